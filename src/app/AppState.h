@@ -1,0 +1,30 @@
+#pragma once
+
+#include "media/MediaState.h"
+#include "settings/SettingsState.h"
+#include "storage/CatalogState.h"
+
+#include <QVector>
+
+// Everything the pages share, owned by FrmMain and handed to them by reference.
+struct AppState : CatalogState, SettingsState, MediaState
+{
+    int g_iCurPage = 0;
+    bool g_bMultiSel = false;
+    QVector<int32_t> g_alSelected;
+    bool g_bFirstActivate = false;
+    bool g_bExportExpanded = false;
+    int32_t g_lActerIndex = 0;
+    bool g_bActerNew = false;
+    bool g_bActerEdit = false;
+    bool g_bNewPage = false;
+    bool g_bEditPage = false;
+    int g_iSortColumn = 0;
+    bool m_bSettingsSaved = true;
+    bool m_bNoCover = false;
+    bool m_bNoShot1 = false;
+    bool m_bNoShot2 = false;
+    bool m_bNoShot3 = false;
+    QString m_sFileLen;
+    int32_t m_lMsgQueryCancelAutoPlay = 0;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/SharedState.h"
+
+// State of the film open on the Editor or New page.
+struct MediaState : virtual SharedState
+{
+    bool g_bWinNT = false;
+    bool g_bMovieOpen = false;
+    bool g_bFrameSourceFailed = false;
+    QString g_sVideo;
+};

@@ -1,0 +1,205 @@
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QRegularExpression>
+
+namespace
+{
+
+QPointer<QWidget> g_owner;
+Dialogs *g_installed = nullptr;
+
+QString TitleOr(const QString &title)
+{
+    if (!title.isEmpty())
+        return title;
+    QString name = QGuiApplication::applicationDisplayName();
+    return name.isEmpty() ? QStringLiteral("Tavro Video Catalog") : name;
+}
+
+// Patterns of the chosen filter, e.g. {"*.mdb"}; used to add the default extension.
+QString ApplyDefaultExt(const QString &path, const QString &ext)
+{
+    if (path.isEmpty() || ext.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + QLatin1Char('.') + ext;
+}
+
+class QtDialogs : public Dialogs
+{
+public:
+    int MsgBox(const QString &prompt, int flags, const QString &title) override
+    {
+        QMessageBox box(DialogOwner());
+        box.setWindowTitle(TitleOr(title));
+        box.setText(prompt);
+        switch (IconOf(flags))
+        {
+        case vbCritical: box.setIcon(QMessageBox::Critical); break;
+        case vbQuestion: box.setIcon(QMessageBox::Question); break;
+        case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+        case vbInformation: box.setIcon(QMessageBox::Information); break;
+        default: break;
+        }
+        switch (ButtonsOf(flags))
+        {
+        case vbOKCancel:
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            break;
+        case vbYesNoCancel:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            break;
+        case vbYesNo:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            break;
+        default:
+            box.setStandardButtons(QMessageBox::Ok);
+            break;
+        }
+        box.exec();
+        switch (box.standardButton(box.clickedButton()))
+        {
+        case QMessageBox::Yes: return vbYes;
+        case QMessageBox::No: return vbNo;
+        case QMessageBox::Cancel: return vbCancel;
+        case QMessageBox::Ok: return vbOK;
+        default:
+            // Closed with Esc or the title bar: Cancel where there is one.
+            return (ButtonsOf(flags) == vbOKCancel || ButtonsOf(flags) == vbYesNoCancel)
+                       ? vbCancel
+                       : (ButtonsOf(flags) == vbYesNo ? vbNo : vbOK);
+        }
+    }
+
+    QString GetOpenFileName(FileRequest &request) override
+    {
+        return RunFileDialog(request, QFileDialog::AcceptOpen);
+    }
+
+    QString GetSaveFileName(FileRequest &request) override
+    {
+        return RunFileDialog(request, QFileDialog::AcceptSave);
+    }
+
+    bool ChooseFont(FontChoice &choice) override
+    {
+        bool ok = false;
+        QFont font = QFontDialog::getFont(&ok, choice.font, DialogOwner());
+        if (!ok)
+            return false;
+        QColor color = QColorDialog::getColor(choice.color, DialogOwner());
+        choice.font = font;
+        if (color.isValid())
+            choice.color = color;
+        return true;
+    }
+
+    bool PrinterSetup(QString &printerName) override
+    {
+        QPrinter printer;
+        if (!printerName.isEmpty())
+            printer.setPrinterName(printerName);
+        QPrintDialog dialog(&printer, DialogOwner());
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        printerName = printer.printerName();
+        return true;
+    }
+
+private:
+    QString RunFileDialog(FileRequest &request, QFileDialog::AcceptMode mode)
+    {
+        QFileDialog dialog(DialogOwner(), request.title, request.initialDir);
+        dialog.setAcceptMode(mode);
+        dialog.setOption(QFileDialog::DontUseNativeDialog, false);
+        const QStringList filters = QtFilterList(request.filter);
+        dialog.setNameFilters(filters);
+        if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+            dialog.selectNameFilter(filters.at(request.filterIndex - 1));
+        if (!request.defaultExt.isEmpty())
+            dialog.setDefaultSuffix(request.defaultExt);
+        if (!request.fileName.isEmpty())
+            dialog.selectFile(request.fileName);
+        if (mode == QFileDialog::AcceptOpen)
+            dialog.setFileMode(request.fileMustExist ? QFileDialog::ExistingFile
+                                                     : QFileDialog::AnyFile);
+        if (mode == QFileDialog::AcceptSave && !request.overwritePrompt)
+            dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        request.filterIndex = filters.indexOf(dialog.selectedNameFilter()) + 1;
+        return ApplyDefaultExt(dialog.selectedFiles().first(), request.defaultExt);
+    }
+};
+
+QtDialogs &Real()
+{
+    static QtDialogs dialogs;
+    return dialogs;
+}
+
+} // namespace
+
+Dialogs &TheDialogs()
+{
+    return g_installed ? *g_installed : Real();
+}
+
+void InstallDialogs(Dialogs *dialogs)
+{
+    g_installed = dialogs;
+}
+
+void SetDialogOwner(QWidget *owner)
+{
+    g_owner = owner;
+}
+
+QWidget *DialogOwner()
+{
+    return g_owner.data();
+}
+
+QStringList QtFilterList(const QString &vbFilter)
+{
+    QStringList result;
+    const QStringList parts = vbFilter.split(QLatin1Char('|'));
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+    {
+        QString patterns = parts.at(i + 1);
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        // The system's patterns are case-sensitive here; "*.AVI" must also find "film.avi".
+        QStringList expanded;
+        for (const QString &p : patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        {
+            if (p == QLatin1String("*.*") || p == QLatin1String("*"))
+            {
+                expanded << QStringLiteral("*");
+                continue;
+            }
+            QString ci;
+            for (QChar c : p)
+            {
+                if (c.isLetter() && c.toLower() != c.toUpper())
+                    ci += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+                else
+                    ci += c;
+            }
+            expanded << ci;
+        }
+        QString label = parts.at(i);
+        // Qt reads the patterns from the last parentheses of the label.
+        label.replace(QRegularExpression(QStringLiteral("\\s*\\([^()]*\\)\\s*$")), QString());
+        result << label + QStringLiteral(" (") + expanded.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return result;
+}

@@ -1,0 +1,87 @@
+#include "platform/FakeDialogs.h"
+
+int FakeDialogs::MsgBox(const QString &prompt, int flags, const QString &title)
+{
+    asked.append({QStringLiteral("msg"), prompt, flags, title, {}});
+    if (!answers.empty())
+    {
+        int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    switch (ButtonsOf(flags))
+    {
+    case vbYesNo:
+    case vbYesNoCancel: return vbYes;
+    default: return vbOK;
+    }
+}
+
+QString FakeDialogs::GetOpenFileName(FileRequest &request)
+{
+    asked.append({QStringLiteral("open"), request.filter, 0, request.title, request});
+    if (files.empty())
+        return QString();
+    QString file = files.front();
+    files.pop_front();
+    if (!fileFilterIndex.empty())
+    {
+        request.filterIndex = fileFilterIndex.front();
+        fileFilterIndex.pop_front();
+    }
+    return file;
+}
+
+QString FakeDialogs::GetSaveFileName(FileRequest &request)
+{
+    asked.append({QStringLiteral("save"), request.filter, 0, request.title, request});
+    if (files.empty())
+        return QString();
+    QString file = files.front();
+    files.pop_front();
+    if (!fileFilterIndex.empty())
+    {
+        request.filterIndex = fileFilterIndex.front();
+        fileFilterIndex.pop_front();
+    }
+    return file;
+}
+
+bool FakeDialogs::ChooseFont(FontChoice &choice)
+{
+    asked.append({QStringLiteral("font"), choice.font.family(), 0, {}, {}});
+    if (fonts.empty())
+        return false;
+    choice = fonts.front();
+    fonts.pop_front();
+    return true;
+}
+
+bool FakeDialogs::PrinterSetup(QString &printerName)
+{
+    asked.append({QStringLiteral("printer"), printerName, 0, {}, {}});
+    if (printers.empty())
+        return false;
+    printerName = printers.front();
+    printers.pop_front();
+    return true;
+}
+
+QStringList FakeDialogs::messages() const
+{
+    QStringList result;
+    for (const Asked &a : asked)
+        if (a.kind == QLatin1String("msg"))
+            result << a.text;
+    return result;
+}
+
+void FakeDialogs::clear()
+{
+    answers.clear();
+    files.clear();
+    fileFilterIndex.clear();
+    fonts.clear();
+    printers.clear();
+    asked.clear();
+}

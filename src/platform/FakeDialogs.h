@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/Dialogs.h"
+
+#include <QList>
+#include <deque>
+
+// Scripted dialogs for tests: answers are queued beforehand, and every
+// question asked is recorded with its text and flags.
+class FakeDialogs : public Dialogs
+{
+public:
+    struct Asked
+    {
+        QString kind; // "msg", "open", "save", "font", "printer"
+        QString text; // prompt, or the file dialog's filter
+        int flags = 0;
+        QString title;
+        FileRequest request;
+    };
+
+    int MsgBox(const QString &prompt, int flags, const QString &title = QString()) override;
+    QString GetOpenFileName(FileRequest &request) override;
+    QString GetSaveFileName(FileRequest &request) override;
+    bool ChooseFont(FontChoice &choice) override;
+    bool PrinterSetup(QString &printerName) override;
+
+    // Queued answers; when a queue is empty a message box answers OK (or Yes
+    // for Yes/No boxes), a file dialog is cancelled, font and printer cancel.
+    std::deque<int> answers;
+    std::deque<QString> files;        // "" cancels
+    std::deque<int> fileFilterIndex;  // chosen filter, when given
+    std::deque<FontChoice> fonts;
+    std::deque<QString> printers;
+
+    QList<Asked> asked;
+    // The prompts of the message boxes shown, in order.
+    QStringList messages() const;
+    void clear();
+};

@@ -1,0 +1,107 @@
+#include "platform/Shell.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace
+{
+
+Shell *g_installed = nullptr;
+
+// The default application of a MIME type, asked of xdg-mime with an argument list.
+QString DefaultApplication(const QString &mimeType)
+{
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty())
+        return QString();
+    QProcess process;
+    process.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), mimeType});
+    if (!process.waitForFinished(5000))
+    {
+        process.kill();
+        return QString();
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+bool OpenDetached(const QString &target)
+{
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!xdgOpen.isEmpty())
+        return QProcess::startDetached(xdgOpen, {target});
+    const QUrl url = QUrl::fromUserInput(target);
+    return QDesktopServices::openUrl(url);
+}
+
+class SystemShell : public Shell
+{
+public:
+    bool FileExists(const QString &path) override { return QFileInfo(path).isFile(); }
+
+    bool HasAssociatedProgram(const QString &path) override
+    {
+        if (!FileExists(path))
+            return false;
+        const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+        return !DefaultApplication(type.name()).isEmpty();
+    }
+
+    bool Open(const QString &pathOrUrl) override { return OpenDetached(pathOrUrl); }
+
+    bool OpenInTextEditor(const QString &path) override
+    {
+        if (!DefaultApplication(QStringLiteral("text/plain")).isEmpty())
+            return OpenDetached(path);
+        for (const char *editor : {"gedit", "kate", "mousepad", "xed", "pluma", "leafpad"})
+        {
+            const QString exe = QStandardPaths::findExecutable(QString::fromLatin1(editor));
+            if (!exe.isEmpty())
+                return QProcess::startDetached(exe, {path});
+        }
+        return OpenDetached(path);
+    }
+};
+
+SystemShell &Real()
+{
+    static SystemShell shell;
+    return shell;
+}
+
+} // namespace
+
+Shell &TheShell()
+{
+    return g_installed ? *g_installed : Real();
+}
+
+void InstallShell(Shell *shell)
+{
+    g_installed = shell;
+}
+
+bool FakeShell::FileExists(const QString &path)
+{
+    return QFileInfo(path).isFile();
+}
+
+bool FakeShell::HasAssociatedProgram(const QString &path)
+{
+    return associated && FileExists(path);
+}
+
+bool FakeShell::Open(const QString &pathOrUrl)
+{
+    opened << pathOrUrl;
+    return succeed;
+}
+
+bool FakeShell::OpenInTextEditor(const QString &path)
+{
+    edited << path;
+    return succeed;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Files and addresses handed to other programs: the associated program of a
+// file, the system's text editor, the web browser. Never goes through a shell
+// command line. Tests install a fake.
+class Shell
+{
+public:
+    virtual ~Shell() = default;
+    virtual bool FileExists(const QString &path) = 0;
+    // True when the file exists and some program is registered for its type.
+    virtual bool HasAssociatedProgram(const QString &path) = 0;
+    // Opens a file with its associated program or an address in the browser.
+    virtual bool Open(const QString &pathOrUrl) = 0;
+    // Opens a text file in the system's text editor.
+    virtual bool OpenInTextEditor(const QString &path) = 0;
+};
+
+Shell &TheShell();
+// Installs `shell` (not owned); nullptr restores the system implementation.
+void InstallShell(Shell *shell);
+
+// Records what would have been opened.
+class FakeShell : public Shell
+{
+public:
+    bool FileExists(const QString &path) override;
+    bool HasAssociatedProgram(const QString &path) override;
+    bool Open(const QString &pathOrUrl) override;
+    bool OpenInTextEditor(const QString &path) override;
+
+    bool associated = true;
+    bool succeed = true;
+    QStringList opened;
+    QStringList edited;
+};

@@ -1,0 +1,7 @@
+#include "storage/CatalogState.h"
+
+#include "storage/Database.h"
+#include "storage/RecordCursor.h"
+
+CatalogState::CatalogState() = default;
+CatalogState::~CatalogState() = default;

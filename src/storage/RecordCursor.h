@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <memory>
+
+class Database;
+
+// A table cursor with DAO's names and meanings. Records are in key order;
+// the ordered key vector is held in memory so positioning is O(1).
+class RecordCursor
+{
+public:
+    enum EditModeValue
+    {
+        dbEditNone = 0,
+        dbEditInProgress = 1,
+        dbEditAdd = 2,
+    };
+
+    ~RecordCursor();
+    RecordCursor(const RecordCursor &) = delete;
+    RecordCursor &operator=(const RecordCursor &) = delete;
+
+    void MoveFirst();
+    void MoveNext();
+    void MovePrevious();
+    void MoveLast();
+    // Moves n records from the current one (negative moves back).
+    void Move(int32_t n);
+    bool IsEOF() const;
+    bool IsBOF() const;
+    int32_t RecordCount() const;
+    // Chooses the index by name ("Key", "KeyAct"); both are key order.
+    bool SetIndex(const QString &name);
+
+    int EditMode() const;
+    bool Edit();
+    bool AddNew();
+    // Saves the pending edit or new record in one transaction. On failure the
+    // file is unchanged, the cursor stays in edit mode and `error` holds the text.
+    bool Update(QString *error = nullptr);
+    void CancelUpdate();
+    bool Delete(QString *error = nullptr);
+
+    int FieldCount() const;
+    QString FieldName(int ordinal) const;
+    int FieldOrdinal(const QString &name) const;
+    // Invalid QVariant for Null. Text as QString, integers as qint64-compatible, binary as QByteArray.
+    QVariant Field(int ordinal) const;
+    QVariant Field(const QString &name) const;
+    // Only while editing or adding.
+    bool SetField(int ordinal, const QVariant &value);
+    bool SetField(const QString &name, const QVariant &value);
+    // Long binary fields: size in bytes and the bytes.
+    int64_t FieldSize(int ordinal) const;
+    QByteArray FieldBytes(int ordinal, int64_t offset = 0, int64_t length = -1) const;
+
+    QString LastError() const;
+    void Close();
+
+private:
+    RecordCursor();
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    friend class Database;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/FakeDialogs.h"
+#include "platform/Shell.h"
+
+#include <QString>
+
+// Every test runs with a fresh program folder ($TVK_HOME) and with the
+// scripted dialogs and shell installed; these reach them.
+FakeDialogs &TestDialogs();
+FakeShell &TestShell();
+QString TestHome();
+// A path inside the test's program folder.
+QString TestPath(const QString &name);
