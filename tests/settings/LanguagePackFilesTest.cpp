@@ -309,3 +309,21 @@ TEST(LanguagePackFiles, AboutMessageStartsOnTheLineAfterTheVersion)
     for (const char *pack : kPacks)
         EXPECT_TRUE(ReadKey(pack, QStringLiteral("msg7")).startsWith(QLatin1Char('\\'))) << pack;
 }
+
+TEST(ReadMeFile, IsUtf8TextInBothLanguagesNamingTheProgramFiles)
+{
+    QFile file(QStringLiteral(TVK_SOURCE_DIR "/resources/read.me"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(file.readAll());
+    EXPECT_FALSE(text.contains(QChar::ReplacementCharacter));
+    const char *const expected[] = {"РУКОВОДСТВО ПОЛЬЗОВАТЕЛЯ",
+                                    "USER GUIDE",
+                                    "global.ini",
+                                    "people.mdb",
+                                    "TVK_HOME",
+                                    "rus.lng",
+                                    "eng.lng"};
+    for (const char *piece : expected)
+        EXPECT_TRUE(text.contains(QString::fromUtf8(piece))) << piece;
+}
