@@ -151,6 +151,7 @@ void FrmMain::Form_Unload()
     m_bUnloaded = true;
     ForEachPage(m_pages, [](Page *page) { page->Shutdown(); });
     SaveLastItem();
+    m_state.m_cFrames.reset();
     CloseDatabases();
     UnloadSplash();
 }
