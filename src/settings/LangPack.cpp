@@ -164,6 +164,15 @@ void ApplyLangPack(QWidget *root, const LangPack &pack, LangScope scope)
     }
 }
 
+bool ApplyLangPackToSmallWindow(QWidget *window, const QString &langFile)
+{
+    LangPack pack;
+    if (!pack.Load(langFile))
+        return false;
+    ApplyLangPack(window, pack, LangScope::SmallWindow);
+    return true;
+}
+
 void LoadMessageTable(SharedState &state, const LangPack &pack)
 {
     for (int n = 1; n <= 26; ++n)

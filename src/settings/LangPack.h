@@ -42,6 +42,10 @@ enum class LangScope
 // the pack empties its text.
 void ApplyLangPack(QWidget *root, const LangPack &pack, LangScope scope);
 
+// The filter and collector windows on loading: their labels and buttons
+// from the pack named by g_sLangFile. False when that file is missing.
+bool ApplyLangPackToSmallWindow(QWidget *window, const QString &langFile);
+
 // Fills messages 1-26 from the pack, "\" becoming CR LF.
 void LoadMessageTable(SharedState &state, const LangPack &pack);
 

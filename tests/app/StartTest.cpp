@@ -51,7 +51,7 @@ TEST_F(MainWindowTest, AMissingCatalogueLandsOnSettingsAndFilmsAsksToOpenOne)
     Start();
     EXPECT_EQ(Messages(), QStringList({"RU message 5"}));
     EXPECT_EQ(State().g_iCurPage, 6);
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Tavro Video Catalog: "));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Tavro Video Catalog"));
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     TestDialogs().clear();

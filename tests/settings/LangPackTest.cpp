@@ -154,6 +154,18 @@ TEST(LangPack, SmallWindowsTakeLabelsAndButtonsHidOrNot)
     EXPECT_EQ(w.action->text(), QStringLiteral("old"));
 }
 
+TEST(LangPack, TheSmallWindowsLoadThePackByItsFile)
+{
+    Window w;
+    EXPECT_FALSE(ApplyLangPackToSmallWindow(&w.root, TestPath(QStringLiteral("none.lng"))));
+    EXPECT_EQ(w.hidLabel->text(), QStringLiteral("old"));
+    EXPECT_TRUE(ApplyLangPackToSmallWindow(
+        &w.root,
+        WritePack(QStringLiteral("p.lng"), QStringLiteral("LabelCurrBDHid.Caption=hid\r\n"))));
+    EXPECT_EQ(w.hidLabel->text(), QStringLiteral("hid"));
+    EXPECT_EQ(w.check->text(), QStringLiteral("old"));
+}
+
 TEST(LangPack, MessagesTakeBackslashesAsLineBreaks)
 {
     LangPack pack;
