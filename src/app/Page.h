@@ -37,7 +37,8 @@ public:
     // A record edit or addition is pending (asked of the People and Editor
     // pages before leaving any page).
     virtual bool HasPendingEdit() const { return false; }
-    // Called just before the question is asked (colours, disabled buttons).
+    // Called just before the question is asked (the People page colours its
+    // text boxes light yellow and disables its save and picture buttons).
     virtual void PreparePendingQuestion() {}
     // Answer Yes: save the pending record as the page's Save button does.
     virtual void SavePendingEdit() {}
