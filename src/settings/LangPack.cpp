@@ -2,6 +2,7 @@
 
 #include "platform/MainMod.h"
 #include "platform/WindowsText.h"
+#include "settings/INI.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -134,6 +135,11 @@ QString LangPack::Read(const QString &key) const
     if (!value || value->startsWith(QLatin1Char('=')))
         return QString();
     return *value;
+}
+
+QString ReadLang(const QString &key, const QString &langFile)
+{
+    return IniRead(kSection, key, langFile);
 }
 
 bool LangFileExists(const QString &path)

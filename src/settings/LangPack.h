@@ -23,6 +23,10 @@ private:
     ProfileFile m_file;
 };
 
+// One key of section "Language" of the pack `langFile` (g_sLangFile), read
+// as the settings files are read.
+QString ReadLang(const QString &key, const QString &langFile);
+
 // True when `path` names an existing file (hidden and read-only files count).
 bool LangFileExists(const QString &path);
 

@@ -35,7 +35,14 @@ TEST_F(MainWindowTest, AFreshFolderGetsDefaultsAndAnEmptyCatalogueAndOpensOnFilm
 TEST_F(MainWindowTest, WithoutLoadLastBDTheSettingsPageOpens)
 {
     SetGlobal("GLOBAL", "LoadLastBD", QStringLiteral("0"));
+    Create();
+    auto *splash = new QWidget;
+    splash->show();
+    QPointer<QWidget> watch(splash);
+    form->SetSplash(splash);
     Start();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watch.isNull());
     EXPECT_EQ(State().g_iCurPage, 6);
     EXPECT_TRUE(form->FrameOption->isVisible());
     EXPECT_TRUE(State().g_bListDirty);

@@ -83,6 +83,10 @@ TEST(LangPack, ReadsValuesWithTheSettingsFileRules)
     EXPECT_EQ(pack.Read(QStringLiteral("C.Caption")), QString());
     EXPECT_EQ(pack.Read(QStringLiteral("Missing")), QString());
     EXPECT_FALSE(LangPack().Load(TestPath(QStringLiteral("none.lng"))));
+    EXPECT_EQ(ReadLang(QStringLiteral("A.Caption"), path), QStringLiteral("Текст"));
+    EXPECT_EQ(ReadLang(QStringLiteral("B.Caption"), path), QString());
+    EXPECT_EQ(ReadLang(QStringLiteral("A.Caption"), TestPath(QStringLiteral("none.lng"))),
+              QString());
     EXPECT_FALSE(LangFileExists(QString()));
 }
 
