@@ -68,7 +68,8 @@ void BM_WalkBareSelect(benchmark::State &state)
                         reinterpret_cast<const char *>(sqlite3_column_text(select, column)),
                         sqlite3_column_bytes(select, column));
                     break;
-                default: break;
+                default:
+                    break;
                 }
                 benchmark::DoNotOptimize(value);
             }

@@ -67,8 +67,10 @@ bool SqliteStatement::BindVariant(int index, const QVariant &value)
         return BindNull(index);
     switch (value.typeId())
     {
-    case QMetaType::QString: return BindText(index, value.toString());
-    case QMetaType::QByteArray: return BindBlob(index, value.toByteArray());
+    case QMetaType::QString:
+        return BindText(index, value.toString());
+    case QMetaType::QByteArray:
+        return BindBlob(index, value.toByteArray());
     case QMetaType::Bool:
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -80,10 +82,13 @@ bool SqliteStatement::BindVariant(int index, const QVariant &value)
     case QMetaType::UShort:
     case QMetaType::Char:
     case QMetaType::SChar:
-    case QMetaType::UChar: return BindInt64(index, value.toLongLong());
+    case QMetaType::UChar:
+        return BindInt64(index, value.toLongLong());
     case QMetaType::Double:
-    case QMetaType::Float: return BindDouble(index, value.toDouble());
-    default: return BindText(index, value.toString());
+    case QMetaType::Float:
+        return BindDouble(index, value.toDouble());
+    default:
+        return BindText(index, value.toString());
     }
 }
 
@@ -144,11 +149,16 @@ QVariant SqliteStatement::ColumnVariant(int column) const
 {
     switch (sqlite3_column_type(m_statement, column))
     {
-    case SQLITE_INTEGER: return QVariant(qlonglong(ColumnInt64(column)));
-    case SQLITE_FLOAT: return QVariant(ColumnDouble(column));
-    case SQLITE_TEXT: return QVariant(ColumnText(column));
-    case SQLITE_BLOB: return QVariant(ColumnBlob(column));
-    default: return QVariant();
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(ColumnInt64(column)));
+    case SQLITE_FLOAT:
+        return QVariant(ColumnDouble(column));
+    case SQLITE_TEXT:
+        return QVariant(ColumnText(column));
+    case SQLITE_BLOB:
+        return QVariant(ColumnBlob(column));
+    default:
+        return QVariant();
     }
 }
 
@@ -157,9 +167,7 @@ QString SqliteStatement::ErrorText() const
     return m_connection.ErrorText();
 }
 
-SqliteConnection::SqliteConnection(sqlite3 *db) : m_db(db)
-{
-}
+SqliteConnection::SqliteConnection(sqlite3 *db) : m_db(db) {}
 
 SqliteConnection::~SqliteConnection()
 {
@@ -287,9 +295,7 @@ QString SqliteConnection::LastErrorText(int rc) const
     return text;
 }
 
-SqliteTransaction::SqliteTransaction(SqliteConnection &connection) : m_connection(connection)
-{
-}
+SqliteTransaction::SqliteTransaction(SqliteConnection &connection) : m_connection(connection) {}
 
 SqliteTransaction::~SqliteTransaction()
 {

@@ -18,8 +18,7 @@ constexpr int32_t kRunRows = 256;
 } // namespace
 
 bool RowCache::Fill(SqliteConnection &connection, const TableSchema &schema,
-                    const std::vector<int64_t> &keys, int32_t first, int32_t count,
-                    QString *error)
+                    const std::vector<int64_t> &keys, int32_t first, int32_t count, QString *error)
 {
     m_count = 0;
     m_columns = schema.columns.size();
