@@ -48,8 +48,7 @@ public:
     int FieldCount() const;
     QString FieldName(int ordinal) const;
     int FieldOrdinal(const QString &name) const;
-    // Invalid QVariant for Null. Text as QString, integers as qint64-compatible, binary as
-    // QByteArray.
+    // Invalid QVariant for Null. Text as QString, integers as qint64-compatible, binary as QByteArray.
     QVariant Field(int ordinal) const;
     QVariant Field(const QString &name) const;
     // Only while editing or adding.
