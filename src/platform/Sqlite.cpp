@@ -117,6 +117,29 @@ int SqliteStatement::ColumnCount() const
     return sqlite3_column_count(m_statement);
 }
 
+SqliteType SqliteStatement::ColumnType(int column) const
+{
+    switch (sqlite3_column_type(m_statement, column))
+    {
+    case SQLITE_INTEGER:
+        return SqliteType::Integer;
+    case SQLITE_FLOAT:
+        return SqliteType::Float;
+    case SQLITE_TEXT:
+        return SqliteType::Text;
+    case SQLITE_BLOB:
+        return SqliteType::Blob;
+    default:
+        return SqliteType::Null;
+    }
+}
+
+QByteArrayView SqliteStatement::ColumnUtf8(int column) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    return QByteArrayView(text, sqlite3_column_bytes(m_statement, column));
+}
+
 bool SqliteStatement::ColumnIsNull(int column) const
 {
     return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
