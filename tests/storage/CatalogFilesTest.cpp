@@ -61,6 +61,15 @@ TEST_F(CatalogFilesTest, OpensAWritableCatalogue)
     EXPECT_FALSE(QFileInfo::exists(LockFilePath(path)));
 }
 
+TEST_F(CatalogFilesTest, RelativePathNamesAFileInTheProgramFolder)
+{
+    MakeCatalog(QStringLiteral("tvk.mdb"), {"A"});
+    ASSERT_TRUE(Open(QStringLiteral("tvk.mdb")));
+    EXPECT_TRUE(TestDialogs().messages().isEmpty());
+    EXPECT_EQ(state.g_sCatalogPath, TestPath(QStringLiteral("tvk.mdb")));
+    EXPECT_EQ(state.m_rsCatalog->RecordCount(), 2);
+}
+
 TEST_F(CatalogFilesTest, MissingFileGivesMessage5AndAnEmptyPath)
 {
     for (const QString &path : {QString(), TestPath(QStringLiteral("none.mdb"))})
