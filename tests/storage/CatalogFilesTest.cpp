@@ -124,8 +124,12 @@ TEST_F(CatalogFilesTest, ReadOnlyAndLockedFilesOpenReadOnlyUntilAWritableOneIsOp
         EXPECT_EQ(state.m_rsCatalog->Edit(), !(c.readOnly || c.locked));
         state.m_rsCatalog->CancelUpdate();
     }
-    // A lock file that is not ours stays where it was.
+    // A lock file that is not ours stays where it was, and refuses writing.
     EXPECT_TRUE(QFileInfo::exists(LockFilePath(locked)));
+    QString error;
+    EXPECT_FALSE(Database::OpenDatabase(locked, false, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("in use"))) << error.toStdString();
+    EXPECT_TRUE(Database::OpenDatabase(locked, true));
     other.kill();
     other.waitForFinished();
 }
