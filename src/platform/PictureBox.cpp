@@ -45,7 +45,8 @@ void PictureBox::SetPicture(const QImage &picture)
     m_picture = picture.isNull() || picture.format() == QImage::Format_RGB888
                     ? picture
                     : picture.convertToFormat(QImage::Format_RGB888);
-    if (m_bAutoSize)
+    // Auto-size follows a picture; removing one leaves the size as it was.
+    if (m_bAutoSize && HasPicture())
         SizeTo(m_picture.width(), m_picture.height());
     Cls();
 }

@@ -11,7 +11,8 @@ class QPainter;
 // from outside or committed from the drawing) and a drawn image of the box's
 // own size: the back colour, the picture at 0,0, then whatever was drawn. The
 // box shows the drawn image. With auto-size the box takes the size of every
-// picture it is given. Sizes are pixels; colours are 0x00BBGGRR.
+// picture it is given (removing the picture keeps the size). Sizes are
+// pixels; colours are 0x00BBGGRR.
 class PictureBox : public QWidget
 {
     Q_OBJECT

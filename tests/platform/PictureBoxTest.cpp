@@ -54,7 +54,8 @@ TEST(PictureBox, SetPictureWithAndWithoutAutoSize)
     EXPECT_EQ(sized.Image(), sized.Picture());
     sized.RemovePicture();
     EXPECT_FALSE(sized.HasPicture());
-    EXPECT_EQ(sized.size(), QSize(0, 0));
+    EXPECT_EQ(sized.size(), QSize(40, 20));
+    EXPECT_EQ(sized.Image().pixelColor(5, 5), kGrey);
 
     PictureBox later;
     later.SetPicture(picture);
