@@ -108,7 +108,7 @@ TEST_F(CompactionTest, RefusedWhenReadOnlyOrLocked)
         int message;
     };
     const Case cases[] = {
-        {true, true, false, 24}, {true, false, true, 22}, {true, true, true, 24},
+        {true, true, false, 24},  {true, false, true, 22},  {true, true, true, 24},
         {false, true, false, 25}, {false, false, true, 23},
     };
     ASSERT_TRUE(OpenPeopleRegister(state));
@@ -124,6 +124,7 @@ TEST_F(CompactionTest, RefusedWhenReadOnlyOrLocked)
         EXPECT_EQ(TestDialogs().asked.last().flags, Dialogs::vbInformation);
         EXPECT_EQ(c.catalogue ? state.m_rsCatalog.get() : state.m_rsPeople.get(), cursor);
         EXPECT_TRUE(host.hourglass.isEmpty());
+        EXPECT_FALSE(state.g_bListDirty);
         state.g_bCatalogReadOnly = state.g_bCatalogLocked = false;
         state.g_bPeopleReadOnly = state.g_bPeopleLocked = false;
     }
@@ -143,7 +144,8 @@ TEST_F(CompactionTest, FailedCheckLeavesTheDatabaseUntouched)
         {"a row lost",
          [](const QString &copy) {
              auto connection = SqliteConnection::Open(copy, false, nullptr);
-             connection->Execute("DELETE FROM Storage WHERE \"key\" = (SELECT max(\"key\") FROM Storage)");
+             connection->Execute(
+                 "DELETE FROM Storage WHERE \"key\" = (SELECT max(\"key\") FROM Storage)");
          },
          "same rows"},
         {"a page damaged",
@@ -154,8 +156,8 @@ TEST_F(CompactionTest, FailedCheckLeavesTheDatabaseUntouched)
              file.write(QByteArray(4096 - 8, '\x5A'));
          },
          ""},
-        {"not a database",
-         [](const QString &copy) { WriteBytes(copy, QByteArray(8192, 'x')); }, ""},
+        {"not a database", [](const QString &copy) { WriteBytes(copy, QByteArray(8192, 'x')); },
+         ""},
     };
     for (const Case &c : cases)
     {

@@ -46,8 +46,24 @@ TEST(Templates, HoldTheTableAndOneBlankRecord)
                   QVariant(QStringLiteral("1")));
         EXPECT_EQ(connection->QueryValue("SELECT value FROM TvkMeta WHERE name = 'Content'"),
                   QVariant(QLatin1String(c.content)));
-        EXPECT_EQ(connection->QueryValue("PRAGMA journal_mode"), QVariant(QStringLiteral("delete")));
+        EXPECT_EQ(connection->QueryValue("PRAGMA journal_mode"),
+                  QVariant(QStringLiteral("delete")));
     }
+}
+
+TEST(Templates, PeopleNamesAreAtMost100Characters)
+{
+    const QString path = TestPath(QStringLiteral("people.mdb"));
+    ASSERT_TRUE(WriteTemplate(kPeopleTemplate, path));
+    auto db = Database::OpenDatabase(path, false);
+    auto rs = db->OpenRecordset(QStringLiteral("Acter"));
+    ASSERT_TRUE(rs->Edit());
+    rs->SetField(QStringLiteral("Name"), QString(101, QChar(0x0416)));
+    EXPECT_FALSE(rs->Update());
+    EXPECT_EQ(rs->EditMode(), RecordCursor::dbEditInProgress);
+    rs->SetField(QStringLiteral("Name"), QString(100, QChar(0x0416)));
+    rs->SetField(QStringLiteral("Bio"), QString(70000, QLatin1Char('b')));
+    EXPECT_TRUE(rs->Update());
 }
 
 TEST(Templates, WriteFailuresAreReported)
@@ -55,7 +71,8 @@ TEST(Templates, WriteFailuresAreReported)
     QString error;
     EXPECT_FALSE(WriteTemplate(103, TestPath(QStringLiteral("x.mdb")), &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(WriteTemplate(kCatalogTemplate, TestPath(QStringLiteral("no/such/x.mdb")), &error));
+    EXPECT_FALSE(
+        WriteTemplate(kCatalogTemplate, TestPath(QStringLiteral("no/such/x.mdb")), &error));
     const QString readOnly = TestPath(QStringLiteral("ro.mdb"));
     WriteBytes(readOnly, "keep");
     QFile::setPermissions(readOnly, QFile::ReadOwner);
