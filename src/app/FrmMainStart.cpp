@@ -59,6 +59,7 @@ void FrmMain::Form_Load()
     s.m_fontH.setFamily(QStringLiteral("Arial Cyr"));
     // The window system keeps the minimum size; there is no AutoPlay to refuse here.
     setMinimumSize(kMinWidthPx, kMinHeightPx);
+    s.g_sngAspect = 1;
     PrepareFirstStart();
     ReadSettings(QStringLiteral("global"));
     s.g_bNoCatalog = false;

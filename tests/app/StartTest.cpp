@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "app/VerticalMenu.h"
+#include "platform/MainMod.h"
 #include "platform/Twips.h"
 
 #include <QDir>
@@ -30,6 +31,10 @@ TEST_F(MainWindowTest, AFreshFolderGetsDefaultsAndAnEmptyCatalogueAndOpensOnFilm
     EXPECT_EQ(State().m_sViewCaption, QStringLiteral("RU films ("));
     EXPECT_EQ(State().m_sActerCaption, QStringLiteral("RU people ("));
     EXPECT_EQ(form->VerticalMenu->MenuItemCur(), 1);
+    EXPECT_EQ(State().g_sngAspect, 1.0f);
+    EXPECT_TRUE(State().g_bListDirty);
+    EXPECT_EQ(State().g_bWinNT, !qEnvironmentVariableIsEmpty("OS"));
+    EXPECT_FALSE(DecimalSeparator().isEmpty());
 }
 
 TEST_F(MainWindowTest, WithoutLoadLastBDTheSettingsPageOpens)
