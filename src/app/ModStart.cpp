@@ -120,5 +120,6 @@ int Main(int argc, char **argv, const WirePages &wirePages)
     splash->Show();
     const int status = app.exec();
     form.reset();
+    delete splash.data();
     return status;
 }
