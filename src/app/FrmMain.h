@@ -33,6 +33,11 @@ public:
     static constexpr int kFrameOptionHeight = 8385;
     static constexpr int kMinWidthPx = 800;
     static constexpr int kMinHeightPx = 600;
+    // The resize rules measure the window with its borders and caption; these
+    // are the twips those add to the inner size, so the Films frame ends just
+    // inside the bottom and right edges whatever the window system draws.
+    static constexpr int kNonClientWidth = 120;
+    static constexpr int kNonClientHeight = 390;
 
     explicit FrmMain(QWidget *parent = nullptr);
     ~FrmMain() override;

@@ -126,8 +126,8 @@ void FrmMain::changeEvent(QEvent *e)
 
 void FrmMain::ApplyResizeRules()
 {
-    const int w = Twips::ToTwipsX(width());
-    const int h = Twips::ToTwipsY(height());
+    const int w = Twips::ToTwipsX(width()) + kNonClientWidth;
+    const int h = Twips::ToTwipsY(height()) + kNonClientHeight;
     FrameView->resize(std::max(0, Twips::ToPixelsX(w - 1440)),
                       std::max(0, Twips::ToPixelsY(h - 450)));
     VerticalMenu->resize(VerticalMenu->width(), FrameView->height() + 10);

@@ -75,13 +75,13 @@ void SettingsPage::BuildDatabaseFrame()
     FrameBD = Make<QGroupBox>(m_form.FrameOption, "FrameBD", QStringLiteral("Базы данных"));
     Place(FrameBD, 120, 240, 10335, 1500);
     ComNewBD = Make<QPushButton>(FrameBD, "ComNewBD", QStringLiteral("создать новую БД"));
-    Place(ComNewBD, 120, 300, 2400, 375);
+    Place(ComNewBD, 120, 300, 2460, 375);
     ComOpenBD = Make<QPushButton>(FrameBD, "ComOpenBD", QStringLiteral("Открыть БД"));
-    Place(ComOpenBD, 2640, 300, 2400, 375);
+    Place(ComOpenBD, 2640, 300, 2460, 375);
     ComCompact = Make<QPushButton>(FrameBD, "ComCompact", QStringLiteral("Сжать БД"));
-    Place(ComCompact, 5160, 300, 2400, 375);
+    Place(ComCompact, 5160, 300, 2460, 375);
     ComCompactA = Make<QPushButton>(FrameBD, "ComCompactA", QStringLiteral("Сжать базу актеров"));
-    Place(ComCompactA, 7680, 300, 2400, 375);
+    Place(ComCompactA, 7680, 300, 2460, 375);
     LCurrBD = Make<QLabel>(FrameBD, "LCurrBD", QStringLiteral("Загруженная БД: "));
     Place(LCurrBD, 120, 780, 1800, 255);
     LabelCurrBDHid = Make<QLabel>(FrameBD, "LabelCurrBDHid");
@@ -91,9 +91,9 @@ void SettingsPage::BuildDatabaseFrame()
     LBDSizeHid = Make<QLabel>(FrameBD, "LBDSizeHid");
     Place(LBDSizeHid, 2340, 1110, 1300, 255);
     LABDSize = Make<QLabel>(FrameBD, "LABDSize", QStringLiteral("Размер базы актеров (Kб):"));
-    Place(LABDSize, 5160, 1110, 2500, 255);
+    Place(LABDSize, 5160, 1110, 2820, 255);
     LABDSizeHid = Make<QLabel>(FrameBD, "LABDSizeHid");
-    Place(LABDSizeHid, 7680, 1110, 1300, 255);
+    Place(LABDSizeHid, 8040, 1110, 1300, 255);
 }
 
 void SettingsPage::BuildGlobalFrame()

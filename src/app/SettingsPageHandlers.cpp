@@ -169,7 +169,9 @@ void SettingsPage::ComNewBD_Click()
 
 void SettingsPage::ComOpenBD_Click()
 {
-    ::ComOpenBD(m_state, m_form.Catalog());
+    // The user stays on this page: the size shown must be the new catalogue's.
+    if (::ComOpenBD(m_state, m_form.Catalog()))
+        ShowDatabaseLabels();
 }
 
 void SettingsPage::ComCompact_Click()
@@ -295,7 +297,7 @@ void SettingsPage::ChooseFont(int which)
     uint32_t &color = *colors[which];
     if (color == 0)
         color = 1;
-    Dialogs::FontChoice choice{*fonts[which], ColorOf(color)};
+    Dialogs::FontChoice choice{*fonts[which], ColorOf(color), which == 0};
     if (TheDialogs().ChooseFont(choice))
     {
         *fonts[which] = choice.font;

@@ -93,7 +93,9 @@ public:
     bool ChooseFont(FontChoice &choice) override
     {
         bool ok = false;
-        QFont font = QFontDialog::getFont(&ok, choice.font, DialogOwner());
+        const QFontDialog::FontDialogOptions options =
+            choice.scalableOnly ? QFontDialog::ScalableFonts : QFontDialog::FontDialogOptions();
+        QFont font = QFontDialog::getFont(&ok, choice.font, DialogOwner(), QString(), options);
         if (!ok)
             return false;
         QColor color = QColorDialog::getColor(choice.color, DialogOwner());

@@ -52,6 +52,8 @@ public:
     {
         QFont font;
         QColor color;
+        // Offer scalable fonts only (the cover's vertical text is drawn rotated).
+        bool scalableOnly = false;
     };
 
     virtual ~Dialogs() = default;

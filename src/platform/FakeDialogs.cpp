@@ -49,7 +49,7 @@ QString FakeDialogs::GetSaveFileName(FileRequest &request)
 
 bool FakeDialogs::ChooseFont(FontChoice &choice)
 {
-    asked.append({QStringLiteral("font"), choice.font.family(), 0, {}, {}});
+    asked.append({QStringLiteral("font"), choice.font.family(), choice.scalableOnly ? 1 : 0, {}, {}});
     if (fonts.empty())
         return false;
     choice = fonts.front();

@@ -14,7 +14,7 @@ public:
     {
         QString kind; // "msg", "open", "save", "font", "printer"
         QString text; // prompt, or the file dialog's filter
-        int flags = 0;
+        int flags = 0; // a font dialog: 1 when it offers scalable fonts only
         QString title;
         FileRequest request;
     };

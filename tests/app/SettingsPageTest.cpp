@@ -2,6 +2,7 @@
 
 #include "platform/Twips.h"
 #include "settings/Printers.h"
+#include "storage/CatalogFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -169,9 +170,14 @@ TEST_F(MainWindowTest, AChosenFontIsHeldShownAndSaved)
     EXPECT_EQ(State().g_lVFontColor, 0x332211u);
     ASSERT_EQ(TestDialogs().asked.size(), 1);
     EXPECT_EQ(TestDialogs().asked[0].kind, QStringLiteral("font"));
+    EXPECT_EQ(TestDialogs().asked[0].flags, 1) << "the vertical font offers scalable fonts only";
     State().g_bListDirty = false;
     Settings().ComFontLV->click();
     EXPECT_TRUE(State().g_bListDirty);
+    Settings().ComFontH->click();
+    ASSERT_EQ(TestDialogs().asked.size(), 3);
+    EXPECT_EQ(TestDialogs().asked[1].flags, 0);
+    EXPECT_EQ(TestDialogs().asked[2].flags, 0);
     Settings().ComOptSave->click();
     const QString own = ProgramFile("tvk.mdb.ini");
     EXPECT_EQ(IniRead("FONT", "VFontName", own), QStringLiteral("DejaVu Serif"));
@@ -206,10 +212,13 @@ TEST_F(MainWindowTest, TheDatabaseButtonsCreateOpenAndCompact)
     WriteDefaultSettings(QStringLiteral("second.mdb.ini"));
     IniWrite("GLOBAL", "QJPG", QStringLiteral("37"), ProgramFile("second.mdb.ini"));
     TestDialogs().files.push_back(created);
+    // What the page showed for the catalogue open before.
+    Settings().LBDSizeHid->setText(QStringLiteral("9999"));
     Settings().ComOpenBD->click();
     EXPECT_EQ(State().g_sCatalogPath, created);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Tavro Video Catalog: ") + created);
     EXPECT_EQ(Settings().LabelCurrBDHid->text(), created);
+    EXPECT_EQ(Settings().LBDSizeHid->text(), FileSizeKbText(created));
     EXPECT_EQ(State().g_sIniName, QStringLiteral("second.mdb.ini"));
     EXPECT_EQ(Settings().TextQJPGHid->text(), QStringLiteral("37"));
     EXPECT_TRUE(State().g_bListDirty);

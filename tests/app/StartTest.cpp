@@ -182,10 +182,16 @@ TEST_F(MainWindowTest, ResizeRulesPlaceTheFrames)
     const int layoutsBefore = films->layouts;
     form->resize(1000, 700);
     QCoreApplication::processEvents();
-    const int w = Twips::ToTwipsX(1000);
-    const int h = Twips::ToTwipsY(700);
+    const int w = Twips::ToTwipsX(1000) + FrmMain::kNonClientWidth;
+    const int h = Twips::ToTwipsY(700) + FrmMain::kNonClientHeight;
     EXPECT_EQ(form->FrameView->width(), Twips::ToPixelsX(w - 1440));
     EXPECT_EQ(form->FrameView->height(), Twips::ToPixelsY(h - 450));
+    // The Films frame ends just inside the window; the menu reaches its bottom.
+    EXPECT_GE(form->FrameView->geometry().bottom(), 700 - 6);
+    EXPECT_LT(form->FrameView->geometry().bottom(), 700);
+    EXPECT_GE(form->FrameView->geometry().right(), 1000 - 8);
+    EXPECT_LT(form->FrameView->geometry().right(), 1000);
+    EXPECT_GE(form->VerticalMenu->geometry().bottom(), 700 - 1);
     EXPECT_EQ(form->VerticalMenu->height(), form->FrameView->height() + 10);
     EXPECT_EQ(form->FrameCover->size(), form->FrameView->size());
     const int left = (form->FrameView->width() - form->FrameActer->width() + 168) / 2;
