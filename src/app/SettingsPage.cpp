@@ -36,17 +36,24 @@ struct ExportBox
     const char *caption;
     int left;
     int top;
+    int width;
 };
 
-// Captions and places of the 21 export boxes, in the order of SettingsState::ExportField.
+// Captions and places of the 21 export boxes, in the order of
+// SettingsState::ExportField. Each box reaches to the next one in its row, so
+// the longer captions of either language are not cut.
 const ExportBox kExportBoxes[SettingsState::kExportCount] = {
-    {"Название", 120, 330},      {"Метка", 1620, 330},     {"Жанр", 2760, 330},
-    {"Год", 4080, 330},          {"Страна", 5340, 330},    {"Режиссер", 6720, 360},
-    {"В ролях", 8160, 360},      {"Разрешение", 120, 810}, {"Звук", 1620, 810},
-    {"Видео", 2760, 780},        {"FPS", 4080, 780},       {"Длительность", 2760, 1230},
-    {"Размер файла", 120, 1260}, {"№№ CD", 5340, 1200},    {"Имя файла", 6720, 1200},
-    {"Должник", 120, 1680},      {"Описание", 1620, 1680}, {"Обложка", 8160, 1650},
-    {"Кадр 1", 4080, 1650},      {"Кадр 2", 5340, 1650},   {"Кадр3", 6720, 1650},
+    {"Название", 120, 330, 1440},      {"Метка", 1620, 330, 1080},
+    {"Жанр", 2760, 330, 1260},         {"Год", 4080, 330, 1200},
+    {"Страна", 5340, 330, 1320},       {"Режиссер", 6720, 330, 1380},
+    {"В ролях", 8160, 330, 1560},      {"Разрешение", 120, 780, 2580},
+    {"Звук", 2760, 780, 1260},         {"Видео", 4080, 780, 1200},
+    {"FPS", 5340, 780, 1320},          {"Длительность", 2760, 1230, 2520},
+    {"Размер файла", 120, 1230, 2580}, {"№№ CD", 5340, 1230, 1320},
+    {"Имя файла", 6720, 1230, 1800},   {"Должник", 120, 1680, 1440},
+    {"Описание", 1620, 1680, 2400},    {"Обложка", 8160, 1680, 1800},
+    {"Кадр 1", 4080, 1680, 1200},      {"Кадр 2", 5340, 1680, 1320},
+    {"Кадр3", 6720, 1680, 1380},
 };
 
 } // namespace
@@ -139,7 +146,7 @@ void SettingsPage::BuildExportFrame()
         const ExportBox &box = kExportBoxes[i];
         QCheckBox *check = Make<QCheckBox>(FrExport, SettingsState::kExportKeys[size_t(i)],
                                            QString::fromUtf8(box.caption));
-        Place(check, box.left, box.top, 1440, 285);
+        Place(check, box.left, box.top, box.width, 285);
         check->setChecked(true);
         Ch[size_t(i)] = check;
     }

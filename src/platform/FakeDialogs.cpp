@@ -12,8 +12,10 @@ int FakeDialogs::MsgBox(const QString &prompt, int flags, const QString &title)
     switch (ButtonsOf(flags))
     {
     case vbYesNo:
-    case vbYesNoCancel: return vbYes;
-    default: return vbOK;
+    case vbYesNoCancel:
+        return vbYes;
+    default:
+        return vbOK;
     }
 }
 
@@ -49,7 +51,8 @@ QString FakeDialogs::GetSaveFileName(FileRequest &request)
 
 bool FakeDialogs::ChooseFont(FontChoice &choice)
 {
-    asked.append({QStringLiteral("font"), choice.font.family(), choice.scalableOnly ? 1 : 0, {}, {}});
+    asked.append(
+        {QStringLiteral("font"), choice.font.family(), choice.scalableOnly ? 1 : 0, {}, {}});
     if (fonts.empty())
         return false;
     choice = fonts.front();
