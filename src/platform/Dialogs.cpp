@@ -44,20 +44,11 @@ public:
         box.setText(prompt);
         switch (IconOf(flags))
         {
-        case vbCritical:
-            box.setIcon(QMessageBox::Critical);
-            break;
-        case vbQuestion:
-            box.setIcon(QMessageBox::Question);
-            break;
-        case vbExclamation:
-            box.setIcon(QMessageBox::Warning);
-            break;
-        case vbInformation:
-            box.setIcon(QMessageBox::Information);
-            break;
-        default:
-            break;
+        case vbCritical: box.setIcon(QMessageBox::Critical); break;
+        case vbQuestion: box.setIcon(QMessageBox::Question); break;
+        case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+        case vbInformation: box.setIcon(QMessageBox::Information); break;
+        default: break;
         }
         switch (ButtonsOf(flags))
         {
@@ -77,14 +68,10 @@ public:
         box.exec();
         switch (box.standardButton(box.clickedButton()))
         {
-        case QMessageBox::Yes:
-            return vbYes;
-        case QMessageBox::No:
-            return vbNo;
-        case QMessageBox::Cancel:
-            return vbCancel;
-        case QMessageBox::Ok:
-            return vbOK;
+        case QMessageBox::Yes: return vbYes;
+        case QMessageBox::No: return vbNo;
+        case QMessageBox::Cancel: return vbCancel;
+        case QMessageBox::Ok: return vbOK;
         default:
             // Closed with Esc or the title bar: Cancel where there is one.
             return (ButtonsOf(flags) == vbOKCancel || ButtonsOf(flags) == vbYesNoCancel)

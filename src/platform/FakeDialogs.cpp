@@ -12,10 +12,8 @@ int FakeDialogs::MsgBox(const QString &prompt, int flags, const QString &title)
     switch (ButtonsOf(flags))
     {
     case vbYesNo:
-    case vbYesNoCancel:
-        return vbYes;
-    default:
-        return vbOK;
+    case vbYesNoCancel: return vbYes;
+    default: return vbOK;
     }
 }
 
@@ -51,8 +49,8 @@ QString FakeDialogs::GetSaveFileName(FileRequest &request)
 
 bool FakeDialogs::ChooseFont(FontChoice &choice)
 {
-    asked.append(
-        {QStringLiteral("font"), choice.font.family(), choice.scalableOnly ? 1 : 0, {}, {}});
+    const int scalableOnly = choice.scalableOnly ? 1 : 0;
+    asked.append({QStringLiteral("font"), choice.font.family(), scalableOnly, {}, {}});
     if (fonts.empty())
         return false;
     choice = fonts.front();

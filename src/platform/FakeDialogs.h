@@ -12,8 +12,8 @@ class FakeDialogs : public Dialogs
 public:
     struct Asked
     {
-        QString kind;  // "msg", "open", "save", "font", "printer"
-        QString text;  // prompt, or the file dialog's filter
+        QString kind; // "msg", "open", "save", "font", "printer"
+        QString text; // prompt, or the file dialog's filter
         int flags = 0; // a font dialog: 1 when it offers scalable fonts only
         QString title;
         FileRequest request;
@@ -28,8 +28,8 @@ public:
     // Queued answers; when a queue is empty a message box answers OK (or Yes
     // for Yes/No boxes), a file dialog is cancelled, font and printer cancel.
     std::deque<int> answers;
-    std::deque<QString> files;       // "" cancels
-    std::deque<int> fileFilterIndex; // chosen filter, when given
+    std::deque<QString> files;        // "" cancels
+    std::deque<int> fileFilterIndex;  // chosen filter, when given
     std::deque<FontChoice> fonts;
     std::deque<QString> printers;
 
