@@ -151,7 +151,7 @@ void SettingsPage::BuildExportFrame()
         Ch[size_t(i)] = check;
     }
     ComMarkAll = Make<QPushButton>(FrExport, "ComMarkAll", QStringLiteral("Все"));
-    Place(ComMarkAll, 5820, 2100, 1500, 315);
+    Place(ComMarkAll, 5820, 2070, 1500, 315);
     ComUnmarkAll = Make<QPushButton>(FrExport, "ComUnmarkAll", QStringLiteral("Ничего"));
     Place(ComUnmarkAll, 7980, 2070, 1500, 315);
     ComUpDownHid = Make<QPushButton>(FrExport, "ComUpDownHid", QStringLiteral("v"));
