@@ -228,3 +228,47 @@ TEST_F(MainWindowTest, TheDatabaseButtonsCreateOpenAndCompact)
     EXPECT_TRUE(State().m_rsPeople != nullptr);
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join('|').toStdString();
 }
+
+TEST_F(MainWindowTest, EveryChangeOnThePageSurvivesSaveAndARestart)
+{
+    Start();
+    Click(6);
+    SettingsPage *p = &Settings();
+    p->ComboCDHid->setEditText(QStringLiteral("E:\\"));
+    p->TextQJPGHid->setText(QStringLiteral("55"));
+    LoseFocus(p->TextQJPGHid);
+    ASSERT_TRUE(p->CheckSavBigPix->isChecked());
+    p->CheckSavBigPix->click();
+    ASSERT_TRUE(p->CheckLoadLastBD->isChecked());
+    p->CheckLoadLastBD->click();
+    p->Ch[SettingsState::ChYear]->click();
+    p->ComboLangHid->setEditText(QStringLiteral("English"));
+    LoseFocus(p->ComboLangHid);
+    QFont chosen(QStringLiteral("DejaVu Sans Mono"));
+    chosen.setPointSizeF(9.5);
+    chosen.setBold(true);
+    TestDialogs().fonts.push_back({chosen, QColor(0, 0x80, 0xFF)});
+    p->ComFontH->click();
+    p->ComOptSave->click();
+    ASSERT_TRUE(State().m_bSettingsSaved);
+
+    form.reset();
+    TestDialogs().clear();
+    Start();
+    p = &Settings();
+    // LoadLastBD is off now: the start lands on this page, in English.
+    EXPECT_EQ(State().g_iCurPage, 6);
+    EXPECT_FALSE(p->CheckLoadLastBD->isChecked());
+    EXPECT_EQ(p->ComboCDHid->currentText(), QStringLiteral("E:\\"));
+    EXPECT_EQ(p->TextQJPGHid->text(), QStringLiteral("55"));
+    EXPECT_EQ(State().g_lJpegQuality, 55);
+    EXPECT_FALSE(p->CheckSavBigPix->isChecked());
+    for (int i = 0; i < SettingsState::kExportCount; ++i)
+        EXPECT_EQ(p->Ch[size_t(i)]->isChecked(), i != SettingsState::ChYear) << i;
+    EXPECT_EQ(p->ComboLangHid->currentText(), QStringLiteral("English"));
+    EXPECT_EQ(State().g_sLangFile, ProgramFile("eng.lng"));
+    EXPECT_EQ(form->FrameOption->title(), QStringLiteral("EN settings"));
+    EXPECT_EQ(p->TextFontH->text(), QStringLiteral("DejaVu Sans Mono 9.5 Bold"));
+    EXPECT_EQ(State().g_lHFontColor, 0xFF8000u);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('|').toStdString();
+}
