@@ -8,9 +8,11 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Twips.h"
 #include "settings/INI.h"
+#include "settings/Settings.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QScreen>
 #include <QTime>
@@ -167,8 +169,19 @@ void FrmMain::SaveLastItem()
     const int row = current.isValid() ? current.row() : 0;
     const QString nn = model->index(row, m_state.g_iColNN - 1).data().toString();
     m_state.g_lLastItem = int32_t(nn.trimmed().toLong());
+    // A catalogue's own settings file that does not exist yet is not created
+    // with this one key: read at the next start it would replace every other
+    // setting, the language list among them, with nothing. Until the settings
+    // are saved for the catalogue, global.ini is the file in force.
+    QString path = m_state.g_sIniPath;
+    if (!QFileInfo::exists(path))
+    {
+        path = ProgramFile(QStringLiteral("global.ini"));
+        if (!QFileInfo::exists(path))
+            WriteDefaultSettings(QStringLiteral("global.ini"));
+    }
     IniWrite(QStringLiteral("LIST"), QStringLiteral("LastItem"),
-             QLatin1Char(' ') + QString::number(m_state.g_lLastItem), m_state.g_sIniPath);
+             QLatin1Char(' ') + QString::number(m_state.g_lLastItem), path);
 }
 
 void FrmMain::CloseDatabases()

@@ -133,6 +133,9 @@ TEST_F(MainWindowTest, ALockedCatalogueRefusesTheEditorAndNewPages)
 
 TEST_F(MainWindowTest, ShutdownWritesLastItemWithALeadingBlank)
 {
+    WriteDefaultSettings(QStringLiteral("global.ini"));
+    WriteTemplate(kCatalogTemplate, ProgramFile(QStringLiteral("tvk.mdb")));
+    WriteDefaultSettings(QStringLiteral("tvk.mdb.ini"));
     Create();
     FakeFilmList list = AddFilmList(*form, 4);
     Start();
@@ -142,11 +145,38 @@ TEST_F(MainWindowTest, ShutdownWritesLastItemWithALeadingBlank)
     QFile file(ProgramFile("tvk.mdb.ini"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("LastItem= 23\r\n"));
+    EXPECT_EQ(IniRead("LIST", "LastItem", ProgramFile("global.ini")), QStringLiteral("1"));
     EXPECT_TRUE(films->calls.contains("Shutdown"));
     EXPECT_TRUE(editor->calls.contains("Shutdown"));
     EXPECT_EQ(State().m_rsCatalog, nullptr);
     EXPECT_EQ(State().m_dbPeople, nullptr);
     EXPECT_FALSE(QFile::exists(ProgramFile("tvk.ldb")));
+}
+
+// With no settings saved for the catalogue yet, the record number goes where
+// the settings in force came from, and the next start reads them unchanged.
+TEST_F(MainWindowTest, ShutdownCreatesNoCatalogueSettingsFileOfItsOwn)
+{
+    SetGlobal("GLOBAL", "QJPG", QStringLiteral("61"));
+    Create();
+    FakeFilmList list = AddFilmList(*form, 4);
+    Start();
+    list.view->setCurrentIndex(list.model->index(3, 0));
+    form->close();
+    EXPECT_FALSE(QFile::exists(ProgramFile("tvk.mdb.ini")));
+    QFile file(ProgramFile("global.ini"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("LastItem= 33\r\n"));
+
+    form.reset();
+    TestDialogs().clear();
+    Start();
+    EXPECT_EQ(State().g_lLastItem, 33);
+    EXPECT_EQ(State().g_lJpegQuality, 61);
+    EXPECT_EQ(State().m_asLanguages,
+              QStringList({QStringLiteral("Русский"), QStringLiteral("English")}));
+    EXPECT_TRUE(State().m_bSaveBigPix);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('|').toStdString();
 }
 
 TEST_F(MainWindowTest, TheFirstActivationFocusesTheListAndUnloadsTheSplash)
