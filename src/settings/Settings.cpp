@@ -250,7 +250,10 @@ void SaveSettings(const SettingsState &state)
     const QString lastBD = state.g_sCatalogPath;
     auto writeGlobals = [&](const QString &path) {
         IniWrite(kGlobal, QStringLiteral("LoadLastBD"), Flag(state.m_bLoadLastBD), path);
-        IniWrite(kGlobal, QStringLiteral("LastBD"), lastBD, path);
+        // The path is empty only while no catalogue could be opened (a file on a
+        // drive not plugged in): saving other settings then must not forget it.
+        if (!lastBD.isEmpty())
+            IniWrite(kGlobal, QStringLiteral("LastBD"), lastBD, path);
         IniWrite(kGlobal, QStringLiteral("QJPG"), state.m_sQJPG, path);
         IniWrite(kGlobal, QStringLiteral("SaveBigPix"), Flag(state.m_bSaveBigPix), path);
     };

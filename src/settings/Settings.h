@@ -26,7 +26,8 @@ QByteArray DefaultSettingsBytes();
 bool WriteDefaultSettings(const QString &fileName);
 
 // The Save button's writes: global.ini first, then the settings file in use.
-// Write errors are ignored, as the user cannot act on them here.
+// Write errors are ignored, as the user cannot act on them here. With no
+// catalogue open (an empty path) LastBD keeps the catalogue recorded before.
 void SaveSettings(const SettingsState &state);
 
 // The design header texts and default widths (twips) of list columns 1-18.

@@ -85,6 +85,28 @@ TEST_F(MainWindowTest, AMissingCatalogueLandsOnSettingsAndFilmsAsksToOpenOne)
     EXPECT_FALSE(form->isVisible());
 }
 
+// The catalogue named at start may be back next time (a drive plugged in
+// again): saving settings while it is missing keeps its name.
+TEST_F(MainWindowTest, SavingWithoutACatalogueKeepsTheCatalogueToOpen)
+{
+    const QString missing = ProgramFile("usb/films.mdb");
+    SetGlobal("GLOBAL", "LastBD", missing);
+    Start();
+    ASSERT_EQ(State().g_iCurPage, 6);
+    ASSERT_TRUE(State().g_sCatalogPath.isEmpty());
+    Settings().TextQJPGHid->setText(QStringLiteral("70"));
+    QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(Settings().TextQJPGHid, &out);
+    ASSERT_FALSE(State().m_bSettingsSaved);
+    TestDialogs().clear();
+    TestDialogs().answers = {Dialogs::vbYes};
+    Click(1);
+    EXPECT_EQ(Messages(), QStringList({"RU message 6", "RU message 21"}));
+    const QString global = ProgramFile("global.ini");
+    EXPECT_EQ(IniRead("GLOBAL", "QJPG", global), QStringLiteral("70"));
+    EXPECT_EQ(IniRead("GLOBAL", "LastBD", global), missing);
+}
+
 TEST_F(MainWindowTest, AReadOnlyCatalogueRefusesTheEditorAndNewPages)
 {
     Start();
