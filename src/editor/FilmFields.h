@@ -4,6 +4,7 @@
 #include <QPair>
 #include <QString>
 #include <QVariant>
+#include <cstdint>
 #include <functional>
 
 class RecordCursor;
@@ -39,3 +40,6 @@ QList<QPair<QString, QVariant>> FilmColumnsToStore(FilmFields &fields);
 // record being edited or added (no Update).
 FilmFields LoadFilmFieldsFrom(const RecordCursor &cursor);
 bool StoreFilmFieldsInto(RecordCursor &cursor, FilmFields &fields);
+// The 0-based record number of the current record (its place in key order),
+// found by its key; the cursor stays on it. 0 when there is no current record.
+int32_t RecordNumberOf(RecordCursor &cursor);
