@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "Version.h"
+#include "cli/FrameVerb.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,5 +14,7 @@ int RunCli(int argc, char **argv)
                     TVK_VERSION_REVISION);
         return 0;
     }
+    if (argc >= 2 && std::strcmp(argv[1], "frame") == 0)
+        return RunFrameVerb(argc, argv);
     return -1;
 }
