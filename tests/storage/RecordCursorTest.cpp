@@ -236,9 +236,11 @@ TEST_F(CursorTest, OverlongTextFailsAndLeavesFileAndEditModeAsTheyWere)
     rs->SetField(QStringLiteral("FileLen"), QStringLiteral("not a number"));
     EXPECT_FALSE(rs->Update());
     EXPECT_EQ(rs->EditMode(), RecordCursor::dbEditInProgress);
-    auto fresh = Database::OpenDatabase(path, true)->OpenRecordset(QStringLiteral("Storage"));
+    auto freshDb = Database::OpenDatabase(path, true);
+    auto fresh = freshDb->OpenRecordset(QStringLiteral("Storage"));
     fresh->MoveLast();
-    EXPECT_NE(fresh->Field(QStringLiteral("Year")).toString(), QStringLiteral("1999"));
+    EXPECT_EQ(fresh->Field(QStringLiteral("TimeMS")).toString().size(), 30); // the last added
+    EXPECT_FALSE(fresh->Field(QStringLiteral("Year")).isValid());
     rs->SetField(QStringLiteral("FileLen"), 1234);
     EXPECT_TRUE(rs->Update());
     EXPECT_EQ(rs->Field(QStringLiteral("Resolution")).toString(), QStringLiteral("1920 x 1080"));
