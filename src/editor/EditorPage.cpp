@@ -12,6 +12,7 @@
 #include "storage/RecordCursor.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>

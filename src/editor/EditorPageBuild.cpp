@@ -8,6 +8,7 @@
 #include "platform/PictureBox.h"
 #include "platform/Twips.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>

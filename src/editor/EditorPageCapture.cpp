@@ -4,6 +4,7 @@
 #include "app/AppState.h"
 #include "app/Hourglass.h"
 #include "editor/BackColour.h"
+#include "editor/CoverCanvas.h"
 #include "editor/TrackBar.h"
 #include "media/FilmIntake.h"
 #include "media/FrameDib.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QMenu>
 #include <QPushButton>

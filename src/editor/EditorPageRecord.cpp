@@ -3,7 +3,6 @@
 
 #include "app/AppState.h"
 #include "editor/BackColour.h"
-#include "editor/EditorPictures.h"
 #include "platform/Dialogs.h"
 #include "platform/MainMod.h"
 #include "platform/PictureBox.h"

@@ -2,11 +2,6 @@
 
 #include <cmath>
 
-int64_t RoundHalfEven(double value)
-{
-    return int64_t(std::nearbyint(value));
-}
-
 int64_t LenientWholeNumber(const QString &text)
 {
     int i = 0;

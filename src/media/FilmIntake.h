@@ -1,14 +1,13 @@
 #pragma once
 
+#include "media/AviWalk.h" // RoundHalfEven
+
 #include <QString>
 #include <cstdint>
 
 // Arithmetic of taking a film in: slider ranges, preview size and the sums of
 // a film that spans several files. No window is involved, so the rules are
 // tested as tables.
-
-// Rounds to the nearest whole number, halves to the even neighbour.
-int64_t RoundHalfEven(double value);
 
 // Leading number of a text the lenient way ("12abc" is 12, "abc" is 0), rounded down.
 int64_t LenientWholeNumber(const QString &text);
