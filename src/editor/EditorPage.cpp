@@ -9,6 +9,7 @@
 #include "media/cAVIFrameExtract.h"
 #include "platform/MainMod.h"
 #include "platform/PictureBox.h"
+#include "storage/PictureFields.h"
 #include "storage/RecordCursor.h"
 
 #include <QAbstractItemView>
@@ -45,10 +46,12 @@ bool IsCharacterKey(const QKeyEvent *key)
 
 } // namespace
 
-EditorPage::EditorPage(FrmMain &main) : QObject(&main), m_main(main), m_state(main.State())
+EditorPage::EditorPage(FrmMain &main) : m_main(main), m_state(main.State())
 {
     FrameAdd = main.FrameAdd;
     BuildControls();
+    m_cPictureHost.reset(new PictureFieldHost{m_state, *PicTempHid, m_state.g_lJpegQuality,
+                                              m_state.m_bNoCover});
     ConnectFieldHandlers();
     ConnectCaptureHandlers();
     ConnectCoverHandlers();

@@ -15,6 +15,7 @@ struct AppState;
 class CoverCanvas;
 class FrmMain;
 class PictureBox;
+struct PictureFieldHost;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -140,6 +141,7 @@ public:
     std::array<PictureBox *, 3> PicSS{};    // PicSS1, PicSS2, PicSS3
     std::array<PictureBox *, 3> PicSSBig{}; // PicSS1Big, PicSS2Big, PicSS3Big
     PictureBox *PicFrontFace = nullptr;
+    PictureBox *PicTempHid = nullptr; // the last shown screenshot at full size
     CoverCanvas *picCanvas = nullptr;
     QPushButton *ComFrontFace = nullptr;
     QMenu *popMovieHid = nullptr;
@@ -160,9 +162,6 @@ public:
     int32_t g_lFrameCount = 0;
     int32_t g_iVideoWidth = 0;
     int32_t g_iVideoHeight = 0;
-    float g_sngAspect = 1.0f;
-    int g_iPreviewW = 224;
-    int g_iPreviewH = 168;
     int32_t g_lFineMin = 0;
     int32_t g_lFineMax = 0;
 
@@ -203,6 +202,7 @@ private:
     FrmMain &m_main;
     AppState &m_state;
     std::unique_ptr<cAVIFrameExtract> m_cFrames;
+    std::unique_ptr<PictureFieldHost> m_cPictureHost;
     RandomSource m_cRandom;
     bool m_bLoading = false;
 };

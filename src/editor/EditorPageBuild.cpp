@@ -187,6 +187,8 @@ void EditorPage::BuildCoverControls()
     picCanvas->Cls();
     PicFrontFace = Make<PictureBox>(FrameAdd, "PicFrontFace", kCoverX, 120, 1935, 2445);
     PicFrontFace->hide();
+    PicTempHid = Make<PictureBox>(FrameAdd, "PicTempHid", kCoverX, 120, 1935, 2445);
+    PicTempHid->hide();
     ComFrontFace = MakeButton(picCanvas, "ComFrontFace", Ru("Вст."), 1935 - 495, 0, 495, 495);
     ComFrontFace->setToolTip(Ru("Вставить обложку из буфера обмена"));
     ComX[3] = MakeButton(picCanvas, "ComX", QStringLiteral("X"), 0, 0, 255, 255);

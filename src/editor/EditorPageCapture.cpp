@@ -57,7 +57,7 @@ void EditorPage::DrawPreview(int32_t frame)
         return;
     const QImage image = m_cFrames->FrameImage(frame);
     if (!image.isNull())
-        movie->DrawStretched(image, 0, 0, g_iPreviewW, g_iPreviewH);
+        movie->DrawStretched(image, 0, 0, m_state.g_iPreviewW, m_state.g_iPreviewH);
     movie->Refresh();
 }
 
@@ -181,7 +181,7 @@ void EditorPage::DrawShot(int slot, int32_t frame)
     {
         const QImage image = m_cFrames->FrameImage(frame);
         if (!image.isNull())
-            box->DrawStretched(image, 0, 0, g_iPreviewW, g_iPreviewH);
+            box->DrawStretched(image, 0, 0, m_state.g_iPreviewW, m_state.g_iPreviewH);
     }
     box->Commit();
     box->Refresh();

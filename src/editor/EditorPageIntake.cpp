@@ -86,11 +86,11 @@ void EditorPage::SetUpSliders()
 
 void EditorPage::SetPreviewSize()
 {
-    g_iPreviewW = kPreviewWidth;
-    if (g_sngAspect < 1.0f)
-        g_sngAspect = kTallAspect;
-    g_iPreviewH = PreviewHeightOf(g_sngAspect);
-    movie->SizeTo(g_iPreviewW, g_iPreviewH);
+    m_state.g_iPreviewW = kPreviewWidth;
+    if (m_state.g_sngAspect < 1.0f)
+        m_state.g_sngAspect = kTallAspect;
+    m_state.g_iPreviewH = PreviewHeightOf(m_state.g_sngAspect);
+    movie->SizeTo(m_state.g_iPreviewW, m_state.g_iPreviewH);
 }
 
 // Opens g_sAviPath in the frame source; on failure closes it again.
@@ -148,7 +148,7 @@ void EditorPage::ComProcessHid_Click()
     m_state.g_sVideo = texts.g_sVideo;
     g_iVideoWidth = int32_t(reader.Width());
     g_iVideoHeight = int32_t(reader.Height());
-    g_sngAspect = AspectOf(g_iVideoWidth, g_iVideoHeight);
+    m_state.g_sngAspect = AspectOf(g_iVideoWidth, g_iVideoHeight);
     m_sResolution = texts.m_sResolution;
     SetUpSliders();
     SetPreviewSize();
@@ -208,7 +208,7 @@ void EditorPage::AddPart()
     TextCDN->setText(QString::number(totals.cdn));
     g_iVideoWidth = int32_t(reader.Width());
     g_iVideoHeight = int32_t(reader.Height());
-    g_sngAspect = AspectOf(g_iVideoWidth, g_iVideoHeight);
+    m_state.g_sngAspect = AspectOf(g_iVideoWidth, g_iVideoHeight);
     SetUpSliders();
     SetPreviewSize();
     if (m_cFrames)

@@ -130,8 +130,8 @@ void EditorPage::LoadFilmFields()
 void EditorPage::LoadFilmPictures()
 {
     for (size_t n = 0; n < 3; ++n)
-        ShowPictureField(m_state, *PicSS[n], 1, kShotColumns[n]);
-    ShowPictureField(m_state, *PicFrontFace, 1, kFrontFaceColumn);
+        ShowPictureField(*m_cPictureHost, *PicSS[n], 1, kShotColumns[n]);
+    ShowPictureField(*m_cPictureHost, *PicFrontFace, 1, kFrontFaceColumn);
     ShowFrontFaceCanvas();
 }
 
@@ -173,7 +173,7 @@ void EditorPage::ComSaveRec_Click()
         else
         {
             PictureBox &box = m_state.m_bSaveBigPix ? *PicSSBig[size_t(n)] : *PicSS[size_t(n)];
-            StorePictureField(m_state, box, 1, kShotColumns[size_t(n)]);
+            StorePictureField(*m_cPictureHost, box, 1, kShotColumns[size_t(n)]);
         }
     }
     if (g_bCoverChanged)
@@ -181,7 +181,7 @@ void EditorPage::ComSaveRec_Click()
         if (m_state.m_bNoCover)
             rs->SetField(kFrontFaceColumn, QByteArray());
         else
-            StorePictureField(m_state, *PicFrontFace, 1, kFrontFaceColumn);
+            StorePictureField(*m_cPictureHost, *PicFrontFace, 1, kFrontFaceColumn);
     }
     StoreFilmFields();
     QString error;
