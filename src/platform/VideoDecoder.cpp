@@ -367,13 +367,15 @@ QImage VideoDecoder::Impl::Convert(const AVFrame *f)
         SetColourDetails(f);
         std::copy(std::begin(key), std::end(key), std::begin(swsKey));
     }
-    QImage image(f->width, f->height, QImage::Format_RGB888);
-    if (image.isNull())
+    // swscale's vector code writes whole blocks past the end of a row and of
+    // the last row: convert into a padded picture and hand out the frame's part.
+    QImage padded((f->width + 63) & ~63, f->height + 2, QImage::Format_RGB888);
+    if (padded.isNull())
         CheckAv(AVERROR(ENOMEM), "QImage");
-    uint8_t *planes[4] = {image.bits(), nullptr, nullptr, nullptr};
-    const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
+    uint8_t *planes[4] = {padded.bits(), nullptr, nullptr, nullptr};
+    const int strides[4] = {int(padded.bytesPerLine()), 0, 0, 0};
     CheckAv(sws_scale(sws.get(), f->data, f->linesize, 0, f->height, planes, strides), "sws_scale");
-    return image;
+    return padded.copy(0, 0, f->width, f->height);
 }
 
 VideoDecoder::VideoDecoder() : VideoDecoder(Limits()) {}
