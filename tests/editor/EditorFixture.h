@@ -8,6 +8,7 @@
 #include "storage/RecordCursor.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
