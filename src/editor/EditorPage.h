@@ -56,6 +56,9 @@ public:
     void ClearFilmFields();
     bool StoreFilmFields();
     FilmFields FieldsShown() const;
+    // TextFileName as the program sets it: a path longer than the column is
+    // kept whole until Save cuts it.
+    void SetFileNameText(const QString &text);
     void ShowFields(const FilmFields &fields);
     void ComSaveRec_Click();
     void ComDel_Click();
@@ -192,7 +195,6 @@ private:
     void DrawShot(int slot, int32_t frame);
     void DrawShotBig(int slot, int32_t frame);
     void EnableRandomCapture();
-    void SetFileNameText(const QString &text);
     QString AskFrameFileName();
     int32_t CurrentRecordNumber();
     void ShowMovieMenu(const QPoint &at);

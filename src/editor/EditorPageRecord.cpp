@@ -116,7 +116,7 @@ void EditorPage::ShowFields(const FilmFields &f)
     SetIfDifferent(TextRole, f.Role);
     SetIfDifferent(TextUser, f.User);
     SetIfDifferent(TextCDN, f.CDN);
-    SetIfDifferent(TextFileName, f.FileName);
+    SetFileNameText(f.FileName);
     if (TextAnnotation->toPlainText() != f.Annotation)
         TextAnnotation->setPlainText(f.Annotation);
 }
@@ -129,9 +129,15 @@ void EditorPage::LoadFilmFields()
 
 void EditorPage::LoadFilmPictures()
 {
+    // What a box shows of a record becomes its picture, as after a capture
+    // or a paste; an empty column leaves the box as it was.
     for (size_t n = 0; n < 3; ++n)
-        ShowPictureField(*m_cPictureHost, *PicSS[n], 1, kShotColumns[n]);
-    ShowPictureField(*m_cPictureHost, *PicFrontFace, 1, kFrontFaceColumn);
+    {
+        if (ShowPictureField(*m_cPictureHost, *PicSS[n], 1, kShotColumns[n]))
+            PicSS[n]->Commit();
+    }
+    if (ShowPictureField(*m_cPictureHost, *PicFrontFace, 1, kFrontFaceColumn))
+        PicFrontFace->Commit();
     ShowFrontFaceCanvas();
 }
 
@@ -148,7 +154,7 @@ bool EditorPage::StoreFilmFields()
     FilmFields f = FieldsShown();
     const bool ok = StoreFilmFieldsInto(*rs, f);
     // A file name longer than its column was cut to its last 255 characters.
-    SetIfDifferent(TextFileName, f.FileName);
+    SetFileNameText(f.FileName);
     return ok;
 }
 

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 inline QString AviFile(const char *name)
@@ -39,6 +40,8 @@ protected:
         ASSERT_TRUE(WriteTemplate(kCatalogTemplate, catalogPath));
         OpenCatalogFile();
         main->show();
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     }
 
     void TearDown() override
