@@ -98,13 +98,10 @@ TEST_F(CatalogFilesTest, ReadOnlyAndLockedFilesOpenReadOnlyUntilAWritableOneIsOp
         bool readOnly, locked;
     };
     const Case cases[] = {
-        {readOnly, {Msg(24)}, true, false},
-        {writable, {}, false, false},
-        {locked, {Msg(22)}, false, true},
-        {writable, {}, false, false},
+        {readOnly, {Msg(24)}, true, false}, {writable, {}, false, false},
+        {locked, {Msg(22)}, false, true},   {writable, {}, false, false},
         {lockedRo, {Msg(24)}, true, false}, // read-only wins; no lock message
-        {remote, {Msg(22)}, false, true},
-        {writable, {}, false, false},
+        {remote, {Msg(22)}, false, true},   {writable, {}, false, false},
     };
     for (const Case &c : cases)
     {

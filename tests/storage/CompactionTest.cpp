@@ -108,7 +108,7 @@ TEST_F(CompactionTest, RefusedWhenReadOnlyOrLocked)
         int message;
     };
     const Case cases[] = {
-        {true, true, false, 24}, {true, false, true, 22}, {true, true, true, 24},
+        {true, true, false, 24},  {true, false, true, 22},  {true, true, true, 24},
         {false, true, false, 25}, {false, false, true, 23},
     };
     ASSERT_TRUE(OpenPeopleRegister(state));
@@ -143,7 +143,8 @@ TEST_F(CompactionTest, FailedCheckLeavesTheDatabaseUntouched)
         {"a row lost",
          [](const QString &copy) {
              auto connection = SqliteConnection::Open(copy, false, nullptr);
-             connection->Execute("DELETE FROM Storage WHERE \"key\" = (SELECT max(\"key\") FROM Storage)");
+             connection->Execute(
+                 "DELETE FROM Storage WHERE \"key\" = (SELECT max(\"key\") FROM Storage)");
          },
          "same rows"},
         {"a page damaged",
@@ -154,8 +155,8 @@ TEST_F(CompactionTest, FailedCheckLeavesTheDatabaseUntouched)
              file.write(QByteArray(4096 - 8, '\x5A'));
          },
          ""},
-        {"not a database",
-         [](const QString &copy) { WriteBytes(copy, QByteArray(8192, 'x')); }, ""},
+        {"not a database", [](const QString &copy) { WriteBytes(copy, QByteArray(8192, 'x')); },
+         ""},
     };
     for (const Case &c : cases)
     {

@@ -36,8 +36,7 @@ TEST(Durability, SavesSurviveAKilledProcess)
     {
         SCOPED_TRACE(round);
         QProcess child;
-        child.start(QStringLiteral(TVK_STORAGE_SAVER),
-                    {path, QString::number(round * 100000L)});
+        child.start(QStringLiteral(TVK_STORAGE_SAVER), {path, QString::number(round * 100000L)});
         ASSERT_TRUE(child.waitForStarted());
         // Wait for the first save, then a random moment of the loop.
         QElapsedTimer clock;

@@ -46,7 +46,8 @@ TEST(Templates, HoldTheTableAndOneBlankRecord)
                   QVariant(QStringLiteral("1")));
         EXPECT_EQ(connection->QueryValue("SELECT value FROM TvkMeta WHERE name = 'Content'"),
                   QVariant(QLatin1String(c.content)));
-        EXPECT_EQ(connection->QueryValue("PRAGMA journal_mode"), QVariant(QStringLiteral("delete")));
+        EXPECT_EQ(connection->QueryValue("PRAGMA journal_mode"),
+                  QVariant(QStringLiteral("delete")));
     }
 }
 
@@ -55,7 +56,8 @@ TEST(Templates, WriteFailuresAreReported)
     QString error;
     EXPECT_FALSE(WriteTemplate(103, TestPath(QStringLiteral("x.mdb")), &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(WriteTemplate(kCatalogTemplate, TestPath(QStringLiteral("no/such/x.mdb")), &error));
+    EXPECT_FALSE(
+        WriteTemplate(kCatalogTemplate, TestPath(QStringLiteral("no/such/x.mdb")), &error));
     const QString readOnly = TestPath(QStringLiteral("ro.mdb"));
     WriteBytes(readOnly, "keep");
     QFile::setPermissions(readOnly, QFile::ReadOwner);
