@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/VideoDecoder.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -7,7 +9,6 @@
 #include <memory>
 
 class QPainter;
-class VideoDecoder;
 struct MediaState;
 
 // The frame source of the Editor and New pages: random access to the decoded
@@ -17,7 +18,8 @@ struct MediaState;
 class cAVIFrameExtract
 {
 public:
-    explicit cAVIFrameExtract(MediaState &state);
+    explicit cAVIFrameExtract(MediaState &state,
+                              const VideoDecoder::Limits &limits = VideoDecoder::Limits());
     ~cAVIFrameExtract();
     cAVIFrameExtract(const cAVIFrameExtract &) = delete;
     cAVIFrameExtract &operator=(const cAVIFrameExtract &) = delete;

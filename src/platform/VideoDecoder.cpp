@@ -163,7 +163,7 @@ bool VideoDecoder::Impl::OpenCodec()
             "avcodec_parameters_to_context");
     codec->pkt_timebase = st->time_base;
     codec->max_pixels = limits.maxPixels;
-    codec->thread_count = 0;
+    codec->thread_count = limits.threads;
     try
     {
         CheckAv(avcodec_open2(codec.get(), decoder, nullptr), "avcodec_open2");
@@ -367,7 +367,17 @@ QImage VideoDecoder::Impl::Convert(const AVFrame *f)
         SetColourDetails(f);
         std::copy(std::begin(key), std::end(key), std::begin(swsKey));
     }
-    QImage image(f->width, f->height, QImage::Format_RGB888);
+    // Stepping through a film: the last picture's buffer is reused once the
+    // caller has let go of it, which spares a large allocation per frame.
+    QImage image;
+    if (cached.size() == QSize(f->width, f->height) && cached.isDetached())
+    {
+        image = std::move(cached);
+        cached = QImage();
+        cachedNumber = -1;
+    }
+    else
+        image = QImage(f->width, f->height, QImage::Format_RGB888);
     if (image.isNull())
         CheckAv(AVERROR(ENOMEM), "QImage");
     uint8_t *planes[4] = {image.bits(), nullptr, nullptr, nullptr};
