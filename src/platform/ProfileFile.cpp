@@ -1,0 +1,198 @@
+#include "platform/ProfileFile.h"
+
+#include "platform/WindowsText.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace
+{
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The section name of a "[name]" line, or nullopt for any other line.
+std::optional<QString> SectionOf(const QString &line)
+{
+    const QString t = line.trimmed();
+    if (!t.startsWith(QLatin1Char('[')))
+        return std::nullopt;
+    const qsizetype close = t.lastIndexOf(QLatin1Char(']'));
+    if (close < 1)
+        return std::nullopt;
+    return t.mid(1, close - 1).trimmed();
+}
+
+// The key of a key=value line, or nullopt for a line without "=" or without a name.
+std::optional<QString> KeyOf(const QString &line)
+{
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return std::nullopt;
+    const QString key = line.left(eq).trimmed();
+    if (key.isEmpty())
+        return std::nullopt;
+    return key;
+}
+
+bool SameName(const QString &a, const QString &b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+bool ProfileFile::Load(const QString &path, QString *error)
+{
+    m_asLines.clear();
+    QFile file(path);
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly))
+    {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    SetText(DecodeWindowsText(file.readAll()));
+    return true;
+}
+
+bool ProfileFile::Save(const QString &path, QString *error) const
+{
+    auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    // QSaveFile refuses a read-only file and leaves the old one in place on any failure.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    const QByteArray bytes = EncodeWindowsText(Text());
+    if (file.write(bytes) != bytes.size())
+    {
+        const QString text = file.errorString();
+        file.cancelWriting();
+        return fail(text);
+    }
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
+}
+
+void ProfileFile::SetText(const QString &text)
+{
+    m_asLines = text.split(QLatin1Char('\n'));
+    for (QString &line : m_asLines)
+    {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    }
+    // A final line end does not start another line.
+    if (!m_asLines.isEmpty() && m_asLines.back().isEmpty())
+        m_asLines.removeLast();
+}
+
+QString ProfileFile::Text() const
+{
+    QString text;
+    for (const QString &line : m_asLines)
+        text += line + kCrLf;
+    return text;
+}
+
+ProfileFile::Span ProfileFile::FindSection(const QString &section) const
+{
+    Span span;
+    qsizetype i = 0;
+    for (; i < m_asLines.size(); ++i)
+    {
+        const auto name = SectionOf(m_asLines[i]);
+        if (name && SameName(*name, section))
+            break;
+    }
+    if (i == m_asLines.size())
+        return span;
+    span.header = i;
+    span.end = i + 1;
+    for (++i; i < m_asLines.size() && !SectionOf(m_asLines[i]); ++i)
+    {
+        if (KeyOf(m_asLines[i]))
+            span.end = i + 1;
+    }
+    return span;
+}
+
+qsizetype ProfileFile::FindKey(const Span &span, const QString &key) const
+{
+    if (span.header < 0)
+        return -1;
+    for (qsizetype i = span.header + 1; i < span.end; ++i)
+    {
+        const auto name = KeyOf(m_asLines[i]);
+        if (name && SameName(*name, key))
+            return i;
+    }
+    return -1;
+}
+
+std::optional<QString> ProfileFile::Value(const QString &section, const QString &key) const
+{
+    const qsizetype at = FindKey(FindSection(section), key);
+    if (at < 0)
+        return std::nullopt;
+    const QString &line = m_asLines[at];
+    return line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
+}
+
+void ProfileFile::SetValue(const QString &section, const QString &key, const QString &value)
+{
+    if (value.isEmpty())
+    {
+        RemoveKey(section, key);
+        return;
+    }
+    const Span span = FindSection(section);
+    const qsizetype at = FindKey(span, key);
+    if (at >= 0)
+    {
+        m_asLines[at] = *KeyOf(m_asLines[at]) + QLatin1Char('=') + value;
+        return;
+    }
+    const QString line = key.trimmed() + QLatin1Char('=') + value;
+    if (span.header >= 0)
+    {
+        m_asLines.insert(span.end, line);
+        return;
+    }
+    m_asLines << QLatin1Char('[') + section.trimmed() + QLatin1Char(']') << line;
+}
+
+void ProfileFile::RemoveKey(const QString &section, const QString &key)
+{
+    const qsizetype at = FindKey(FindSection(section), key);
+    if (at >= 0)
+        m_asLines.removeAt(at);
+}
+
+std::optional<QString> ProfileFile::Read(const QString &path, const QString &section,
+                                         const QString &key)
+{
+    ProfileFile profile;
+    if (!profile.Load(path))
+        return std::nullopt;
+    return profile.Value(section, key);
+}
+
+bool ProfileFile::Write(const QString &path, const QString &section, const QString &key,
+                        const QString &value, QString *error)
+{
+    ProfileFile profile;
+    if (!profile.Load(path, error))
+        return false;
+    const QStringList before = profile.m_asLines;
+    profile.SetValue(section, key, value);
+    if (profile.m_asLines == before)
+        return true;
+    return profile.Save(path, error);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// A settings file with the Windows profile-file rules: "[section]" lines,
+// key=value lines belonging to the last section, lines without "=" ignored,
+// names matched without regard to letter case, blanks around names and values
+// ignored, the first occurrence of a section or key counts. Stored as
+// windows-1251 with CR LF (UTF-8 behind a byte-order mark when the text needs it).
+class ProfileFile
+{
+public:
+    // Loads `path`. A missing file is an empty profile; an unreadable one fails.
+    bool Load(const QString &path, QString *error = nullptr);
+    // Writes the profile to `path` atomically; the old file stays intact on failure.
+    bool Save(const QString &path, QString *error = nullptr) const;
+
+    // The value as written after "=", without surrounding blanks; nullopt when missing.
+    std::optional<QString> Value(const QString &section, const QString &key) const;
+    // Replaces the value where the key stands, or adds the key at the end of its
+    // section, or adds the section at the end. An empty value removes the key.
+    void SetValue(const QString &section, const QString &key, const QString &value);
+    void RemoveKey(const QString &section, const QString &key);
+
+    // The file's lines without their line ends.
+    const QStringList &Lines() const { return m_asLines; }
+    void SetText(const QString &text);
+    QString Text() const;
+
+    // One read or one write of a file in a single call.
+    static std::optional<QString> Read(const QString &path, const QString &section,
+                                       const QString &key);
+    // Fails when the file cannot be read or replaced; an unchanged file is not rewritten.
+    static bool Write(const QString &path, const QString &section, const QString &key,
+                      const QString &value, QString *error = nullptr);
+
+private:
+    struct Span
+    {
+        qsizetype header = -1; // line of "[section]", -1 when missing
+        qsizetype end = 0;     // one past the section's last key line
+    };
+    Span FindSection(const QString &section) const;
+    qsizetype FindKey(const Span &span, const QString &key) const;
+
+    QStringList m_asLines;
+};

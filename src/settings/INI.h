@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// The settings files' read and write calls.
+
+// The value of `key` in `section` of the profile file `path`, read whole;
+// "" when the key or the file is missing or the value begins with "=".
+QString IniRead(const QString &section, const QString &key, const QString &path);
+
+// Writes key=value into the profile file, creating it when missing; an empty
+// value removes the key. Returns false when the file could not be written,
+// leaving the old file as it was.
+bool IniWrite(const QString &section, const QString &key, const QString &value,
+              const QString &path);

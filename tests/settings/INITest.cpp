@@ -1,0 +1,85 @@
+#include "settings/INI.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+QByteArray Bytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+TEST(INI, ReadFollowsTheSettingsRules)
+{
+    const QString path = TestPath("global.ini");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[EXPORT]\r\nChName = 1\r\nEq==x\r\nBlank=   \r\n[Printer]\r\nCurrentPrinter=Null\r\n"
+            "[LANGUAGE]\r\nlcount=2\r\n");
+    f.close();
+    const struct
+    {
+        const char *section;
+        const char *key;
+        const char *value;
+    } cases[] = {
+        {"EXPORT", "ChName", "1"},
+        {"EXPORT", "Eq", ""},
+        {"EXPORT", "Blank", ""},
+        {"EXPORT", "Missing", ""},
+        {"PRINTER", "CurrentPrinter", "Null"},
+        {"Language", "LCount", "2"},
+        {"NoSection", "x", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IniRead(c.section, c.key, path), QString(c.value)) << c.section << "/" << c.key;
+    EXPECT_EQ(IniRead("EXPORT", "ChName", TestPath("missing.ini")), QString());
+}
+
+TEST(INI, AValueOfAnyLengthReadsBackWhole)
+{
+    const QString path = TestPath("x.mdb.ini");
+    for (int length : {126, 127, 300, 2000})
+    {
+        const QString value = "/mnt/archive/" + QString(length, QChar(0x0439));
+        ASSERT_TRUE(IniWrite("GLOBAL", "LastBD", value, path));
+        EXPECT_EQ(IniRead("GLOBAL", "LastBD", path), value) << length;
+    }
+}
+
+TEST(INI, WriteAddsReplacesAndRemoves)
+{
+    const QString path = TestPath("global.ini");
+    ASSERT_TRUE(IniWrite("CD", "CDdrive", "D:\\", path));
+    ASSERT_TRUE(IniWrite("LIST", "LastItem", " 12", path));
+    ASSERT_TRUE(IniWrite("cd", "cddrive", "/media/cdrom/", path));
+    EXPECT_EQ(Bytes(path),
+              QByteArray("[CD]\r\nCDdrive=/media/cdrom/\r\n[LIST]\r\nLastItem= 12\r\n"));
+    EXPECT_EQ(IniRead("LIST", "LastItem", path), QString("12"));
+
+    ASSERT_TRUE(IniWrite("CD", "CDdrive", "", path));
+    EXPECT_EQ(IniRead("CD", "CDdrive", path), QString());
+    EXPECT_EQ(Bytes(path), QByteArray("[CD]\r\n[LIST]\r\nLastItem= 12\r\n"));
+}
+
+TEST(INI, TextBeyondTheCodePageSurvives)
+{
+    const QString path = TestPath("global.ini");
+    const QString value = QString::fromUtf8("/home/zoé/映画/tvk.mdb");
+    ASSERT_TRUE(IniWrite("GLOBAL", "LastBD", value, path));
+    EXPECT_TRUE(Bytes(path).startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(IniRead("GLOBAL", "LastBD", path), value);
+}
+
+TEST(INI, AFailedWriteReturnsFalse)
+{
+    EXPECT_FALSE(IniWrite("GLOBAL", "QJPG", "80", TestPath("missing-folder/global.ini")));
+    // A folder standing where the file should be.
+    EXPECT_FALSE(IniWrite("GLOBAL", "QJPG", "80", TestHome()));
+}
