@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+class PictureBox;
 class QPainter;
 struct MediaState;
 
@@ -43,6 +44,9 @@ public:
     void DrawFrame(QPainter &target, int32_t frame, int x, int y, int width, int height,
                    bool transparent = false);
     void DrawFrame(QImage &target, int32_t frame, int x, int y, int width, int height,
+                   bool transparent = false);
+    // Into the box's drawing; the caller refreshes or commits it.
+    void DrawFrame(PictureBox &target, int32_t frame, int x, int y, int width, int height,
                    bool transparent = false);
 
     // A width x height picture (-1: the frame's size) with the frame drawn
