@@ -163,7 +163,7 @@ bool VideoDecoder::Impl::OpenCodec()
             "avcodec_parameters_to_context");
     codec->pkt_timebase = st->time_base;
     codec->max_pixels = limits.maxPixels;
-    codec->thread_count = 0;
+    codec->thread_count = limits.threads;
     try
     {
         CheckAv(avcodec_open2(codec.get(), decoder, nullptr), "avcodec_open2");
@@ -352,6 +352,22 @@ void VideoDecoder::Impl::SetColourDetails(const AVFrame *f)
                              contrast, saturation);
 }
 
+namespace
+{
+
+// swscale's vector code writes whole blocks and can run past the end of the
+// last row; the picture's buffer carries a margin for it.
+QImage PaddedImage(int width, int height)
+{
+    const qsizetype perLine = (qsizetype(width) * 3 + 3) & ~qsizetype(3);
+    auto *data = static_cast<uchar *>(av_malloc(size_t(perLine * height + 256)));
+    if (!data)
+        return {};
+    return QImage(data, width, height, perLine, QImage::Format_RGB888, av_free, data);
+}
+
+} // namespace
+
 QImage VideoDecoder::Impl::Convert(const AVFrame *f)
 {
     if (f->width <= 0 || f->height <= 0 || f->format < 0 ||
@@ -367,15 +383,23 @@ QImage VideoDecoder::Impl::Convert(const AVFrame *f)
         SetColourDetails(f);
         std::copy(std::begin(key), std::end(key), std::begin(swsKey));
     }
-    // swscale's vector code writes whole blocks past the end of a row and of
-    // the last row: convert into a padded picture and hand out the frame's part.
-    QImage padded((f->width + 63) & ~63, f->height + 2, QImage::Format_RGB888);
-    if (padded.isNull())
+    // Stepping through a film: the last picture's buffer is reused once the
+    // caller has let go of it, which spares a large allocation per frame.
+    QImage image;
+    if (cached.size() == QSize(f->width, f->height) && cached.isDetached())
+    {
+        image = std::move(cached);
+        cached = QImage();
+        cachedNumber = -1;
+    }
+    else
+        image = PaddedImage(f->width, f->height);
+    if (image.isNull())
         CheckAv(AVERROR(ENOMEM), "QImage");
-    uint8_t *planes[4] = {padded.bits(), nullptr, nullptr, nullptr};
-    const int strides[4] = {int(padded.bytesPerLine()), 0, 0, 0};
+    uint8_t *planes[4] = {image.bits(), nullptr, nullptr, nullptr};
+    const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
     CheckAv(sws_scale(sws.get(), f->data, f->linesize, 0, f->height, planes, strides), "sws_scale");
-    return padded.copy(0, 0, f->width, f->height);
+    return image;
 }
 
 VideoDecoder::VideoDecoder() : VideoDecoder(Limits()) {}

@@ -17,12 +17,14 @@ struct Fixture
 {
     const char *name;
     bool intraOnly;
+    const char *id; // the test's name
 };
 
 const Fixture kFixtures[] = {
-    {"mpeg4_mp3.avi", false},      {"mjpeg.avi", true}, {"rawvideo.avi", true},
-    {"msmpeg4_2audio.avi", false}, {"h264.avi", false}, {"gst_mjpeg.avi", true},
-    {"фильм.avi", true},
+    {"mpeg4_mp3.avi", false, "Mpeg4"},   {"mjpeg.avi", true, "Mjpeg"},
+    {"rawvideo.avi", true, "Raw"},       {"msmpeg4_2audio.avi", false, "MsMpeg4"},
+    {"h264.avi", false, "H264"},         {"gst_mjpeg.avi", true, "GstMjpeg"},
+    {"фильм.avi", true, "CyrillicName"},
 };
 
 class EachFixture : public testing::TestWithParam<Fixture>
@@ -33,7 +35,7 @@ protected:
 
 std::string FixtureName(const testing::TestParamInfo<Fixture> &info)
 {
-    return "f" + std::to_string(info.index);
+    return info.param.id;
 }
 
 // Frames worth comparing: the ends, both sides of the second key frame, the middle.
