@@ -22,4 +22,8 @@ struct CatalogState : virtual SharedState
     bool g_bCatalogLocked = false;
     bool g_bPeopleReadOnly = false;
     bool g_bPeopleLocked = false;
+
+    // Closes and releases the cursor, then the database (shutdown, new catalogue).
+    void CloseCatalog();
+    void ClosePeople();
 };

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class RecordCursor;
+class SqliteConnection;
 struct sqlite3;
 
 // An open catalogue or people database file: DAO's database object over SQLite.
@@ -21,16 +23,27 @@ public:
     // Writes a compacted, checked copy of `source` to `destination`.
     static bool CompactDatabase(const QString &source, const QString &destination,
                                 QString *error = nullptr);
+    // The check a compacted copy must pass: integrity "ok" and every table with
+    // the same number of rows as in the source.
+    static bool VerifyCopy(const QString &source, const QString &copy, QString *error = nullptr);
+    // Runs between writing the compacted copy and checking it (tests damage the copy here).
+    using CompactCopyHook = std::function<void(const QString &copy)>;
+    static void SetCompactCopyHook(CompactCopyHook hook);
 
     // A table cursor in key order ("Storage" or "Acter"); nullptr when the table is missing.
     std::unique_ptr<RecordCursor> OpenRecordset(const QString &table, QString *error = nullptr);
     void Close();
 
+    bool IsOpen() const;
     bool IsReadOnly() const;
+    // The absolute path of the file.
     QString Path() const;
+    // PRAGMA integrity_check; `report` receives the engine's lines ("ok" when sound).
+    bool IntegrityCheck(QString *report = nullptr) const;
 
 private:
     Database();
+    static bool IntegrityCheck(SqliteConnection &connection, QString *report);
     struct Impl;
     std::unique_ptr<Impl> d;
     friend class RecordCursor;

@@ -1,5 +1,5 @@
-#include "TestSupport.h"
 #include "platform/Dialogs.h"
+#include "TestSupport.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SharedState.h"
 

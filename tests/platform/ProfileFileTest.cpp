@@ -1,52 +1,20 @@
 #include "platform/ProfileFile.h"
+#include "TestFiles.h"
 #include "TestSupport.h"
 #include "platform/WindowsText.h"
 
 #include <QDir>
 #include <QFile>
 #include <csignal>
-#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace
 {
 
-QByteArray Bytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void Put(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
 QByteArray Cp1251(const char *utf8)
 {
     return EncodeWindowsText(QString::fromUtf8(utf8));
-}
-
-// Runs `work` as a user without root's right to write anywhere; true when it returned true.
-bool RunUnprivileged(const std::function<bool()> &work)
-{
-    if (geteuid() != 0)
-        return work();
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        if (setgid(65534) != 0 || setuid(65534) != 0)
-            _exit(2);
-        _exit(work() ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 const QByteArray kSample = "# comment line\r\n"
@@ -74,7 +42,7 @@ const QByteArray kSample = "# comment line\r\n"
 TEST(ProfileFile, ReadsByTheProfileRules)
 {
     const QString path = TestPath("sample.ini");
-    Put(path, kSample);
+    ASSERT_TRUE(Put(path, kSample));
     const struct
     {
         const char *section;
@@ -106,7 +74,7 @@ TEST(ProfileFile, ReadsByTheProfileRules)
 TEST(ProfileFile, ReadsLinesEndedByLineFeedAlone)
 {
     const QString path = TestPath("lf.ini");
-    Put(path, "[A]\nx = 1\ny=2");
+    ASSERT_TRUE(Put(path, "[A]\nx = 1\ny=2"));
     EXPECT_EQ(ProfileFile::Read(path, "a", "x"), QString("1"));
     EXPECT_EQ(ProfileFile::Read(path, "a", "y"), QString("2"));
 }
@@ -132,7 +100,7 @@ TEST(ProfileFile, WritesInPlaceAtSectionEndOrAsANewSection)
     for (const auto &c : cases)
     {
         const QString path = TestPath("w.ini");
-        Put(path, start);
+        ASSERT_TRUE(Put(path, start));
         ASSERT_TRUE(ProfileFile::Write(path, c.section, c.key, c.value));
         EXPECT_EQ(Bytes(path), c.result) << c.section << "/" << c.key << "=" << c.value;
     }
@@ -148,7 +116,7 @@ TEST(ProfileFile, CreatesAMissingFileButNotToRemoveAKey)
     ASSERT_TRUE(ProfileFile::Write(path, "GLOBAL", "QJPG", "80"));
     EXPECT_EQ(Bytes(path), QByteArray("[GLOBAL]\r\nLastBD=tvk.mdb\r\nQJPG=80\r\n"));
     // A file ending without a line end gets one before the new section.
-    Put(path, "[A]\r\nx=1");
+    ASSERT_TRUE(Put(path, "[A]\r\nx=1"));
     ASSERT_TRUE(ProfileFile::Write(path, "B", "y", "2"));
     EXPECT_EQ(Bytes(path), QByteArray("[A]\r\nx=1\r\n[B]\r\ny=2\r\n"));
 }
@@ -164,7 +132,7 @@ TEST(ProfileFile, LongValuesComeBackWhole)
 TEST(ProfileFile, KeepsWindows1251UnlessTheTextNeedsMore)
 {
     const QString path = TestPath("lang.ini");
-    Put(path, Cp1251("[Language]\r\nLastLang=Русский\r\n"));
+    ASSERT_TRUE(Put(path, Cp1251("[Language]\r\nLastLang=Русский\r\n")));
     EXPECT_EQ(Bytes(path), QByteArray("[Language]\r\nLastLang=\xD0\xF3\xF1\xF1\xEA\xE8\xE9\r\n"));
     EXPECT_EQ(ProfileFile::Read(path, "LANGUAGE", "LastLang"), QString::fromUtf8("Русский"));
 
@@ -195,7 +163,7 @@ TEST(ProfileFile, UntouchedBytesOfEveryCodeSurviveARewrite)
     all.replace('=', "");
     all.replace('[', "");
     const QString path = TestPath("bytes.ini");
-    Put(path, "[A]\r\nk=" + all + "\r\n");
+    ASSERT_TRUE(Put(path, "[A]\r\nk=" + all + "\r\n"));
     ASSERT_TRUE(ProfileFile::Write(path, "A", "n", "1"));
     EXPECT_EQ(Bytes(path), "[A]\r\nk=" + all + "\r\nn=1\r\n");
 }
@@ -213,7 +181,7 @@ TEST(ProfileFile, AFailedWriteKeepsTheOldFile)
 {
     const QString path = TestPath("keep.ini");
     const QByteArray old = "[A]\r\nx=1\r\n";
-    Put(path, old);
+    ASSERT_TRUE(Put(path, old));
 
     // A full disk: the file-size limit makes the write fail part-way.
     struct sigaction ignore = {}, previous = {};
@@ -243,8 +211,8 @@ TEST(ProfileFile, AReadOnlyFolderOrFileIsAFailedWrite)
     ASSERT_TRUE(QDir().mkpath(dir));
     const QString inFolder = dir + "/global.ini";
     const QString readOnlyFile = TestPath("ro-file.ini");
-    Put(inFolder, "[A]\r\nx=1\r\n");
-    Put(readOnlyFile, "[A]\r\nx=1\r\n");
+    ASSERT_TRUE(Put(inFolder, "[A]\r\nx=1\r\n"));
+    ASSERT_TRUE(Put(readOnlyFile, "[A]\r\nx=1\r\n"));
     QFile::setPermissions(TestHome(), QFile::Permissions(0x7777));
     QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
                                    QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);

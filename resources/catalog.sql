@@ -1,0 +1,39 @@
+-- The film catalogue: one row per film, columns in their fixed order (code
+-- addresses them by number). Text widths are in characters.
+CREATE TABLE Storage (
+    MovieName   TEXT CHECK (length(MovieName) <= 255),
+    Label       TEXT CHECK (length(Label) <= 100),
+    Janr        TEXT CHECK (length(Janr) <= 100),
+    Year        TEXT CHECK (length(Year) <= 20),
+    Country     TEXT CHECK (length(Country) <= 50),
+    Company     TEXT CHECK (length(Company) <= 1),
+    Regisser    TEXT CHECK (length(Regisser) <= 100),
+    Role        TEXT,
+    Time        TEXT CHECK (length(Time) <= 10),
+    -- 20, not 10: "1920 x 1080" alone has 11 characters.
+    Resolution  TEXT CHECK (length(Resolution) <= 20),
+    AudioFormat TEXT CHECK (length(AudioFormat) <= 255),
+    FPS         TEXT CHECK (length(FPS) <= 10),
+    FileLen     INTEGER CHECK (FileLen BETWEEN -2147483648 AND 2147483647),
+    CDN         TEXT CHECK (length(CDN) <= 10),
+    Video       TEXT CHECK (length(Video) <= 50),
+    FileName    TEXT CHECK (length(FileName) <= 255),
+    User        TEXT CHECK (length(User) <= 255),
+    Annotation  TEXT,
+    TimeMS      TEXT CHECK (length(TimeMS) <= 30),
+    SnapShot1   BLOB,
+    SnapShot2   BLOB,
+    SnapShot3   BLOB,
+    FrontFace   BLOB,
+    "key"       INTEGER PRIMARY KEY AUTOINCREMENT
+);
+
+-- Key order; small enough that reading all keys does not touch the pictures.
+CREATE UNIQUE INDEX "Key" ON Storage ("key");
+
+CREATE TABLE TvkMeta (
+    name  TEXT PRIMARY KEY,
+    value TEXT
+);
+INSERT INTO TvkMeta (name, value) VALUES ('SchemaVersion', '1');
+INSERT INTO TvkMeta (name, value) VALUES ('Content', 'catalogue');

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QtGlobal>
+
+// Where the AVI header walk reads its bytes: a file or a memory block. Reads
+// are positional; a short count means the end of the data was reached.
+class AviByteSource
+{
+public:
+    virtual ~AviByteSource() = default;
+    // Length in bytes, or -1 when it cannot be told.
+    virtual qint64 Length() const = 0;
+    // Copies up to `count` bytes from offset `pos`; returns the number copied.
+    virtual qint64 ReadAt(qint64 pos, char *data, qint64 count) = 0;
+};
+
+class AviMemorySource : public AviByteSource
+{
+public:
+    explicit AviMemorySource(QByteArray bytes) : m_aBytes(std::move(bytes)) {}
+    qint64 Length() const override { return m_aBytes.size(); }
+    qint64 ReadAt(qint64 pos, char *data, qint64 count) override;
+
+private:
+    QByteArray m_aBytes;
+};
+
+// Reads through a window of the file, so walking many small chunks costs few
+// system calls.
+class AviFileSource : public AviByteSource
+{
+public:
+    // `file` must be open for reading and outlive the source.
+    explicit AviFileSource(QFile &file);
+    qint64 Length() const override { return m_lLength; }
+    qint64 ReadAt(qint64 pos, char *data, qint64 count) override;
+
+private:
+    bool Fill(qint64 pos);
+
+    QFile &m_cFile;
+    qint64 m_lLength;
+    QByteArray m_aWindow;
+    qint64 m_lWindowPos = 0;
+    qint64 m_lWindowLen = 0;
+};

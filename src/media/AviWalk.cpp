@@ -1,0 +1,307 @@
+#include "media/AviWalk.h"
+
+#include "media/CodecNames.h"
+#include "media/FourCC.h"
+
+#include <QStringDecoder>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr qint64 kWalkLimit = qint64(1) << 31;
+constexpr qint64 kMainHeaderEnd = 88;
+constexpr int kStreamHeaderSize = 48;
+constexpr int kVideoFormatSize = 40;
+constexpr int kAudioFormatSize = 14;
+
+quint32 U32(const char *p)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(p);
+    return quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16 | quint32(b[3]) << 24;
+}
+
+qint32 S32(const char *p)
+{
+    return static_cast<qint32>(U32(p));
+}
+
+quint16 U16(const char *p)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(p);
+    return static_cast<quint16>(b[0] | b[1] << 8);
+}
+
+bool IsCode(const char *p, const char *code)
+{
+    return std::memcmp(p, code, 4) == 0;
+}
+
+class Walker
+{
+public:
+    Walker(AviByteSource &source, AviInfoValues &values)
+        : m_cSource(source), m_v(values), m_lLength(source.Length())
+    {
+    }
+
+    AviWalkResult Run(const QString &path);
+
+private:
+    bool Read(qint64 pos, char *data, qint64 count)
+    {
+        return m_cSource.ReadAt(pos, data, count) == count;
+    }
+    bool Step(AviReadError &error);
+    bool ReadList(qint64 size, bool &movie);
+    bool ReadStreamFormat();
+    bool ReadVideoFormat();
+    bool ReadAudioFormat();
+    bool ReadInfoItem(const char *id, qint64 size);
+    void TakeMainHeader(const QString &path);
+
+    AviByteSource &m_cSource;
+    AviInfoValues &m_v;
+    qint64 m_lLength;
+    qint64 m_lPos = kMainHeaderEnd;
+    qint64 m_lInfoRemainder = 0;
+    bool m_bHaveStreamHeader = false;
+    std::array<char, kStreamHeaderSize> m_aStreamHeader{};
+    std::array<char, kMainHeaderEnd> m_aHead{};
+};
+
+AviWalkResult Walker::Run(const QString &path)
+{
+    AviWalkResult result;
+    if (m_lLength <= 0)
+        return result;
+    // The five codes lie in the first 32 bytes; a shorter main header reads as
+    // zeros and the walk behind it then ends at once.
+    const qint64 got = m_cSource.ReadAt(0, m_aHead.data(), kMainHeaderEnd);
+    const char *h = m_aHead.data();
+    if (got < 32 || !IsCode(h, "RIFF") || !IsCode(h + 8, "AVI ") || !IsCode(h + 12, "LIST") ||
+        !IsCode(h + 20, "hdrl") || !IsCode(h + 24, "avih"))
+    {
+        result.error = AviReadError::IncorrectHeader;
+        return result;
+    }
+    do
+    {
+        if (!Step(result.error))
+            break;
+    } while (m_lPos < m_lLength);
+
+    if (m_v.MovieOffset != 0)
+    {
+        TakeMainHeader(path);
+        result.ok = true;
+    }
+    else
+    {
+        m_v = AviInfoValues();
+    }
+    return result;
+}
+
+// One chunk of the walk; false ends it.
+bool Walker::Step(AviReadError &error)
+{
+    char header[8];
+    if (!Read(m_lPos, header, 8))
+        return false;
+    const qint64 size = (qint64(S32(header + 4)) + 1) / 2 * 2;
+    if (size < 0)
+        return false;
+    const bool isList = IsCode(header, "LIST");
+    qint64 guardBase = m_lPos + size;
+    if (isList)
+    {
+        bool movie = false;
+        if (!ReadList(size, movie))
+            return false;
+        // Behind a movi list the position already holds its size: count it once.
+        guardBase = movie ? m_lPos : m_lPos + size;
+    }
+    else if (IsCode(header, "strh"))
+    {
+        if (!Read(m_lPos + 8, m_aStreamHeader.data(), kStreamHeaderSize))
+            return false;
+        m_bHaveStreamHeader = true;
+    }
+    else if (IsCode(header, "strf"))
+    {
+        if (!ReadStreamFormat())
+            return false;
+    }
+    else if (IsCode(header, "idx1"))
+        m_v.IndexOffset = m_lPos;
+    else if (IsCode(header, "JUNK") || IsCode(header, "JUNQ"))
+        m_v.PadBytes += size;
+    else if (m_lInfoRemainder > 0 && !ReadInfoItem(header, size))
+        return false;
+
+    if (guardBase + 2 >= kWalkLimit)
+    {
+        error = AviReadError::TooLarge;
+        return false;
+    }
+    if (!isList)
+    {
+        m_lPos += size + 8;
+        if (m_lInfoRemainder != 0)
+        {
+            m_lInfoRemainder -= size + 8;
+            if (m_lInfoRemainder < 1)
+                m_lInfoRemainder = 0;
+        }
+    }
+    return true;
+}
+
+bool Walker::ReadList(qint64 size, bool &movie)
+{
+    char type[4];
+    if (!Read(m_lPos + 8, type, 4))
+        return false;
+    movie = IsCode(type, "movi");
+    if (movie)
+    {
+        m_v.MovieOffset = m_lPos + 8;
+        m_lPos += size + 8;
+        return true;
+    }
+    if (IsCode(type, "INFO"))
+        m_lInfoRemainder = size;
+    m_lPos += 12;
+    return true;
+}
+
+bool Walker::ReadStreamFormat()
+{
+    if (!m_bHaveStreamHeader)
+        return true;
+    const char *type = m_aStreamHeader.data();
+    if (IsCode(type, "vids"))
+        return ReadVideoFormat();
+    if (IsCode(type, "auds"))
+        return ReadAudioFormat();
+    return true;
+}
+
+bool Walker::ReadVideoFormat()
+{
+    char f[kVideoFormatSize];
+    if (!Read(m_lPos + 8, f, kVideoFormatSize))
+        return false;
+    m_v.HasVideo = true;
+    m_v.VideoCodec = FourCCFromBytes(m_aStreamHeader.data() + 4);
+    m_v.BitDepth = static_cast<qint16>(U16(f + 14));
+    m_v.VideoCodec2 = LongToFourCC(S32(f + 16));
+    if (m_v.VideoCodec == QString(4, QChar(0)))
+        m_v.VideoCodec = m_v.VideoCodec2;
+    return true;
+}
+
+bool Walker::ReadAudioFormat()
+{
+    char f[kAudioFormatSize];
+    if (!Read(m_lPos + 8, f, kAudioFormatSize))
+        return false;
+    m_v.HasAudio = true;
+    m_v.AudioCodec = FourCCFromBytes(m_aStreamHeader.data() + 4);
+    m_v.AudioFormat = AudioTagName(U16(f));
+    m_v.Channels = static_cast<qint16>(U16(f + 2));
+    m_v.SamplesPerSec = U32(f + 4);
+    m_v.KBytePerSec = qint64(U32(f + 8)) * 8 / 1000;
+    if (!m_v.AllAudio.isEmpty())
+        m_v.AllAudio += QStringLiteral(", ");
+    m_v.AllAudio += QString::number(m_v.SamplesPerSec) + u' ' + ChannelsText(m_v.Channels) + u' ' +
+                    m_v.AudioFormat + QStringLiteral(" (~") + QString::number(m_v.KBytePerSec) +
+                    QStringLiteral("kbps)");
+    return true;
+}
+
+bool Walker::ReadInfoItem(const char *id, qint64 size)
+{
+    // Never allocate more than the file still holds.
+    if (size > m_lLength - m_lPos - 8)
+        return false;
+    QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
+    if (!Read(m_lPos + 8, bytes.data(), size))
+        return false;
+    const qsizetype nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    m_v.InfoItems.append({static_cast<qint32>(U32(id)), InfoItemText(bytes)});
+    return true;
+}
+
+void Walker::TakeMainHeader(const QString &path)
+{
+    const char *avih = m_aHead.data() + 32;
+    const quint32 microSecPerFrame = U32(avih);
+    const quint32 totalFrames = U32(avih + 16);
+    m_v.Width = U32(avih + 32);
+    m_v.Height = U32(avih + 36);
+    // No time per frame gives no rate and no duration rather than a division by zero.
+    m_v.FrameRate = microSecPerFrame == 0 ? 0.0 : (1.0 / microSecPerFrame) * 1000000.0;
+    m_v.PlayLength = RoundHalfEven(microSecPerFrame / 1000000.0 * double(totalFrames));
+    m_v.numFrames = totalFrames;
+    m_v.NumStreams = U32(avih + 24);
+    m_v.filename = path;
+    m_v.FileSize = m_lLength;
+}
+} // namespace
+
+QString AviReadErrorText(AviReadError error)
+{
+    switch (error)
+    {
+    case AviReadError::IncorrectHeader:
+        return QStringLiteral("Incorrect AVI header");
+    case AviReadError::TooLarge:
+        return QStringLiteral("File too large to parse");
+    case AviReadError::None:
+        break;
+    }
+    return QString();
+}
+
+AviWalkResult WalkAvi(AviByteSource &source, const QString &path, AviInfoValues &values)
+{
+    values = AviInfoValues();
+    return Walker(source, values).Run(path);
+}
+
+qint64 RoundHalfEven(double value)
+{
+    const double down = std::floor(value);
+    const double rest = value - down;
+    double result = down;
+    if (rest > 0.5 || (rest == 0.5 && std::fmod(down, 2.0) != 0.0))
+        result = down + 1.0;
+    return static_cast<qint64>(result);
+}
+
+QString ChannelsText(int channels)
+{
+    if (channels == 1)
+        return QStringLiteral("Mono");
+    if (channels == 2)
+        return QStringLiteral("Stereo");
+    return QString::number(channels) + QStringLiteral("Ch");
+}
+
+QString InfoItemText(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder cp1251("windows-1251");
+    if (!cp1251.isValid())
+        return QString::fromLatin1(bytes);
+    return cp1251(bytes);
+}

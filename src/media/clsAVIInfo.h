@@ -1,0 +1,71 @@
+#pragma once
+
+#include "media/AviWalk.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+// Reads the header chunks of an AVI file (no decoding) and offers the film's
+// technical values. One object can read several files in turn; every read
+// starts from a cleared state.
+class clsAVIInfo : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit clsAVIInfo(QObject *parent = nullptr);
+
+    // True when a movi list was found; the values are then valid, else cleared.
+    // A missing, empty or unreadable file gives false without ReadError.
+    bool ReadFile(const QString &path);
+    // The same walk over bytes from any source (memory, tests, fuzzing).
+    bool ReadFrom(AviByteSource &source, const QString &path);
+    void ClearInfo();
+
+    qint64 Width() const { return m_v.Width; }
+    qint64 Height() const { return m_v.Height; }
+    qint16 BitDepth() const { return m_v.HasVideo ? m_v.BitDepth : 0; }
+    QString Channels() const;
+    qint64 SamplesPerSec() const { return m_v.HasAudio ? m_v.SamplesPerSec : 0; }
+    double FrameRate() const { return m_v.HasVideo ? m_v.FrameRate : 0.0; }
+    QString AllAudio() const { return m_v.HasAudio ? m_v.AllAudio : QString(); }
+    qint64 PlayLength() const { return m_v.PlayLength; }
+    qint64 numFrames() const { return m_v.HasVideo ? m_v.numFrames : 0; }
+    qint64 NumStreams() const { return m_v.NumStreams; }
+    bool HasVideo() const { return m_v.HasVideo; }
+    bool HasAudio() const { return m_v.HasAudio; }
+    QString VideoCodec() const { return m_v.HasVideo ? m_v.VideoCodec : QString(); }
+    QString VideoCodec2() const { return m_v.HasVideo ? m_v.VideoCodec2 : QString(); }
+    QString AudioCodec() const { return m_v.HasAudio ? m_v.AudioCodec : QString(); }
+    QString AudioFormat() const { return m_v.HasAudio ? m_v.AudioFormat : QString(); }
+    QString filename() const { return m_v.filename; }
+    qint64 FileSize() const { return m_v.FileSize; }
+    qint64 KBytePerSec() const { return m_v.HasAudio ? m_v.KBytePerSec : 0; }
+    qint64 IndexOffset() const { return m_v.IndexOffset; }
+    qint64 MovieOffset() const { return m_v.MovieOffset; }
+    qint64 PadBytes() const { return m_v.PadBytes; }
+    int NumCodecs() const;
+
+    // [d:]hh:mm:ss; days only when there is at least one, not padded.
+    static QString FormatTime(qint64 seconds);
+    static QString LongToFourCC(qint32 value);
+    static qint32 FourCCToLong(const QString &text);
+    static QString CodecToName(const QString &code);
+    static QString GetInfoName(qint32 id);
+
+    // Count of info items; when there are any, `ids` becomes their ids in file
+    // order, else it is left alone.
+    int GetInfoList(QList<qint32> &ids) const;
+    // Text of the first info item with this id, or "".
+    QString QueryInfo(qint32 id) const;
+    // The info items in file order.
+    const QList<AviInfoItem> &InfoItems() const { return m_v.InfoItems; }
+
+signals:
+    // "Incorrect AVI header" or "File too large to parse".
+    void ReadError(const QString &message);
+
+private:
+    AviInfoValues m_v;
+};

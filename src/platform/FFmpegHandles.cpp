@@ -1,0 +1,16 @@
+#include "platform/FFmpegHandles.h"
+
+QString AvErrorText(int rc)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    if (av_strerror(rc, text, sizeof text) < 0)
+        return QStringLiteral("error %1").arg(rc);
+    return QString::fromUtf8(text);
+}
+
+int CheckAv(int rc, const char *what)
+{
+    if (rc < 0)
+        throw AvError(rc, QStringLiteral("%1: %2").arg(QLatin1String(what), AvErrorText(rc)));
+    return rc;
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class SqliteConnection;
+
+// What one step of a statement produced.
+enum class SqliteStep
+{
+    Row,
+    Done,
+    Error,
+};
+
+// A prepared statement, finalized on destruction. Values are always bound,
+// never spliced into the SQL text. Column and parameter numbers are 0-based
+// for columns and 1-based for parameters, as in SQLite.
+class SqliteStatement
+{
+public:
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement &) = delete;
+    SqliteStatement &operator=(const SqliteStatement &) = delete;
+
+    bool BindNull(int index);
+    bool BindInt64(int index, int64_t value);
+    bool BindDouble(int index, double value);
+    bool BindText(int index, const QString &value);
+    // An empty (but not null) array binds a zero-length blob, not Null.
+    bool BindBlob(int index, const QByteArray &value);
+    // Invalid or null variant: Null; strings: text; byte arrays: blob;
+    // integral and boolean: integer; floating: real.
+    bool BindVariant(int index, const QVariant &value);
+
+    SqliteStep Step();
+    // Rewinds so the statement can run again; bindings are kept.
+    void Reset();
+    void ClearBindings();
+
+    int ColumnCount() const;
+    bool ColumnIsNull(int column) const;
+    int64_t ColumnInt64(int column) const;
+    double ColumnDouble(int column) const;
+    QString ColumnText(int column) const;
+    QByteArray ColumnBlob(int column) const;
+    // Invalid QVariant for Null; qlonglong, double, QString or QByteArray otherwise.
+    QVariant ColumnVariant(int column) const;
+
+    QString ErrorText() const;
+
+private:
+    friend class SqliteConnection;
+    SqliteStatement(SqliteConnection &connection, sqlite3_stmt *statement);
+    SqliteConnection &m_connection;
+    sqlite3_stmt *m_statement;
+};
+
+// One open SQLite database handle, closed with sqlite3_close_v2 on destruction.
+// It keeps a cache of prepared statements keyed by their SQL text.
+class SqliteConnection
+{
+public:
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection &) = delete;
+    SqliteConnection &operator=(const SqliteConnection &) = delete;
+
+    // Opens an existing file; never creates one unless `create` is set.
+    // On failure returns nullptr and sets `error`.
+    static std::unique_ptr<SqliteConnection> Open(const QString &path, bool readOnly,
+                                                  QString *error, bool create = false);
+
+    // Runs SQL that takes no parameters and returns no rows needed (pragmas, DDL).
+    bool Execute(const QByteArray &sql, QString *error = nullptr);
+    std::unique_ptr<SqliteStatement> Prepare(const QByteArray &sql, QString *error = nullptr);
+    // A cached statement for `sql`, reset and with bindings cleared; owned by the
+    // connection. nullptr on failure.
+    SqliteStatement *Cached(const QByteArray &sql, QString *error = nullptr);
+    // Runs `sql` with no parameters and returns the first column of the first
+    // row (invalid when there is no row); `ok` tells errors from no row.
+    QVariant QueryValue(const QByteArray &sql, bool *ok = nullptr, QString *error = nullptr);
+
+    int64_t LastInsertRowId() const;
+    int Changes() const;
+    bool IsReadOnly() const;
+    QString ErrorText() const;
+    // Text of the last error with the engine's result code, e.g. "disk I/O error (10)".
+    QString LastErrorText(int rc) const;
+
+private:
+    friend class SqliteStatement;
+    explicit SqliteConnection(sqlite3 *db);
+    sqlite3 *m_db;
+    std::unordered_map<std::string, std::unique_ptr<SqliteStatement>> m_cache;
+};
+
+// A write transaction that rolls back unless Commit() succeeded.
+class SqliteTransaction
+{
+public:
+    explicit SqliteTransaction(SqliteConnection &connection);
+    ~SqliteTransaction();
+    SqliteTransaction(const SqliteTransaction &) = delete;
+    SqliteTransaction &operator=(const SqliteTransaction &) = delete;
+
+    // BEGIN IMMEDIATE: takes the write lock at once.
+    bool Begin(QString *error = nullptr);
+    bool Commit(QString *error = nullptr);
+    void Rollback();
+    bool IsActive() const { return m_active; }
+
+private:
+    SqliteConnection &m_connection;
+    bool m_active = false;
+};
+
+// Quotes an identifier for SQL text ("a""b"); used only for names read from
+// the schema, never for values.
+QByteArray SqliteQuoteName(const QString &name);

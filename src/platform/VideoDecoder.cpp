@@ -1,0 +1,497 @@
+#include "platform/VideoDecoder.h"
+
+#include "platform/FFmpegHandles.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <mutex>
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+// Nested opens (a playlist or reference inside the file naming other files)
+// are refused: the file itself is opened by us before the demuxer starts.
+int RefuseNestedOpen(AVFormatContext *, AVIOContext **, const char *, int, AVDictionary **)
+{
+    return AVERROR(EPERM);
+}
+
+struct Options
+{
+    AVDictionary *dict = nullptr;
+    ~Options() { av_dict_free(&dict); }
+    void Set(const char *key, const QString &value)
+    {
+        CheckAv(av_dict_set(&dict, key, value.toUtf8().constData(), 0), "av_dict_set");
+    }
+};
+
+} // namespace
+
+struct VideoDecoder::Impl
+{
+    Limits limits;
+    Clock::time_point deadline;
+    // Declared before the format context so the context goes first.
+    AvIoPtr io;
+    AvFormatPtr format;
+    AvCodecPtr codec;
+    AvFramePtr frame;
+    AvPacketPtr packet;
+    SwsPtr sws;
+    int swsKey[5] = {-1, -1, -1, -1, -1};
+    int stream = -1;
+    int width = 0;
+    int height = 0;
+    int64_t frameCount = 0;
+    std::vector<int64_t> timestamps; // index entry timestamps, by frame number
+    std::vector<int64_t> keyFrames;
+    // Decoder position: the number of the frame it delivers next.
+    bool warm = false;
+    bool flushSent = false;
+    int64_t nextOut = 0;
+    int64_t seekTs = AV_NOPTS_VALUE; // first timestamp wanted after a seek
+    int64_t cachedNumber = -1;
+    QImage cached;
+    QString error;
+
+    static int Interrupt(void *opaque)
+    {
+        return Clock::now() > static_cast<Impl *>(opaque)->deadline ? 1 : 0;
+    }
+    void StartClock() { deadline = Clock::now() + limits.deadline; }
+    void CheckClock() const
+    {
+        if (Clock::now() > deadline)
+            CheckAv(AVERROR_EXIT, "deadline");
+    }
+
+    void Reset();
+    void OpenContainer(const QString &path);
+    void FindStream();
+    bool OpenCodec();
+    void ReadIndex();
+    void ScanPackets();
+    void SeekTo(int64_t key);
+    bool FeedPacket();
+    bool TakePacket();
+    QImage DecodeUntil(int64_t n);
+    QImage Convert(const AVFrame *f);
+    void SetColourDetails(const AVFrame *f);
+};
+
+void VideoDecoder::Impl::Reset()
+{
+    sws.reset();
+    std::fill(std::begin(swsKey), std::end(swsKey), -1);
+    packet.reset();
+    frame.reset();
+    codec.reset();
+    format.reset();
+    io.reset();
+    stream = -1;
+    width = height = 0;
+    frameCount = 0;
+    timestamps.clear();
+    keyFrames.clear();
+    warm = flushSent = false;
+    nextOut = 0;
+    seekTs = AV_NOPTS_VALUE;
+    cachedNumber = -1;
+    cached = QImage();
+}
+
+void VideoDecoder::Impl::OpenContainer(const QString &path)
+{
+    const QByteArray url = "file:" + QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    const AVIOInterruptCB interrupt{&Impl::Interrupt, this};
+    Options ioOptions;
+    ioOptions.Set("protocol_whitelist", QStringLiteral("file"));
+    AVIOContext *rawIo = nullptr;
+    CheckAv(avio_open2(&rawIo, url.constData(), AVIO_FLAG_READ, &interrupt, &ioOptions.dict),
+            "avio_open2");
+    io.reset(rawIo);
+
+    AVFormatContext *raw = CheckAlloc(avformat_alloc_context(), "avformat_alloc_context");
+    raw->pb = io.get();
+    raw->flags |= AVFMT_FLAG_CUSTOM_IO;
+    raw->io_open = &RefuseNestedOpen;
+    raw->interrupt_callback = interrupt;
+    // The file is open already; nothing the demuxer opens itself may use any
+    // protocol (readers that open nested inputs without io_open, like concat).
+    Options options;
+    options.Set("protocol_whitelist", QStringLiteral("none"));
+    options.Set("format_whitelist", limits.formats);
+    // On failure avformat_open_input frees the context itself.
+    CheckAv(avformat_open_input(&raw, url.constData(), nullptr, &options.dict),
+            "avformat_open_input");
+    format.reset(raw);
+    packet.reset(CheckAlloc(av_packet_alloc(), "av_packet_alloc"));
+    CheckAv(avformat_find_stream_info(format.get(), nullptr), "avformat_find_stream_info");
+}
+
+void VideoDecoder::Impl::FindStream()
+{
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+    {
+        const AVStream *st = format->streams[i];
+        if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+            !(st->disposition & AV_DISPOSITION_ATTACHED_PIC))
+        {
+            stream = int(i);
+            width = st->codecpar->width;
+            height = st->codecpar->height;
+            return;
+        }
+    }
+    CheckAv(AVERROR_STREAM_NOT_FOUND, "no video stream");
+}
+
+bool VideoDecoder::Impl::OpenCodec()
+{
+    const AVStream *st = format->streams[stream];
+    const AVCodec *decoder = avcodec_find_decoder(st->codecpar->codec_id);
+    if (!decoder)
+    {
+        error = QStringLiteral("no decoder for %1").arg(avcodec_get_name(st->codecpar->codec_id));
+        return false;
+    }
+    codec.reset(CheckAlloc(avcodec_alloc_context3(decoder), "avcodec_alloc_context3"));
+    CheckAv(avcodec_parameters_to_context(codec.get(), st->codecpar),
+            "avcodec_parameters_to_context");
+    codec->pkt_timebase = st->time_base;
+    codec->max_pixels = limits.maxPixels;
+    codec->thread_count = 0;
+    try
+    {
+        CheckAv(avcodec_open2(codec.get(), decoder, nullptr), "avcodec_open2");
+    }
+    catch (const AvError &e)
+    {
+        codec.reset();
+        error = QString::fromStdString(e.what());
+        return false;
+    }
+    frame.reset(CheckAlloc(av_frame_alloc(), "av_frame_alloc"));
+    return true;
+}
+
+void VideoDecoder::Impl::ReadIndex()
+{
+    AVStream *st = format->streams[stream];
+    const int entries = avformat_index_get_entries_count(st);
+    timestamps.reserve(size_t(std::max(entries, 0)));
+    for (int i = 0; i < entries; ++i)
+    {
+        const AVIndexEntry *e = avformat_index_get_entry(st, i);
+        if (!e)
+            break;
+        if (e->flags & AVINDEX_KEYFRAME)
+            keyFrames.push_back(int64_t(timestamps.size()));
+        timestamps.push_back(e->timestamp);
+    }
+    // A file without its index (a cut download, say) gets one by reading it through.
+    const int64_t stated = std::max<int64_t>(st->nb_frames, 0);
+    if (timestamps.empty() || timestamps.back() + 1 < stated)
+        ScanPackets();
+    frameCount = timestamps.empty() ? stated : int64_t(timestamps.size());
+}
+
+void VideoDecoder::Impl::ScanPackets()
+{
+    timestamps.clear();
+    keyFrames.clear();
+    for (;;)
+    {
+        CheckClock();
+        const int rc = av_read_frame(format.get(), packet.get());
+        if (rc == AVERROR_EXIT)
+            CheckAv(rc, "av_read_frame");
+        if (rc < 0)
+            break;
+        if (packet->stream_index == stream && packet->size > 0)
+        {
+            const int64_t previous = timestamps.empty() ? -1 : timestamps.back();
+            const int64_t dts = packet->dts != AV_NOPTS_VALUE ? packet->dts : previous + 1;
+            if (dts > previous)
+            {
+                if (packet->flags & AV_PKT_FLAG_KEY)
+                    keyFrames.push_back(int64_t(timestamps.size()));
+                timestamps.push_back(dts);
+            }
+        }
+        av_packet_unref(packet.get());
+    }
+}
+
+void VideoDecoder::Impl::SeekTo(int64_t key)
+{
+    AVStream *st = format->streams[stream];
+    int64_t ts = 0;
+    if (key >= 0 && size_t(key) < timestamps.size())
+        ts = timestamps[size_t(key)];
+    else
+    {
+        key = 0; // no index: decode from the start
+        ts = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+    }
+    CheckAv(av_seek_frame(format.get(), stream, ts, AVSEEK_FLAG_BACKWARD), "av_seek_frame");
+    avcodec_flush_buffers(codec.get());
+    warm = true;
+    flushSent = false;
+    nextOut = key;
+    seekTs = timestamps.empty() ? AV_NOPTS_VALUE : ts;
+}
+
+// Reads the next packet of the stream into `packet`; false at the end.
+bool VideoDecoder::Impl::TakePacket()
+{
+    for (;;)
+    {
+        CheckClock();
+        const int rc = av_read_frame(format.get(), packet.get());
+        if (rc == AVERROR_EXIT)
+            CheckAv(rc, "av_read_frame");
+        if (rc < 0)
+            return false; // end of file, or a damaged tail treated as one
+        if (packet->stream_index != stream)
+        {
+            av_packet_unref(packet.get());
+            continue;
+        }
+        if (seekTs != AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE)
+        {
+            if (packet->dts < seekTs)
+            {
+                av_packet_unref(packet.get()); // the seek landed early
+                continue;
+            }
+            if (packet->dts > seekTs)
+            {
+                const auto at = std::lower_bound(timestamps.begin(), timestamps.end(), packet->dts);
+                nextOut = int64_t(at - timestamps.begin());
+            }
+        }
+        seekTs = AV_NOPTS_VALUE;
+        return true;
+    }
+}
+
+// Gives the decoder one more packet (or the end of the stream); false when
+// there is nothing left to give.
+bool VideoDecoder::Impl::FeedPacket()
+{
+    if (flushSent)
+        return false;
+    if (!TakePacket())
+    {
+        flushSent = true;
+        CheckAv(avcodec_send_packet(codec.get(), nullptr), "avcodec_send_packet");
+        return true;
+    }
+    const int rc = avcodec_send_packet(codec.get(), packet.get());
+    av_packet_unref(packet.get());
+    if (rc < 0 && rc != AVERROR_INVALIDDATA && rc != AVERROR(EAGAIN))
+        CheckAv(rc, "avcodec_send_packet");
+    if (rc < 0)
+        error = QStringLiteral("avcodec_send_packet: %1").arg(AvErrorText(rc));
+    return true;
+}
+
+QImage VideoDecoder::Impl::DecodeUntil(int64_t n)
+{
+    for (;;)
+    {
+        CheckClock();
+        const int rc = avcodec_receive_frame(codec.get(), frame.get());
+        if (rc == 0)
+        {
+            const int64_t number = nextOut++;
+            QImage image;
+            if (number == n)
+                image = Convert(frame.get());
+            av_frame_unref(frame.get());
+            if (number == n)
+                return image;
+            continue;
+        }
+        if (rc == AVERROR_EOF)
+        {
+            warm = false; // drained; the next request seeks and flushes
+            return {};
+        }
+        if (rc != AVERROR(EAGAIN) && rc != AVERROR_INVALIDDATA)
+            CheckAv(rc, "avcodec_receive_frame");
+        if (rc == AVERROR(EAGAIN) && !FeedPacket())
+        {
+            warm = false;
+            return {};
+        }
+    }
+}
+
+void VideoDecoder::Impl::SetColourDetails(const AVFrame *f)
+{
+    // As FFmpeg's own scaler does: the frame's matrix and range when it names them.
+    int *inv = nullptr;
+    int *table = nullptr;
+    int srcRange = 0;
+    int dstRange = 0;
+    int brightness = 0;
+    int contrast = 0;
+    int saturation = 0;
+    if (sws_getColorspaceDetails(sws.get(), &inv, &srcRange, &table, &dstRange, &brightness,
+                                 &contrast, &saturation) < 0)
+        return; // not a YUV source: nothing to set
+    const int *coefficients = sws_getCoefficients(f->colorspace);
+    if (f->color_range != AVCOL_RANGE_UNSPECIFIED)
+        srcRange = f->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
+    sws_setColorspaceDetails(sws.get(), coefficients, srcRange, coefficients, dstRange, brightness,
+                             contrast, saturation);
+}
+
+QImage VideoDecoder::Impl::Convert(const AVFrame *f)
+{
+    if (f->width <= 0 || f->height <= 0 || f->format < 0 ||
+        int64_t(f->width) * f->height > limits.maxPixels)
+        return {};
+    const int key[5] = {f->width, f->height, f->format, int(f->colorspace), int(f->color_range)};
+    if (!std::equal(std::begin(key), std::end(key), std::begin(swsKey)))
+    {
+        SwsContext *next = sws_getCachedContext(
+            sws.release(), f->width, f->height, AVPixelFormat(f->format), f->width, f->height,
+            AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        sws.reset(CheckAlloc(next, "sws_getCachedContext"));
+        SetColourDetails(f);
+        std::copy(std::begin(key), std::end(key), std::begin(swsKey));
+    }
+    QImage image(f->width, f->height, QImage::Format_RGB888);
+    if (image.isNull())
+        CheckAv(AVERROR(ENOMEM), "QImage");
+    uint8_t *planes[4] = {image.bits(), nullptr, nullptr, nullptr};
+    const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
+    CheckAv(sws_scale(sws.get(), f->data, f->linesize, 0, f->height, planes, strides), "sws_scale");
+    return image;
+}
+
+VideoDecoder::VideoDecoder() : VideoDecoder(Limits()) {}
+
+VideoDecoder::VideoDecoder(const Limits &limits) : d(std::make_unique<Impl>())
+{
+    d->limits = limits;
+    // Damaged files are expected; their complaints go to LastError, not stderr.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
+}
+
+VideoDecoder::~VideoDecoder() = default;
+
+VideoDecoder::OpenStatus VideoDecoder::Open(const QString &path)
+{
+    Close();
+    d->StartClock();
+    try
+    {
+        d->OpenContainer(path);
+        d->FindStream();
+        d->ReadIndex();
+        if (!d->OpenCodec())
+        {
+            d->Reset();
+            return OpenStatus::NoDecoder;
+        }
+        return OpenStatus::Ok;
+    }
+    catch (const AvError &e)
+    {
+        d->Reset();
+        d->error = QString::fromStdString(e.what());
+        return OpenStatus::CannotOpen;
+    }
+}
+
+void VideoDecoder::Close()
+{
+    d->Reset();
+    d->error.clear();
+}
+
+bool VideoDecoder::IsOpen() const
+{
+    return d->codec != nullptr;
+}
+
+int VideoDecoder::Width() const
+{
+    return d->width;
+}
+
+int VideoDecoder::Height() const
+{
+    return d->height;
+}
+
+int64_t VideoDecoder::FrameCount() const
+{
+    return d->frameCount;
+}
+
+const std::vector<int64_t> &VideoDecoder::KeyFrames() const
+{
+    return d->keyFrames;
+}
+
+int64_t VideoDecoder::NextKeyFrame(int64_t position) const
+{
+    const auto &keys = d->keyFrames;
+    const auto at = std::lower_bound(keys.begin(), keys.end(), position);
+    return at == keys.end() ? -1 : *at;
+}
+
+int64_t VideoDecoder::PrevKeyFrame(int64_t position) const
+{
+    const auto &keys = d->keyFrames;
+    const auto at = std::upper_bound(keys.begin(), keys.end(), position);
+    return at == keys.begin() ? -1 : *(at - 1);
+}
+
+QString VideoDecoder::CodecName() const
+{
+    if (!d->format || d->stream < 0)
+        return {};
+    return QString::fromLatin1(avcodec_get_name(d->format->streams[d->stream]->codecpar->codec_id));
+}
+
+QImage VideoDecoder::Frame(int64_t n)
+{
+    if (!IsOpen() || n < 0 || (d->frameCount > 0 && n >= d->frameCount))
+        return {};
+    if (n == d->cachedNumber)
+        return d->cached;
+    d->StartClock();
+    try
+    {
+        const int64_t key = std::max<int64_t>(PrevKeyFrame(n), 0);
+        if (!d->warm || n < d->nextOut || key > d->nextOut)
+            d->SeekTo(key);
+        QImage image = d->DecodeUntil(n);
+        if (image.isNull())
+            return {};
+        d->cachedNumber = n;
+        d->cached = image;
+        return image;
+    }
+    catch (const AvError &e)
+    {
+        d->error = QString::fromStdString(e.what());
+        d->warm = false;
+        return {};
+    }
+}
+
+QString VideoDecoder::LastError() const
+{
+    return d->error;
+}

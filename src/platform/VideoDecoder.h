@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// Decodes the frames of a file's first video stream by number, counting from
+// 0 in presentation order, as RGB888 pictures. The decoder stays warm between
+// calls: frame n + 1 after frame n costs one decode; any other frame seeks to
+// the key frame at or before it. Hostile files are opened with only the file
+// protocol, no nested opens, a pixel limit and a deadline per operation.
+class VideoDecoder
+{
+public:
+    enum class OpenStatus
+    {
+        Ok,
+        CannotOpen, // unreadable, not an allowed container, no video stream
+        NoDecoder,  // the video stream's codec cannot be decoded
+    };
+
+    struct Limits
+    {
+        // Containers allowed, comma-separated demuxer names.
+        QString formats = QStringLiteral("avi");
+        // Largest frame accepted, in pixels.
+        int64_t maxPixels = int64_t(16384) * 8192;
+        // Longest time one open or one frame request may take.
+        std::chrono::milliseconds deadline{20000};
+    };
+
+    VideoDecoder();
+    explicit VideoDecoder(const Limits &limits);
+    ~VideoDecoder();
+    VideoDecoder(const VideoDecoder &) = delete;
+    VideoDecoder &operator=(const VideoDecoder &) = delete;
+
+    // Closes whatever was open, then opens `path`.
+    OpenStatus Open(const QString &path);
+    void Close();
+    bool IsOpen() const;
+
+    // Frame size of the stream as its header gives it.
+    int Width() const;
+    int Height() const;
+    // Number of frames in the demuxer's index (the header's count without one).
+    int64_t FrameCount() const;
+    // Frame numbers of the key frames, ascending.
+    const std::vector<int64_t> &KeyFrames() const;
+    // First key frame at or after `position`, or -1.
+    int64_t NextKeyFrame(int64_t position) const;
+    // Last key frame at or before `position`, or -1.
+    int64_t PrevKeyFrame(int64_t position) const;
+    // FFmpeg's name of the video codec ("" when closed).
+    QString CodecName() const;
+
+    // Frame n as Format_RGB888, or a null image when it cannot be decoded.
+    QImage Frame(int64_t n);
+
+    // What went wrong last ("" when nothing did).
+    QString LastError() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

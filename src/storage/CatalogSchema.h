@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QStringList>
+
+// Column names of the two tables in their fixed order; code addresses the
+// fields by these numbers.
+inline const QStringList &StorageColumns()
+{
+    static const QStringList names = {
+        QStringLiteral("MovieName"),   QStringLiteral("Label"),     QStringLiteral("Janr"),
+        QStringLiteral("Year"),        QStringLiteral("Country"),   QStringLiteral("Company"),
+        QStringLiteral("Regisser"),    QStringLiteral("Role"),      QStringLiteral("Time"),
+        QStringLiteral("Resolution"),  QStringLiteral("AudioFormat"), QStringLiteral("FPS"),
+        QStringLiteral("FileLen"),     QStringLiteral("CDN"),       QStringLiteral("Video"),
+        QStringLiteral("FileName"),    QStringLiteral("User"),      QStringLiteral("Annotation"),
+        QStringLiteral("TimeMS"),      QStringLiteral("SnapShot1"), QStringLiteral("SnapShot2"),
+        QStringLiteral("SnapShot3"),   QStringLiteral("FrontFace"), QStringLiteral("key"),
+    };
+    return names;
+}
+
+inline const QStringList &ActerColumns()
+{
+    static const QStringList names = {QStringLiteral("Name"), QStringLiteral("Bio"),
+                                      QStringLiteral("Face"), QStringLiteral("key")};
+    return names;
+}

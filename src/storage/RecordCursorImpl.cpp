@@ -1,0 +1,265 @@
+#include "storage/RecordCursorImpl.h"
+
+#include "platform/Sqlite.h"
+#include "storage/DatabaseCore.h"
+
+#include <algorithm>
+
+using namespace CursorErrors;
+
+namespace
+{
+
+// Rows read ahead: a short run after a jump (a record picked by number), a long
+// one when the walk goes on from the rows already read.
+constexpr int32_t kNearRows = 8;
+constexpr int32_t kRunRows = 256;
+
+} // namespace
+
+bool RowCache::Fill(SqliteConnection &connection, const TableSchema &schema,
+                    const std::vector<int64_t> &keys, int32_t first, int32_t count,
+                    QString *error)
+{
+    m_count = 0;
+    m_columns = schema.columns.size();
+    m_values.assign(size_t(count) * m_columns, QVariant());
+    SqliteStatement *block = connection.Cached(schema.blockSql, error);
+    if (!block)
+        return false;
+    block->BindInt64(1, keys[size_t(first)]);
+    block->BindInt64(2, keys[size_t(first + count - 1)]);
+    const int32_t end = first + count;
+    int32_t index = first;
+    SqliteStep step;
+    while ((step = block->Step()) == SqliteStep::Row)
+    {
+        const int64_t key = block->ColumnInt64(schema.keyOrdinal);
+        while (index < end && keys[size_t(index)] < key)
+            ++index; // a row another connection removed stays Null
+        if (index >= end)
+            break;
+        if (keys[size_t(index)] != key)
+            continue;
+        QVariant *row = &m_values[size_t(index - first) * m_columns];
+        for (size_t column = 0; column < m_columns; ++column)
+            row[column] = block->ColumnVariant(int(column));
+        ++index;
+    }
+    if (step == SqliteStep::Error)
+    {
+        if (error)
+            *error = connection.ErrorText();
+        block->Reset();
+        return false;
+    }
+    block->Reset();
+    m_first = first;
+    m_count = count;
+    return true;
+}
+
+bool RecordCursor::Impl::Open(const std::shared_ptr<DatabaseCore> &database, const QString &table,
+                              QString *error)
+{
+    core = database;
+    SqliteConnection &connection = *core->connection;
+    if (!schema.Load(connection, table, error))
+        return false;
+    SqliteStatement *all = connection.Cached(schema.keysSql, error);
+    if (!all)
+        return false;
+    SqliteStep step;
+    while ((step = all->Step()) == SqliteStep::Row)
+        keys.push_back(all->ColumnInt64(0));
+    all->Reset();
+    if (step == SqliteStep::Error)
+    {
+        if (error)
+            *error = connection.ErrorText();
+        return false;
+    }
+    position = keys.empty() ? -1 : 0;
+    return true;
+}
+
+bool RecordCursor::Impl::IsOpen() const
+{
+    return core && core->IsOpen();
+}
+
+bool RecordCursor::Impl::HasCurrent() const
+{
+    return !deleted && position >= 0 && position < Size();
+}
+
+void RecordCursor::Impl::MoveTo(int32_t index)
+{
+    editMode = dbEditNone;
+    buffer.clear();
+    changed.clear();
+    deleted = false;
+    position = std::clamp(index, int32_t(-1), Size());
+    if (!HasCurrent())
+        lastError = NoCurrentRecord();
+}
+
+bool RecordCursor::Impl::Fail(const QString &text, QString *error) const
+{
+    lastError = text;
+    if (error)
+        *error = text;
+    return false;
+}
+
+bool RecordCursor::Impl::ValidOrdinal(int ordinal) const
+{
+    return ordinal >= 0 && ordinal < int(schema.columns.size());
+}
+
+bool RecordCursor::Impl::Load() const
+{
+    if (!IsOpen())
+        return Fail(Closed());
+    if (!HasCurrent())
+        return Fail(NoCurrentRecord());
+    if (cache.Has(position))
+        return true;
+    int32_t first = position;
+    int32_t count = kNearRows;
+    if (cache.Count() > 0 && position == cache.First() + cache.Count())
+        count = kRunRows;
+    else if (cache.Count() > 0 && position == cache.First() - 1)
+    {
+        first = std::max(0, position - kRunRows + 1);
+        count = position - first + 1;
+    }
+    count = std::min(count, Size() - first);
+    QString error;
+    if (!cache.Fill(*core->connection, schema, keys, first, count, &error))
+        return Fail(error);
+    return true;
+}
+
+QVariant RecordCursor::Impl::StoredValue(int ordinal) const
+{
+    if (schema.columns[size_t(ordinal)].isBlob)
+    {
+        const QByteArray bytes = StoredBlob(ordinal);
+        return bytes.isNull() ? QVariant() : QVariant(bytes);
+    }
+    return Load() ? cache.Value(position, ordinal) : QVariant();
+}
+
+int64_t RecordCursor::Impl::StoredBlobLength(int ordinal) const
+{
+    return Load() ? cache.Value(position, ordinal).toLongLong() : 0;
+}
+
+QByteArray RecordCursor::Impl::StoredBlob(int ordinal) const
+{
+    if (!Load() || !cache.Value(position, ordinal).isValid())
+        return QByteArray();
+    QString error;
+    SqliteStatement *read = core->connection->Cached(schema.blobSql[size_t(ordinal)], &error);
+    if (!read)
+        return Fail(error), QByteArray();
+    read->BindInt64(1, keys[size_t(position)]);
+    const SqliteStep step = read->Step();
+    QByteArray bytes;
+    if (step == SqliteStep::Row && !read->ColumnIsNull(0))
+        bytes = read->ColumnBlob(0);
+    else if (step == SqliteStep::Error)
+        Fail(core->connection->ErrorText());
+    read->Reset();
+    return bytes;
+}
+
+bool RecordCursor::Impl::CanWrite(QString *error) const
+{
+    if (!IsOpen())
+        return Fail(Closed(), error);
+    if (core->readOnly)
+        return Fail(ReadOnly(), error);
+    return true;
+}
+
+void RecordCursor::Impl::StartBuffer(int mode)
+{
+    editMode = mode;
+    buffer.assign(schema.columns.size(), QVariant());
+    changed.assign(schema.columns.size(), false);
+}
+
+bool RecordCursor::Impl::SaveBuffer(QString *error)
+{
+    std::vector<int> ordinals;
+    for (size_t i = 0; i < changed.size(); ++i)
+        if (changed[i])
+            ordinals.push_back(int(i));
+    if (editMode == dbEditInProgress && ordinals.empty())
+    {
+        editMode = dbEditNone;
+        return true;
+    }
+    SqliteConnection &connection = *core->connection;
+    QString text;
+    SqliteTransaction transaction(connection);
+    if (!transaction.Begin(&text))
+        return Fail(text, error);
+    const bool adding = editMode == dbEditAdd;
+    SqliteStatement *save =
+        connection.Cached(adding ? schema.InsertSql(ordinals) : schema.UpdateSql(ordinals), &text);
+    if (!save)
+        return Fail(text, error);
+    for (size_t i = 0; i < ordinals.size(); ++i)
+        if (!save->BindVariant(int(i) + 1, buffer[size_t(ordinals[i])]))
+            return Fail(connection.ErrorText(), error);
+    if (!adding)
+        save->BindInt64(int(ordinals.size()) + 1, editKey);
+    const SqliteStep step = save->Step();
+    if (step != SqliteStep::Done)
+        text = connection.ErrorText();
+    else if (!adding && connection.Changes() == 0)
+        text = QStringLiteral("Record is deleted.");
+    const int64_t newKey = connection.LastInsertRowId();
+    save->Reset();
+    if (!text.isEmpty() || !transaction.Commit(&text))
+        return Fail(text, error);
+
+    if (adding)
+    {
+        const auto at = std::lower_bound(keys.begin(), keys.end(), newKey);
+        const auto index = int32_t(at - keys.begin());
+        keys.insert(at, newKey);
+        if (position >= index)
+            ++position; // the record current before the addition stays current
+    }
+    cache.Clear();
+    editMode = dbEditNone;
+    buffer.clear();
+    changed.clear();
+    return true;
+}
+
+bool RecordCursor::Impl::DeleteCurrent(QString *error)
+{
+    SqliteConnection &connection = *core->connection;
+    QString text;
+    SqliteTransaction transaction(connection);
+    if (!transaction.Begin(&text))
+        return Fail(text, error);
+    SqliteStatement *remove = connection.Cached(schema.deleteSql, &text);
+    if (!remove)
+        return Fail(text, error);
+    remove->BindInt64(1, keys[size_t(position)]);
+    if (remove->Step() != SqliteStep::Done)
+        text = connection.ErrorText();
+    remove->Reset();
+    if (!text.isEmpty() || !transaction.Commit(&text))
+        return Fail(text, error);
+    keys.erase(keys.begin() + position);
+    deleted = true;
+    cache.Clear();
+    return true;
+}

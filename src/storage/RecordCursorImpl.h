@@ -1,0 +1,98 @@
+#pragma once
+
+#include "storage/RecordCursor.h"
+#include "storage/TableSchema.h"
+
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+struct DatabaseCore;
+class SqliteConnection;
+
+// Field values of a run of consecutive records, read with one range query so a
+// walk over the table costs about what one SELECT over it costs. Picture
+// columns hold their lengths only; their bytes are read on demand.
+class RowCache
+{
+public:
+    void Clear() { m_count = 0; }
+    bool Has(int32_t index) const { return index >= m_first && index < m_first + m_count; }
+    int32_t First() const { return m_first; }
+    int32_t Count() const { return m_count; }
+    const QVariant &Value(int32_t index, int column) const
+    {
+        return m_values[size_t(index - m_first) * m_columns + size_t(column)];
+    }
+    bool Fill(SqliteConnection &connection, const TableSchema &schema,
+              const std::vector<int64_t> &keys, int32_t first, int32_t count, QString *error);
+
+private:
+    int32_t m_first = 0;
+    int32_t m_count = 0;
+    size_t m_columns = 0;
+    std::vector<QVariant> m_values;
+};
+
+struct RecordCursor::Impl
+{
+    std::shared_ptr<DatabaseCore> core;
+    TableSchema schema;
+    std::vector<int64_t> keys;
+    // -1 before the first record, keys.size() after the last.
+    int32_t position = -1;
+    // After Delete: no current record; `position` is where the next one now stands.
+    bool deleted = false;
+    int editMode = dbEditNone;
+    int64_t editKey = 0;
+    std::vector<QVariant> buffer;
+    std::vector<bool> changed;
+    mutable RowCache cache;
+    mutable QString lastError;
+
+    bool Open(const std::shared_ptr<DatabaseCore> &database, const QString &table, QString *error);
+    bool IsOpen() const;
+    bool HasCurrent() const;
+    int32_t Size() const { return int32_t(keys.size()); }
+    void MoveTo(int32_t index);
+    bool Fail(const QString &text, QString *error = nullptr) const;
+    bool ValidOrdinal(int ordinal) const;
+    // Makes the current record's values available in the cache.
+    bool Load() const;
+    QVariant StoredValue(int ordinal) const;
+    QByteArray StoredBlob(int ordinal) const;
+    int64_t StoredBlobLength(int ordinal) const;
+    bool CanWrite(QString *error = nullptr) const;
+    void StartBuffer(int mode);
+    bool SaveBuffer(QString *error);
+    bool DeleteCurrent(QString *error);
+};
+
+// DAO's texts for the conditions a caller can run into.
+namespace CursorErrors
+{
+inline QString NoCurrentRecord()
+{
+    return QStringLiteral("No current record.");
+}
+inline QString NotEditing()
+{
+    return QStringLiteral("Update or CancelUpdate without AddNew or Edit.");
+}
+inline QString ReadOnly()
+{
+    return QStringLiteral("Cannot update. Database or object is read-only.");
+}
+inline QString NotUpdatable()
+{
+    return QStringLiteral("Field cannot be updated.");
+}
+inline QString NoSuchField()
+{
+    return QStringLiteral("Item not found in this collection.");
+}
+inline QString Closed()
+{
+    return QStringLiteral("Object invalid or no longer set.");
+}
+} // namespace CursorErrors

@@ -1,0 +1,159 @@
+#include "media/CodecNames.h"
+#include "media/FourCC.h"
+
+#include <QSet>
+#include <gtest/gtest.h>
+
+TEST(CodecNames, TableHas238RowsBeforeAndAfterLookups)
+{
+    EXPECT_EQ(NumCodecs(), 238);
+    EXPECT_EQ(CodecToName(QStringLiteral("XVID")), QStringLiteral("XviD open source MPEG-4"));
+    EXPECT_EQ(NumCodecs(), 238);
+    const std::vector<CodecRow> &table = CodecTable();
+    ASSERT_EQ(table.size(), 238u);
+    for (const CodecRow &row : table)
+    {
+        EXPECT_EQ(row.code.size(), 4) << row.code.toStdString();
+        EXPECT_FALSE(row.name.isEmpty()) << row.code.toStdString();
+    }
+    EXPECT_EQ(table.front().code, QString(4, QChar(0)));
+    EXPECT_EQ(table.back().code, QStringLiteral("XVID"));
+}
+
+TEST(CodecNames, CodecToName)
+{
+    const std::pair<QString, const char *> cases[] = {
+        {QStringLiteral("divx"), "OpenDivX (DivX 4.0 and later)"},
+        {QStringLiteral("mJPG"), "Motion JPEG"},
+        {QStringLiteral("MJPG"), "Motion JPEG"},
+        {QString(4, QChar(0)), "Uncompressed"},
+        {QStringLiteral("DIB "), "Uncompressed"},
+        {QStringLiteral("RAW "), "Uncompressed"},
+        {QStringLiteral("DIB"), ""},
+        {QStringLiteral("XVIDX"), ""},
+        {QString(), ""},
+        {QStringLiteral("ABCD"), "?"},
+        {QStringLiteral("dx50"), "DivX 5.0"},
+        {QStringLiteral("div3"), "DivX ;-) MPEG-4 Low-Motion"},
+        {QStringLiteral("H264"), "Intel ITU H.264n"},
+        // Rows added without a name share the name of the row above.
+        {QStringLiteral("AFLC"), "Autodesk Animator"},
+        {QStringLiteral("DXTC"), "Microsoft DirectX Compressed Texture"},
+        {QStringLiteral("NVT5"), "NVidia GEForce 2 GTS Pro texture format"},
+        {QStringLiteral("MTX9"), "Matrox"},
+        {QStringLiteral("TY0N"), "Trident Microsystems"},
+        // Upper-cased input never meets a lower-case row, but may meet its twin.
+        {QStringLiteral("i263"), "?"},
+        {QStringLiteral("qpeq"), "?"},
+        {QStringLiteral("qpeg"), "Q-Team QPEG"},
+        {QStringLiteral("rv20"), "?"},
+        {QStringLiteral("ljpg"), "?"},
+        // Trailing blanks belong to the code.
+        {QStringLiteral("Y8  "), "Grayscale video"},
+        {QStringLiteral("rle "), "Microsoft RLE"},
+        {QStringLiteral("Y8__"), "?"},
+        // Names as they stand.
+        {QStringLiteral("DSVD"), "Pinacle systems DV"},
+        {QStringLiteral("ZLIB"), "ZLib lossless compresion"},
+        {QStringLiteral("DMB2"), "MJPEG codec used by Paradigm."},
+        {QStringLiteral("ELK0"), "Elsa (YUV?)"},
+        {QStringLiteral("KMVC"), "Karl Morton's Video (presumably)"},
+        {QStringLiteral("COL1"), "FFmpeg DivX ;-) (MS MPEG-4 v3)"},
+        {QStringLiteral("YV12"), "XviD MPEG-4"},
+    };
+    for (const auto &[code, name] : cases)
+        EXPECT_EQ(CodecToName(code), QString::fromLatin1(name)) << code.toStdString();
+}
+
+TEST(CodecNames, LowerCaseRowsCountButNeverMatch)
+{
+    QStringList lower;
+    for (const CodecRow &row : CodecTable())
+    {
+        if (row.code != row.code.toUpper())
+            lower << row.code;
+    }
+    EXPECT_EQ(lower, (QStringList{"i263", "i420", "Ljpg", "mJPG", "nAVI", "qpeq", "rv20", "rv30",
+                                  "s422", "smsv", "x263"}));
+    for (const CodecRow &row : CodecTable())
+    {
+        if (!lower.contains(row.code))
+            continue;
+        EXPECT_NE(CodecToName(row.code), row.name) << row.code.toStdString();
+    }
+    EXPECT_EQ(CodecToName(QStringLiteral("nAVI")), QStringLiteral("?"));
+}
+
+TEST(CodecNames, FirstRowWins)
+{
+    // MC12 and MCAM share a name; duplicate codes would make later rows dead.
+    QSet<QString> seen;
+    int duplicates = 0;
+    for (const CodecRow &row : CodecTable())
+    {
+        if (seen.contains(row.code))
+            ++duplicates;
+        seen.insert(row.code);
+    }
+    EXPECT_EQ(duplicates, 0);
+}
+
+TEST(CodecNames, AddCodecTakesTheNameAbove)
+{
+    std::vector<CodecRow> table;
+    AddCodec(table, QStringLiteral("AAAA"), QString());
+    AddCodec(table, QStringLiteral("BBBB"), QStringLiteral("Bee"));
+    AddCodec(table, QStringLiteral("CCCC"), QString());
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(table[0].name, QString());
+    EXPECT_EQ(table[2].name, QStringLiteral("Bee"));
+}
+
+TEST(CodecNames, AudioTagName)
+{
+    const std::pair<quint16, const char *> cases[] = {
+        {0x0055, "MPEG Layer-3"},
+        {0xFFFE, "Microsoft extensible"},
+        {0xFFFF, "Development stage codec"},
+        {0x0066, "Unknown audio format"},
+        {0x0000, "Unknown Microsoft format"},
+        {0x0001, "Microsoft PCM"},
+        {0x2000, "Fast Multimedia AG DVM (AC3)"},
+        {0x0680, "AT&T Labs VME VMPCM"},
+        {0x0052, "InSoft RT24."},
+        {0x1000, "Ing C. Olivetti & C. S.p.A. GSM"},
+        {0x0161, "Windows Media Audio V2"},
+        {0x2001, "Unknown audio format"},
+    };
+    for (const auto &[tag, name] : cases)
+        EXPECT_EQ(AudioTagName(tag), QString::fromLatin1(name)) << tag;
+    int known = 0;
+    for (int tag = 0; tag <= 0xFFFF; ++tag)
+        known += AudioTagName(quint16(tag)) != QStringLiteral("Unknown audio format");
+    EXPECT_EQ(known, 138);
+}
+
+TEST(CodecNames, GetInfoName)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"INAM", "Name/Title"},         {"INFO", "Info list"}, {"ISFT", "Software"},
+        {"DISP", "Sound Scheme title"}, {"IID3", "ID3 tag"},   {"ITCH", "Technician"},
+    };
+    for (const auto &[id, name] : cases)
+        EXPECT_EQ(GetInfoName(FourCCToLong(QLatin1String(id))), QLatin1String(name)) << id;
+    EXPECT_EQ(GetInfoName(1), QStringLiteral("1"));
+    EXPECT_EQ(GetInfoName(FourCCToLong(QStringLiteral("inam"))),
+              QString::number(FourCCToLong(QStringLiteral("inam"))));
+    EXPECT_EQ(GetInfoName(-1), QStringLiteral("-1"));
+    int known = 0;
+    const char *ids[] = {"INFO", "IARL", "IART", "ICMS", "ICMT", "ICOP", "ICRD",
+                         "ICRP", "IDIM", "IDPI", "IENG", "IGNR", "IID3", "IKEY",
+                         "ILGT", "ILYC", "IMED", "IMP3", "INAM", "IPLT", "IPRD",
+                         "ISBJ", "ISFT", "ISHP", "ISRC", "ISRF", "ITCH", "DISP"};
+    for (const char *id : ids)
+    {
+        const qint32 value = FourCCToLong(QLatin1String(id));
+        known += GetInfoName(value) != QString::number(value);
+    }
+    EXPECT_EQ(known, 28);
+}

@@ -1,0 +1,245 @@
+#include "platform/VideoDecoder.h"
+#include "VideoOracle.h"
+
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace VideoOracle;
+
+namespace
+{
+
+struct Fixture
+{
+    const char *name;
+    bool intraOnly;
+};
+
+const Fixture kFixtures[] = {
+    {"mpeg4_mp3.avi", false},      {"mjpeg.avi", true}, {"rawvideo.avi", true},
+    {"msmpeg4_2audio.avi", false}, {"h264.avi", false}, {"gst_mjpeg.avi", true},
+    {"фильм.avi", true},
+};
+
+class EachFixture : public testing::TestWithParam<Fixture>
+{
+protected:
+    QString Path() const { return AviPath(QString::fromUtf8(GetParam().name)); }
+};
+
+std::string FixtureName(const testing::TestParamInfo<Fixture> &info)
+{
+    return "f" + std::to_string(info.index);
+}
+
+// Frames worth comparing: the ends, both sides of the second key frame, the middle.
+std::vector<int64_t> SampleFrames(const VideoDecoder &d)
+{
+    const int64_t last = d.FrameCount() - 1;
+    const int64_t key = d.KeyFrames().size() > 1 ? d.KeyFrames()[1] : last / 2;
+    std::vector<int64_t> frames = {0, 1, key - 1, key, key + 1, last / 2 + 3, last};
+    std::sort(frames.begin(), frames.end());
+    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+    return frames;
+}
+
+void ExpectSameAsFfmpeg(const QImage &ours, const QString &path, int64_t n, bool exact)
+{
+    ASSERT_FALSE(ours.isNull()) << "frame " << n;
+    ASSERT_EQ(ours.format(), QImage::Format_RGB888);
+    const QImage theirs = FfmpegFrame(path, n, ours.width(), ours.height());
+    ASSERT_FALSE(theirs.isNull()) << "ffmpeg gave no frame " << n;
+    const double psnr = Psnr(ours, theirs);
+    if (exact)
+        EXPECT_EQ(psnr, 1000) << "frame " << n << " differs, PSNR " << psnr;
+    else
+        EXPECT_GE(psnr, 45) << "frame " << n;
+}
+
+TEST_P(EachFixture, CountAndKeyFramesMatchTheDemuxer)
+{
+    VideoDecoder d;
+    ASSERT_EQ(d.Open(Path()), VideoDecoder::OpenStatus::Ok) << d.LastError().toStdString();
+    const std::vector<bool> flags = FfprobeKeyFlags(Path());
+    ASSERT_FALSE(flags.empty());
+    EXPECT_EQ(d.FrameCount(), int64_t(flags.size()));
+    std::vector<int64_t> keys;
+    for (size_t i = 0; i < flags.size(); ++i)
+        if (flags[i])
+            keys.push_back(int64_t(i));
+    EXPECT_EQ(d.KeyFrames(), keys);
+    EXPECT_GT(d.Width(), 0);
+    EXPECT_GT(d.Height(), 0);
+    EXPECT_FALSE(d.CodecName().isEmpty());
+}
+
+TEST_P(EachFixture, FramesInOrderAreFfmpegsFrames)
+{
+    VideoDecoder d;
+    ASSERT_EQ(d.Open(Path()), VideoDecoder::OpenStatus::Ok);
+    for (const int64_t n : SampleFrames(d))
+        ExpectSameAsFfmpeg(d.Frame(n), Path(), n, GetParam().intraOnly);
+}
+
+TEST_P(EachFixture, FramesBackwardsAreFfmpegsFrames)
+{
+    VideoDecoder d;
+    ASSERT_EQ(d.Open(Path()), VideoDecoder::OpenStatus::Ok);
+    std::vector<int64_t> frames = SampleFrames(d);
+    std::reverse(frames.begin(), frames.end());
+    for (const int64_t n : frames)
+        ExpectSameAsFfmpeg(d.Frame(n), Path(), n, GetParam().intraOnly);
+}
+
+// Every frame reached by seeking is the very frame reached by stepping.
+TEST_P(EachFixture, RandomAccessEqualsStepping)
+{
+    VideoDecoder stepping;
+    ASSERT_EQ(stepping.Open(Path()), VideoDecoder::OpenStatus::Ok);
+    std::vector<QImage> all;
+    for (int64_t n = 0; n < stepping.FrameCount(); ++n)
+    {
+        all.push_back(stepping.Frame(n));
+        ASSERT_FALSE(all.back().isNull()) << "frame " << n;
+    }
+    EXPECT_TRUE(stepping.Frame(stepping.FrameCount()).isNull());
+
+    VideoDecoder seeking;
+    ASSERT_EQ(seeking.Open(Path()), VideoDecoder::OpenStatus::Ok);
+    std::vector<int64_t> order(all.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    order.resize(std::min<size_t>(order.size(), 25));
+    for (const int64_t n : order)
+        EXPECT_EQ(seeking.Frame(n), all[size_t(n)]) << "frame " << n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Avi, EachFixture, testing::ValuesIn(kFixtures), FixtureName);
+
+TEST(VideoDecoder, OutOfRangeAndClosedGiveNoFrame)
+{
+    VideoDecoder d;
+    EXPECT_FALSE(d.IsOpen());
+    EXPECT_TRUE(d.Frame(0).isNull());
+    EXPECT_EQ(d.NextKeyFrame(0), -1);
+    EXPECT_EQ(d.PrevKeyFrame(0), -1);
+    ASSERT_EQ(d.Open(AviPath("mpeg4_mp3.avi")), VideoDecoder::OpenStatus::Ok);
+    EXPECT_TRUE(d.Frame(-1).isNull());
+    EXPECT_TRUE(d.Frame(d.FrameCount()).isNull());
+    EXPECT_FALSE(d.Frame(d.FrameCount() - 1).isNull());
+    EXPECT_EQ(d.NextKeyFrame(1), 25);
+    EXPECT_EQ(d.PrevKeyFrame(49), 25);
+    EXPECT_EQ(d.NextKeyFrame(d.FrameCount()), -1);
+    d.Close();
+    EXPECT_FALSE(d.IsOpen());
+    EXPECT_TRUE(d.Frame(0).isNull());
+    EXPECT_EQ(d.FrameCount(), 0);
+}
+
+QString WriteFile(const QString &name, const QByteArray &bytes)
+{
+    const QString path = TestPath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
+QByteArray FixtureBytes(const char *name)
+{
+    QFile f(AviPath(QString::fromUtf8(name)));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+// A file cut short has lost its index: frames and key frames come from the
+// packets that are there, as ffprobe sees them.
+TEST(VideoDecoder, TruncatedFileDecodesWhatIsThere)
+{
+    const QByteArray whole = FixtureBytes("mpeg4_mp3.avi");
+    const QString path = WriteFile("cut.avi", whole.left(whole.size() / 2));
+    VideoDecoder d;
+    ASSERT_EQ(d.Open(path), VideoDecoder::OpenStatus::Ok) << d.LastError().toStdString();
+    const std::vector<bool> flags = FfprobeKeyFlags(path);
+    ASSERT_GT(flags.size(), 30u);
+    EXPECT_EQ(d.FrameCount(), int64_t(flags.size()));
+    std::vector<int64_t> keys;
+    for (size_t i = 0; i < flags.size(); ++i)
+        if (flags[i])
+            keys.push_back(int64_t(i));
+    EXPECT_EQ(d.KeyFrames(), keys);
+    for (const int64_t n : {int64_t(30), int64_t(5), d.FrameCount() - 2, int64_t(0)})
+        ExpectSameAsFfmpeg(d.Frame(n), path, n, false);
+    EXPECT_TRUE(d.Frame(d.FrameCount()).isNull());
+}
+
+TEST(VideoDecoder, NonVideoFilesDoNotOpen)
+{
+    std::mt19937 random(1);
+    QByteArray garbage(64 * 1024, '\0');
+    for (char &c : garbage)
+        c = char(random());
+    QByteArray riffGarbage = "RIFF\x10\0\0\0AVI LIST" + garbage;
+    const QString paths[] = {
+        WriteFile("garbage.avi", garbage),
+        WriteFile("riffgarbage.avi", riffGarbage),
+        WriteFile("text.avi", "This is a text file, not a film.\r\n"),
+        WriteFile("empty.avi", {}),
+        TestPath("missing.avi"),
+    };
+    for (const QString &path : paths)
+    {
+        VideoDecoder d;
+        EXPECT_EQ(d.Open(path), VideoDecoder::OpenStatus::CannotOpen) << path.toStdString();
+        EXPECT_FALSE(d.IsOpen());
+        EXPECT_FALSE(d.LastError().isEmpty());
+        EXPECT_TRUE(d.Frame(0).isNull());
+    }
+}
+
+// Playlists that name a real film must not get it read: the container list
+// refuses them, and with the container allowed the nested open is refused.
+TEST(VideoDecoder, PlaylistsCannotReachOtherFiles)
+{
+    const QByteArray film = AviPath("mjpeg.avi").toUtf8();
+    const QString hls = WriteFile("hls.avi", "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\n" +
+                                                 film + "\n#EXT-X-ENDLIST\n");
+    // Relative and plain, so the concat reader's own safety rule lets it through.
+    QFile::copy(AviPath("mjpeg.avi"), TestPath("part.avi"));
+    const QString concat = WriteFile("concat.avi", "ffconcat version 1.0\nfile 'part.avi'\n");
+    for (const QString &path : {hls, concat})
+    {
+        VideoDecoder strict;
+        EXPECT_EQ(strict.Open(path), VideoDecoder::OpenStatus::CannotOpen);
+
+        VideoDecoder::Limits open;
+        open.formats = QStringLiteral("hls,concat,avi,mjpeg,mpegts");
+        VideoDecoder loose(open);
+        loose.Open(path);
+        EXPECT_TRUE(loose.Frame(0).isNull()) << path.toStdString();
+    }
+}
+
+TEST(VideoDecoder, DeadlineAndPixelLimitHold)
+{
+    VideoDecoder::Limits hurry;
+    hurry.deadline = std::chrono::milliseconds(0);
+    VideoDecoder late(hurry);
+    EXPECT_EQ(late.Open(AviPath("mpeg4_mp3.avi")), VideoDecoder::OpenStatus::CannotOpen);
+
+    VideoDecoder::Limits small;
+    small.maxPixels = 320 * 240 - 1;
+    VideoDecoder tiny(small);
+    tiny.Open(AviPath("mjpeg.avi"));
+    EXPECT_TRUE(tiny.Frame(0).isNull());
+    small.maxPixels = 320 * 240;
+    VideoDecoder fits(small);
+    ASSERT_EQ(fits.Open(AviPath("mjpeg.avi")), VideoDecoder::OpenStatus::Ok);
+    EXPECT_FALSE(fits.Frame(0).isNull());
+}
+
+} // namespace
