@@ -20,7 +20,7 @@ struct AppState : CatalogState, SettingsState, MediaState
     bool g_bNewPage = false;
     bool g_bEditPage = false;
     int g_iSortColumn = 0;
-    bool m_bSettingsSaved = true;
+    bool m_bSettingsSaved = false;
     bool m_bNoCover = false;
     bool m_bNoShot1 = false;
     bool m_bNoShot2 = false;
