@@ -1,12 +1,19 @@
+#include "app/FrmMain.h"
+#include "app/ModStart.h"
 #include "cli/Cli.h"
 
-#include <cstdio>
+namespace
+{
+
+// The pages built outside app register here with FrmMain::RegisterPage.
+void RegisterPages(FrmMain &) {}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     const int status = RunCli(argc, argv);
     if (status >= 0)
         return status;
-    std::fprintf(stderr, "tvk: the window program is not built yet\n");
-    return 1;
+    return Main(argc, argv, RegisterPages);
 }

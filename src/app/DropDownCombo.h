@@ -10,11 +10,7 @@ class DropDownCombo : public QComboBox
 
 public:
     using QComboBox::QComboBox;
-    void showPopup() override
-    {
-        emit DropDown();
-        QComboBox::showPopup();
-    }
+    void showPopup() override;
 
 signals:
     void DropDown();

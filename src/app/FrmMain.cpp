@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Twips.h"
+#include "storage/CatalogHost.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -38,6 +39,7 @@ FrmMain::FrmMain(QWidget *parent) : QWidget(parent)
     resize(Twips::ToPixelsX(kDesignWidth), Twips::ToPixelsY(kDesignHeight));
     setMinimumSize(kMinWidthPx, kMinHeightPx);
     BuildFrames();
+    CreateCatalogHost();
     SetDialogOwner(this);
     auto settings = std::make_unique<SettingsPage>(*this);
     m_settings = settings.get();

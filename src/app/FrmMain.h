@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class CatalogHost;
 class Page;
 class QGroupBox;
 class SettingsPage;
@@ -53,6 +54,8 @@ public:
     Page *PageFor(int number) const;
     // The Settings page, built by FrmMain itself.
     SettingsPage &Settings() const { return *m_settings; }
+    // What the database procedures call back into (caption, labels, settings).
+    CatalogHost &Catalog() const { return *m_catalogHost; }
 
     // The start sequence; shows nothing itself (the caller shows the window).
     void Form_Load();
@@ -91,8 +94,10 @@ protected:
 
 private:
     class LangHost;
+    class CatalogHostImpl;
 
     void BuildFrames();
+    void CreateCatalogHost();
     void PrepareFirstStart();
     bool OpenCatalogAtStart();
     bool CreateEmptyCatalog(const QString &path);
@@ -111,6 +116,7 @@ private:
     std::vector<std::unique_ptr<Page>> m_ownedPages;
     std::array<Page *, 7> m_pages{};
     SettingsPage *m_settings = nullptr;
+    std::unique_ptr<CatalogHost> m_catalogHost;
     QPointer<QWidget> m_splash;
     bool m_bUnloaded = false;
     bool m_bInSwitch = false;

@@ -7,6 +7,7 @@
 #include "platform/ProgramFolder.h"
 #include "settings/LangPack.h"
 #include "settings/Settings.h"
+#include "storage/Database.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -57,7 +58,8 @@ void FrmMain::ComLangOk()
 }
 
 // Language packs and read.me come with the program; a fresh program folder
-// gets them, the default settings and an empty catalogue.
+// gets them, the default settings, an empty catalogue and an empty people
+// register, as an installation carries them.
 void FrmMain::PrepareFirstStart()
 {
     for (const char *name : {"rus.lng", "eng.lng", "read.me"})
@@ -76,4 +78,7 @@ void FrmMain::PrepareFirstStart()
     const QString catalog = ProgramFile(QStringLiteral("tvk.mdb"));
     if (!QFileInfo::exists(catalog))
         CreateEmptyCatalog(catalog);
+    const QString people = ProgramFile(QStringLiteral("people.mdb"));
+    if (!QFileInfo::exists(people))
+        WriteTemplate(kPeopleTemplate, people);
 }

@@ -8,8 +8,6 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Twips.h"
 #include "settings/INI.h"
-#include "storage/Database.h"
-#include "storage/RecordCursor.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
@@ -47,6 +45,12 @@ void FrmMain::Form_Load()
     if (QAbstractItemView *list = FindListView(this))
         list->setSelectionMode(QAbstractItemView::SingleSelection);
     s.g_bFirstActivate = true;
+    if (const QScreen *screen = this->screen())
+    {
+        const QRect area = screen->geometry();
+        move(area.left() + (area.width() - width()) / 2,
+             area.top() + (area.height() - height()) / 2);
+    }
     KeepFormOnScreen(this);
     s.g_bListDirty = true;
     s.g_bWinNT = !qEnvironmentVariableIsEmpty("OS");
@@ -167,19 +171,8 @@ void FrmMain::SaveLastItem()
 
 void FrmMain::CloseDatabases()
 {
-    AppState &s = m_state;
-    if (s.m_rsCatalog)
-        s.m_rsCatalog->Close();
-    if (s.m_rsPeople)
-        s.m_rsPeople->Close();
-    if (s.m_dbCatalog)
-        s.m_dbCatalog->Close();
-    if (s.m_dbPeople)
-        s.m_dbPeople->Close();
-    s.m_rsCatalog.reset();
-    s.m_rsPeople.reset();
-    s.m_dbCatalog.reset();
-    s.m_dbPeople.reset();
+    m_state.CloseCatalog();
+    m_state.ClosePeople();
 }
 
 void KeepFormOnScreen(QWidget *form)

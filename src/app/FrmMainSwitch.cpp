@@ -2,11 +2,11 @@
 // shared controls down, build the requested page.
 #include "app/FrmMain.h"
 
-#include "Version.h"
 #include "app/Hourglass.h"
 #include "app/Page.h"
 #include "app/SettingsPage.h"
 #include "app/VerticalMenu.h"
+#include "app/frmSplash.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Shell.h"
@@ -31,14 +31,6 @@ enum PageNumber
     kExit = 8,
 };
 
-QString VersionText()
-{
-    return QStringLiteral("V %1.%2.%3 beta")
-        .arg(TVK_VERSION_MAJOR)
-        .arg(TVK_VERSION_MINOR)
-        .arg(TVK_VERSION_REVISION);
-}
-
 } // namespace
 
 void FrmMain::VerticalMenu_MenuItemClick(int /*group*/, int item)
@@ -52,7 +44,8 @@ void FrmMain::VerticalMenu_MenuItemClick(int /*group*/, int item)
         return;
     if (item == kAbout)
     {
-        const int answer = TheDialogs().MsgBox(VersionText() + s.g_asMsg[7], Dialogs::vbOKCancel);
+        const int answer =
+            TheDialogs().MsgBox(VersionCaption() + s.g_asMsg[7], Dialogs::vbOKCancel);
         if (answer == Dialogs::vbOK)
             TheShell().OpenInTextEditor(ProgramFile(QStringLiteral("read.me")));
         return;

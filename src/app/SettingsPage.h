@@ -32,6 +32,10 @@ public:
     // The database labels: catalogue path and the two sizes in KB.
     void ShowDatabaseLabels();
 
+    void ComNewBD_Click();
+    void ComOpenBD_Click();
+    void ComCompact_Click();
+    void ComCompactA_Click();
     void ComOptSave_Click();
     void ComUpDownHid_Click();
     void ComMarkAll_Click();

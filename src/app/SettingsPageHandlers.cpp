@@ -11,6 +11,7 @@
 #include "settings/LangPack.h"
 #include "settings/Printers.h"
 #include "settings/Settings.h"
+#include "storage/CatalogFiles.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -37,15 +38,14 @@ uint32_t BgrOf(const QColor &color)
     return uint32_t(color.red()) | (uint32_t(color.green()) << 8) | (uint32_t(color.blue()) << 16);
 }
 
-QString KiloBytes(const QString &path)
-{
-    return QString::number(QFileInfo(path).size() / 1024);
-}
-
 } // namespace
 
 void SettingsPage::Connect()
 {
+    connect(ComNewBD, &QPushButton::clicked, this, &SettingsPage::ComNewBD_Click);
+    connect(ComOpenBD, &QPushButton::clicked, this, &SettingsPage::ComOpenBD_Click);
+    connect(ComCompact, &QPushButton::clicked, this, &SettingsPage::ComCompact_Click);
+    connect(ComCompactA, &QPushButton::clicked, this, &SettingsPage::ComCompactA_Click);
     connect(ComOptSave, &QPushButton::clicked, this, &SettingsPage::ComOptSave_Click);
     connect(ComUpDownHid, &QPushButton::clicked, this, &SettingsPage::ComUpDownHid_Click);
     connect(ComMarkAll, &QPushButton::clicked, this, &SettingsPage::ComMarkAll_Click);
@@ -112,12 +112,12 @@ void SettingsPage::ShowDatabaseLabels()
     if (!m_state.g_sCatalogPath.isEmpty())
     {
         LabelCurrBDHid->setText(m_state.g_sCatalogPath);
-        LBDSizeHid->setText(KiloBytes(m_state.g_sCatalogPath));
+        LBDSizeHid->setText(FileSizeKbText(m_state.g_sCatalogPath));
     }
     const QString people = m_state.g_sPeoplePath.isEmpty()
                                ? ProgramFile(QStringLiteral("people.mdb"))
                                : m_state.g_sPeoplePath;
-    LABDSizeHid->setText(KiloBytes(people));
+    LABDSizeHid->setText(FileSizeKbText(people));
 }
 
 void SettingsPage::ShowSettings()
@@ -160,6 +160,26 @@ void SettingsPage::RefillPrinters()
     cboPrinterHid->setEditText(text);
     if (text != QLatin1String("Null") && SelectPrinter(text))
         cboPrinterHid->setEditText(QStringLiteral("Null"));
+}
+
+void SettingsPage::ComNewBD_Click()
+{
+    ::ComNewBD(m_state, m_form.Catalog());
+}
+
+void SettingsPage::ComOpenBD_Click()
+{
+    ::ComOpenBD(m_state, m_form.Catalog());
+}
+
+void SettingsPage::ComCompact_Click()
+{
+    ::ComCompact(m_state, m_form.Catalog());
+}
+
+void SettingsPage::ComCompactA_Click()
+{
+    ::ComCompactA(m_state, m_form.Catalog());
 }
 
 void SettingsPage::ComOptSave_Click()
