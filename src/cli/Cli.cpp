@@ -1,17 +1,49 @@
 #include "cli/Cli.h"
 
 #include "Version.h"
+#include "cli/FrameVerb.h"
+#include "cli/InfoVerb.h"
 
 #include <cstdio>
 #include <cstring>
 
+namespace
+{
+int RunVersion(int, char **)
+{
+    std::printf("V %d.%d.%d beta\n", TVK_VERSION_MAJOR, TVK_VERSION_MINOR, TVK_VERSION_REVISION);
+    return 0;
+}
+
+// RunFrameVerb reads main's arguments, with the verb at argv[1].
+int RunFrame(int argc, char **argv)
+{
+    return RunFrameVerb(argc + 1, argv - 1);
+}
+
+struct CliVerb
+{
+    const char *name;
+    // Gets argv from the verb on: argv[0] is the verb itself.
+    int (*run)(int argc, char **argv);
+};
+
+// One row per verb.
+const CliVerb kVerbs[] = {
+    {"--version", RunVersion},
+    {"info", RunInfo},
+    {"frame", RunFrame},
+};
+} // namespace
+
 int RunCli(int argc, char **argv)
 {
-    if (argc >= 2 && std::strcmp(argv[1], "--version") == 0)
+    if (argc < 2)
+        return -1;
+    for (const CliVerb &verb : kVerbs)
     {
-        std::printf("V %d.%d.%d beta\n", TVK_VERSION_MAJOR, TVK_VERSION_MINOR,
-                    TVK_VERSION_REVISION);
-        return 0;
+        if (std::strcmp(argv[1], verb.name) == 0)
+            return verb.run(argc - 1, argv + 1);
     }
     return -1;
 }

@@ -24,8 +24,8 @@ constexpr int kStop = Dialogs::vbOKOnly | Dialogs::vbCritical;
 QString FileNameOfPath(const QString &path)
 {
     const QString trimmed = path.trimmed();
-    const int slash = std::max(trimmed.lastIndexOf(QLatin1Char('/')),
-                               trimmed.lastIndexOf(QLatin1Char('\\')));
+    const int slash =
+        std::max(trimmed.lastIndexOf(QLatin1Char('/')), trimmed.lastIndexOf(QLatin1Char('\\')));
     return slash < 0 ? trimmed : trimmed.mid(slash + 1);
 }
 
@@ -126,8 +126,8 @@ bool Compact(CatalogState &state, CatalogHost &host, const CompactionTarget &tar
     (host.*setSize)(FileSizeKbText(target.path));
     QString openError;
     target.database = Database::OpenDatabase(target.path, false, &openError);
-    target.cursor = target.database ? target.database->OpenRecordset(target.table, &openError)
-                                    : nullptr;
+    target.cursor =
+        target.database ? target.database->OpenRecordset(target.table, &openError) : nullptr;
     host.SetHourglass(false);
     if (!target.cursor)
     {
@@ -195,8 +195,8 @@ bool OpenCatalog(CatalogState &state, CatalogHost &host)
         std::unique_ptr<Database> database;
         std::unique_ptr<RecordCursor> cursor;
         if (!OpenTable(path, state.g_bCatalogReadOnly || state.g_bCatalogLocked,
-                       QStringLiteral("Storage"), QStringLiteral("Key"), StorageColumns(),
-                       database, cursor, nullptr))
+                       QStringLiteral("Storage"), QStringLiteral("Key"), StorageColumns(), database,
+                       cursor, nullptr))
         {
             ShowMessage(state, 20, kStop);
             state.g_bCatalogReadOnly = wasReadOnly;
@@ -237,9 +237,8 @@ bool OpenPeopleRegister(CatalogState &state, QString *error)
     }
     std::unique_ptr<Database> database;
     std::unique_ptr<RecordCursor> cursor;
-    if (!OpenTable(path, state.g_bPeopleReadOnly || state.g_bPeopleLocked,
-                   QStringLiteral("Acter"), QStringLiteral("KeyAct"), ActerColumns(), database,
-                   cursor, error))
+    if (!OpenTable(path, state.g_bPeopleReadOnly || state.g_bPeopleLocked, QStringLiteral("Acter"),
+                   QStringLiteral("KeyAct"), ActerColumns(), database, cursor, error))
         return false;
     state.m_rsPeople = std::move(cursor);
     state.m_dbPeople = std::move(database);

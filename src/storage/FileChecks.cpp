@@ -109,14 +109,17 @@ bool LockFileInUse(const QString &databasePath)
     const QString lockPath = CanonicalLockPath(databasePath);
     switch (OwnerOf(lockPath))
     {
-    case LockOwner::Other: return true;
-    case LockOwner::Stale: QFile::remove(lockPath); return false;
-    default: return false;
+    case LockOwner::Other:
+        return true;
+    case LockOwner::Stale:
+        QFile::remove(lockPath);
+        return false;
+    default:
+        return false;
     }
 }
 
-std::unique_ptr<LockFileHolder> LockFileHolder::Acquire(const QString &databasePath,
-                                                        QString *error)
+std::unique_ptr<LockFileHolder> LockFileHolder::Acquire(const QString &databasePath, QString *error)
 {
     const QString lockPath = CanonicalLockPath(databasePath);
     auto &held = HeldLocks();
@@ -145,8 +148,8 @@ std::unique_ptr<LockFileHolder> LockFileHolder::Acquire(const QString &databaseP
         if (LockFileInUse(databasePath))
         {
             if (error)
-                *error = QStringLiteral("The database is in use by another program (%1).")
-                             .arg(lockPath);
+                *error =
+                    QStringLiteral("The database is in use by another program (%1).").arg(lockPath);
             return nullptr;
         }
     }

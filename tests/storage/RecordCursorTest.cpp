@@ -37,17 +37,26 @@ protected:
         {
             switch (script[i])
             {
-            case 'F': rs->MoveFirst(); break;
-            case 'L': rs->MoveLast(); break;
-            case 'N': rs->MoveNext(); break;
-            case 'P': rs->MovePrevious(); break;
-            case 'D': ASSERT_TRUE(rs->Delete()); break;
+            case 'F':
+                rs->MoveFirst();
+                break;
+            case 'L':
+                rs->MoveLast();
+                break;
+            case 'N':
+                rs->MoveNext();
+                break;
+            case 'P':
+                rs->MovePrevious();
+                break;
+            case 'D':
+                ASSERT_TRUE(rs->Delete());
+                break;
             case 'A':
                 ASSERT_TRUE(rs->AddNew());
                 ASSERT_TRUE(rs->Update());
                 break;
-            case 'M':
-            {
+            case 'M': {
                 size_t end = i + 1;
                 while (end < script.size() && (script[end] == '-' || isdigit(script[end])))
                     ++end;
@@ -55,8 +64,10 @@ protected:
                 i = end - 1;
                 break;
             }
-            case ' ': break;
-            default: FAIL() << "bad script " << script;
+            case ' ':
+                break;
+            default:
+                FAIL() << "bad script " << script;
             }
         }
     }
@@ -84,7 +95,7 @@ TEST_F(CursorTest, MovementFollowsDao)
         {"LNN", "EOF", 5},
         {"LNP", "key 5", 5},
         {"FPN", "key 1", 5},
-        {"F M3", "key 4", 5},   // record number 3, counted from 0
+        {"F M3", "key 4", 5}, // record number 3, counted from 0
         {"F M4", "key 5", 5},
         {"F M5", "EOF", 5},
         {"F M70000", "EOF", 5},
@@ -101,11 +112,11 @@ TEST_F(CursorTest, MovementFollowsDao)
         {"L D N", "EOF", 4},
         {"F D P", "BOF", 4},
         {"F D N", "key 2", 4},
-        {"F M2 A", "key 3", 6},   // the record current before the addition
+        {"F M2 A", "key 3", 6}, // the record current before the addition
         {"L A", "key 5", 6},
         {"LN A", "EOF", 6},
         {"L A L", "key 6", 6},
-        {"L D A L", "key 6", 5}, // keys only grow: 5 is not used again
+        {"L D A L", "key 6", 5},          // keys only grow: 5 is not used again
         {"FD ND ND ND ND", "EOF BOF", 0}, // an empty table is at both ends
         {"FD ND ND ND ND N", "EOF BOF", 0},
         {"FD ND ND ND ND A F", "key 6", 1},
@@ -207,10 +218,10 @@ TEST_F(CursorTest, OverlongTextFailsAndLeavesFileAndEditModeAsTheyWere)
         int max;
     };
     const Width widths[] = {
-        {"MovieName", 255}, {"Label", 100}, {"Janr", 100},       {"Year", 20},
-        {"Country", 50},    {"Company", 1}, {"Regisser", 100},   {"Time", 10},
-        {"Resolution", 20}, {"FPS", 10},    {"AudioFormat", 255}, {"CDN", 10},
-        {"Video", 50},      {"FileName", 255}, {"User", 255},    {"TimeMS", 30},
+        {"MovieName", 255}, {"Label", 100},    {"Janr", 100},        {"Year", 20},
+        {"Country", 50},    {"Company", 1},    {"Regisser", 100},    {"Time", 10},
+        {"Resolution", 20}, {"FPS", 10},       {"AudioFormat", 255}, {"CDN", 10},
+        {"Video", 50},      {"FileName", 255}, {"User", 255},        {"TimeMS", 30},
     };
     for (const Width &w : widths)
     {
@@ -236,9 +247,11 @@ TEST_F(CursorTest, OverlongTextFailsAndLeavesFileAndEditModeAsTheyWere)
     rs->SetField(QStringLiteral("FileLen"), QStringLiteral("not a number"));
     EXPECT_FALSE(rs->Update());
     EXPECT_EQ(rs->EditMode(), RecordCursor::dbEditInProgress);
-    auto fresh = Database::OpenDatabase(path, true)->OpenRecordset(QStringLiteral("Storage"));
+    auto freshDb = Database::OpenDatabase(path, true);
+    auto fresh = freshDb->OpenRecordset(QStringLiteral("Storage"));
     fresh->MoveLast();
-    EXPECT_NE(fresh->Field(QStringLiteral("Year")).toString(), QStringLiteral("1999"));
+    EXPECT_EQ(fresh->Field(QStringLiteral("TimeMS")).toString().size(), 30); // the last added
+    EXPECT_FALSE(fresh->Field(QStringLiteral("Year")).isValid());
     rs->SetField(QStringLiteral("FileLen"), 1234);
     EXPECT_TRUE(rs->Update());
     EXPECT_EQ(rs->Field(QStringLiteral("Resolution")).toString(), QStringLiteral("1920 x 1080"));

@@ -1,0 +1,216 @@
+#include "cli/InfoVerb.h"
+
+#include "cli/JsonText.h"
+#include "media/CodecNames.h"
+#include "media/TechnicalTexts.h"
+#include "media/clsAVIInfo.h"
+
+#include <QFile>
+
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+namespace
+{
+// A value as JSON and as plain text (control characters escaped as in JSON).
+struct Value
+{
+    QString json;
+    QString text;
+};
+using Fields = std::vector<std::pair<QString, Value>>;
+
+struct FileReport
+{
+    QString file;
+    bool ok = false;
+    QString error;
+    TechnicalTexts texts;
+    Fields reader;
+    QList<AviInfoItem> info;
+};
+
+QString Escaped(const QString &text)
+{
+    QString out;
+    for (const QChar c : text)
+        out += c.unicode() < 0x20 ? QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'))
+                                  : QString(c);
+    return out;
+}
+
+Value Str(const QString &text)
+{
+    return {JsonString(text), Escaped(text)};
+}
+
+template <typename T> Value Num(T number)
+{
+    const QString json = JsonNumber(number);
+    return {json, json};
+}
+
+Value Bool(bool value)
+{
+    return {JsonBool(value), JsonBool(value)};
+}
+
+Fields TextFields(const TechnicalTexts &t)
+{
+    return {{QStringLiteral("Time"), Str(t.m_sTime)},
+            {QStringLiteral("TimeMS"), Str(t.m_sTimeMS)},
+            {QStringLiteral("FPS"), Str(t.m_sFPS)},
+            {QStringLiteral("FileLen"), Str(t.m_sFileLen)},
+            {QStringLiteral("AudioFormat"), Str(t.m_sAudioFormat)},
+            {QStringLiteral("Video"), Str(t.g_sVideo)},
+            {QStringLiteral("Resolution"), Str(t.m_sResolution)}};
+}
+
+Fields ReaderFields(const clsAVIInfo &r)
+{
+    return {{QStringLiteral("Width"), Num(r.Width())},
+            {QStringLiteral("Height"), Num(r.Height())},
+            {QStringLiteral("BitDepth"), Num(qint64(r.BitDepth()))},
+            {QStringLiteral("Channels"), Str(r.Channels())},
+            {QStringLiteral("SamplesPerSec"), Num(r.SamplesPerSec())},
+            {QStringLiteral("FrameRate"), Num(r.FrameRate())},
+            {QStringLiteral("AllAudio"), Str(r.AllAudio())},
+            {QStringLiteral("PlayLength"), Num(r.PlayLength())},
+            {QStringLiteral("numFrames"), Num(r.numFrames())},
+            {QStringLiteral("NumStreams"), Num(r.NumStreams())},
+            {QStringLiteral("HasVideo"), Bool(r.HasVideo())},
+            {QStringLiteral("HasAudio"), Bool(r.HasAudio())},
+            {QStringLiteral("VideoCodec"), Str(r.VideoCodec())},
+            {QStringLiteral("VideoCodec2"), Str(r.VideoCodec2())},
+            {QStringLiteral("AudioCodec"), Str(r.AudioCodec())},
+            {QStringLiteral("AudioFormat"), Str(r.AudioFormat())},
+            {QStringLiteral("KBytePerSec"), Num(r.KBytePerSec())},
+            {QStringLiteral("FileSize"), Num(r.FileSize())},
+            {QStringLiteral("IndexOffset"), Num(r.IndexOffset())},
+            {QStringLiteral("MovieOffset"), Num(r.MovieOffset())},
+            {QStringLiteral("PadBytes"), Num(r.PadBytes())}};
+}
+
+FileReport Inspect(const QString &file)
+{
+    FileReport report;
+    report.file = file;
+    clsAVIInfo reader;
+    QObject::connect(&reader, &clsAVIInfo::ReadError,
+                     [&report](const QString &text) { report.error = text; });
+    report.ok = reader.ReadFile(file);
+    if (report.ok)
+    {
+        report.error.clear();
+        report.texts = MakeTechnicalTexts(reader);
+        report.info = reader.InfoItems();
+    }
+    else if (report.error.isEmpty())
+    {
+        report.error = QStringLiteral("not an AVI file");
+    }
+    report.reader = ReaderFields(reader);
+    return report;
+}
+
+QString ObjectOf(const Fields &fields, int indent)
+{
+    JsonObject o;
+    for (const auto &[name, value] : fields)
+        o.Add(name, value.json);
+    return o.Text(indent);
+}
+
+QString JsonReport(const FileReport &r)
+{
+    QStringList items;
+    for (const AviInfoItem &item : r.info)
+    {
+        items << JsonObject()
+                     .Add(QStringLiteral("id"), JsonNumber(qint64(item.id)))
+                     .Add(QStringLiteral("fourcc"), JsonString(clsAVIInfo::LongToFourCC(item.id)))
+                     .Add(QStringLiteral("name"), JsonString(GetInfoName(item.id)))
+                     .Add(QStringLiteral("text"), JsonString(item.text))
+                     .Text(6);
+    }
+    return JsonObject()
+        .Add(QStringLiteral("file"), JsonString(r.file))
+        .Add(QStringLiteral("ok"), JsonBool(r.ok))
+        .Add(QStringLiteral("error"), JsonString(r.ok ? QString() : r.error))
+        .Add(QStringLiteral("texts"), ObjectOf(TextFields(r.texts), 4))
+        .Add(QStringLiteral("reader"), ObjectOf(r.reader, 4))
+        .Add(QStringLiteral("info"), JsonArray(items, 4))
+        .Text(2);
+}
+
+QString TextReport(const FileReport &r)
+{
+    QString out = r.file + u'\n';
+    for (const auto &[name, value] : TextFields(r.texts))
+        out += QStringLiteral("  ") + name + QStringLiteral(": ") + value.text + u'\n';
+    for (const auto &[name, value] : r.reader)
+        out += QStringLiteral("  ") + name + QStringLiteral(": ") + value.text + u'\n';
+    for (const AviInfoItem &item : r.info)
+    {
+        out += QStringLiteral("  ") + Escaped(clsAVIInfo::LongToFourCC(item.id)) +
+               QStringLiteral(" (") + GetInfoName(item.id) + QStringLiteral("): ") +
+               Escaped(item.text) + u'\n';
+    }
+    return out;
+}
+} // namespace
+
+int RunInfo(const QStringList &args, QByteArray &out, QByteArray &err)
+{
+    bool json = false;
+    bool options = true;
+    QStringList files;
+    for (const QString &a : args)
+    {
+        if (options && a == QStringLiteral("--json"))
+            json = true;
+        else if (options && a == QStringLiteral("--"))
+            options = false;
+        else
+            files << a;
+    }
+    if (files.isEmpty())
+    {
+        err += "usage: tvk info [--json] FILE...\n";
+        return 2;
+    }
+    int status = 0;
+    QStringList reports;
+    for (const QString &file : files)
+    {
+        const FileReport r = Inspect(file);
+        if (!r.ok)
+        {
+            err += (file + QStringLiteral(": ") + r.error + u'\n').toUtf8();
+            status = 1;
+        }
+        if (json)
+            reports << JsonReport(r);
+        else if (r.ok)
+            reports << TextReport(r);
+    }
+    if (json)
+        out += (JsonArray(reports, 0) + u'\n').toUtf8();
+    else
+        out += reports.join(u'\n').toUtf8();
+    return status;
+}
+
+int RunInfo(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QFile::decodeName(argv[i]);
+    QByteArray out;
+    QByteArray err;
+    const int status = RunInfo(args, out, err);
+    std::fwrite(out.constData(), 1, static_cast<size_t>(out.size()), stdout);
+    std::fwrite(err.constData(), 1, static_cast<size_t>(err.size()), stderr);
+    return status;
+}

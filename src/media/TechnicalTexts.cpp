@@ -1,0 +1,95 @@
+#include "media/TechnicalTexts.h"
+
+#include "media/CodecNames.h"
+#include "media/clsAVIInfo.h"
+#include "platform/MainMod.h"
+
+#include <cmath>
+
+namespace
+{
+// Thousandths of `rate`, halves to even. The product of a double and 1000
+// is exact in the 64-bit mantissa of long double, so a tie is a true tie.
+qint64 Thousandths(double rate)
+{
+    const long double scaled = static_cast<long double>(rate) * 1000.0L;
+    const long double down = std::floor(scaled);
+    const long double rest = scaled - down;
+    long double result = down;
+    if (rest > 0.5L || (rest == 0.5L && std::fmod(down, 2.0L) != 0.0L))
+        result = down + 1.0L;
+    return static_cast<qint64>(result);
+}
+
+QString SystemSeparator()
+{
+    const QString kept = DecimalSeparator();
+    return kept.isEmpty() ? GetDecimalSeparator() : kept;
+}
+} // namespace
+
+QString TimeText(const clsAVIInfo &reader)
+{
+    return clsAVIInfo::FormatTime(reader.PlayLength());
+}
+
+QString TimeMSText(const clsAVIInfo &reader)
+{
+    return QString::number(reader.PlayLength());
+}
+
+QString FPSText(double rate, const QString &separator)
+{
+    if (!std::isfinite(rate))
+        return QStringLiteral("0");
+    const qint64 k = Thousandths(rate);
+    const qint64 magnitude = k < 0 ? -k : k;
+    QString text = (k < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / 1000);
+    QString fraction = QString::number(magnitude % 1000).rightJustified(3, u'0');
+    while (fraction.endsWith(u'0'))
+        fraction.chop(1);
+    if (!fraction.isEmpty())
+        text += separator + fraction;
+    return text;
+}
+
+QString FPSText(const clsAVIInfo &reader)
+{
+    return FPSText(reader.FrameRate(), SystemSeparator());
+}
+
+QString FileLenText(qint64 bytes)
+{
+    return QString::number(bytes / 1024);
+}
+
+QString AudioFormatText(const clsAVIInfo &reader)
+{
+    return reader.AllAudio();
+}
+
+QString VideoText(const clsAVIInfo &reader)
+{
+    const QString code = reader.VideoCodec();
+    return code + QStringLiteral(" - ") + CodecToName(code) + QStringLiteral(" (") +
+           reader.VideoCodec2() + u')';
+}
+
+QString ResolutionText(const clsAVIInfo &reader)
+{
+    return QString::number(reader.Width()) + QStringLiteral(" x ") +
+           QString::number(reader.Height());
+}
+
+TechnicalTexts MakeTechnicalTexts(const clsAVIInfo &reader)
+{
+    TechnicalTexts t;
+    t.m_sTime = TimeText(reader);
+    t.m_sTimeMS = TimeMSText(reader);
+    t.m_sFPS = FPSText(reader);
+    t.m_sFileLen = FileLenText(reader.FileSize());
+    t.m_sAudioFormat = AudioFormatText(reader);
+    t.g_sVideo = VideoText(reader);
+    t.m_sResolution = ResolutionText(reader);
+    return t;
+}

@@ -1,0 +1,192 @@
+#include "cli/InfoVerb.h"
+#include "TestSupport.h"
+#include "media/clsAVIInfo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace
+{
+QString Avi(const char *name)
+{
+    return QDir(QStringLiteral(TVK_AVI_DIR)).filePath(QString::fromUtf8(name));
+}
+
+struct Outcome
+{
+    int status = 0;
+    QByteArray out;
+    QByteArray err;
+};
+
+Outcome Info(const QStringList &args)
+{
+    Outcome r;
+    r.status = RunInfo(args, r.out, r.err);
+    return r;
+}
+
+Outcome Process(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(TVK_EXE), args);
+    EXPECT_TRUE(p.waitForFinished(30000));
+    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+QStringList Keys(const QByteArray &json, const QString &start)
+{
+    // Keys in the order they were written, from the raw text of one object.
+    const qsizetype from = json.indexOf(start.toUtf8());
+    const qsizetype to = json.indexOf('}', from);
+    QStringList keys;
+    const QString part = QString::fromUtf8(json.mid(from, to - from));
+    for (const QString &line : part.split(u'\n').mid(1))
+    {
+        const QString t = line.trimmed();
+        if (t.startsWith(u'"'))
+            keys << t.mid(1, t.indexOf(u'"', 1) - 1);
+    }
+    return keys;
+}
+} // namespace
+
+TEST(InfoVerb, JsonHoldsTextsReaderValuesAndInfoItems)
+{
+    const QString file = Avi("msmpeg4_2audio.avi");
+    const Outcome r = Info({QStringLiteral("--json"), file});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.err.isEmpty());
+    QJsonParseError error;
+    const QJsonArray files = QJsonDocument::fromJson(r.out, &error).array();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << r.out.toStdString();
+    ASSERT_EQ(files.size(), 1);
+    const QJsonObject o = files[0].toObject();
+    EXPECT_EQ(o[QStringLiteral("file")].toString(), file);
+    EXPECT_TRUE(o[QStringLiteral("ok")].toBool());
+    EXPECT_EQ(o[QStringLiteral("error")].toString(), QString());
+
+    clsAVIInfo reader;
+    ASSERT_TRUE(reader.ReadFile(file));
+    const QJsonObject texts = o[QStringLiteral("texts")].toObject();
+    EXPECT_EQ(texts[QStringLiteral("Video")].toString(),
+              QStringLiteral("DIV3 - DivX ;-) MPEG-4 Low-Motion (DIV3)"));
+    EXPECT_EQ(texts[QStringLiteral("AudioFormat")].toString(), reader.AllAudio());
+    EXPECT_EQ(texts[QStringLiteral("Resolution")].toString(), QStringLiteral("320 x 240"));
+    EXPECT_EQ(texts[QStringLiteral("FileLen")].toString(),
+              QString::number(QFile(file).size() / 1024));
+    const QJsonObject values = o[QStringLiteral("reader")].toObject();
+    EXPECT_EQ(values[QStringLiteral("numFrames")].toInteger(), reader.numFrames());
+    EXPECT_EQ(values[QStringLiteral("FrameRate")].toDouble(), 25.0);
+    EXPECT_EQ(values[QStringLiteral("HasAudio")].toBool(), true);
+    EXPECT_EQ(values[QStringLiteral("NumStreams")].toInteger(), 3);
+    EXPECT_EQ(values[QStringLiteral("IndexOffset")].toInteger(), reader.IndexOffset());
+    EXPECT_EQ(values[QStringLiteral("AudioCodec")].toString(),
+              QStringLiteral("\1") + QString(3, QChar(0)));
+
+    const QJsonArray info = o[QStringLiteral("info")].toArray();
+    ASSERT_EQ(info.size(), 2);
+    const QJsonObject title = info[0].toObject();
+    EXPECT_EQ(title[QStringLiteral("fourcc")].toString(), QStringLiteral("INAM"));
+    EXPECT_EQ(title[QStringLiteral("id")].toInteger(), 0x4D414E49);
+    EXPECT_EQ(title[QStringLiteral("name")].toString(), QStringLiteral("Name/Title"));
+    EXPECT_EQ(title[QStringLiteral("text")].toString(), QStringLiteral("Test Title"));
+}
+
+TEST(InfoVerb, JsonKeysInTheirOrderAndNulAsEscape)
+{
+    const Outcome r = Info({Avi("rawvideo.avi"), QStringLiteral("--json")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(Keys(r.out, QStringLiteral("[\n  {")).mid(0, 3),
+              (QStringList{"file", "ok", "error"}));
+    EXPECT_EQ(
+        Keys(r.out, QStringLiteral("\"texts\"")),
+        (QStringList{"Time", "TimeMS", "FPS", "FileLen", "AudioFormat", "Video", "Resolution"}));
+    EXPECT_EQ(
+        Keys(r.out, QStringLiteral("\"reader\"")),
+        (QStringList{"Width",       "Height",      "BitDepth",   "Channels",    "SamplesPerSec",
+                     "FrameRate",   "AllAudio",    "PlayLength", "numFrames",   "NumStreams",
+                     "HasVideo",    "HasAudio",    "VideoCodec", "VideoCodec2", "AudioCodec",
+                     "AudioFormat", "KBytePerSec", "FileSize",   "IndexOffset", "MovieOffset",
+                     "PadBytes"}));
+    EXPECT_TRUE(r.out.contains(R"("VideoCodec": "\u0000\u0000\u0000\u0000")"));
+    EXPECT_FALSE(r.out.contains('\0'));
+}
+
+TEST(InfoVerb, FailedFilesGoToStandardError)
+{
+    const QString text = TestPath(QStringLiteral("notes.avi"));
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("just some text, long enough to hold the header codes of a real file");
+    f.close();
+    const QString missing = TestPath(QStringLiteral("missing.avi"));
+    const Outcome r = Info({QStringLiteral("--json"), text, Avi("mjpeg.avi"), missing});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(QString::fromUtf8(r.err), text + QStringLiteral(": Incorrect AVI header\n") +
+                                            missing + QStringLiteral(": not an AVI file\n"));
+    const QJsonArray files = QJsonDocument::fromJson(r.out).array();
+    ASSERT_EQ(files.size(), 3);
+    EXPECT_FALSE(files[0][QStringLiteral("ok")].toBool());
+    EXPECT_EQ(files[0][QStringLiteral("error")].toString(), QStringLiteral("Incorrect AVI header"));
+    EXPECT_EQ(files[0][QStringLiteral("reader")][QStringLiteral("numFrames")].toInteger(), 0);
+    EXPECT_TRUE(files[1][QStringLiteral("ok")].toBool());
+    EXPECT_EQ(files[2][QStringLiteral("error")].toString(), QStringLiteral("not an AVI file"));
+}
+
+TEST(InfoVerb, TextOutput)
+{
+    const Outcome r = Info({Avi("mpeg4_mp3.avi"), Avi("rawvideo.avi")});
+    EXPECT_EQ(r.status, 0);
+    const QStringList lines = QString::fromUtf8(r.out).split(u'\n');
+    EXPECT_EQ(lines[0], Avi("mpeg4_mp3.avi"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("  Video: XVID - XviD open source MPEG-4 (XVID)")));
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral("  AudioFormat: 44100 Stereo MPEG Layer-3 (~128kbps)")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("  numFrames: 101")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("  VideoCodec: \\u0000\\u0000\\u0000\\u0000")));
+    EXPECT_TRUE(lines.contains(Avi("rawvideo.avi")));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString &l) {
+        return l.startsWith(QStringLiteral("  ISFT (Software): Lavf"));
+    }));
+}
+
+TEST(InfoVerb, Usage)
+{
+    for (const QStringList &args : {QStringList{}, QStringList{QStringLiteral("--json")}})
+    {
+        const Outcome r = Info(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.startsWith("usage: tvk info"));
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+    // After "--" a name that looks like an option is a file.
+    const Outcome r = Info({QStringLiteral("--"), QStringLiteral("--json")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, QByteArray("--json: not an AVI file\n"));
+}
+
+TEST(InfoVerb, RunsAsTheProgramWithACyrillicName)
+{
+    const Outcome ok =
+        Process({QStringLiteral("info"), QStringLiteral("--json"), Avi("фильм.avi")});
+    EXPECT_EQ(ok.status, 0) << ok.err.toStdString();
+    const QJsonArray files = QJsonDocument::fromJson(ok.out).array();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files[0][QStringLiteral("file")].toString(), Avi("фильм.avi"));
+    EXPECT_EQ(files[0][QStringLiteral("texts")][QStringLiteral("Video")].toString(),
+              QStringLiteral("MJPG - Motion JPEG (MJPG)"));
+
+    const Outcome bad = Process({QStringLiteral("info"), QStringLiteral(TVK_EXE)});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(QString::fromUtf8(bad.err),
+              QStringLiteral(TVK_EXE) + QStringLiteral(": Incorrect AVI header\n"));
+    EXPECT_TRUE(bad.out.isEmpty());
+}
