@@ -1,7 +1,9 @@
 #include "app/FrmMain.h"
 #include "app/ModStart.h"
+#include "browser/FilmsPage.h"
 #include "cli/Cli.h"
 #include "editor/EditorPage.h"
+#include "windows/ShowPicViewer.h"
 
 #include <memory>
 
@@ -9,9 +11,12 @@ namespace
 {
 
 // The pages built outside app register here with FrmMain::RegisterPage.
-void RegisterPages(FrmMain &main)
+void RegisterPages(FrmMain &form)
 {
-    main.RegisterPage(std::make_unique<EditorPage>(main), {2, 3});
+    auto films = std::make_unique<FilmsPage>(form);
+    films->SetPictureViewer(std::make_unique<ShowPicViewer>(&form, form.State()));
+    form.RegisterPage(std::move(films), {1});
+    form.RegisterPage(std::make_unique<EditorPage>(form), {2, 3});
 }
 
 } // namespace
