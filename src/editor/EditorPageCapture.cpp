@@ -3,6 +3,7 @@
 
 #include "app/AppState.h"
 #include "app/Hourglass.h"
+#include "app/pSaveDialog.h"
 #include "editor/BackColour.h"
 #include "editor/CoverCanvas.h"
 #include "editor/TrackBar.h"
@@ -293,11 +294,5 @@ void EditorPage::mnuMovieSaveFrame_Click()
 
 QString EditorPage::AskFrameFileName()
 {
-    Dialogs::FileRequest request;
-    request.filter = QStringLiteral("BMP (*.bmp)|*.bmp|JPG Q=%1 (*.jpg)|*.jpg")
-                         .arg(m_state.g_lJpegQuality);
-    request.filterIndex = 2;
-    request.defaultExt = QStringLiteral("jpg");
-    request.overwritePrompt = true;
-    return TheDialogs().GetSaveFileName(request);
+    return pSaveDialog(m_state.g_lJpegQuality);
 }
