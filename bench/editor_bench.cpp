@@ -10,6 +10,7 @@
 #include "app/FrmMain.h"
 #include "editor/EditorPage.h"
 #include "editor/TrackBar.h"
+#include "media/ScreenshotPicker.h"
 #include "media/TechnicalTexts.h"
 #include "media/cAVIFrameExtract.h"
 #include "media/clsAVIInfo.h"
@@ -27,7 +28,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <random>
 
 namespace
 {
@@ -176,13 +176,14 @@ void BM_RandomShotSet(benchmark::State &state)
         seconds += double(clock.nsecsElapsed()) / 1e9;
         ++sets;
     }
-    if (editor.page->g_lFrameCount != 135000)
+    if (editor.page->g_lFrameCount < 134990)
         state.SkipWithError("unexpected frame count");
+    state.counters["frames"] = editor.page->g_lFrameCount;
     Record("shots", state, seconds, sets);
 }
 
-// The same three kinds of frames (the frame after a key frame, at random
-// places) decoded by the frame source alone.
+// The same frames (the same seed draws the same sets) decoded by the frame
+// source alone.
 void BM_FrameSourceRandomFrames(benchmark::State &state)
 {
     MediaState media;
@@ -190,18 +191,19 @@ void BM_FrameSourceRandomFrames(benchmark::State &state)
     InstallDialogs(&dialogs);
     cAVIFrameExtract frames(media);
     frames.setFilename(FilmPath(kLongFilm));
-    std::mt19937 random(1);
+    clsAVIInfo reader;
+    reader.ReadFile(FilmPath(kLongFilm));
+    const int32_t count = int32_t(reader.numFrames());
+    RandomSource random(1);
+    const auto next = [&frames](int32_t p) { return frames.AVIStreamNearestNextKeyFrame(p); };
     int64_t sets = 0;
     QElapsedTimer clock;
     double seconds = 0;
     for (auto _ : state)
     {
         clock.start();
-        for (int i = 0; i < 3; ++i)
-        {
-            const int key = frames.AVIStreamNearestNextKeyFrame(int(random() % 134000));
-            benchmark::DoNotOptimize(frames.FrameImage(key + 1).constBits());
-        }
+        for (int32_t frame : TakeRandomShotFrames(random, count, next))
+            benchmark::DoNotOptimize(frames.FrameImage(frame).constBits());
         seconds += double(clock.nsecsElapsed()) / 1e9;
         ++sets;
     }

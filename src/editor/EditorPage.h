@@ -64,6 +64,7 @@ public:
     void ComDel_Click();
     void ComCancel_Click();
     void ComPlusHid_Click();
+    void ComInterGoHid_Click();
     void SetSaveColour(uint32_t vbColour);
 
     // Capture

@@ -6,6 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/MainMod.h"
 #include "platform/PictureBox.h"
+#include "platform/Shell.h"
 #include "storage/PictureFields.h"
 #include "storage/RecordCursor.h"
 
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QUrl>
 
 namespace
 {
@@ -56,6 +58,7 @@ void EditorPage::ConnectFieldHandlers()
     connect(ComSaveRec, &QPushButton::clicked, this, &EditorPage::ComSaveRec_Click);
     connect(ComDel, &QPushButton::clicked, this, &EditorPage::ComDel_Click);
     connect(ComCancel, &QPushButton::clicked, this, &EditorPage::ComCancel_Click);
+    connect(ComInterGoHid, &QPushButton::clicked, this, &EditorPage::ComInterGoHid_Click);
     KeepSorted(ComboGenre);
     KeepSorted(ComboCountry);
 }
@@ -253,4 +256,20 @@ int32_t EditorPage::CurrentRecordNumber()
 {
     RecordCursor *rs = m_state.m_rsCatalog.get();
     return rs ? RecordNumberOf(*rs) : 0;
+}
+
+void EditorPage::ComInterGoHid_Click()
+{
+    // Only a web address goes to the browser; any other text (a local path,
+    // a command) has no program to open it here.
+    const QString address = ComboSites->currentText();
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    {
+        ShowMessage(m_state, 17, Dialogs::vbOKOnly | Dialogs::vbInformation);
+        return;
+    }
+    TheShell().Open(address);
 }

@@ -4,6 +4,7 @@
 #include "platform/PictureBox.h"
 
 #include <QClipboard>
+#include <QAbstractItemView>
 #include <QTest>
 
 TEST_F(EditorTest, NewFilmSavedWithoutAFile)
@@ -379,4 +380,51 @@ TEST_F(EditorTest, AnnotationSelectsAllWithCtrlA)
     page->TextAnnotation->setFocus();
     QTest::keyClick(page->TextAnnotation, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(page->TextAnnotation->textCursor().selectedText().size(), 17);
+}
+
+TEST_F(EditorTest, WebLookupOpensOnlyWebAddresses)
+{
+    Go(3);
+    const struct
+    {
+        const char *text;
+        bool opened;
+    } cases[] = {
+        {"https://www.kinopoisk.ru/index.php?kp_query=", true},
+        {"http://www.imdb.com/find?q=", true},
+        {"/etc/passwd", false},
+        {"file:///home/user/film.avi", false},
+        {"", false},
+    };
+    for (const auto &c : cases)
+    {
+        TestShell().opened.clear();
+        TestDialogs().clear();
+        page->ComboSites->setEditText(c.text);
+        page->ComInterGoHid_Click();
+        EXPECT_EQ(TestShell().opened.size(), c.opened ? 1 : 0) << c.text;
+        EXPECT_EQ(Messages().contains("msg 17"), !c.opened) << c.text;
+    }
+}
+
+TEST_F(EditorTest, AKeyOpensTheDropDownLists)
+{
+    Go(3);
+    page->ComboGenre->addItems({"Драма", "Комедия"});
+    page->ComboCountry->addItems({"Франция", "Италия"});
+    for (QComboBox *combo : {page->ComboGenre, page->ComboCountry})
+    {
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_K);
+        QTRY_VERIFY_WITH_TIMEOUT(combo->view()->isVisible(), 2000);
+        combo->hidePopup();
+    }
+    // Typing goes on in the country box while its list is open.
+    page->ComboCountry->setEditText(QString());
+    page->ComboCountry->setFocus();
+    QTest::keyClick(page->ComboCountry, Qt::Key_A, Qt::NoModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(page->ComboCountry->view()->isVisible(), 2000);
+    QTest::keyClick(page->ComboCountry->view(), Qt::Key_B, Qt::NoModifier);
+    EXPECT_EQ(page->ComboCountry->currentText(), "ab");
+    page->ComboCountry->hidePopup();
 }
