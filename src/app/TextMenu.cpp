@@ -55,8 +55,8 @@ TextMenu::TextMenu(QWidget *owner) : QObject(owner)
 {
     mnuTextMenuHid = new QMenu(owner);
     mnuTextMenuHid->setObjectName(QStringLiteral("mnuTextMenuHid"));
-    mnuShowThisActer = AddItem(mnuTextMenuHid, "mnuShowThisActer",
-                               QString::fromUtf8("Выделите актера"));
+    mnuShowThisActer =
+        AddItem(mnuTextMenuHid, "mnuShowThisActer", QString::fromUtf8("Выделите актера"));
     mnuShowThisActer->setEnabled(false);
     mnuTextMenuHid->addSeparator();
     mnuCut = AddItem(mnuTextMenuHid, "mnuCut", QStringLiteral("Cu&t"), QKeySequence("Ctrl+X"));

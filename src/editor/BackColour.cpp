@@ -26,9 +26,9 @@ void ResetBackColour(QWidget *widget)
     widget->setPalette(QPalette());
     widget->setAutoFillBackground(false);
     const QColor c = QApplication::palette(widget).color(QPalette::Button);
-    widget->setProperty("BackColor", QVariant::fromValue(uint32_t(c.red()) |
-                                                         (uint32_t(c.green()) << 8) |
-                                                         (uint32_t(c.blue()) << 16)));
+    widget->setProperty("BackColor",
+                        QVariant::fromValue(uint32_t(c.red()) | (uint32_t(c.green()) << 8) |
+                                            (uint32_t(c.blue()) << 16)));
 }
 
 uint32_t BackColourOf(const QWidget *widget)

@@ -13,8 +13,8 @@
 #include "storage/RecordCursor.h"
 
 #include <QAbstractItemView>
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGroupBox>
@@ -50,8 +50,8 @@ EditorPage::EditorPage(FrmMain &main) : m_main(main), m_state(main.State())
 {
     FrameAdd = main.FrameAdd;
     BuildControls();
-    m_cPictureHost.reset(new PictureFieldHost{m_state, *PicTempHid, m_state.g_lJpegQuality,
-                                              m_state.m_bNoCover});
+    m_cPictureHost.reset(
+        new PictureFieldHost{m_state, *PicTempHid, m_state.g_lJpegQuality, m_state.m_bNoCover});
     ConnectFieldHandlers();
     ConnectCaptureHandlers();
     ConnectCoverHandlers();

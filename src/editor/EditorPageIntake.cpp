@@ -221,8 +221,8 @@ void EditorPage::AddPart()
 
 void EditorPage::ClearPictures()
 {
-    for (PictureBox *box : {movie, PicSS[0], PicSS[1], PicSS[2], PicSSBig[0], PicSSBig[1],
-                            PicSSBig[2], PicFrontFace})
+    for (PictureBox *box :
+         {movie, PicSS[0], PicSS[1], PicSS[2], PicSSBig[0], PicSSBig[1], PicSSBig[2], PicFrontFace})
     {
         box->RemovePicture();
         box->Cls();

@@ -14,8 +14,7 @@ class RecordCursor;
 struct FilmFields
 {
     // Typed fields, one per control.
-    QString MovieName, Label, Janr, Country, Year, Regisser, Role, User, CDN, FileName,
-        Annotation;
+    QString MovieName, Label, Janr, Country, Year, Regisser, Role, User, CDN, FileName, Annotation;
     // Technical values: m_sFileLen, m_sTime, g_sVideo, m_sFPS, m_sResolution,
     // m_sAudioFormat, m_sTimeMS.
     QString FileLen, Time, Video, FPS, Resolution, AudioFormat, TimeMS;

@@ -52,8 +52,7 @@ std::array<int32_t, 3> RandomShotFrames(const std::array<double, 3> &r, int32_t 
     return frames;
 }
 
-int32_t TakeRandomShotFrame(RandomSource &source, int32_t frameCount,
-                            const NextKeyFrameFn &nextKey)
+int32_t TakeRandomShotFrame(RandomSource &source, int32_t frameCount, const NextKeyFrameFn &nextKey)
 {
     return RandomShotFrame(source.Next(), frameCount, nextKey);
 }

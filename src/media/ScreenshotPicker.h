@@ -13,7 +13,7 @@
 class RandomSource
 {
 public:
-    RandomSource();                     // seeded from the clock
+    RandomSource(); // seeded from the clock
     explicit RandomSource(uint32_t seed);
     void Seed(uint32_t seed);
     double Next();

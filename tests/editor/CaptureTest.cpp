@@ -94,12 +94,12 @@ TEST_F(EditorTest, KeyFrameButtons)
         bool next;
         int to;
     } cases[] = {
-        {0, true, 25},    // first key at or after 10
-        {20, true, 50},   // at or after 30
-        {90, true, 0},    // none at or after 100: the start
-        {60, false, 50},  // last at or before 50
-        {30, false, 0},   // at or before 20: 0
-        {5, false, 0},    // before the first: -1, the slider's start
+        {0, true, 25},   // first key at or after 10
+        {20, true, 50},  // at or after 30
+        {90, true, 0},   // none at or after 100: the start
+        {60, false, 50}, // last at or before 50
+        {30, false, 0},  // at or before 20: 0
+        {5, false, 0},   // before the first: -1, the slider's start
     };
     for (const auto &c : cases)
     {

@@ -44,10 +44,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     }
 
-    void TearDown() override
-    {
-        main.reset();
-    }
+    void TearDown() override { main.reset(); }
 
     void OpenCatalogFile()
     {

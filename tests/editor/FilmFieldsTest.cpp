@@ -18,14 +18,24 @@ QHash<QString, QVariant> ToHash(const QList<QPair<QString, QVariant>> &columns)
 
 TEST(FilmFields, ReadsEveryColumnAsText)
 {
-    const QHash<QString, QVariant> record{
-        {"MovieName", "Солярис"}, {"Label", "A1"},       {"Janr", "Драма"},
-        {"Country", "СССР"},      {"Year", "1972"},      {"Regisser", "Тарковский"},
-        {"Role", "Банионис, Бондарчук"}, {"User", "Петров"}, {"CDN", "2"},
-        {"FileName", "/films/solaris.avi"}, {"Annotation", "Станция"},
-        {"FileLen", qint64(1432576)}, {"Time", "02:46:45"}, {"Video", "XVID - XviD"},
-        {"FPS", "25"}, {"Resolution", "640 x 272"}, {"AudioFormat", "48000 Stereo"},
-        {"TimeMS", "10005"}};
+    const QHash<QString, QVariant> record{{"MovieName", "Солярис"},
+                                          {"Label", "A1"},
+                                          {"Janr", "Драма"},
+                                          {"Country", "СССР"},
+                                          {"Year", "1972"},
+                                          {"Regisser", "Тарковский"},
+                                          {"Role", "Банионис, Бондарчук"},
+                                          {"User", "Петров"},
+                                          {"CDN", "2"},
+                                          {"FileName", "/films/solaris.avi"},
+                                          {"Annotation", "Станция"},
+                                          {"FileLen", qint64(1432576)},
+                                          {"Time", "02:46:45"},
+                                          {"Video", "XVID - XviD"},
+                                          {"FPS", "25"},
+                                          {"Resolution", "640 x 272"},
+                                          {"AudioFormat", "48000 Stereo"},
+                                          {"TimeMS", "10005"}};
     const FilmFields f = FilmFieldsFrom([&](const QString &n) { return record.value(n); });
     EXPECT_EQ(f.MovieName, "Солярис");
     EXPECT_EQ(f.Role, "Банионис, Бондарчук");
@@ -70,12 +80,13 @@ TEST(FilmFields, SaveOrderAndConversions)
     QStringList order;
     for (const auto &c : columns)
         order << c.first;
-    EXPECT_EQ(order.join(','), "FileLen,Time,Video,FPS,Resolution,AudioFormat,TimeMS,MovieName,"
-                               "Label,Janr,Country,Year,Regisser,Role,User,CDN,FileName,Annotation");
+    EXPECT_EQ(order.join(','),
+              "FileLen,Time,Video,FPS,Resolution,AudioFormat,TimeMS,MovieName,"
+              "Label,Janr,Country,Year,Regisser,Role,User,CDN,FileName,Annotation");
     const auto stored = ToHash(columns);
     EXPECT_EQ(stored["FileName"].toString(), QString(255, 'b')); // its last 255
     EXPECT_EQ(f.FileName, QString(255, 'b'));                    // and the box shows them
-    EXPECT_EQ(stored["Video"].toString(), QString(50, 'v'));      // its first 50
+    EXPECT_EQ(stored["Video"].toString(), QString(50, 'v'));     // its first 50
     EXPECT_EQ(stored["AudioFormat"].toString().size(), 255);
     EXPECT_EQ(stored["FileLen"].toLongLong(), 0);
     EXPECT_EQ(stored["Time"].toString(), "01:32:05");

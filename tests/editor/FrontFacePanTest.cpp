@@ -8,8 +8,8 @@ TEST(FrontFacePan, LimitsOffsets)
     {
         float offset, lowest, limited;
     } cases[] = {
-        {10, -50, 0},   {-20, -50, -20}, {-80, -50, -50}, // larger picture: 0 .. lowest
-        {-80, 30, -80}, {5, 30, 0},                       // smaller picture: only at 0
+        {10, -50, 0},    {-20, -50, -20}, {-80, -50, -50}, // larger picture: 0 .. lowest
+        {-80, 30, -80},  {5, 30, 0},                       // smaller picture: only at 0
         {-50, -50, -50}, {0, 0, 0},
     };
     for (const auto &c : cases)

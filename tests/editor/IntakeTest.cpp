@@ -43,7 +43,8 @@ TEST_F(EditorTest, OpeningAFilmFillsTheTechnicalValuesAndSliders)
     EXPECT_EQ(page->m_sResolution, "320 x 240");
     EXPECT_EQ(State().m_sFileLen, QString::number(QFileInfo(file).size() / 1024));
     EXPECT_TRUE(State().g_sVideo.startsWith("XVID - ")) << State().g_sVideo.toStdString();
-    EXPECT_TRUE(page->m_sAudioFormat.contains("MPEG Layer-3")) << page->m_sAudioFormat.toStdString();
+    EXPECT_TRUE(page->m_sAudioFormat.contains("MPEG Layer-3"))
+        << page->m_sAudioFormat.toStdString();
     EXPECT_EQ(page->TextCDN->text(), "1");
     EXPECT_TRUE(State().g_bMovieOpen);
 
@@ -64,12 +65,10 @@ TEST_F(EditorTest, OpeningAFilmFillsTheTechnicalValuesAndSliders)
 
     EXPECT_EQ(page->movie->size(), QSize(224, 168));
     EXPECT_FALSE(page->movie->Image().isNull());
-    for (QWidget *w : {static_cast<QWidget *>(page->Position),
-                       static_cast<QWidget *>(page->PositionP),
-                       static_cast<QWidget *>(page->ComKeyNext),
-                       static_cast<QWidget *>(page->ComKeyPrev),
-                       static_cast<QWidget *>(page->ComAdd),
-                       static_cast<QWidget *>(page->ComAutoScrShots)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(page->Position), static_cast<QWidget *>(page->PositionP),
+          static_cast<QWidget *>(page->ComKeyNext), static_cast<QWidget *>(page->ComKeyPrev),
+          static_cast<QWidget *>(page->ComAdd), static_cast<QWidget *>(page->ComAutoScrShots)})
         EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
     for (int n = 0; n < 3; ++n)
     {
@@ -84,9 +83,9 @@ TEST_F(EditorTest, PreviewSizeFollowsTheFilmsShape)
     // A portrait film made here: 120 x 160.
     const QString portrait = TestPath("portrait.avi");
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                            "testsrc2=size=120x160:rate=10:duration=1", "-c:v", "mjpeg", "-an",
-                            portrait});
+    ffmpeg.start("ffmpeg",
+                 {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                  "testsrc2=size=120x160:rate=10:duration=1", "-c:v", "mjpeg", "-an", portrait});
     ASSERT_TRUE(ffmpeg.waitForFinished(30000));
     ASSERT_EQ(ffmpeg.exitCode(), 0);
 
@@ -96,9 +95,9 @@ TEST_F(EditorTest, PreviewSizeFollowsTheFilmsShape)
         QSize preview;
         const char *resolution;
     } cases[] = {
-        {AviFile("mjpeg.avi"), {224, 168}, "320 x 240"},  // 4:3
-        {AviFile("h264.avi"), {224, 126}, "640 x 360"},   // 16:9
-        {portrait, {224, 168}, "120 x 160"},              // tall: taken as 1.333
+        {AviFile("mjpeg.avi"), {224, 168}, "320 x 240"}, // 4:3
+        {AviFile("h264.avi"), {224, 126}, "640 x 360"},  // 16:9
+        {portrait, {224, 168}, "120 x 160"},             // tall: taken as 1.333
     };
     Go(3);
     for (const auto &c : cases)
@@ -147,7 +146,7 @@ TEST_F(EditorTest, AFileThatIsNoAviOnlyNamesTheFile)
     }
     OpenFilm(notAvi);
     EXPECT_EQ(page->TextFileName->text(), notAvi);
-    EXPECT_EQ(page->m_sTime, "0");  // as cleared for the new record
+    EXPECT_EQ(page->m_sTime, "0"); // as cleared for the new record
     EXPECT_EQ(State().m_sFileLen, "0");
     EXPECT_TRUE(Messages().isEmpty());
     EXPECT_FALSE(page->Position->isEnabled());

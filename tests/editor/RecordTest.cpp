@@ -3,8 +3,8 @@
 #include "editor/CoverCanvas.h"
 #include "platform/PictureBox.h"
 
-#include <QClipboard>
 #include <QAbstractItemView>
+#include <QClipboard>
 #include <QTest>
 
 TEST_F(EditorTest, NewFilmSavedWithoutAFile)
@@ -150,8 +150,9 @@ TEST_F(EditorTest, CoverPanStopsAtTheEdgesOfALargeCover)
     page->ComFrontFace_Click();
     QWidget *canvas = page->picCanvas;
     QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(60, 60));
-    QMouseEvent move(QEvent::MouseMove, QPointF(-900, -900), canvas->mapToGlobal(QPointF(-900, -900)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(-900, -900),
+                     canvas->mapToGlobal(QPointF(-900, -900)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(canvas, &move);
     EXPECT_FLOAT_EQ(page->m_cPan.m_sngFaceX, float(canvas->width() - 400));
     EXPECT_FLOAT_EQ(page->m_cPan.m_sngFaceY, float(canvas->height() - 600));
@@ -308,7 +309,8 @@ TEST_F(EditorTest, DeletingTheOnlyFilmLeavesABlankOne)
     Rs().CancelUpdate();
     Rs().MoveFirst();
     EXPECT_FALSE(Rs().IsEOF());
-    EXPECT_FALSE(Rs().Field("MovieName").isValid() && !Rs().Field("MovieName").toString().isEmpty());
+    EXPECT_FALSE(Rs().Field("MovieName").isValid() &&
+                 !Rs().Field("MovieName").toString().isEmpty());
 }
 
 TEST_F(EditorTest, LeavingWithAPendingEdit)

@@ -8,8 +8,9 @@ TEST(FilmIntake, RoundsHalvesToEven)
     {
         double value;
         int64_t rounded;
-    } cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {2.4999, 2}, {9.99, 10}, {-0.5, 0},
-                 {-1.5, -2}, {1e10 + 0.5, 10000000000}};
+    } cases[] = {{0.5, 0},  {1.5, 2},    {2.5, 2},
+                 {3.5, 4},  {2.4999, 2}, {9.99, 10},
+                 {-0.5, 0}, {-1.5, -2},  {1e10 + 0.5, 10000000000}};
     for (const auto &c : cases)
         EXPECT_EQ(RoundHalfEven(c.value), c.rounded) << c.value;
 }
@@ -20,9 +21,9 @@ TEST(FilmIntake, ReadsNumbersLeniently)
     {
         const char *text;
         int64_t number;
-    } cases[] = {{"5400", 5400}, {"  12abc", 12}, {"abc", 0},      {"", 0},
-                 {"12.9", 12},   {"-3", -3},      {"-2.5", -3},    {"+7", 7},
-                 {"1 2", 1},     {".", 0},        {"0x10", 0},     {"716800", 716800}};
+    } cases[] = {{"5400", 5400}, {"  12abc", 12}, {"abc", 0},   {"", 0},
+                 {"12.9", 12},   {"-3", -3},      {"-2.5", -3}, {"+7", 7},
+                 {"1 2", 1},     {".", 0},        {"0x10", 0},  {"716800", 716800}};
     for (const auto &c : cases)
         EXPECT_EQ(LenientWholeNumber(QString::fromUtf8(c.text)), c.number) << c.text;
 }
@@ -56,13 +57,10 @@ TEST(FilmIntake, CoarseSliderOfAFilm)
         int32_t frames;
         int32_t maximum, tick, small, large;
     } cases[] = {
-        {1000, 999, 10, 2, 10},
-        {10000, 9999, 100, 20, 100},
-        {138125, 138124, 1381, 276, 1381},
-        {1, 0, 0, 0, 0},
-        {250, 249, 2, 0, 2},   // 2.49 -> 2, 2 / 5 = 0.4 -> 0
-        {351, 350, 4, 1, 4},   // 3.5 -> 4 (even), 0.8 -> 1
-        {251, 250, 2, 0, 2},   // 2.5 -> 2 (even)
+        {1000, 999, 10, 2, 10}, {10000, 9999, 100, 20, 100}, {138125, 138124, 1381, 276, 1381},
+        {1, 0, 0, 0, 0},        {250, 249, 2, 0, 2}, // 2.49 -> 2, 2 / 5 = 0.4 -> 0
+        {351, 350, 4, 1, 4},                         // 3.5 -> 4 (even), 0.8 -> 1
+        {251, 250, 2, 0, 2},                         // 2.5 -> 2 (even)
     };
     for (const auto &c : cases)
     {
@@ -81,8 +79,8 @@ TEST(FilmIntake, FineRangeStaysInTheFilm)
     {
         int32_t coarse, frames, minimum, maximum;
     } cases[] = {
-        {500, 10000, 0, 1500},   {9800, 10000, 8800, 9999}, {0, 50000, 0, 1000},
-        {0, 1000, 0, 999},       {5000, 10000, 4000, 6000}, {0, 1, 0, 0},
+        {500, 10000, 0, 1500}, {9800, 10000, 8800, 9999}, {0, 50000, 0, 1000},
+        {0, 1000, 0, 999},     {5000, 10000, 4000, 6000}, {0, 1, 0, 0},
         {999, 1000, 0, 999},
     };
     for (const auto &c : cases)
@@ -100,8 +98,10 @@ TEST(FilmIntake, FineBoundsOrderKeepsMinimumBelowMaximum)
     // Moving far left: the new maximum is below the old minimum, so the minimum goes first.
     EXPECT_FALSE(FineMaximumFirst({0, 1500}, {8800, 9999}));
     // Either order, applied step by step, never crosses.
-    const SliderRange moves[][2] = {{{0, 1500}, {8800, 9999}}, {{8800, 9999}, {0, 1500}},
-                                    {{4000, 6000}, {4500, 6500}}, {{4500, 6500}, {4000, 6000}}};
+    const SliderRange moves[][2] = {{{0, 1500}, {8800, 9999}},
+                                    {{8800, 9999}, {0, 1500}},
+                                    {{4000, 6000}, {4500, 6500}},
+                                    {{4500, 6500}, {4000, 6000}}};
     for (const auto &m : moves)
     {
         SliderRange now = m[0];
@@ -131,7 +131,7 @@ TEST(FilmIntake, AddingAPartSumsLengthsSizesAndDiscs)
         int64_t timeTotal, lenTotal, cdnTotal;
     } cases[] = {
         {"5400", "716800", "1", 3600, 699LL * 1024 * 1024, 9000, 1432576, 2},
-        {"", "", "", 60, 2047, 60, 1, 1},           // empty texts count as 0
+        {"", "", "", 60, 2047, 60, 1, 1}, // empty texts count as 0
         {"abc", "12KB", "2 discs", 10, 1024, 10, 13, 3},
         {"100", "0", "1", 0, 5LL * 1024 * 1024 * 1024, 100, 5242880, 2}, // 5 GiB part
     };

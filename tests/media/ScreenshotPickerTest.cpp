@@ -30,11 +30,11 @@ TEST(ScreenshotPicker, OneShotFromAPosition)
         NextKeyFrameFn keys;
         int32_t frame;
     } cases[] = {
-        {0.0, KeysEvery(25, 999), 26},    // position 1, next key 25
-        {0.5, KeysEvery(25, 999), 526},   // position 501, next key 525
-        {0.999, KeysEvery(25, 999), 1},   // position 1000, no key at or after: frame 1
-        {0.0245, EveryFrameKey(), 27},    // 25.5 rounds to 26 (even)
-        {0.0235, EveryFrameKey(), 25},    // 24.5 rounds to 24 (even)
+        {0.0, KeysEvery(25, 999), 26},  // position 1, next key 25
+        {0.5, KeysEvery(25, 999), 526}, // position 501, next key 525
+        {0.999, KeysEvery(25, 999), 1}, // position 1000, no key at or after: frame 1
+        {0.0245, EveryFrameKey(), 27},  // 25.5 rounds to 26 (even)
+        {0.0235, EveryFrameKey(), 25},  // 24.5 rounds to 24 (even)
     };
     for (const auto &c : cases)
         EXPECT_EQ(RandomShotFrame(c.r, 1000, c.keys), c.frame) << c.r;
