@@ -80,12 +80,14 @@ void EditorPage::BuildEditorPage()
         rs->CancelUpdate();
     g_bShotChanged.fill(false);
     g_bCoverChanged = false;
-    ComAdd->setEnabled(!m_state.m_sFileLen.isEmpty());
     m_state.g_lLastItem = CurrentRecordNumber();
     // An empty picture column leaves its box as it was: start from empty boxes.
     ClearPictures();
     LoadFilmPictures();
     LoadFilmFields();
+    // Further parts can be added to a film that has a size, judged on the
+    // record just loaded rather than on whatever the editor held before.
+    ComAdd->setEnabled(!m_state.m_sFileLen.isEmpty());
     FrameAdd->show();
     SetSaveColour(kSavePending);
 }

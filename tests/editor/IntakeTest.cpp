@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace
 {
@@ -35,6 +36,13 @@ TEST_F(EditorTest, OpeningAFilmFillsTheTechnicalValuesAndSliders)
     EXPECT_EQ(asked[0].request.filterIndex, 1);
     EXPECT_EQ(asked[0].request.defaultExt, "AVI");
     EXPECT_TRUE(asked[0].request.fileMustExist);
+    // The system's patterns are case-sensitive: "*.AVI" must find "film.avi" too.
+    const QString first = QtFilterList(asked[0].request.filter).first();
+    const QString pattern = first.mid(first.lastIndexOf('(') + 1).chopped(1);
+    const QRegularExpression match(QRegularExpression::wildcardToRegularExpression(pattern));
+    for (const char *name : {"film.avi", "FILM.AVI", "Film.Avi"})
+        EXPECT_TRUE(match.match(name).hasMatch()) << name;
+    EXPECT_FALSE(match.match("film.mkv").hasMatch());
 
     EXPECT_EQ(page->TextFileName->text(), file);
     EXPECT_EQ(page->m_sTime, "00:00:04");

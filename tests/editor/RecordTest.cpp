@@ -84,6 +84,7 @@ TEST_F(EditorTest, SaveAfterCaptureStoresTheScreenshots)
     Go(1);
     Select(1);
     Go(2);
+    EXPECT_TRUE(page->ComAdd->isEnabled()); // the film has a size: parts can be added
     EXPECT_EQ(page->PicSS[0]->size(), QSize(224, 168));
     EXPECT_TRUE(page->PicSS[0]->HasPicture() || !page->PicSS[0]->Image().isNull());
     EXPECT_EQ(page->g_lShotFrame, (std::array<int32_t, 3>{0, 0, 0})); // loaded: no frame numbers
@@ -172,6 +173,7 @@ TEST_F(EditorTest, LoadingARecordStartsAnEdit)
     EXPECT_EQ(SaveColour(), kSavePending);
     EXPECT_TRUE(page->ComDel->isVisible());
     EXPECT_EQ(State().g_lLastItem, 1);
+    EXPECT_FALSE(page->ComAdd->isEnabled()); // a record without a size
 
     // Leaving asks message 6 although nothing was typed.
     TestDialogs().answers.push_back(Dialogs::vbNo);
