@@ -48,10 +48,18 @@ struct VideoDecoder::Impl
     int64_t frameCount = 0;
     std::vector<int64_t> timestamps; // index entry timestamps, by frame number
     std::vector<int64_t> keyFrames;
-    // Decoder position: the number of the frame it delivers next.
+    // Decoder position. Frames are numbered in the order the decoder delivers
+    // them, as FFmpeg's tools count them; after a seek the first one delivered
+    // is placed by the packet that brought it out, `outputDelay` packets
+    // behind (reordering codecs hold frames back; leading frames of an open
+    // group are dropped).
     bool warm = false;
+    bool anchored = false;
     bool flushSent = false;
-    int64_t nextOut = 0;
+    int64_t nextOut = 0; // number of the next frame delivered, once anchored
+    int64_t sent = -1;   // index of the last packet given to the decoder
+    int64_t seekKey = 0; // index of the key frame sought last
+    int64_t outputDelay = 0;
     int64_t seekTs = AV_NOPTS_VALUE; // first timestamp wanted after a seek
     int64_t cachedNumber = -1;
     QImage cached;
@@ -77,7 +85,20 @@ struct VideoDecoder::Impl
     void SeekTo(int64_t key);
     bool FeedPacket();
     bool TakePacket();
-    QImage DecodeUntil(int64_t n);
+    enum class Outcome
+    {
+        Frame,
+        Overshot, // the first frame after the seek lies beyond the one wanted
+        End,
+    };
+    Outcome DecodeUntil(int64_t n, QImage &image);
+    void MeasureDelay();
+    QImage Get(int64_t n);
+    int64_t PrevKey(int64_t position) const
+    {
+        const auto at = std::upper_bound(keyFrames.begin(), keyFrames.end(), position);
+        return at == keyFrames.begin() ? -1 : *(at - 1);
+    }
     QImage Convert(const AVFrame *f);
     void SetColourDetails(const AVFrame *f);
 };
@@ -96,8 +117,11 @@ void VideoDecoder::Impl::Reset()
     frameCount = 0;
     timestamps.clear();
     keyFrames.clear();
-    warm = flushSent = false;
+    warm = anchored = flushSent = false;
     nextOut = 0;
+    sent = -1;
+    seekKey = 0;
+    outputDelay = 0;
     seekTs = AV_NOPTS_VALUE;
     cachedNumber = -1;
     cached = QImage();
@@ -163,7 +187,10 @@ bool VideoDecoder::Impl::OpenCodec()
             "avcodec_parameters_to_context");
     codec->pkt_timebase = st->time_base;
     codec->max_pixels = limits.maxPixels;
+    // Slice threads only: frame threads would hold back a varying number of
+    // frames, and frames after a seek are placed by when they come out.
     codec->thread_count = limits.threads;
+    codec->thread_type = FF_THREAD_SLICE;
     try
     {
         CheckAv(avcodec_open2(codec.get(), decoder, nullptr), "avcodec_open2");
@@ -240,8 +267,10 @@ void VideoDecoder::Impl::SeekTo(int64_t key)
     CheckAv(av_seek_frame(format.get(), stream, ts, AVSEEK_FLAG_BACKWARD), "av_seek_frame");
     avcodec_flush_buffers(codec.get());
     warm = true;
+    anchored = false;
     flushSent = false;
-    nextOut = key;
+    sent = key - 1;
+    seekKey = key;
     seekTs = timestamps.empty() ? AV_NOPTS_VALUE : ts;
 }
 
@@ -261,20 +290,21 @@ bool VideoDecoder::Impl::TakePacket()
             av_packet_unref(packet.get());
             continue;
         }
-        if (seekTs != AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE)
+        if (seekTs != AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE && packet->dts < seekTs)
         {
-            if (packet->dts < seekTs)
-            {
-                av_packet_unref(packet.get()); // the seek landed early
-                continue;
-            }
-            if (packet->dts > seekTs)
-            {
-                const auto at = std::lower_bound(timestamps.begin(), timestamps.end(), packet->dts);
-                nextOut = int64_t(at - timestamps.begin());
-            }
+            av_packet_unref(packet.get()); // the seek landed early
+            continue;
         }
+        int64_t index = sent + 1;
+        if (packet->dts != AV_NOPTS_VALUE && !timestamps.empty())
+        {
+            const auto at = std::lower_bound(timestamps.begin(), timestamps.end(), packet->dts);
+            index = std::max(index, int64_t(at - timestamps.begin()));
+        }
+        if (seekTs != AV_NOPTS_VALUE)
+            seekKey = std::max(seekKey, index); // landed late
         seekTs = AV_NOPTS_VALUE;
+        sent = index;
         return true;
     }
 }
@@ -300,7 +330,7 @@ bool VideoDecoder::Impl::FeedPacket()
     return true;
 }
 
-QImage VideoDecoder::Impl::DecodeUntil(int64_t n)
+VideoDecoder::Impl::Outcome VideoDecoder::Impl::DecodeUntil(int64_t n, QImage &image)
 {
     for (;;)
     {
@@ -308,27 +338,83 @@ QImage VideoDecoder::Impl::DecodeUntil(int64_t n)
         const int rc = avcodec_receive_frame(codec.get(), frame.get());
         if (rc == 0)
         {
+            if (!anchored)
+            {
+                const int64_t trigger = flushSent ? sent + 1 : sent;
+                nextOut = std::max(seekKey, trigger - outputDelay);
+                anchored = true;
+            }
+            if (nextOut > n)
+            {
+                av_frame_unref(frame.get());
+                return Outcome::Overshot;
+            }
             const int64_t number = nextOut++;
-            QImage image;
             if (number == n)
                 image = Convert(frame.get());
             av_frame_unref(frame.get());
             if (number == n)
-                return image;
+                return Outcome::Frame;
             continue;
         }
         if (rc == AVERROR_EOF)
         {
             warm = false; // drained; the next request seeks and flushes
-            return {};
+            return Outcome::End;
         }
         if (rc != AVERROR(EAGAIN) && rc != AVERROR_INVALIDDATA)
             CheckAv(rc, "avcodec_receive_frame");
         if (rc == AVERROR(EAGAIN) && !FeedPacket())
         {
             warm = false;
-            return {};
+            return Outcome::End;
         }
+    }
+}
+
+// Decodes from the start to the first frame, which tells how many packets
+// the decoder holds back; the frame is kept as frame 0.
+void VideoDecoder::Impl::MeasureDelay()
+{
+    try
+    {
+        SeekTo(0);
+        outputDelay = 0;
+        nextOut = 0;
+        anchored = true;
+        QImage first;
+        if (DecodeUntil(0, first) != Outcome::Frame)
+            return;
+        outputDelay = std::max<int64_t>(flushSent ? sent + 1 : sent, 0);
+        cachedNumber = 0;
+        cached = first;
+    }
+    catch (const AvError &e)
+    {
+        error = QString::fromStdString(e.what());
+        warm = false;
+    }
+}
+
+// Frame n, sought from the key frame before it, or from an earlier one when
+// that key frame is shown after n (n is then a leading frame of its group).
+QImage VideoDecoder::Impl::Get(int64_t n)
+{
+    int64_t key = std::max<int64_t>(PrevKey(n), 0);
+    bool forward = warm && anchored && n >= nextOut && key <= nextOut;
+    for (;;)
+    {
+        if (!forward)
+            SeekTo(key);
+        QImage image;
+        const Outcome outcome = DecodeUntil(n, image);
+        if (outcome == Outcome::Overshot && key > 0)
+        {
+            key = std::max<int64_t>(PrevKey(key - 1), 0);
+            forward = false;
+            continue;
+        }
+        return image;
     }
 }
 
@@ -412,6 +498,7 @@ VideoDecoder::OpenStatus VideoDecoder::Open(const QString &path)
             d->Reset();
             return OpenStatus::NoDecoder;
         }
+        d->MeasureDelay();
         return OpenStatus::Ok;
     }
     catch (const AvError &e)
@@ -462,9 +549,7 @@ int64_t VideoDecoder::NextKeyFrame(int64_t position) const
 
 int64_t VideoDecoder::PrevKeyFrame(int64_t position) const
 {
-    const auto &keys = d->keyFrames;
-    const auto at = std::upper_bound(keys.begin(), keys.end(), position);
-    return at == keys.begin() ? -1 : *(at - 1);
+    return d->PrevKey(position);
 }
 
 QString VideoDecoder::CodecName() const
@@ -483,10 +568,7 @@ QImage VideoDecoder::Frame(int64_t n)
     d->StartClock();
     try
     {
-        const int64_t key = std::max<int64_t>(PrevKeyFrame(n), 0);
-        if (!d->warm || n < d->nextOut || key > d->nextOut)
-            d->SeekTo(key);
-        QImage image = d->DecodeUntil(n);
+        QImage image = d->Get(n);
         if (image.isNull())
             return {};
         d->cachedNumber = n;
