@@ -1,6 +1,7 @@
 #include "platform/VideoDecoder.h"
 
 #include "platform/FFmpegHandles.h"
+#include "platform/RgbConverter.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -40,8 +41,7 @@ struct VideoDecoder::Impl
     AvCodecPtr codec;
     AvFramePtr frame;
     AvPacketPtr packet;
-    SwsPtr sws;
-    int swsKey[5] = {-1, -1, -1, -1, -1};
+    RgbConverter converter;
     int stream = -1;
     int width = 0;
     int height = 0;
@@ -100,13 +100,11 @@ struct VideoDecoder::Impl
         return at == keyFrames.begin() ? -1 : *(at - 1);
     }
     QImage Convert(const AVFrame *f);
-    void SetColourDetails(const AVFrame *f);
 };
 
 void VideoDecoder::Impl::Reset()
 {
-    sws.reset();
-    std::fill(std::begin(swsKey), std::end(swsKey), -1);
+    converter = RgbConverter();
     packet.reset();
     frame.reset();
     codec.reset();
@@ -418,58 +416,20 @@ QImage VideoDecoder::Impl::Get(int64_t n)
     }
 }
 
-void VideoDecoder::Impl::SetColourDetails(const AVFrame *f)
-{
-    // As FFmpeg's own scaler does: the frame's matrix and range when it names them.
-    int *inv = nullptr;
-    int *table = nullptr;
-    int srcRange = 0;
-    int dstRange = 0;
-    int brightness = 0;
-    int contrast = 0;
-    int saturation = 0;
-    if (sws_getColorspaceDetails(sws.get(), &inv, &srcRange, &table, &dstRange, &brightness,
-                                 &contrast, &saturation) < 0)
-        return; // not a YUV source: nothing to set
-    const int *coefficients = sws_getCoefficients(f->colorspace);
-    if (f->color_range != AVCOL_RANGE_UNSPECIFIED)
-        srcRange = f->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
-    sws_setColorspaceDetails(sws.get(), coefficients, srcRange, coefficients, dstRange, brightness,
-                             contrast, saturation);
-}
-
 QImage VideoDecoder::Impl::Convert(const AVFrame *f)
 {
-    if (f->width <= 0 || f->height <= 0 || f->format < 0 ||
-        int64_t(f->width) * f->height > limits.maxPixels)
+    if (int64_t(f->width) * f->height > limits.maxPixels)
         return {};
-    const int key[5] = {f->width, f->height, f->format, int(f->colorspace), int(f->color_range)};
-    if (!std::equal(std::begin(key), std::end(key), std::begin(swsKey)))
-    {
-        SwsContext *next = sws_getCachedContext(
-            sws.release(), f->width, f->height, AVPixelFormat(f->format), f->width, f->height,
-            AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr, nullptr);
-        sws.reset(CheckAlloc(next, "sws_getCachedContext"));
-        SetColourDetails(f);
-        std::copy(std::begin(key), std::end(key), std::begin(swsKey));
-    }
     // Stepping through a film: the last picture's buffer is reused once the
     // caller has let go of it, which spares a large allocation per frame.
-    QImage image;
-    if (cached.size() == QSize(f->width, f->height) && cached.isDetached())
+    QImage reuse;
+    if (cached.isDetached())
     {
-        image = std::move(cached);
+        reuse = std::move(cached);
         cached = QImage();
         cachedNumber = -1;
     }
-    else
-        image = QImage(f->width, f->height, QImage::Format_RGB888);
-    if (image.isNull())
-        CheckAv(AVERROR(ENOMEM), "QImage");
-    uint8_t *planes[4] = {image.bits(), nullptr, nullptr, nullptr};
-    const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    CheckAv(sws_scale(sws.get(), f->data, f->linesize, 0, f->height, planes, strides), "sws_scale");
-    return image;
+    return converter.Convert(f, std::move(reuse));
 }
 
 VideoDecoder::VideoDecoder() : VideoDecoder(Limits()) {}
