@@ -60,6 +60,8 @@ struct VideoDecoder::Impl
     int64_t sent = -1;   // index of the last packet given to the decoder
     int64_t seekKey = 0; // index of the key frame sought last
     int64_t outputDelay = 0;
+    static constexpr int kMeasureBudget = 100;
+    int packetBudget = -1;           // packets the decoder may still be given; -1: no limit
     int64_t seekTs = AV_NOPTS_VALUE; // first timestamp wanted after a seek
     int64_t cachedNumber = -1;
     QImage cached;
@@ -120,6 +122,7 @@ void VideoDecoder::Impl::Reset()
     sent = -1;
     seekKey = 0;
     outputDelay = 0;
+    packetBudget = -1;
     seekTs = AV_NOPTS_VALUE;
     cachedNumber = -1;
     cached = QImage();
@@ -311,8 +314,10 @@ bool VideoDecoder::Impl::TakePacket()
 // there is nothing left to give.
 bool VideoDecoder::Impl::FeedPacket()
 {
-    if (flushSent)
+    if (flushSent || packetBudget == 0)
         return false;
+    if (packetBudget > 0)
+        --packetBudget;
     if (!TakePacket())
     {
         flushSent = true;
@@ -381,8 +386,15 @@ void VideoDecoder::Impl::MeasureDelay()
         nextOut = 0;
         anchored = true;
         QImage first;
-        if (DecodeUntil(0, first) != Outcome::Frame)
+        // A stream whose start does not decode is not read through for this.
+        packetBudget = kMeasureBudget;
+        const Outcome outcome = DecodeUntil(0, first);
+        packetBudget = -1;
+        if (outcome != Outcome::Frame)
+        {
+            warm = false;
             return;
+        }
         outputDelay = std::max<int64_t>(flushSent ? sent + 1 : sent, 0);
         cachedNumber = 0;
         cached = first;
@@ -390,6 +402,7 @@ void VideoDecoder::Impl::MeasureDelay()
     catch (const AvError &e)
     {
         error = QString::fromStdString(e.what());
+        packetBudget = -1;
         warm = false;
     }
 }

@@ -194,6 +194,30 @@ TEST(VideoDecoder, TruncatedFileDecodesWhatIsThere)
     EXPECT_TRUE(d.Frame(d.FrameCount()).isNull());
 }
 
+// Pictures overwritten with noise in the middle of the file: every frame is
+// answered (a picture or none), none crashes, the intact start still decodes.
+TEST(VideoDecoder, DamagedPicturesDecodeOrGiveNothing)
+{
+    std::mt19937 random(5);
+    for (const char *name : {"mpeg4_mp3.avi", "mjpeg.avi", "h264.avi", "mpeg4_bframes.avi"})
+    {
+        QByteArray bytes = FixtureBytes(name);
+        for (qsizetype i = bytes.size() * 3 / 10; i < bytes.size() * 6 / 10; ++i)
+            if (random() % 7 == 0)
+                bytes[i] = char(random());
+        const QString path = WriteFile(QStringLiteral("damaged.avi"), bytes);
+        VideoDecoder d;
+        ASSERT_EQ(d.Open(path), VideoDecoder::OpenStatus::Ok) << name;
+        EXPECT_FALSE(d.Frame(0).isNull()) << name;
+        int decoded = 0;
+        for (int64_t n = d.FrameCount() - 1; n >= 0; n -= 3)
+            decoded += d.Frame(n).isNull() ? 0 : 1;
+        for (int64_t n = 0; n < d.FrameCount(); ++n)
+            decoded += d.Frame(n).isNull() ? 0 : 1;
+        EXPECT_GT(decoded, 0) << name;
+    }
+}
+
 TEST(VideoDecoder, NonVideoFilesDoNotOpen)
 {
     std::mt19937 random(1);
