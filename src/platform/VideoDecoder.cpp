@@ -220,9 +220,10 @@ void VideoDecoder::Impl::ReadIndex()
             keyFrames.push_back(int64_t(timestamps.size()));
         timestamps.push_back(e->timestamp);
     }
-    // A file without its index (a cut download, say) gets one by reading it through.
+    // A file without its index (a cut download, say) gets one by reading it
+    // through; without idx1 the demuxer knows only the packets it probed.
     const int64_t stated = std::max<int64_t>(st->nb_frames, 0);
-    if (timestamps.empty() || timestamps.back() + 1 < stated)
+    if (timestamps.empty() || timestamps.back() + 1 < stated / 2)
         ScanPackets();
     frameCount = timestamps.empty() ? stated : int64_t(timestamps.size());
 }
@@ -231,12 +232,11 @@ void VideoDecoder::Impl::ScanPackets()
 {
     timestamps.clear();
     keyFrames.clear();
+    // Out of time, the frames found so far are the film; the rest gets a fresh clock.
     for (;;)
     {
-        CheckClock();
-        const int rc = av_read_frame(format.get(), packet.get());
-        if (rc == AVERROR_EXIT)
-            CheckAv(rc, "av_read_frame");
+        const int rc =
+            Clock::now() > deadline ? AVERROR_EXIT : av_read_frame(format.get(), packet.get());
         if (rc < 0)
             break;
         if (packet->stream_index == stream && packet->size > 0)
@@ -252,6 +252,7 @@ void VideoDecoder::Impl::ScanPackets()
         }
         av_packet_unref(packet.get());
     }
+    StartClock();
 }
 
 void VideoDecoder::Impl::SeekTo(int64_t key)
