@@ -82,7 +82,7 @@ public:
 
 } // namespace
 
-FilmsPage::FilmsPage(FrmMain &form) : QObject(&form), m_form(form), s(form.State())
+FilmsPage::FilmsPage(FrmMain &form) : m_form(form), s(form.State())
 {
     if (m_form.FrameView->title().isEmpty())
         m_form.FrameView->setTitle(QStringLiteral("Просмотр каталога фильмов (всего "));
