@@ -136,7 +136,6 @@ void BM_AddChildItems(benchmark::State &state)
         timer.restart();
         benchmark::DoNotOptimize(BareSelect(path));
         bare += Ms(timer);
-        state.SetIterationTime((list + bare) / 1000.0 / static_cast<double>(state.iterations()));
     }
     const auto n = static_cast<double>(state.iterations());
     state.counters["list_ms"] = list / n;
@@ -279,12 +278,7 @@ void BM_ListMemory(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_AddChildItems)
-    ->Arg(30000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(5);
+BENCHMARK(BM_AddChildItems)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SortBySize)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_SortByTitle)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_FilterOpen)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
