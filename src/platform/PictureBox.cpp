@@ -1,5 +1,6 @@
 #include "platform/PictureBox.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 PictureBox::PictureBox(QWidget *parent) : QWidget(parent)
@@ -44,7 +45,8 @@ void PictureBox::SetPicture(const QImage &picture)
     m_picture = picture.isNull() || picture.format() == QImage::Format_RGB888
                     ? picture
                     : picture.convertToFormat(QImage::Format_RGB888);
-    if (m_bAutoSize)
+    // Auto-size follows a picture; removing one leaves the size as it was.
+    if (m_bAutoSize && HasPicture())
         SizeTo(m_picture.width(), m_picture.height());
     Cls();
 }
@@ -79,6 +81,18 @@ void PictureBox::DrawStretched(const QImage &source, int x, int y, int width, in
     QPainter painter(&m_image);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, target.size() != source.size());
     painter.drawImage(target, source);
+    update();
+}
+
+void PictureBox::Paint(const std::function<void(QPainter &)> &paint)
+{
+    FitImage();
+    if (m_image.isNull())
+        return;
+    {
+        QPainter painter(&m_image);
+        paint(painter);
+    }
     update();
 }
 
@@ -126,3 +140,39 @@ void PictureBox::resizeEvent(QResizeEvent *event)
     FitImage();
 }
 
+int PictureBox::ButtonOf(Qt::MouseButtons buttons)
+{
+    return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0) |
+           (buttons & Qt::MiddleButton ? 4 : 0);
+}
+
+int PictureBox::ShiftOf(Qt::KeyboardModifiers modifiers)
+{
+    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0) |
+           (modifiers & Qt::AltModifier ? 4 : 0);
+}
+
+void PictureBox::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    emit MouseDown(ButtonOf(event->button()), ShiftOf(event->modifiers()), at.x(), at.y());
+}
+
+void PictureBox::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    emit MouseMove(ButtonOf(event->buttons()), ShiftOf(event->modifiers()), at.x(), at.y());
+}
+
+void PictureBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    emit MouseUp(ButtonOf(event->button()), ShiftOf(event->modifiers()), at.x(), at.y());
+    if (rect().contains(at))
+        emit Click();
+}
+
+void PictureBox::mouseDoubleClickEvent(QMouseEvent *)
+{
+    emit DblClick();
+}

@@ -3,12 +3,16 @@
 #include <QImage>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
+
+class QPainter;
 
 // A picture box with persistent drawing. It holds a committed picture (set
 // from outside or committed from the drawing) and a drawn image of the box's
 // own size: the back colour, the picture at 0,0, then whatever was drawn. The
 // box shows the drawn image. With auto-size the box takes the size of every
-// picture it is given. Sizes are pixels; colours are 0x00BBGGRR.
+// picture it is given (removing the picture keeps the size). Sizes are
+// pixels; colours are 0x00BBGGRR.
 class PictureBox : public QWidget
 {
     Q_OBJECT
@@ -31,6 +35,8 @@ public:
     // Draws `source` stretched to width x height at x, y (aspect not kept);
     // a width or height of -1 means the source's own.
     void DrawStretched(const QImage &source, int x, int y, int width, int height);
+    // Runs `paint` on the drawn image (text, lines, shapes), then repaints.
+    void Paint(const std::function<void(QPainter &)> &paint);
     // The drawn image becomes the picture.
     void Commit();
     // Repaints the box on the screen.
@@ -45,9 +51,25 @@ public:
 
     QSize sizeHint() const override;
 
+    // Mouse buttons (1 left, 2 right, 4 middle) and shift state (1 Shift, 2 Ctrl, 4 Alt)
+    // as the handlers take them; positions in pixels.
+    static int ButtonOf(Qt::MouseButtons buttons);
+    static int ShiftOf(Qt::KeyboardModifiers modifiers);
+
+signals:
+    void MouseDown(int button, int shift, int x, int y);
+    void MouseMove(int button, int shift, int x, int y);
+    void MouseUp(int button, int shift, int x, int y);
+    void Click();
+    void DblClick();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     QColor Back() const;

@@ -1,6 +1,9 @@
 #include "platform/PictureBox.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace
@@ -51,7 +54,8 @@ TEST(PictureBox, SetPictureWithAndWithoutAutoSize)
     EXPECT_EQ(sized.Image(), sized.Picture());
     sized.RemovePicture();
     EXPECT_FALSE(sized.HasPicture());
-    EXPECT_EQ(sized.size(), QSize(0, 0));
+    EXPECT_EQ(sized.size(), QSize(40, 20));
+    EXPECT_EQ(sized.Image().pixelColor(5, 5), kGrey);
 
     PictureBox later;
     later.SetPicture(picture);
@@ -135,4 +139,50 @@ TEST(PictureBox, ShowsItsDrawnImage)
     ASSERT_EQ(shown.size(), QSize(30, 20));
     EXPECT_EQ(shown.pixelColor(2, 2), QColor(Qt::red));
     EXPECT_EQ(shown.pixelColor(27, 17), QColor(Qt::blue));
+}
+
+TEST(PictureBox, PaintDrawsOntoTheDrawnImage)
+{
+    PictureBox box;
+    box.SizeTo(20, 20);
+    box.Paint([](QPainter &painter) { painter.fillRect(5, 5, 4, 4, Qt::yellow); });
+    EXPECT_EQ(box.Image().pixelColor(6, 6), QColor(Qt::yellow));
+    EXPECT_EQ(box.Image().pixelColor(12, 12), kGrey);
+    EXPECT_FALSE(box.HasPicture());
+}
+
+TEST(PictureBox, MouseEventsCarryButtonShiftAndPixels)
+{
+    PictureBox box;
+    box.SizeTo(50, 40);
+    box.show();
+    QList<QList<int>> downs, moves, ups;
+    int clicks = 0;
+    QObject::connect(&box, &PictureBox::MouseDown, [&](int b, int s, int x, int y) {
+        downs.append({b, s, x, y});
+    });
+    QObject::connect(&box, &PictureBox::MouseMove, [&](int b, int s, int x, int y) {
+        moves.append({b, s, x, y});
+    });
+    QObject::connect(&box, &PictureBox::MouseUp, [&](int b, int s, int x, int y) {
+        ups.append({b, s, x, y});
+    });
+    QObject::connect(&box, &PictureBox::Click, [&] { ++clicks; });
+
+    QTest::mousePress(&box, Qt::RightButton, Qt::ControlModifier, QPoint(10, 12));
+    QTest::mouseRelease(&box, Qt::RightButton, Qt::ControlModifier, QPoint(10, 12));
+    QTest::mousePress(&box, Qt::LeftButton, Qt::NoModifier, QPoint(3, 4));
+    QMouseEvent move(QEvent::MouseMove, QPointF(20, 30), box.mapToGlobal(QPointF(20, 30)),
+                     Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(&box, &move);
+    QTest::mouseRelease(&box, Qt::LeftButton, Qt::NoModifier, QPoint(70, 30));
+
+    ASSERT_EQ(downs.size(), 2);
+    EXPECT_EQ(downs[0], (QList<int>{2, 2, 10, 12}));
+    EXPECT_EQ(downs[1], (QList<int>{1, 0, 3, 4}));
+    ASSERT_EQ(moves.size(), 1);
+    EXPECT_EQ(moves[0], (QList<int>{1, 1, 20, 30}));
+    ASSERT_EQ(ups.size(), 2);
+    EXPECT_EQ(ups[1], (QList<int>{1, 0, 70, 30}));
+    EXPECT_EQ(clicks, 1) << "a release outside the box is no click";
 }
