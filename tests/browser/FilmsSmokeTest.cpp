@@ -5,6 +5,7 @@
 #include "platform/Sqlite.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 
 namespace
@@ -14,7 +15,7 @@ namespace
 void WriteLargeCatalog(const QString &path, int films)
 {
     ASSERT_TRUE(WriteTemplate(kCatalogTemplate, path));
-    auto connection = SqliteConnection::Open(path, false);
+    auto connection = SqliteConnection::Open(path, false, nullptr);
     ASSERT_TRUE(connection);
     SqliteTransaction transaction(*connection);
     ASSERT_TRUE(transaction.Begin());
@@ -88,14 +89,14 @@ TEST_F(FilmsPageTest, ALargeCatalogueSortsSearchesAndFilters)
 
     FilmFilter::BoxTexts texts;
     texts[0] = QStringLiteral("ДРАМА");
-    texts[1] = QStringLiteral("сша");
+    texts[1] = QStringLiteral("россия");
     page->DelFilterItems(texts);
     EXPECT_GT(Model().Count(), 0);
     EXPECT_LT(Model().Count(), kFilms);
     for (const FilmRow &row : Model().Rows())
     {
         ASSERT_TRUE(row.CellView(3).contains(QStringLiteral("драма")));
-        ASSERT_EQ(row.CellView(5), QStringLiteral("США"));
+        ASSERT_EQ(row.CellView(5), QStringLiteral("Россия"));
     }
     page->CommShowAll();
     EXPECT_EQ(Model().Count(), kFilms);
