@@ -195,6 +195,8 @@ TEST_F(FilmsPageTest, ALargeCoverGetsScrollBarsOfItsOverflow)
     bars.SetValue(cScrollBars::efsHorizontal, 40);
     EXPECT_EQ(page->PicFaceV->pos(), QPoint(-40, -25));
     EXPECT_TRUE(Near(Shown(page->PicFaceV), kCover));
+    // A picture of the page for the eye, left in the build folder.
+    form->grab().save(QStringLiteral(TVK_TEST_BUILD_DIR "/films-page.png"));
 
     ClickRow(1); // a small cover: no bars, at 0,0
     EXPECT_EQ(page->PicFaceV->size(), QSize(100, 80));
