@@ -174,6 +174,10 @@ TEST_F(FilmsPageTest, AnnotationSearchHighlightsTheMatchAndSkipsEmptyAnnotations
     EXPECT_EQ(page->TextVAnnot->toPlainText(), QStringLiteral("A robot story."));
     EXPECT_EQ(page->TextVAnnot->textCursor().selectedText(), QStringLiteral("robot"));
     EXPECT_EQ(page->TextVAnnot->textCursor().selectionStart(), 2);
+    // The highlight stays visible when the pane loses the focus.
+    const QPalette palette = page->TextVAnnot->palette();
+    EXPECT_EQ(palette.color(QPalette::Inactive, QPalette::Highlight),
+              palette.color(QPalette::Active, QPalette::Highlight));
     page->ComNext_Click();
     EXPECT_EQ(CurrentRecNo(), 3);
     EXPECT_EQ(page->TextVAnnot->textCursor().selectedText(), QStringLiteral("Robot"));
