@@ -58,6 +58,17 @@ TEST_F(FilmsPageTest, LentFilmsTakeTheRecolouredText)
               FilmListModel::ColourOf(list));
 }
 
+TEST_F(FilmsPageTest, MarkedRowsLoseTheMarkOnTheNextRebuild)
+{
+    Start(ThreeFilms());
+    EXPECT_FALSE(Model().index(1, 0).data(Qt::DecorationRole).isValid());
+    Model().SetSmallIcon(1, 1);
+    EXPECT_TRUE(Model().index(1, 0).data(Qt::DecorationRole).isValid());
+    page->AddChildItems();
+    EXPECT_EQ(Model().Row(1).smallIcon, 0);
+    EXPECT_FALSE(Model().index(1, 0).data(Qt::DecorationRole).isValid());
+}
+
 TEST_F(FilmsPageTest, ALastItemBeyondTheEndLeavesTheFirstRow)
 {
     Start(ThreeFilms(), 7);
