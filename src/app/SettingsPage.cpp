@@ -90,7 +90,7 @@ void SettingsPage::BuildDatabaseFrame()
     Place(LBDSize, 120, 1110, 2200, 255);
     LBDSizeHid = Make<QLabel>(FrameBD, "LBDSizeHid");
     Place(LBDSizeHid, 2340, 1110, 1300, 255);
-    LABDSize = Make<QLabel>(FrameBD, "LABDSize", QStringLiteral("Размер БД (Kб):"));
+    LABDSize = Make<QLabel>(FrameBD, "LABDSize", QStringLiteral("Размер базы актеров (Kб):"));
     Place(LABDSize, 5160, 1110, 2500, 255);
     LABDSizeHid = Make<QLabel>(FrameBD, "LABDSizeHid");
     Place(LABDSizeHid, 7680, 1110, 1300, 255);
@@ -111,18 +111,18 @@ void SettingsPage::BuildGlobalFrame()
     CheckCDAutorun->setEnabled(false);
     LCD = Make<QLabel>(FrGlobal, "LCD",
                        QStringLiteral("Буква вашего CD привода для просмотра видео"));
-    Place(LCD, 120, 660, 4200, 255);
+    Place(LCD, 120, 660, 4860, 255);
     ComboCDHid = Make<DropDownCombo>(FrGlobal, "ComboCDHid");
     ComboCDHid->setEditable(true);
     ComboCDHid->setEditText(QStringLiteral("D:\\"));
-    Place(ComboCDHid, 4380, 620, 1500, 315);
+    Place(ComboCDHid, 5040, 620, 1500, 315);
     LQJPG = Make<QLabel>(FrGlobal, "LQJPG", QStringLiteral("Процент сжатия JPEG (0-100)"));
-    Place(LQJPG, 120, 1050, 4200, 255);
+    Place(LQJPG, 120, 1050, 4860, 255);
     TextQJPGHid = Make<QLineEdit>(FrGlobal, "TextQJPGHid");
     TextQJPGHid->setText(QStringLiteral("80"));
     TextQJPGHid->setAlignment(Qt::AlignRight);
     TextQJPGHid->setMaxLength(3);
-    Place(TextQJPGHid, 4380, 1010, 600, 300);
+    Place(TextQJPGHid, 5040, 1010, 600, 300);
     CheckSavBigPix = Make<QCheckBox>(
         FrGlobal, "CheckSavBigPix",
         QStringLiteral("Сохранять в базе кадры с реальным разрешением, а не уменьшенные"));
@@ -169,11 +169,11 @@ void SettingsPage::BuildPrinterFrame()
     FrPrinter = Make<QGroupBox>(m_form.FrameOption, "FrPrinter", QStringLiteral("Принтер"));
     Place(FrPrinter, 5340, 4560, 5115, 900);
     LPrinter = Make<QLabel>(FrPrinter, "LPrinter", QStringLiteral("Текущий принтер"));
-    Place(LPrinter, 120, 420, 1600, 255);
+    Place(LPrinter, 120, 420, 1980, 255);
     cboPrinterHid = Make<QComboBox>(FrPrinter, "cboPrinterHid");
     cboPrinterHid->setEditable(true);
     cboPrinterHid->setEditText(QStringLiteral("Null"));
-    Place(cboPrinterHid, 1760, 390, 3235, 315);
+    Place(cboPrinterHid, 2160, 390, 2835, 315);
 }
 
 void SettingsPage::BuildFontFrame()

@@ -13,6 +13,10 @@ VerticalMenu::VerticalMenu(QWidget *parent) : QWidget(parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(128, 128, 128));
     setPalette(pal);
+    setStyleSheet(QStringLiteral(
+        "QToolButton { color: white; border: none; padding: 2px 0px; }"
+        "QToolButton:hover { background: #9a9a9a; }"
+        "QToolButton:checked { background: #4a5c8c; color: white; font-weight: bold; }"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -32,9 +36,9 @@ VerticalMenu::VerticalMenu(QWidget *parent) : QWidget(parent)
         button->setCheckable(true);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         button->setMinimumHeight(36);
-        QPalette bp = button->palette();
-        bp.setColor(QPalette::ButtonText, Qt::white);
-        button->setPalette(bp);
+        QFont small = button->font();
+        small.setPointSizeF(small.pointSizeF() * 0.9);
+        button->setFont(small);
         const int item = i + 1;
         connect(button, &QToolButton::clicked, this, [this, item] { ClickItem(item); });
         m_items[size_t(i)] = button;

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -189,14 +190,24 @@ TEST_F(LanguageTest, AMissingPackShowsMessage18AndChangesNothing)
     EXPECT_EQ(State().g_asMsg[1], QStringLiteral("RU message 1"));
 }
 
-TEST_F(LanguageTest, TheFirstStartWithoutAnyPackShowsAnEmptyMessage18)
+TEST_F(LanguageTest, AMissingShippedPackIsCopiedIntoTheProgramFolder)
 {
     QFile::remove(ProgramFile("rus.lng"));
     Create();
     Start();
-    ASSERT_FALSE(TestDialogs().asked.isEmpty());
-    EXPECT_EQ(TestDialogs().asked[0].text, QString());
-    EXPECT_EQ(State().g_iCurPage, 1);
+    QFile copied(ProgramFile("rus.lng"));
+    QFile shipped(QStringLiteral(":/res/rus.lng"));
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), shipped.readAll());
+    EXPECT_TRUE(QFile::exists(ProgramFile("read.me")));
+    EXPECT_TRUE(QFileInfo(ProgramFile("rus.lng")).isWritable());
+    // The test's own English pack was there and stays.
+    EXPECT_EQ(IniRead("Language", "msg1", ProgramFile("eng.lng")), QStringLiteral("EN message 1"));
+    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_FALSE(State().g_asMsg[21].isEmpty());
+    EXPECT_TRUE(State().g_asMsg[21].contains(QStringLiteral("\r\n")));
+    EXPECT_EQ(Settings().ComOptSave->text(), QStringLiteral("Сохранить в tvk.ini"));
 }
 
 TEST_F(LanguageTest, TheDeveloperButtonListsTheMenus)
