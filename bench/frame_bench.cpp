@@ -204,7 +204,7 @@ void StepFrameSource(benchmark::State &state, int film)
         int got = 0;
         for (int n = 0; n < frames.AVIStreamLength(); ++n)
             got += frames.FrameImage(n).isNull() ? 0 : 1;
-        frames.FrameImage(0); // back to the start for the next round, outside the count
+        frames.FrameImage(0); // back to the start, as the reference seeks back
         if (got != kFrames)
             state.SkipWithError("frames missing");
     }

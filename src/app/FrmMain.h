@@ -119,7 +119,6 @@ private:
     std::unique_ptr<CatalogHost> m_catalogHost;
     QPointer<QWidget> m_splash;
     bool m_bUnloaded = false;
-    bool m_bInSwitch = false;
 };
 
 // Moves `form` back onto its screen (twips rules of the original layout).

@@ -16,7 +16,14 @@ class FrmMain::CatalogHostImpl : public CatalogHost
 public:
     explicit CatalogHostImpl(FrmMain &form) : m_form(form) {}
 
-    void SetMainCaption(const QString &caption) override { m_form.setWindowTitle(caption); }
+    void SetMainCaption(const QString &caption) override
+    {
+        // With no catalogue left open the caption is the program's name alone.
+        QString text = caption;
+        if (text.endsWith(QLatin1String(": ")))
+            text.chop(2);
+        m_form.setWindowTitle(text);
+    }
     void SetLabelCurrBD(const QString &path) override
     {
         m_form.Settings().LabelCurrBDHid->setText(path);

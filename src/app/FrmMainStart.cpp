@@ -59,6 +59,7 @@ void FrmMain::Form_Load()
     s.m_fontH.setFamily(QStringLiteral("Arial Cyr"));
     // The window system keeps the minimum size; there is no AutoPlay to refuse here.
     setMinimumSize(kMinWidthPx, kMinHeightPx);
+    s.g_sngAspect = 1;
     PrepareFirstStart();
     ReadSettings(QStringLiteral("global"));
     s.g_bNoCatalog = false;
@@ -151,6 +152,7 @@ void FrmMain::Form_Unload()
     m_bUnloaded = true;
     ForEachPage(m_pages, [](Page *page) { page->Shutdown(); });
     SaveLastItem();
+    m_state.m_cFrames.reset();
     CloseDatabases();
     UnloadSplash();
 }

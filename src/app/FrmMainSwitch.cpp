@@ -110,6 +110,8 @@ bool FrmMain::ResolvePendingEdit(int pageNumber, bool people)
 
 void FrmMain::TearDown()
 {
+    if (m_state.m_cFrames)
+        m_state.m_cFrames->setFilename(QString());
     std::set<Page *> done;
     for (size_t n = 1; n < m_pages.size(); ++n)
     {
@@ -154,6 +156,8 @@ void FrmMain::BuildPage(int page)
     std::optional<Hourglass> busy;
     if (page >= kNew && page <= kSettings)
         busy.emplace();
+    if (page == kFilms || page == kEditor || page == kNew)
+        m_state.m_cFrames = std::make_unique<cAVIFrameExtract>(m_state);
     if (Page *owner = PageFor(page))
         owner->Build(page);
     else if (page == kFilms)

@@ -102,7 +102,7 @@ int Main(int argc, char **argv, const WirePages &wirePages)
         return 0;
     }
     std::unique_ptr<FrmMain> form;
-    auto *splash = new frmSplash;
+    QPointer<frmSplash> splash = new frmSplash;
     QObject::connect(splash, &frmSplash::Activated, splash, [&] {
         form = std::make_unique<FrmMain>();
         form->SetSplash(splash);
@@ -114,9 +114,12 @@ int Main(int argc, char **argv, const WirePages &wirePages)
     QObject::connect(&guard, &InstanceGuard::ActivationRequested, &app, [&] {
         if (form)
             form->ActivateFromOtherInstance();
+        else if (splash)
+            splash->raise();
     });
     splash->Show();
     const int status = app.exec();
     form.reset();
+    delete splash.data();
     return status;
 }

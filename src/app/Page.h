@@ -15,26 +15,30 @@
 //     g_bListDirty);
 //   TearDown on every registered page, then the five frames are hidden;
 //   guards of pages 2 and 3 (multi-selection, read-only, locked);
+//   for pages 1, 2, 3 a fresh m_cFrames;
 //   Build(P) on the page registered for P, with the hourglass for 3, 4, 5, 6;
 //   g_iCurPage = P.
+// The switch itself closes m_cFrames' video at every switch and releases it
+// at shutdown.
 class Page
 {
 public:
     virtual ~Page() = default;
 
     // Builds page `number` (2 Editor and 3 New share one page object) and
-    // shows its frame. The guards have passed. Pages 1, 2 and 3 create a
-    // fresh frame source here.
+    // shows its frame. The guards have passed; for pages 1, 2 and 3
+    // AppState::m_cFrames is already a fresh frame source.
     virtual void Build(int number) = 0;
 
-    // This page's share of the tear-down before any page is built: close the
-    // video, stop timers, hide or disable the shared controls it owns.
+    // This page's share of the tear-down before any page is built: stop
+    // timers, hide or disable the shared controls it owns.
     virtual void TearDown() {}
 
     // A record edit or addition is pending (asked of the People and Editor
     // pages before leaving any page).
     virtual bool HasPendingEdit() const { return false; }
-    // Called just before the question is asked (colours, disabled buttons).
+    // Called just before the question is asked (the People page colours its
+    // text boxes light yellow and disables its save and picture buttons).
     virtual void PreparePendingQuestion() {}
     // Answer Yes: save the pending record as the page's Save button does.
     virtual void SavePendingEdit() {}
@@ -49,7 +53,8 @@ public:
     // The main window was minimised (the slideshow stops).
     virtual void WindowMinimised() {}
 
-    // Shutdown: unload this page's windows, clear pictures, release the
-    // frame source. The databases are closed by FrmMain afterwards.
+    // Shutdown: unload this page's windows and clear its pictures. The list
+    // must keep its rows: FrmMain reads LastItem from it afterwards, then
+    // releases the frame source and closes the databases.
     virtual void Shutdown() {}
 };

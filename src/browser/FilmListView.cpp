@@ -111,12 +111,11 @@ void FilmListView::keyPressEvent(QKeyEvent *event)
     const bool ctrlA = event->key() == Qt::Key_A && (event->modifiers() & Qt::ControlModifier);
     if (!ctrlA)
         QTreeView::keyPressEvent(event);
-    int character = 0;
+    // Like a character-key event: keys that type nothing (arrows, F-keys) raise none.
     if (ctrlA)
-        character = 1;
-    else if (!event->text().isEmpty())
-        character = event->text().front().unicode();
-    emit KeyPress(character);
+        emit KeyPress(1);
+    else if (!event->text().isEmpty() && event->text().front().isPrint())
+        emit KeyPress(event->text().front().unicode());
 }
 
 void FilmListView::keyReleaseEvent(QKeyEvent *event)

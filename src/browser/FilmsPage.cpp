@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -80,9 +81,22 @@ public:
     }
 };
 
+// Small icon 1 of the list: a film marked as one of the current person's.
+QIcon MarkIcon()
+{
+    QPixmap pixmap(12, 12);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(200, 0, 0));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(1, 1, 10, 10);
+    return QIcon(pixmap);
+}
+
 } // namespace
 
-FilmsPage::FilmsPage(FrmMain &form) : QObject(&form), m_form(form), s(form.State())
+FilmsPage::FilmsPage(FrmMain &form) : m_form(form), s(form.State())
 {
     if (m_form.FrameView->title().isEmpty())
         m_form.FrameView->setTitle(QStringLiteral("Просмотр каталога фильмов (всего "));
@@ -125,6 +139,7 @@ void FilmsPage::BuildList()
     m_model = new FilmListModel(this);
     ListView = Make<FilmListView>(frame, "ListView", Twips::Rect(120, 240, 10335, 4910));
     ListView->SetFilmModel(m_model);
+    m_model->SetMarkIcon(MarkIcon());
     ListView->setStyleSheet(QStringLiteral("QTreeView { background: %1; }").arg(Css(kLightYellow)));
     TextItemHid = Make<QLineEdit>(frame, "TextItemHid", Twips::Rect(120, 5220, 10335, 285));
     TextItemHid->setStyleSheet(

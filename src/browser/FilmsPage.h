@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <array>
 #include <memory>
 
 struct AppState;
@@ -50,6 +51,7 @@ public:
     // The viewer window FormShowPic, handed over when the program is wired.
     void SetPictureViewer(std::unique_ptr<PictureViewer> viewer);
     PictureViewer *Viewer() const { return m_viewer.get(); }
+    FrmMain &Form() const { return m_form; }
 
     // Catalogue list
     void AddChildItems();
@@ -168,4 +170,7 @@ private:
     int m_iSortOrder = 1;
     bool m_bSearchDisabledNext = false;
     bool m_bInCoverLayout = false;
+    // Column widths last taken from the settings (pixels), so a new header text
+    // does not undo a column the user has dragged.
+    std::array<int, 19> m_aAppliedWidths{};
 };

@@ -184,7 +184,9 @@ void FilmsPage::ApplyListColumns()
             text = QStringLiteral("NN");
         m_model->SetHeader(column, text);
         const int width = column == 6 ? 0 : Twips::ToPixelsX(setting.width);
-        header->resizeSection(column - 1, width);
+        if (m_aAppliedWidths[static_cast<size_t>(column)] != width + 1)
+            header->resizeSection(column - 1, width);
+        m_aAppliedWidths[static_cast<size_t>(column)] = width + 1;
     }
     ListView->setColumnHidden(5, true);
 }

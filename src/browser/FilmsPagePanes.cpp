@@ -104,8 +104,15 @@ void FilmsPage::picScrollBoxV_Resize()
 {
     if (!m_form.isVisible() || !m_cScroll || m_bInCoverLayout)
         return;
+    // Showing a bar narrows the pane; lay out again until the pane keeps its size.
     m_bInCoverLayout = true;
-    LayOutCoverBars();
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        const QSize before = picScrollBoxV->viewport()->size();
+        LayOutCoverBars();
+        if (picScrollBoxV->viewport()->size() == before)
+            break;
+    }
     m_bInCoverLayout = false;
 }
 

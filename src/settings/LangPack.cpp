@@ -2,6 +2,7 @@
 
 #include "platform/MainMod.h"
 #include "platform/WindowsText.h"
+#include "settings/INI.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -136,6 +137,11 @@ QString LangPack::Read(const QString &key) const
     return *value;
 }
 
+QString ReadLang(const QString &key, const QString &langFile)
+{
+    return IniRead(kSection, key, langFile);
+}
+
 bool LangFileExists(const QString &path)
 {
     return !path.isEmpty() && QFileInfo(path).isFile();
@@ -162,6 +168,15 @@ void ApplyLangPack(QWidget *root, const LangPack &pack, LangScope scope)
         if (IsTranslatable(menu->objectName(), scope) && OwnerWindow(menu) == root)
             menu->setTitle(pack.Read(menu->objectName() + QStringLiteral(".Caption")));
     }
+}
+
+bool ApplyLangPackToSmallWindow(QWidget *window, const QString &langFile)
+{
+    LangPack pack;
+    if (!pack.Load(langFile))
+        return false;
+    ApplyLangPack(window, pack, LangScope::SmallWindow);
+    return true;
 }
 
 void LoadMessageTable(SharedState &state, const LangPack &pack)

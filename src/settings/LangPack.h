@@ -23,6 +23,10 @@ private:
     ProfileFile m_file;
 };
 
+// One key of section "Language" of the pack `langFile` (g_sLangFile), read
+// as the settings files are read.
+QString ReadLang(const QString &key, const QString &langFile);
+
 // True when `path` names an existing file (hidden and read-only files count).
 bool LangFileExists(const QString &path);
 
@@ -41,6 +45,10 @@ enum class LangScope
 // that belong to another top-level window are left alone. A key missing from
 // the pack empties its text.
 void ApplyLangPack(QWidget *root, const LangPack &pack, LangScope scope);
+
+// The filter and collector windows on loading: their labels and buttons
+// from the pack named by g_sLangFile. False when that file is missing.
+bool ApplyLangPackToSmallWindow(QWidget *window, const QString &langFile);
 
 // Fills messages 1-26 from the pack, "\" becoming CR LF.
 void LoadMessageTable(SharedState &state, const LangPack &pack);

@@ -294,11 +294,13 @@ bool ComCompact(CatalogState &state, CatalogHost &host)
                                   state.g_sCatalogPath,
                                   ProgramFile(QStringLiteral("tvkmdb.tmp")),
                                   QStringLiteral("Storage")};
-    if (target.readOnly || target.locked || target.path.isEmpty())
-        return Compact(state, host, target, &CatalogHost::SetLBDSize);
+    const bool refused = target.readOnly || target.locked || target.path.isEmpty();
     const bool ok = Compact(state, host, target, &CatalogHost::SetLBDSize);
-    state.g_lListIndex = 0;
-    state.g_bListDirty = true;
+    if (!refused)
+    {
+        state.g_lListIndex = 0;
+        state.g_bListDirty = true;
+    }
     return ok;
 }
 

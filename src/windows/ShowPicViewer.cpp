@@ -23,9 +23,12 @@ ShowPicViewer::ShowPicViewer(QWidget *mainWindow, AppState &state)
     mnuCopyPic = item("mnuCopyPic", QStringLiteral("Скопировать в буфер"));
     PopShowPicHid->addSeparator();
     mnuKillPic = item("mnuKillPic", QStringLiteral("Убрать (двойной клик)"));
-    QObject::connect(mnuSavePic, &QAction::triggered, PopShowPicHid, [this] { mnuSavePic_Click(); });
-    QObject::connect(mnuCopyPic, &QAction::triggered, PopShowPicHid, [this] { mnuCopyPic_Click(); });
-    QObject::connect(mnuKillPic, &QAction::triggered, PopShowPicHid, [this] { mnuKillPic_Click(); });
+    QObject::connect(mnuSavePic, &QAction::triggered, PopShowPicHid,
+                     [this] { mnuSavePic_Click(); });
+    QObject::connect(mnuCopyPic, &QAction::triggered, PopShowPicHid,
+                     [this] { mnuCopyPic_Click(); });
+    QObject::connect(mnuKillPic, &QAction::triggered, PopShowPicHid,
+                     [this] { mnuKillPic_Click(); });
 }
 
 ShowPicViewer::~ShowPicViewer()

@@ -212,3 +212,20 @@ TEST_F(MainWindowTest, ThePagesWithoutAnOwnerShowTheirFrames)
         EXPECT_EQ(State().g_iCurPage, c.page);
     }
 }
+
+TEST_F(MainWindowTest, PagesOneToThreeGetAFreshFrameSource)
+{
+    Start();
+    const cAVIFrameExtract *onFilms = State().m_cFrames.get();
+    ASSERT_NE(onFilms, nullptr);
+    Click(4);
+    EXPECT_EQ(State().m_cFrames.get(), onFilms);
+    EXPECT_FALSE(State().m_cFrames->IsOpen());
+    Click(2);
+    const cAVIFrameExtract *onEditor = State().m_cFrames.get();
+    EXPECT_NE(onEditor, nullptr);
+    Click(3);
+    EXPECT_NE(State().m_cFrames.get(), nullptr);
+    form->close();
+    EXPECT_EQ(State().m_cFrames, nullptr);
+}

@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "app/VerticalMenu.h"
+#include "platform/MainMod.h"
 #include "platform/Twips.h"
 
 #include <QDir>
@@ -30,12 +31,23 @@ TEST_F(MainWindowTest, AFreshFolderGetsDefaultsAndAnEmptyCatalogueAndOpensOnFilm
     EXPECT_EQ(State().m_sViewCaption, QStringLiteral("RU films ("));
     EXPECT_EQ(State().m_sActerCaption, QStringLiteral("RU people ("));
     EXPECT_EQ(form->VerticalMenu->MenuItemCur(), 1);
+    EXPECT_EQ(State().g_sngAspect, 1.0f);
+    EXPECT_TRUE(State().g_bListDirty);
+    EXPECT_EQ(State().g_bWinNT, !qEnvironmentVariableIsEmpty("OS"));
+    EXPECT_FALSE(DecimalSeparator().isEmpty());
 }
 
 TEST_F(MainWindowTest, WithoutLoadLastBDTheSettingsPageOpens)
 {
     SetGlobal("GLOBAL", "LoadLastBD", QStringLiteral("0"));
+    Create();
+    auto *splash = new QWidget;
+    splash->show();
+    QPointer<QWidget> watch(splash);
+    form->SetSplash(splash);
     Start();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watch.isNull());
     EXPECT_EQ(State().g_iCurPage, 6);
     EXPECT_TRUE(form->FrameOption->isVisible());
     EXPECT_TRUE(State().g_bListDirty);
@@ -51,7 +63,7 @@ TEST_F(MainWindowTest, AMissingCatalogueLandsOnSettingsAndFilmsAsksToOpenOne)
     Start();
     EXPECT_EQ(Messages(), QStringList({"RU message 5"}));
     EXPECT_EQ(State().g_iCurPage, 6);
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Tavro Video Catalog: "));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Tavro Video Catalog"));
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     TestDialogs().clear();

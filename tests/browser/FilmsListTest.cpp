@@ -12,9 +12,10 @@ namespace
 std::vector<TestFilm> ThreeFilms()
 {
     std::vector<TestFilm> films(3);
-    films[0].fields = {{0, "Солярис"}, {1, "A1"}, {2, "Фантастика"}, {3, "1972"},
-                       {6, "Тарковский"}, {7, "Банионис, Бондарчук"}, {8, "02:47:00"},
-                       {11, "25.000"}, {12, 700123}, {17, "Океан думает."}};
+    films[0].fields = {{0, "Солярис"},       {1, "A1"},         {2, "Фантастика"},
+                       {3, "1972"},          {6, "Тарковский"}, {7, "Банионис, Бондарчук"},
+                       {8, "02:47:00"},      {11, "25.000"},    {12, 700123},
+                       {17, "Океан думает."}};
     films[1].fields = {{0, QVariant()}, {2, "Драма"}, {16, "Петров"}};
     films[2].fields = {{0, "Сталкер"}, {3, "1979"}, {16, QString()}};
     return films;
@@ -55,6 +56,17 @@ TEST_F(FilmsPageTest, LentFilmsTakeTheRecolouredText)
               FilmListModel::ColourOf(list));
     EXPECT_EQ(Model().index(2, 0).data(Qt::ForegroundRole).value<QColor>(),
               FilmListModel::ColourOf(list));
+}
+
+TEST_F(FilmsPageTest, MarkedRowsLoseTheMarkOnTheNextRebuild)
+{
+    Start(ThreeFilms());
+    EXPECT_FALSE(Model().index(1, 0).data(Qt::DecorationRole).isValid());
+    Model().SetSmallIcon(1, 1);
+    EXPECT_TRUE(Model().index(1, 0).data(Qt::DecorationRole).isValid());
+    page->AddChildItems();
+    EXPECT_EQ(Model().Row(1).smallIcon, 0);
+    EXPECT_FALSE(Model().index(1, 0).data(Qt::DecorationRole).isValid());
 }
 
 TEST_F(FilmsPageTest, ALastItemBeyondTheEndLeavesTheFirstRow)

@@ -83,6 +83,10 @@ TEST(LangPack, ReadsValuesWithTheSettingsFileRules)
     EXPECT_EQ(pack.Read(QStringLiteral("C.Caption")), QString());
     EXPECT_EQ(pack.Read(QStringLiteral("Missing")), QString());
     EXPECT_FALSE(LangPack().Load(TestPath(QStringLiteral("none.lng"))));
+    EXPECT_EQ(ReadLang(QStringLiteral("A.Caption"), path), QStringLiteral("Текст"));
+    EXPECT_EQ(ReadLang(QStringLiteral("B.Caption"), path), QString());
+    EXPECT_EQ(ReadLang(QStringLiteral("A.Caption"), TestPath(QStringLiteral("none.lng"))),
+              QString());
     EXPECT_FALSE(LangFileExists(QString()));
 }
 
@@ -152,6 +156,18 @@ TEST(LangPack, SmallWindowsTakeLabelsAndButtonsHidOrNot)
     EXPECT_EQ(w.check->text(), QStringLiteral("old"));
     EXPECT_EQ(w.frame->title(), QStringLiteral("old"));
     EXPECT_EQ(w.action->text(), QStringLiteral("old"));
+}
+
+TEST(LangPack, TheSmallWindowsLoadThePackByItsFile)
+{
+    Window w;
+    EXPECT_FALSE(ApplyLangPackToSmallWindow(&w.root, TestPath(QStringLiteral("none.lng"))));
+    EXPECT_EQ(w.hidLabel->text(), QStringLiteral("old"));
+    EXPECT_TRUE(ApplyLangPackToSmallWindow(
+        &w.root,
+        WritePack(QStringLiteral("p.lng"), QStringLiteral("LabelCurrBDHid.Caption=hid\r\n"))));
+    EXPECT_EQ(w.hidLabel->text(), QStringLiteral("hid"));
+    EXPECT_EQ(w.check->text(), QStringLiteral("old"));
 }
 
 TEST(LangPack, MessagesTakeBackslashesAsLineBreaks)

@@ -61,6 +61,15 @@ TEST_F(CatalogFilesTest, OpensAWritableCatalogue)
     EXPECT_FALSE(QFileInfo::exists(LockFilePath(path)));
 }
 
+TEST_F(CatalogFilesTest, RelativePathNamesAFileInTheProgramFolder)
+{
+    MakeCatalog(QStringLiteral("tvk.mdb"), {"A"});
+    ASSERT_TRUE(Open(QStringLiteral("tvk.mdb")));
+    EXPECT_TRUE(TestDialogs().messages().isEmpty());
+    EXPECT_EQ(state.g_sCatalogPath, TestPath(QStringLiteral("tvk.mdb")));
+    EXPECT_EQ(state.m_rsCatalog->RecordCount(), 2);
+}
+
 TEST_F(CatalogFilesTest, MissingFileGivesMessage5AndAnEmptyPath)
 {
     for (const QString &path : {QString(), TestPath(QStringLiteral("none.mdb"))})
@@ -115,8 +124,12 @@ TEST_F(CatalogFilesTest, ReadOnlyAndLockedFilesOpenReadOnlyUntilAWritableOneIsOp
         EXPECT_EQ(state.m_rsCatalog->Edit(), !(c.readOnly || c.locked));
         state.m_rsCatalog->CancelUpdate();
     }
-    // A lock file that is not ours stays where it was.
+    // A lock file that is not ours stays where it was, and refuses writing.
     EXPECT_TRUE(QFileInfo::exists(LockFilePath(locked)));
+    QString error;
+    EXPECT_FALSE(Database::OpenDatabase(locked, false, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("in use"))) << error.toStdString();
+    EXPECT_TRUE(Database::OpenDatabase(locked, true));
     other.kill();
     other.waitForFinished();
 }

@@ -124,6 +124,7 @@ TEST_F(CompactionTest, RefusedWhenReadOnlyOrLocked)
         EXPECT_EQ(TestDialogs().asked.last().flags, Dialogs::vbInformation);
         EXPECT_EQ(c.catalogue ? state.m_rsCatalog.get() : state.m_rsPeople.get(), cursor);
         EXPECT_TRUE(host.hourglass.isEmpty());
+        EXPECT_FALSE(state.g_bListDirty);
         state.g_bCatalogReadOnly = state.g_bCatalogLocked = false;
         state.g_bPeopleReadOnly = state.g_bPeopleLocked = false;
     }

@@ -114,8 +114,8 @@ TEST(PreviewGeometry, AspectAndHeightTable)
         {480, 640, 1.333f, 168},
         {100, 101, 1.333f, 168},
         {1, 1, 1.0f, 224},
-        {64, 1, 64.0f, 4},
-        {448, 1, 448.0f, 0},
+        {64, 1, 64.0f, 4},   // 224 / 64 = 3.5: halves go to the even neighbour
+        {448, 1, 448.0f, 0}, // 224 / 448 = 0.5
         {0, 0, 1.333f, 168},
     };
     for (const auto &c : cases)
@@ -123,7 +123,6 @@ TEST(PreviewGeometry, AspectAndHeightTable)
         EXPECT_FLOAT_EQ(PreviewAspect(c.w, c.h), c.aspect) << c.w << "x" << c.h;
         EXPECT_EQ(PreviewHeight(PreviewAspect(c.w, c.h)), c.height) << c.w << "x" << c.h;
     }
-    // 224 / 64 = 3.5 and 224 / 448 = 0.5: halves go to the even neighbour.
     TestCatalogState state;
     SetPreviewGeometry(state, 1280, 720);
     EXPECT_EQ(state.g_iPreviewW, 224);

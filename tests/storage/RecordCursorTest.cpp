@@ -2,6 +2,7 @@
 
 #include "platform/Sqlite.h"
 
+#include <QDir>
 #include <QRandomGenerator>
 
 namespace
@@ -328,6 +329,39 @@ TEST(CursorCache, ValuesFollowThePosition)
         ASSERT_EQ(rs->Field(QStringLiteral("key")).toLongLong(), record + 1);
         ASSERT_EQ(rs->Field(0).toString(), name(record));
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// The engine cannot write its journal (an I/O failure): nothing reaches the
+// file, the record stays in edit mode, and the same Update works once it can.
+TEST_F(CursorTest, FailedWriteChangesNothing)
+{
+    const QString journal = path + QStringLiteral("-journal");
+    ASSERT_TRUE(QDir().mkpath(journal + QStringLiteral("/blocked")));
+    const QByteArray before = FileBytes(path);
+    ASSERT_TRUE(rs->AddNew());
+    rs->SetField(0, QStringLiteral("new"));
+    rs->SetField(19, QByteArray(100000, 'p'));
+    QString error;
+    EXPECT_FALSE(rs->Update(&error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(rs->EditMode(), RecordCursor::dbEditAdd);
+    EXPECT_EQ(rs->RecordCount(), 5);
+    rs->MoveFirst();
+    EXPECT_FALSE(rs->Delete(&error));
+    EXPECT_EQ(FileBytes(path), before);
+
+    ASSERT_TRUE(QDir(journal).removeRecursively());
+    EXPECT_EQ(rs->Field(QStringLiteral("key")).toLongLong(), 1); // not deleted
+    EXPECT_EQ(rs->RecordCount(), 5);
+    ASSERT_TRUE(rs->AddNew());
+    rs->SetField(0, QStringLiteral("new"));
+    EXPECT_TRUE(rs->Update(&error)) << error.toStdString();
+    EXPECT_EQ(rs->RecordCount(), 6);
 }
 
 } // namespace

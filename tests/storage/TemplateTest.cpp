@@ -51,6 +51,21 @@ TEST(Templates, HoldTheTableAndOneBlankRecord)
     }
 }
 
+TEST(Templates, PeopleNamesAreAtMost100Characters)
+{
+    const QString path = TestPath(QStringLiteral("people.mdb"));
+    ASSERT_TRUE(WriteTemplate(kPeopleTemplate, path));
+    auto db = Database::OpenDatabase(path, false);
+    auto rs = db->OpenRecordset(QStringLiteral("Acter"));
+    ASSERT_TRUE(rs->Edit());
+    rs->SetField(QStringLiteral("Name"), QString(101, QChar(0x0416)));
+    EXPECT_FALSE(rs->Update());
+    EXPECT_EQ(rs->EditMode(), RecordCursor::dbEditInProgress);
+    rs->SetField(QStringLiteral("Name"), QString(100, QChar(0x0416)));
+    rs->SetField(QStringLiteral("Bio"), QString(70000, QLatin1Char('b')));
+    EXPECT_TRUE(rs->Update());
+}
+
 TEST(Templates, WriteFailuresAreReported)
 {
     QString error;
