@@ -8,12 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
-{
-// Header chunks lie close together; a page-sized window reads each group at once.
-constexpr qint64 kWindowSize = 8192;
-} // namespace
-
 qint64 AviMemorySource::ReadAt(qint64 pos, char *data, qint64 count)
 {
     const qint64 size = m_aBytes.size();
@@ -38,7 +32,6 @@ AviFileSource::AviFileSource(const QString &path)
     }
     m_iFd = fd;
     m_lLength = info.st_size;
-    m_aWindow.resize(kWindowSize);
 }
 
 AviFileSource::~AviFileSource()
@@ -55,7 +48,7 @@ bool AviFileSource::Fill(qint64 pos)
         return false;
     ssize_t n = -1;
     do
-        n = ::pread(m_iFd, m_aWindow.data(), kWindowSize, static_cast<off_t>(pos));
+        n = ::pread(m_iFd, m_aWindow.data(), m_aWindow.size(), static_cast<off_t>(pos));
     while (n < 0 && errno == EINTR);
     if (n <= 0)
         return false;
@@ -78,7 +71,7 @@ qint64 AviFileSource::ReadAt(qint64 pos, char *data, qint64 count)
         }
         const qint64 offset = at - m_lWindowPos;
         const qint64 n = qMin(count - done, m_lWindowLen - offset);
-        std::memcpy(data + done, m_aWindow.constData() + offset, static_cast<size_t>(n));
+        std::memcpy(data + done, m_aWindow.data() + offset, static_cast<size_t>(n));
         done += n;
     }
     return done;

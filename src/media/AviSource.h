@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <array>
+
 // Where the AVI header walk reads its bytes: a file or a memory block. Reads
 // are positional; a short count means the end of the data was reached.
 class AviByteSource
@@ -47,7 +49,8 @@ private:
 
     int m_iFd = -1;
     qint64 m_lLength = -1;
-    QByteArray m_aWindow;
+    // Header chunks lie close together: one window mostly holds them all.
+    std::array<char, 8192> m_aWindow;
     qint64 m_lWindowPos = 0;
     qint64 m_lWindowLen = 0;
 };
