@@ -22,6 +22,22 @@ void RgbConverter::SetColourDetails(const AVFrame *f)
                              brightness, contrast, saturation);
 }
 
+namespace
+{
+
+// swscale's vector code writes whole blocks and can run past the end of the
+// last row; the picture's buffer carries a margin for it.
+QImage PaddedImage(int width, int height)
+{
+    const qsizetype perLine = (qsizetype(width) * 3 + 3) & ~qsizetype(3);
+    auto *data = static_cast<uchar *>(av_malloc(size_t(perLine * height + 256)));
+    if (!data)
+        return {};
+    return QImage(data, width, height, perLine, QImage::Format_RGB888, av_free, data);
+}
+
+} // namespace
+
 QImage RgbConverter::Convert(const AVFrame *f, QImage reuse)
 {
     if (f->width <= 0 || f->height <= 0 || f->format < 0)
@@ -41,7 +57,7 @@ QImage RgbConverter::Convert(const AVFrame *f, QImage reuse)
         reuse.isDetached())
         image = std::move(reuse);
     else
-        image = QImage(f->width, f->height, QImage::Format_RGB888);
+        image = PaddedImage(f->width, f->height);
     if (image.isNull())
         CheckAv(AVERROR(ENOMEM), "QImage");
     uint8_t *planes[4] = {image.bits(), nullptr, nullptr, nullptr};
