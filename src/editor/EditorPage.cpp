@@ -70,7 +70,6 @@ void EditorPage::Build(int number)
 // Page 2: the current record of the catalogue.
 void EditorPage::BuildEditorPage()
 {
-    m_cFrames = std::make_unique<cAVIFrameExtract>(m_state);
     m_state.g_bNewPage = false;
     m_state.g_bEditPage = true;
     movie->show();
@@ -95,7 +94,6 @@ void EditorPage::BuildEditorPage()
 // Page 3: a new record.
 void EditorPage::BuildNewPage()
 {
-    m_cFrames = std::make_unique<cAVIFrameExtract>(m_state);
     m_state.g_bNewPage = true;
     m_state.g_bEditPage = false;
     movie->show();
@@ -114,10 +112,9 @@ void EditorPage::BuildNewPage()
     SetSaveColour(kSavePending);
 }
 
+// The switch itself closes the frame source's video.
 void EditorPage::TearDown()
 {
-    if (m_cFrames)
-        m_cFrames->setFilename(QString());
     movie->hide();
     ComDel->hide();
     Position->setEnabled(false);
@@ -126,6 +123,11 @@ void EditorPage::TearDown()
     ComKeyPrev->setEnabled(false);
     for (QPushButton *cap : ComCap)
         cap->setEnabled(false);
+}
+
+cAVIFrameExtract *EditorPage::Frames() const
+{
+    return m_state.m_cFrames.get();
 }
 
 bool EditorPage::HasPendingEdit() const
@@ -148,7 +150,6 @@ void EditorPage::CancelPendingEdit()
 void EditorPage::Shutdown()
 {
     ClearPictures();
-    m_cFrames.reset();
 }
 
 void EditorPage::ComCancel_Click()

@@ -105,7 +105,8 @@ public:
 
     // The random numbers of the random screenshots (tests fix the seed).
     RandomSource &Random() { return m_cRandom; }
-    cAVIFrameExtract *Frames() const { return m_cFrames.get(); }
+    // The main window's frame source (AppState::m_cFrames).
+    cAVIFrameExtract *Frames() const;
 
     // Controls, by their given names.
     QGroupBox *FrameAdd = nullptr;
@@ -204,7 +205,6 @@ private:
 
     FrmMain &m_main;
     AppState &m_state;
-    std::unique_ptr<cAVIFrameExtract> m_cFrames;
     std::unique_ptr<PictureFieldHost> m_cPictureHost;
     RandomSource m_cRandom;
     bool m_bLoading = false;

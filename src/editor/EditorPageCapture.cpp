@@ -54,9 +54,9 @@ void EditorPage::ConnectCaptureHandlers()
 
 void EditorPage::DrawPreview(int32_t frame)
 {
-    if (!m_cFrames)
+    if (!Frames())
         return;
-    const QImage image = m_cFrames->FrameImage(frame);
+    const QImage image = Frames()->FrameImage(frame);
     if (!image.isNull())
         movie->DrawStretched(image, 0, 0, m_state.g_iPreviewW, m_state.g_iPreviewH);
     movie->Refresh();
@@ -125,18 +125,18 @@ void EditorPage::UpdateFineSlider()
 
 void EditorPage::ComKeyNext_Click()
 {
-    if (!m_cFrames)
+    if (!Frames())
         return;
-    Position->SetValue(m_cFrames->AVIStreamNearestNextKeyFrame(Position->value() + 10));
+    Position->SetValue(Frames()->AVIStreamNearestNextKeyFrame(Position->value() + 10));
     UpdateFineSlider();
 }
 
 void EditorPage::ComKeyPrev_Click()
 {
-    if (!m_cFrames)
+    if (!Frames())
         return;
     // -1 (no earlier key frame) takes the slider to its start.
-    Position->SetValue(m_cFrames->AVIStreamNearestPrevKeyFrame(Position->value() - 10));
+    Position->SetValue(Frames()->AVIStreamNearestPrevKeyFrame(Position->value() - 10));
     UpdateFineSlider();
 }
 
@@ -147,9 +147,9 @@ void EditorPage::DrawShotBig(int slot, int32_t frame)
     big->RemovePicture();
     big->SizeTo(g_iVideoWidth, g_iVideoHeight);
     big->Cls();
-    if (m_cFrames)
+    if (Frames())
     {
-        const QImage image = m_cFrames->FrameImage(frame);
+        const QImage image = Frames()->FrameImage(frame);
         if (!image.isNull())
             big->DrawImage(image, 0, 0);
     }
@@ -178,9 +178,9 @@ void EditorPage::DrawShot(int slot, int32_t frame)
     if (m_state.m_bSaveBigPix)
         DrawShotBig(slot, frame);
     PictureBox *box = PicSS[size_t(slot)];
-    if (m_cFrames)
+    if (Frames())
     {
-        const QImage image = m_cFrames->FrameImage(frame);
+        const QImage image = Frames()->FrameImage(frame);
         if (!image.isNull())
             box->DrawStretched(image, 0, 0, m_state.g_iPreviewW, m_state.g_iPreviewH);
     }
@@ -199,7 +199,7 @@ void EditorPage::ComRND_Click(int index)
     box->SizeTo(movie->width(), movie->height());
     box->Cls();
     const auto next = [this](int32_t p) {
-        return m_cFrames ? m_cFrames->AVIStreamNearestNextKeyFrame(p) : 0;
+        return Frames() ? Frames()->AVIStreamNearestNextKeyFrame(p) : 0;
     };
     DrawShot(index, TakeRandomShotFrame(m_cRandom, g_lFrameCount, next));
 }
@@ -214,7 +214,7 @@ void EditorPage::ComAutoScrShots_Click()
         box->Cls();
     }
     const auto next = [this](int32_t p) {
-        return m_cFrames ? m_cFrames->AVIStreamNearestNextKeyFrame(p) : 0;
+        return Frames() ? Frames()->AVIStreamNearestNextKeyFrame(p) : 0;
     };
     const auto frames = TakeRandomShotFrames(m_cRandom, g_lFrameCount, next);
     for (int n = 0; n < 3; ++n)
@@ -267,10 +267,10 @@ void EditorPage::ShowMovieMenu(const QPoint &at)
 
 void EditorPage::mnuMovieCopyClip_Click()
 {
-    if (!m_cFrames)
+    if (!Frames())
         return;
     const QImage frame =
-        m_cFrames->FramePicture(Position->value(), g_iVideoWidth, g_iVideoHeight, -1);
+        Frames()->FramePicture(Position->value(), g_iVideoWidth, g_iVideoHeight, -1);
     QClipboard *clipboard = QApplication::clipboard();
     clipboard->clear();
     if (!frame.isNull())
@@ -279,9 +279,9 @@ void EditorPage::mnuMovieCopyClip_Click()
 
 void EditorPage::mnuMovieSaveFrame_Click()
 {
-    if (!m_cFrames)
+    if (!Frames())
         return;
-    const QByteArray dib = m_cFrames->FrameDIB(Position->value());
+    const QByteArray dib = Frames()->FrameDIB(Position->value());
     if (!DibCanBeSaved(dib))
         return;
     const QString path = AskFrameFileName();

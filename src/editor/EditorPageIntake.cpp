@@ -96,12 +96,12 @@ void EditorPage::SetPreviewSize()
 // Opens g_sAviPath in the frame source; on failure closes it again.
 bool EditorPage::OpenFrameSource()
 {
-    if (!m_cFrames)
-        m_cFrames = std::make_unique<cAVIFrameExtract>(m_state);
-    m_cFrames->setFilename(g_sAviPath);
+    if (!Frames())
+        m_state.m_cFrames = std::make_unique<cAVIFrameExtract>(m_state);
+    Frames()->setFilename(g_sAviPath);
     if (m_state.g_bFrameSourceFailed)
     {
-        m_cFrames->setFilename(QString());
+        Frames()->setFilename(QString());
         return false;
     }
     return true;
@@ -135,8 +135,8 @@ void EditorPage::ComProcessHid_Click()
     g_lFrameCount = int32_t(reader.numFrames());
     if (g_lFrameCount <= 0)
     {
-        if (m_cFrames)
-            m_cFrames->setFilename(QString());
+        if (Frames())
+            Frames()->setFilename(QString());
         return;
     }
     const TechnicalTexts texts = MakeTechnicalTexts(reader);
@@ -211,8 +211,8 @@ void EditorPage::AddPart()
     m_state.g_sngAspect = AspectOf(g_iVideoWidth, g_iVideoHeight);
     SetUpSliders();
     SetPreviewSize();
-    if (m_cFrames)
-        m_cFrames->setFilename(QString());
+    if (Frames())
+        Frames()->setFilename(QString());
     if (!OpenFrameSource())
         return;
     EnableCapture();
@@ -233,6 +233,6 @@ void EditorPage::ClearPictures()
     for (QPushButton *rnd : ComRND)
         rnd->setEnabled(false);
     ComAutoScrShots->setEnabled(false);
-    if (m_cFrames)
-        m_cFrames->setFilename(QString());
+    if (Frames())
+        Frames()->setFilename(QString());
 }
