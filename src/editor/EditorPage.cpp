@@ -3,6 +3,7 @@
 #include "editor/EditorPage.h"
 
 #include "app/FrmMain.h"
+#include "app/TextMenu.h"
 #include "editor/BackColour.h"
 #include "editor/CoverCanvas.h"
 #include "editor/TrackBar.h"
@@ -50,6 +51,7 @@ EditorPage::EditorPage(FrmMain &main) : m_main(main), m_state(main.State())
 {
     FrameAdd = main.FrameAdd;
     BuildControls();
+    m_cTextMenu = new TextMenu(&main);
     m_cPictureHost.reset(
         new PictureFieldHost{m_state, *PicTempHid, m_state.g_lJpegQuality, m_state.m_bNoCover});
     ConnectFieldHandlers();

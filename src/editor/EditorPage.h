@@ -26,6 +26,7 @@ class QAction;
 class QPlainTextEdit;
 class QPushButton;
 class QWidget;
+class TextMenu;
 class TrackBar;
 class cAVIFrameExtract;
 
@@ -153,6 +154,9 @@ public:
     QAction *mnuMovieSaveFrame = nullptr;
     QAction *mnuMovieCopyClip = nullptr;
     std::array<QLabel *, 12> Labels{};
+    // The main window's text context menu (mnuTextMenuHid), made here and
+    // owned by the window; the Films page's cell viewer pops it up.
+    TextMenu *m_cTextMenu = nullptr;
 
     // Technical values of the film in the editor (m_sFileLen lives in AppState).
     QString m_sTime, m_sTimeMS, m_sFPS, m_sResolution, m_sAudioFormat;

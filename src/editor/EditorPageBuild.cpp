@@ -175,14 +175,13 @@ void EditorPage::BuildCaptureControls()
         ComX[size_t(n)] = MakeButton(shot, "ComX", QStringLiteral("X"), 0, 0, 255, 255);
         shot->installEventFilter(this);
     }
-    mnuMovieSaveFrame = new QAction(Ru("Сохранить кадр как..."), this);
-    mnuMovieSaveFrame->setObjectName(QStringLiteral("mnuMovieSaveFrame"));
-    mnuMovieCopyClip = new QAction(Ru("Поместить кадр в буфер обмена"), this);
-    mnuMovieCopyClip->setObjectName(QStringLiteral("mnuMovieCopyClip"));
+    // Inside the window's tree, where the language pack finds the items.
     popMovieHid = new QMenu(FrameAdd);
     popMovieHid->setObjectName(QStringLiteral("popMovieHid"));
-    popMovieHid->addAction(mnuMovieSaveFrame);
-    popMovieHid->addAction(mnuMovieCopyClip);
+    mnuMovieSaveFrame = popMovieHid->addAction(Ru("Сохранить кадр как..."));
+    mnuMovieSaveFrame->setObjectName(QStringLiteral("mnuMovieSaveFrame"));
+    mnuMovieCopyClip = popMovieHid->addAction(Ru("Поместить кадр в буфер обмена"));
+    mnuMovieCopyClip->setObjectName(QStringLiteral("mnuMovieCopyClip"));
 }
 
 void EditorPage::BuildCoverControls()

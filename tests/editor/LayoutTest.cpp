@@ -2,7 +2,11 @@
 
 #include "platform/PictureBox.h"
 
+#include "app/TextMenu.h"
+
+#include <QAction>
 #include <QDir>
+#include <QLabel>
 
 // The page's controls lie side by side inside the frame, none over another,
 // with a 4:3 film open; a picture of the page is left in the build folder.
@@ -31,4 +35,31 @@ TEST_F(EditorTest, ControlsDoNotOverlap)
     }
     const QString picture = QDir(QString::fromUtf8(TVK_TEST_BUILD_DIR)).filePath("editor.png");
     ASSERT_TRUE(main->grab().save(picture));
+}
+
+// The language pack finds every caption of the page inside the main window.
+TEST_F(EditorTest, MenusAndControlsAreInTheWindowsTree)
+{
+    for (const char *name : {"mnuMovieSaveFrame", "mnuMovieCopyClip", "mnuCut", "mnuCopy",
+                             "mnuPaste", "mnuDelete", "mnuSelectAll", "mnuShowThisActer"})
+        EXPECT_NE(main->findChild<QAction *>(name), nullptr) << name;
+    EXPECT_NE(main->findChild<TextMenu *>(), nullptr);
+    EXPECT_EQ(main->findChildren<QPushButton *>("ComCap").size(), 3);
+    EXPECT_EQ(main->findChildren<QPushButton *>("ComRND").size(), 3);
+    EXPECT_EQ(main->findChildren<QPushButton *>("ComX").size(), 4);
+    for (const char *name : {"LMName", "LLabel", "LGenre", "LCountry", "LYear", "LNcd", "LRes",
+                             "LAct", "LUser", "LFile", "LAnnot", "LSliders"})
+        EXPECT_NE(main->findChild<QLabel *>(name), nullptr) << name;
+    const struct
+    {
+        const char *name;
+        int maxLength;
+    } limits[] = {{"TextMName", 255}, {"TextLabel", 100},   {"TextGenre", 100},
+                  {"TextYear", 20},   {"TextAuthor", 100},  {"TextUser", 255},
+                  {"TextCDN", 10},    {"TextFileName", 255}};
+    for (const auto &l : limits)
+        EXPECT_EQ(main->findChild<QLineEdit *>(l.name)->maxLength(), l.maxLength) << l.name;
+    EXPECT_EQ(page->ComboCountry->lineEdit()->maxLength(), 50);
+    EXPECT_FALSE(page->ChLockFHid->isChecked());
+    EXPECT_TRUE(page->ChLockSHid->isChecked());
 }
