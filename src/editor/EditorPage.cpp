@@ -194,37 +194,7 @@ bool EditorPage::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     if (type == QEvent::KeyPress)
-    {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (watched == TextAnnotation && key->modifiers() == Qt::ControlModifier &&
-            key->key() == Qt::Key_A)
-        {
-            TextAnnotation->selectAll();
-            return true;
-        }
-        if ((watched == ComboGenre || watched == ComboCountry ||
-             watched == ComboCountry->lineEdit()) &&
-            IsCharacterKey(key))
-        {
-            QComboBox *combo = watched == ComboGenre ? ComboGenre : ComboCountry;
-            // The key takes effect first, then the list opens.
-            QTimer::singleShot(0, combo, [combo] {
-                if (!combo->view()->isVisible())
-                    combo->showPopup();
-            });
-            return false;
-        }
-        if (watched == ComboCountry->view() && IsCharacterKey(key) &&
-            key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter &&
-            key->key() != Qt::Key_Escape)
-        {
-            // Typing goes on in the box while its list is open.
-            QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text());
-            QCoreApplication::sendEvent(ComboCountry->lineEdit(), &copy);
-            return true;
-        }
-        return false;
-    }
+        return KeyPressFilter(watched, static_cast<QKeyEvent *>(event));
     if (type == QEvent::MouseButtonPress)
     {
         for (int slot = 0; slot < 3; ++slot)
@@ -238,6 +208,37 @@ bool EditorPage::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+// Ctrl+A in the annotation; any key opens the pickers' lists.
+bool EditorPage::KeyPressFilter(QObject *watched, QKeyEvent *key)
+{
+    if (watched == TextAnnotation && key->modifiers() == Qt::ControlModifier &&
+        key->key() == Qt::Key_A)
+    {
+        TextAnnotation->selectAll();
+        return true;
+    }
+    if ((watched == ComboGenre || watched == ComboCountry || watched == ComboCountry->lineEdit()) &&
+        IsCharacterKey(key))
+    {
+        QComboBox *combo = watched == ComboGenre ? ComboGenre : ComboCountry;
+        // The key takes effect first, then the list opens.
+        QTimer::singleShot(0, combo, [combo] {
+            if (!combo->view()->isVisible())
+                combo->showPopup();
+        });
+        return false;
+    }
+    if (watched == ComboCountry->view() && IsCharacterKey(key) && key->key() != Qt::Key_Return &&
+        key->key() != Qt::Key_Enter && key->key() != Qt::Key_Escape)
+    {
+        // Typing goes on in the box while its list is open.
+        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text());
+        QCoreApplication::sendEvent(ComboCountry->lineEdit(), &copy);
+        return true;
+    }
+    return false;
 }
 
 void EditorPage::Field_LostFocus(QWidget *field)

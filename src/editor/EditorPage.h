@@ -19,6 +19,7 @@ struct PictureFieldHost;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -176,6 +177,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool KeyPressFilter(QObject *watched, QKeyEvent *key);
 
 private:
     void BuildControls();
