@@ -432,3 +432,19 @@ TEST_F(EditorTest, AKeyOpensTheDropDownLists)
     EXPECT_EQ(page->ComboCountry->currentText(), "ab");
     page->ComboCountry->hidePopup();
 }
+
+TEST_F(EditorTest, FailedSaveOnLeavingKeepsThePage)
+{
+    AddFilms({"Film"});
+    Select(1);
+    Go(2);
+    page->TextMName->setText("Typed");
+    page->m_sTime = "12345:00:00:00"; // wider than the Time column: the save fails
+    TestDialogs().answers.push_back(Dialogs::vbYes);
+    Go(1);
+    EXPECT_EQ(TestDialogs().asked.last().flags, Dialogs::vbOKOnly | Dialogs::vbCritical);
+    EXPECT_EQ(State().g_iCurPage, 2);
+    EXPECT_TRUE(page->FrameAdd->isVisible());
+    EXPECT_EQ(page->TextMName->text(), "Typed");
+    EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditInProgress);
+}
