@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 
 #include "editor/CoverCanvas.h"
+#include "editor/TrackBar.h"
 #include "platform/PictureBox.h"
 
 #include <QAbstractItemView>
@@ -447,4 +448,28 @@ TEST_F(EditorTest, FailedSaveOnLeavingKeepsThePage)
     EXPECT_TRUE(page->FrameAdd->isVisible());
     EXPECT_EQ(page->TextMName->text(), "Typed");
     EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditInProgress);
+}
+
+TEST_F(EditorTest, RemovedThenRecapturedScreenshotIsStored)
+{
+    Go(3);
+    OpenFilm(AviFile("mjpeg.avi"));
+    page->ComAutoScrShots_Click();
+    page->ComSaveRec_Click();
+    Select(1);
+    const QByteArray before = Rs().FieldBytes(20);
+    ASSERT_FALSE(before.isEmpty());
+    TestDialogs().answers.push_back(Dialogs::vbOK);
+    page->ComX_Click(1);
+    page->Position->SetValue(5);
+    page->Position_MouseUp();
+    page->ComCap_Click(1);
+    EXPECT_FALSE(State().m_bNoShot2);
+    page->ComSaveRec_Click();
+    Select(1);
+    const QByteArray after = Rs().FieldBytes(20);
+    ASSERT_TRUE(after.startsWith("\xFF\xD8"));
+    EXPECT_NE(after, before);
+    // Untouched slots keep what they had.
+    EXPECT_FALSE(Rs().FieldBytes(19).isEmpty());
 }
