@@ -216,6 +216,11 @@ TEST_F(EditorTest, ListsAreTidiedOnLeavingAndPickersSorted)
     page->TextRole->setText("Иванов\nПетров\r\nСидоров");
     page->TextUser->setFocus();
     EXPECT_EQ(page->TextRole->text(), "Иванов, Петров, Сидоров");
+    // The country box too.
+    page->ComboCountry->setFocus();
+    page->ComboCountry->setEditText("Франция\nИталия;");
+    page->TextUser->setFocus();
+    EXPECT_EQ(page->ComboCountry->currentText(), "Франция, Италия");
     // TextUser is not tidied.
     page->TextUser->setText("a\r\nb");
     page->TextMName->setFocus();
