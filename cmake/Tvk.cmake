@@ -5,8 +5,10 @@ function(tvk_add_library name)
     file(GLOB sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     set(target tvk_${name})
-    list(FILTER sources EXCLUDE REGEX ".*\\.h$")
-    if(sources)
+    # Headers are listed too, so moc sees a Q_OBJECT header added after the first configure.
+    set(cpp_sources ${sources})
+    list(FILTER cpp_sources INCLUDE REGEX ".*\\.cpp$")
+    if(cpp_sources)
         add_library(${target} STATIC ${sources})
         target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src
             ${CMAKE_BINARY_DIR}/generated)

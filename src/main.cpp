@@ -1,12 +1,28 @@
+#include "app/FrmMain.h"
+#include "app/ModStart.h"
+#include "browser/FilmsPage.h"
 #include "cli/Cli.h"
+#include "windows/ShowPicViewer.h"
 
-#include <cstdio>
+#include <memory>
+
+namespace
+{
+
+// The pages built outside app register here with FrmMain::RegisterPage.
+void RegisterPages(FrmMain &form)
+{
+    auto films = std::make_unique<FilmsPage>(form);
+    films->SetPictureViewer(std::make_unique<ShowPicViewer>(&form, form.State()));
+    form.RegisterPage(std::move(films), {1});
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     const int status = RunCli(argc, argv);
     if (status >= 0)
         return status;
-    std::fprintf(stderr, "tvk: the window program is not built yet\n");
-    return 1;
+    return Main(argc, argv, RegisterPages);
 }

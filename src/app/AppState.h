@@ -1,10 +1,12 @@
 #pragma once
 
 #include "media/MediaState.h"
+#include "media/cAVIFrameExtract.h"
 #include "settings/SettingsState.h"
 #include "storage/CatalogState.h"
 
 #include <QVector>
+#include <memory>
 
 // Everything the pages share, owned by FrmMain and handed to them by reference.
 struct AppState : CatalogState, SettingsState, MediaState
@@ -20,11 +22,14 @@ struct AppState : CatalogState, SettingsState, MediaState
     bool g_bNewPage = false;
     bool g_bEditPage = false;
     int g_iSortColumn = 0;
-    bool m_bSettingsSaved = true;
+    bool m_bSettingsSaved = false;
     bool m_bNoCover = false;
     bool m_bNoShot1 = false;
     bool m_bNoShot2 = false;
     bool m_bNoShot3 = false;
     QString m_sFileLen;
     int32_t m_lMsgQueryCancelAutoPlay = 0;
+    // The frame source of the Films, Editor and New pages; a fresh one each
+    // time one of them is built, its video closed at every page switch.
+    std::unique_ptr<cAVIFrameExtract> m_cFrames;
 };

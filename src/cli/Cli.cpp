@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "Version.h"
+#include "cli/FrameVerb.h"
 #include "cli/InfoVerb.h"
 
 #include <cstdio>
@@ -14,6 +15,12 @@ int RunVersion(int, char **)
     return 0;
 }
 
+// RunFrameVerb reads main's arguments, with the verb at argv[1].
+int RunFrame(int argc, char **argv)
+{
+    return RunFrameVerb(argc + 1, argv - 1);
+}
+
 struct CliVerb
 {
     const char *name;
@@ -25,6 +32,7 @@ struct CliVerb
 const CliVerb kVerbs[] = {
     {"--version", RunVersion},
     {"info", RunInfo},
+    {"frame", RunFrame},
 };
 } // namespace
 

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <turbojpeg.h>
 
 namespace
@@ -45,36 +46,78 @@ QString LibraryError(tjhandle handle)
            QString::fromLocal8Bit(tjGetErrorStr2(handle)) + QLatin1Char(')');
 }
 
-TjHandle InitCompress(JpegError *error)
+// One compressor and one decompressor per thread, kept between calls: making
+// them costs about as much as coding a preview picture. A handle that saw a
+// failure is dropped, so no state of a bad stream reaches the next one.
+TjHandle &Compressor()
 {
-    TjHandle handle(tjInitCompress());
+    thread_local TjHandle handle;
     if (!handle)
-        Fail(error,
-             QStringLiteral("Failed to initialise the IJL library: ") + LibraryError(nullptr));
+        handle.reset(tjInitCompress());
     return handle;
 }
 
-// Encodes with a handle already made; the library grows its buffer as needed.
-bool Compress(tjhandle handle, const QImage &image, int quality, QByteArray &out, JpegError *error)
+TjHandle &Decompressor()
+{
+    thread_local TjHandle handle;
+    if (!handle)
+        handle.reset(tjInitDecompress());
+    return handle;
+}
+
+bool FailInit(JpegError *error)
+{
+    return Fail(error,
+                QStringLiteral("Failed to initialise the IJL library: ") + LibraryError(nullptr));
+}
+
+// The output buffer grows to the worst case of the largest picture coded so
+// far; a buffer past this size is given back after use.
+constexpr unsigned long kKeptBuffer = 16u << 20;
+
+bool Compress(TjHandle &handle, const QImage &image, int quality, QByteArray &out, JpegError *error)
 {
     const QImage rgb = image.format() == QImage::Format_RGB888
                            ? image
                            : image.convertToFormat(QImage::Format_RGB888);
-    unsigned char *raw = nullptr;
-    unsigned long rawSize = 0;
-    const int rc = tjCompress2(handle, rgb.constBits(), rgb.width(), int(rgb.bytesPerLine()),
-                               rgb.height(), TJPF_RGB, &raw, &rawSize, TJSAMP_420,
-                               std::clamp(quality, 1, 100), TJFLAG_ACCURATEDCT);
-    TjBuffer owned(raw);
-    if (rc != 0)
-        return Fail(error, QStringLiteral("Failed to save to JPG ") + LibraryError(handle));
-    out = QByteArray(reinterpret_cast<const char *>(raw), qsizetype(rawSize));
-    return true;
+    thread_local TjBuffer buffer;
+    thread_local unsigned long capacity = 0;
+    const unsigned long needed = tjBufSize(rgb.width(), rgb.height(), TJSAMP_420);
+    if (needed == (unsigned long)-1 || needed > (unsigned long)INT_MAX)
+        return Fail(error, QStringLiteral("Failed to save to JPG: the picture is too large"));
+    if (capacity < needed)
+    {
+        buffer.reset(tjAlloc(int(needed)));
+        capacity = buffer ? needed : 0;
+        if (!buffer)
+            return Fail(error, QStringLiteral("Failed to save to JPG: out of memory"));
+    }
+    unsigned char *raw = buffer.get();
+    unsigned long size = capacity;
+    const int rc = tjCompress2(handle.get(), rgb.constBits(), rgb.width(), int(rgb.bytesPerLine()),
+                               rgb.height(), TJPF_RGB, &raw, &size, TJSAMP_420,
+                               std::clamp(quality, 1, 100), TJFLAG_ACCURATEDCT | TJFLAG_NOREALLOC);
+    const bool ok = rc == 0;
+    if (ok)
+        out = QByteArray(reinterpret_cast<const char *>(raw), qsizetype(size));
+    const QString failure = ok ? QString() : LibraryError(handle.get());
+    if (!ok)
+        handle.reset();
+    if (capacity > kKeptBuffer)
+    {
+        buffer.reset();
+        capacity = 0;
+    }
+    return ok || Fail(error, QStringLiteral("Failed to save to JPG ") + failure);
 }
 
-// Gives the replacing file the permissions and times the old one had.
+// Gives the replacing file the owner, permissions and times the old one had.
 void RestoreAttributes(const QByteArray &path, const struct stat &old)
 {
+    if (chown(path.constData(), old.st_uid, old.st_gid) != 0)
+    {
+        // Only root may give a file away; the new file then stays ours.
+    }
     chmod(path.constData(), old.st_mode & 07777);
     const timespec times[2] = {old.st_atim, old.st_mtim};
     utimensat(AT_FDCWD, path.constData(), times, 0);
@@ -97,48 +140,12 @@ bool WriteReplacing(const QString &path, const QByteArray &bytes, JpegError *err
     return true;
 }
 
-} // namespace
-
-bool EncodeJpegBuffer(const QImage &image, QByteArray &buffer, int64_t &size, int quality,
-                      JpegError *error)
+bool Decompress(tjhandle handle, const uchar *bytes, unsigned long length, QImage &image,
+                JpegError *error)
 {
-    TjHandle handle = InitCompress(error);
-    if (!handle)
-        return false;
-    if (image.width() == 0 || image.height() == 0)
-        return false;
-    if (!Compress(handle.get(), image, quality, buffer, error))
-        return false;
-    size = buffer.size();
-    return true;
-}
-
-bool EncodeJpegFile(const QImage &image, const QString &path, int quality, JpegError *error)
-{
-    TjHandle handle = InitCompress(error);
-    if (!handle)
-        return false;
-    if (image.width() == 0 || image.height() == 0)
-        return false;
-    QByteArray bytes;
-    return Compress(handle.get(), image, quality, bytes, error) &&
-           WriteReplacing(path, bytes, error);
-}
-
-bool DecodeJpegBuffer(QImage &image, const uchar *bytes, int64_t length, JpegError *error)
-{
-    image = QImage();
-    TjHandle handle(tjInitDecompress());
-    if (!handle)
-        return Fail(error, QStringLiteral("Failed to initialise the IJL library: ") +
-                               LibraryError(nullptr));
-    if (!bytes || length <= 0 || uint64_t(length) > ULONG_MAX)
-        return Fail(error, QStringLiteral("Failed to read JPG: no data"));
     int width = 0, height = 0, subsamp = 0, colorspace = 0;
-    if (tjDecompressHeader3(handle.get(), bytes, (unsigned long)length, &width, &height, &subsamp,
-                            &colorspace) != 0)
-        return Fail(error,
-                    QStringLiteral("Failed to read JPG header ") + LibraryError(handle.get()));
+    if (tjDecompressHeader3(handle, bytes, length, &width, &height, &subsamp, &colorspace) != 0)
+        return Fail(error, QStringLiteral("Failed to read JPG header ") + LibraryError(handle));
     if (width <= 0 || height <= 0 || int64_t(width) * height > kMaxJpegPixels)
         return Fail(error, QStringLiteral("Failed to read JPG: %1 x %2 pixels is too large")
                                .arg(width)
@@ -147,12 +154,53 @@ bool DecodeJpegBuffer(QImage &image, const uchar *bytes, int64_t length, JpegErr
     if (decoded.isNull())
         return Fail(error, QStringLiteral("Failed to read JPG: out of memory"));
     // A warning (a truncated stream, a damaged segment) counts as a failure too.
-    if (tjDecompress2(handle.get(), bytes, (unsigned long)length, decoded.bits(), width,
-                      int(decoded.bytesPerLine()), height, TJPF_RGB,
+    if (tjDecompress2(handle, bytes, length, decoded.bits(), width, int(decoded.bytesPerLine()),
+                      height, TJPF_RGB,
                       TJFLAG_ACCURATEDCT | TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0)
-        return Fail(error, QStringLiteral("Failed to read JPG ") + LibraryError(handle.get()));
+        return Fail(error, QStringLiteral("Failed to read JPG ") + LibraryError(handle));
     image = std::move(decoded);
     return true;
+}
+
+} // namespace
+
+bool EncodeJpegBuffer(const QImage &image, QByteArray &buffer, int64_t &size, int quality,
+                      JpegError *error)
+{
+    TjHandle &handle = Compressor();
+    if (!handle)
+        return FailInit(error);
+    if (image.width() == 0 || image.height() == 0)
+        return false;
+    if (!Compress(handle, image, quality, buffer, error))
+        return false;
+    size = buffer.size();
+    return true;
+}
+
+bool EncodeJpegFile(const QImage &image, const QString &path, int quality, JpegError *error)
+{
+    TjHandle &handle = Compressor();
+    if (!handle)
+        return FailInit(error);
+    if (image.width() == 0 || image.height() == 0)
+        return false;
+    QByteArray bytes;
+    return Compress(handle, image, quality, bytes, error) && WriteReplacing(path, bytes, error);
+}
+
+bool DecodeJpegBuffer(QImage &image, const uchar *bytes, int64_t length, JpegError *error)
+{
+    image = QImage();
+    TjHandle &handle = Decompressor();
+    if (!handle)
+        return FailInit(error);
+    if (!bytes || length <= 0 || uint64_t(length) > ULONG_MAX)
+        return Fail(error, QStringLiteral("Failed to read JPG: no data"));
+    if (Decompress(handle.get(), bytes, (unsigned long)length, image, error))
+        return true;
+    handle.reset();
+    return false;
 }
 
 bool DecodeJpegBuffer(QImage &image, const QByteArray &bytes, JpegError *error)

@@ -34,6 +34,11 @@ std::optional<QString> KeyOf(const QString &line)
     return key;
 }
 
+bool HasLineBreak(const QString &text)
+{
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+
 bool SameName(const QString &a, const QString &b)
 {
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
@@ -145,27 +150,32 @@ std::optional<QString> ProfileFile::Value(const QString &section, const QString 
     return line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
 }
 
-void ProfileFile::SetValue(const QString &section, const QString &key, const QString &value)
+bool ProfileFile::SetValue(const QString &section, const QString &key, const QString &value)
 {
+    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value) ||
+        key.trimmed().isEmpty() || key.contains(QLatin1Char('=')) ||
+        section.contains(QLatin1Char(']')))
+        return false;
     if (value.isEmpty())
     {
         RemoveKey(section, key);
-        return;
+        return true;
     }
     const Span span = FindSection(section);
     const qsizetype at = FindKey(span, key);
     if (at >= 0)
     {
         m_asLines[at] = *KeyOf(m_asLines[at]) + QLatin1Char('=') + value;
-        return;
+        return true;
     }
     const QString line = key.trimmed() + QLatin1Char('=') + value;
     if (span.header >= 0)
     {
         m_asLines.insert(span.end, line);
-        return;
+        return true;
     }
     m_asLines << QLatin1Char('[') + section.trimmed() + QLatin1Char(']') << line;
+    return true;
 }
 
 void ProfileFile::RemoveKey(const QString &section, const QString &key)
@@ -191,7 +201,13 @@ bool ProfileFile::Write(const QString &path, const QString &section, const QStri
     if (!profile.Load(path, error))
         return false;
     const QStringList before = profile.m_asLines;
-    profile.SetValue(section, key, value);
+    if (!profile.SetValue(section, key, value))
+    {
+        if (error)
+            *error = QStringLiteral(
+                "A settings name or value holds a line break, or a name holds \"=\" or \"]\"");
+        return false;
+    }
     if (profile.m_asLines == before)
         return true;
     return profile.Save(path, error);

@@ -21,7 +21,9 @@ public:
     std::optional<QString> Value(const QString &section, const QString &key) const;
     // Replaces the value where the key stands, or adds the key at the end of its
     // section, or adds the section at the end. An empty value removes the key.
-    void SetValue(const QString &section, const QString &key, const QString &value);
+    // Refuses (false, nothing changed) a line break anywhere, an empty key, a key
+    // holding "=" or a section holding "]", which would write other lines than asked.
+    bool SetValue(const QString &section, const QString &key, const QString &value);
     void RemoveKey(const QString &section, const QString &key);
 
     // The file's lines without their line ends.

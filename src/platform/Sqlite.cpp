@@ -67,8 +67,10 @@ bool SqliteStatement::BindVariant(int index, const QVariant &value)
         return BindNull(index);
     switch (value.typeId())
     {
-    case QMetaType::QString: return BindText(index, value.toString());
-    case QMetaType::QByteArray: return BindBlob(index, value.toByteArray());
+    case QMetaType::QString:
+        return BindText(index, value.toString());
+    case QMetaType::QByteArray:
+        return BindBlob(index, value.toByteArray());
     case QMetaType::Bool:
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -80,10 +82,13 @@ bool SqliteStatement::BindVariant(int index, const QVariant &value)
     case QMetaType::UShort:
     case QMetaType::Char:
     case QMetaType::SChar:
-    case QMetaType::UChar: return BindInt64(index, value.toLongLong());
+    case QMetaType::UChar:
+        return BindInt64(index, value.toLongLong());
     case QMetaType::Double:
-    case QMetaType::Float: return BindDouble(index, value.toDouble());
-    default: return BindText(index, value.toString());
+    case QMetaType::Float:
+        return BindDouble(index, value.toDouble());
+    default:
+        return BindText(index, value.toString());
     }
 }
 
@@ -110,6 +115,29 @@ void SqliteStatement::ClearBindings()
 int SqliteStatement::ColumnCount() const
 {
     return sqlite3_column_count(m_statement);
+}
+
+SqliteType SqliteStatement::ColumnType(int column) const
+{
+    switch (sqlite3_column_type(m_statement, column))
+    {
+    case SQLITE_INTEGER:
+        return SqliteType::Integer;
+    case SQLITE_FLOAT:
+        return SqliteType::Float;
+    case SQLITE_TEXT:
+        return SqliteType::Text;
+    case SQLITE_BLOB:
+        return SqliteType::Blob;
+    default:
+        return SqliteType::Null;
+    }
+}
+
+QByteArrayView SqliteStatement::ColumnUtf8(int column) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    return QByteArrayView(text, sqlite3_column_bytes(m_statement, column));
 }
 
 bool SqliteStatement::ColumnIsNull(int column) const
@@ -144,11 +172,16 @@ QVariant SqliteStatement::ColumnVariant(int column) const
 {
     switch (sqlite3_column_type(m_statement, column))
     {
-    case SQLITE_INTEGER: return QVariant(qlonglong(ColumnInt64(column)));
-    case SQLITE_FLOAT: return QVariant(ColumnDouble(column));
-    case SQLITE_TEXT: return QVariant(ColumnText(column));
-    case SQLITE_BLOB: return QVariant(ColumnBlob(column));
-    default: return QVariant();
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(ColumnInt64(column)));
+    case SQLITE_FLOAT:
+        return QVariant(ColumnDouble(column));
+    case SQLITE_TEXT:
+        return QVariant(ColumnText(column));
+    case SQLITE_BLOB:
+        return QVariant(ColumnBlob(column));
+    default:
+        return QVariant();
     }
 }
 
@@ -157,9 +190,7 @@ QString SqliteStatement::ErrorText() const
     return m_connection.ErrorText();
 }
 
-SqliteConnection::SqliteConnection(sqlite3 *db) : m_db(db)
-{
-}
+SqliteConnection::SqliteConnection(sqlite3 *db) : m_db(db) {}
 
 SqliteConnection::~SqliteConnection()
 {
@@ -287,9 +318,7 @@ QString SqliteConnection::LastErrorText(int rc) const
     return text;
 }
 
-SqliteTransaction::SqliteTransaction(SqliteConnection &connection) : m_connection(connection)
-{
-}
+SqliteTransaction::SqliteTransaction(SqliteConnection &connection) : m_connection(connection) {}
 
 SqliteTransaction::~SqliteTransaction()
 {

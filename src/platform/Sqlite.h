@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <cstdint>
@@ -12,6 +13,16 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 class SqliteConnection;
+
+// The storage class of a column value in the current row.
+enum class SqliteType
+{
+    Null,
+    Integer,
+    Float,
+    Text,
+    Blob,
+};
 
 // What one step of a statement produced.
 enum class SqliteStep
@@ -47,10 +58,13 @@ public:
     void ClearBindings();
 
     int ColumnCount() const;
+    SqliteType ColumnType(int column) const;
     bool ColumnIsNull(int column) const;
     int64_t ColumnInt64(int column) const;
     double ColumnDouble(int column) const;
     QString ColumnText(int column) const;
+    // The UTF-8 bytes of a text value; valid until the next step or reset.
+    QByteArrayView ColumnUtf8(int column) const;
     QByteArray ColumnBlob(int column) const;
     // Invalid QVariant for Null; qlonglong, double, QString or QByteArray otherwise.
     QVariant ColumnVariant(int column) const;

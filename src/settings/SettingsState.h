@@ -2,16 +2,58 @@
 
 #include "platform/SharedState.h"
 
-// Values read from the settings files and the language pack.
+#include <QFont>
+#include <QStringList>
+#include <array>
+
+// Values read from the settings files and the language pack. While the
+// program runs these are the values the Settings page shows and saves; other
+// pages read them here (fonts, export fields, CD drive, JPEG quality).
 struct SettingsState : virtual SharedState
 {
+    // One column of the film list: header text and width in twips.
+    struct ListColumn
+    {
+        QString header;
+        int32_t width = 0;
+    };
+    // The 21 export fields in the order of the [EXPORT] section.
+    static constexpr int kExportCount = 21;
+    enum ExportField
+    {
+        ChName,
+        ChLbl,
+        ChGenre,
+        ChYear,
+        ChCountry,
+        ChDirector,
+        ChRole,
+        ChRes,
+        ChAudio,
+        ChVideo,
+        ChFPS,
+        ChTime,
+        ChFileLen,
+        ChCDN,
+        ChFileName,
+        ChUser,
+        ChAnnot,
+        ChFront,
+        ChSS1,
+        ChSS2,
+        ChSS3,
+    };
+    static const std::array<const char *, kExportCount> kExportKeys;
+
     QString g_sIniName;
     QString g_sIniPath;
+    QString g_sLangFile;
     int g_iColNN = 18;
     int g_iSubLabel = 1;
     int g_iSubGenre = 2;
     int g_iSubDirector = 6;
     int g_iSubRole = 7;
+    int g_iFilterCols = 14;
     uint32_t g_lVFontColor = 0;
     uint32_t g_lHFontColor = 0;
     uint32_t g_lLVFontColor = 0;
@@ -19,4 +61,29 @@ struct SettingsState : virtual SharedState
     QString m_sViewCaption;
     QString m_sActerCaption;
     QString m_sMarkCaption;
+
+    // Film list columns 1-18 (element 0 unused).
+    std::array<ListColumn, 19> m_aListColumns;
+    // Export check boxes, indexed by ExportField; all ticked at design.
+    std::array<bool, kExportCount> m_abExport = MakeAllTicked();
+    // The fonts held by LblFontVHid, LblFontHHid, LblFontLVHid.
+    QFont m_fontV;
+    QFont m_fontH;
+    QFont m_fontLV;
+    QString m_sCDdrive = QStringLiteral("D:\\");        // ComboCDHid text
+    QString m_sCurrentPrinter = QStringLiteral("Null"); // cboPrinterHid text
+    QString m_sQJPG = QStringLiteral("80");             // TextQJPGHid text
+    bool m_bSaveBigPix = false;                         // CheckSavBigPix
+    bool m_bLoadLastBD = false;                         // CheckLoadLastBD
+    QStringList m_asLanguages;                          // ComboLangHid items
+    QStringList m_asLanguageFiles;                      // their L1File, L2File, ...
+    QString m_sLastLang = QStringLiteral("Русский");    // ComboLangHid text
+
+private:
+    static std::array<bool, kExportCount> MakeAllTicked()
+    {
+        std::array<bool, kExportCount> all{};
+        all.fill(true);
+        return all;
+    }
 };

@@ -1,6 +1,7 @@
 #include "storage/CatalogFiles.h"
 
 #include "platform/Dialogs.h"
+#include "platform/MainMod.h"
 #include "platform/ProgramFolder.h"
 #include "storage/CatalogHost.h"
 #include "storage/CatalogSchema.h"
@@ -18,16 +19,6 @@ namespace
 
 constexpr int kInformation = Dialogs::vbOKOnly | Dialogs::vbInformation;
 constexpr int kStop = Dialogs::vbOKOnly | Dialogs::vbCritical;
-
-// The part of a path after its last separator; "\" counts as one too, so a
-// path recorded on Windows names the same file.
-QString FileNameOfPath(const QString &path)
-{
-    const QString trimmed = path.trimmed();
-    const int slash = std::max(trimmed.lastIndexOf(QLatin1Char('/')),
-                               trimmed.lastIndexOf(QLatin1Char('\\')));
-    return slash < 0 ? trimmed : trimmed.mid(slash + 1);
-}
 
 bool HasColumns(const RecordCursor &cursor, const QStringList &names)
 {
@@ -126,8 +117,8 @@ bool Compact(CatalogState &state, CatalogHost &host, const CompactionTarget &tar
     (host.*setSize)(FileSizeKbText(target.path));
     QString openError;
     target.database = Database::OpenDatabase(target.path, false, &openError);
-    target.cursor = target.database ? target.database->OpenRecordset(target.table, &openError)
-                                    : nullptr;
+    target.cursor =
+        target.database ? target.database->OpenRecordset(target.table, &openError) : nullptr;
     host.SetHourglass(false);
     if (!target.cursor)
     {
@@ -195,8 +186,8 @@ bool OpenCatalog(CatalogState &state, CatalogHost &host)
         std::unique_ptr<Database> database;
         std::unique_ptr<RecordCursor> cursor;
         if (!OpenTable(path, state.g_bCatalogReadOnly || state.g_bCatalogLocked,
-                       QStringLiteral("Storage"), QStringLiteral("Key"), StorageColumns(),
-                       database, cursor, nullptr))
+                       QStringLiteral("Storage"), QStringLiteral("Key"), StorageColumns(), database,
+                       cursor, nullptr))
         {
             ShowMessage(state, 20, kStop);
             state.g_bCatalogReadOnly = wasReadOnly;
@@ -237,9 +228,8 @@ bool OpenPeopleRegister(CatalogState &state, QString *error)
     }
     std::unique_ptr<Database> database;
     std::unique_ptr<RecordCursor> cursor;
-    if (!OpenTable(path, state.g_bPeopleReadOnly || state.g_bPeopleLocked,
-                   QStringLiteral("Acter"), QStringLiteral("KeyAct"), ActerColumns(), database,
-                   cursor, error))
+    if (!OpenTable(path, state.g_bPeopleReadOnly || state.g_bPeopleLocked, QStringLiteral("Acter"),
+                   QStringLiteral("KeyAct"), ActerColumns(), database, cursor, error))
         return false;
     state.m_rsPeople = std::move(cursor);
     state.m_dbPeople = std::move(database);
@@ -288,7 +278,7 @@ bool ComOpenBD(CatalogState &state, CatalogHost &host)
     }
     state.g_bNoCatalog = false;
     state.g_bListDirty = true;
-    host.ReadSettings(FileNameOfPath(state.g_sCatalogPath));
+    host.ReadSettings(FileNameOf(state.g_sCatalogPath));
     host.EnableComOptSave();
     return true;
 }
@@ -304,11 +294,13 @@ bool ComCompact(CatalogState &state, CatalogHost &host)
                                   state.g_sCatalogPath,
                                   ProgramFile(QStringLiteral("tvkmdb.tmp")),
                                   QStringLiteral("Storage")};
-    if (target.readOnly || target.locked || target.path.isEmpty())
-        return Compact(state, host, target, &CatalogHost::SetLBDSize);
+    const bool refused = target.readOnly || target.locked || target.path.isEmpty();
     const bool ok = Compact(state, host, target, &CatalogHost::SetLBDSize);
-    state.g_lListIndex = 0;
-    state.g_bListDirty = true;
+    if (!refused)
+    {
+        state.g_lListIndex = 0;
+        state.g_bListDirty = true;
+    }
     return ok;
 }
 

@@ -7,14 +7,14 @@
 inline const QStringList &StorageColumns()
 {
     static const QStringList names = {
-        QStringLiteral("MovieName"),   QStringLiteral("Label"),     QStringLiteral("Janr"),
-        QStringLiteral("Year"),        QStringLiteral("Country"),   QStringLiteral("Company"),
-        QStringLiteral("Regisser"),    QStringLiteral("Role"),      QStringLiteral("Time"),
-        QStringLiteral("Resolution"),  QStringLiteral("AudioFormat"), QStringLiteral("FPS"),
-        QStringLiteral("FileLen"),     QStringLiteral("CDN"),       QStringLiteral("Video"),
-        QStringLiteral("FileName"),    QStringLiteral("User"),      QStringLiteral("Annotation"),
-        QStringLiteral("TimeMS"),      QStringLiteral("SnapShot1"), QStringLiteral("SnapShot2"),
-        QStringLiteral("SnapShot3"),   QStringLiteral("FrontFace"), QStringLiteral("key"),
+        QStringLiteral("MovieName"),  QStringLiteral("Label"),       QStringLiteral("Janr"),
+        QStringLiteral("Year"),       QStringLiteral("Country"),     QStringLiteral("Company"),
+        QStringLiteral("Regisser"),   QStringLiteral("Role"),        QStringLiteral("Time"),
+        QStringLiteral("Resolution"), QStringLiteral("AudioFormat"), QStringLiteral("FPS"),
+        QStringLiteral("FileLen"),    QStringLiteral("CDN"),         QStringLiteral("Video"),
+        QStringLiteral("FileName"),   QStringLiteral("User"),        QStringLiteral("Annotation"),
+        QStringLiteral("TimeMS"),     QStringLiteral("SnapShot1"),   QStringLiteral("SnapShot2"),
+        QStringLiteral("SnapShot3"),  QStringLiteral("FrontFace"),   QStringLiteral("key"),
     };
     return names;
 }

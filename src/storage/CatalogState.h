@@ -2,6 +2,8 @@
 
 #include "platform/SharedState.h"
 
+#include <QImage>
+#include <cstdint>
 #include <memory>
 
 class Database;
@@ -17,6 +19,15 @@ struct CatalogState : virtual SharedState
     std::unique_ptr<RecordCursor> m_rsCatalog;
     std::unique_ptr<Database> m_dbPeople;
     std::unique_ptr<RecordCursor> m_rsPeople;
+
+    // Preview geometry of screenshots, set by the film intake and by showing a screenshot.
+    int16_t g_iPreviewW = 224;
+    float g_sngAspect = 1.333f;
+    int16_t g_iPreviewH = 168;
+    // The shown person's photo field was empty when last loaded.
+    bool m_bNoFoto = false;
+    // The shared decoded picture that DecodePictureField leaves for its caller.
+    QImage m_cDecodedImage;
 
     bool g_bCatalogReadOnly = false;
     bool g_bCatalogLocked = false;

@@ -62,17 +62,14 @@ bool TableCounts(SqliteConnection &connection, QList<QPair<QString, qint64>> &co
 
 } // namespace
 
-Database::Database() : d(std::make_unique<Impl>())
-{
-}
+Database::Database() : d(std::make_unique<Impl>()) {}
 
 Database::~Database()
 {
     Close();
 }
 
-std::unique_ptr<Database> Database::OpenDatabase(const QString &path, bool readOnly,
-                                                 QString *error)
+std::unique_ptr<Database> Database::OpenDatabase(const QString &path, bool readOnly, QString *error)
 {
     const QString file = Absolute(path);
     if (path.isEmpty() || !QFileInfo(file).isFile())

@@ -17,7 +17,8 @@ public:
     Database &operator=(const Database &) = delete;
 
     // Opens `path`; on failure returns nullptr and sets `error` to the engine's text.
-    // Opening for writing creates the lock file, closing removes it.
+    // Opening for writing creates the lock file, closing removes it; it fails
+    // while another process holds the lock. A missing file is never created.
     static std::unique_ptr<Database> OpenDatabase(const QString &path, bool readOnly,
                                                   QString *error = nullptr);
     // Writes a compacted, checked copy of `source` to `destination`.

@@ -1,5 +1,7 @@
 #include "storage/FileChecks.h"
 
+#include "platform/MainMod.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -94,14 +96,16 @@ bool IsFileReadOnly(const QString &path)
     return ::access(QFile::encodeName(folder).constData(), W_OK) != 0;
 }
 
+// The extension is taken from the file name alone: a dot in a folder name
+// ("/home/me/.local/tvk") must not move the lock file out of the folder.
 QString LockFilePath(const QString &databasePath)
 {
-    const QFileInfo info(databasePath);
-    const QString name = info.fileName();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString base = dot > 0 ? name.left(dot) : name;
-    QString folder = databasePath.left(databasePath.size() - name.size());
-    return folder + base + QStringLiteral(".ldb");
+    const QString name = FileNameOf(databasePath);
+    QString base;
+    SplitExtension(name, base);
+    if (base.isEmpty())
+        base = name;
+    return databasePath.left(databasePath.size() - name.size()) + base + QStringLiteral(".ldb");
 }
 
 bool LockFileInUse(const QString &databasePath)
@@ -109,14 +113,17 @@ bool LockFileInUse(const QString &databasePath)
     const QString lockPath = CanonicalLockPath(databasePath);
     switch (OwnerOf(lockPath))
     {
-    case LockOwner::Other: return true;
-    case LockOwner::Stale: QFile::remove(lockPath); return false;
-    default: return false;
+    case LockOwner::Other:
+        return true;
+    case LockOwner::Stale:
+        QFile::remove(lockPath);
+        return false;
+    default:
+        return false;
     }
 }
 
-std::unique_ptr<LockFileHolder> LockFileHolder::Acquire(const QString &databasePath,
-                                                        QString *error)
+std::unique_ptr<LockFileHolder> LockFileHolder::Acquire(const QString &databasePath, QString *error)
 {
     const QString lockPath = CanonicalLockPath(databasePath);
     auto &held = HeldLocks();
@@ -145,8 +152,8 @@ std::unique_ptr<LockFileHolder> LockFileHolder::Acquire(const QString &databaseP
         if (LockFileInUse(databasePath))
         {
             if (error)
-                *error = QStringLiteral("The database is in use by another program (%1).")
-                             .arg(lockPath);
+                *error =
+                    QStringLiteral("The database is in use by another program (%1).").arg(lockPath);
             return nullptr;
         }
     }

@@ -7,9 +7,7 @@
 
 using namespace CursorErrors;
 
-RecordCursor::RecordCursor() : d(std::make_unique<Impl>())
-{
-}
+RecordCursor::RecordCursor() : d(std::make_unique<Impl>()) {}
 
 RecordCursor::~RecordCursor() = default;
 

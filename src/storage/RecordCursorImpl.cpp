@@ -10,20 +10,60 @@ using namespace CursorErrors;
 namespace
 {
 
-// Rows read ahead: a short run after a jump (a record picked by number), a long
-// one when the walk goes on from the rows already read.
-constexpr int32_t kNearRows = 8;
+// Rows read at a time: one after a jump (a record picked by number), a long
+// run when the walk goes on from the rows already read.
+constexpr int32_t kNearRows = 1;
 constexpr int32_t kRunRows = 256;
 
 } // namespace
 
+void RowCache::Store(Cell &cell, const SqliteStatement &row, int column)
+{
+    const SqliteType type = row.ColumnType(column);
+    cell.type = int(type);
+    switch (type)
+    {
+    case SqliteType::Integer:
+        cell.integer = row.ColumnInt64(column);
+        break;
+    case SqliteType::Float:
+        cell.real = row.ColumnDouble(column);
+        break;
+    case SqliteType::Text: {
+        const QByteArrayView text = row.ColumnUtf8(column);
+        cell.offset = m_text.size();
+        cell.length = text.size();
+        m_text.append(text.data(), text.size());
+        break;
+    }
+    default:
+        break; // blobs are never read into the cache
+    }
+}
+
+QVariant RowCache::Value(int32_t index, int column) const
+{
+    const Cell &cell = m_cells[size_t(index - m_first) * m_columns + size_t(column)];
+    switch (SqliteType(cell.type))
+    {
+    case SqliteType::Integer:
+        return QVariant(qlonglong(cell.integer));
+    case SqliteType::Float:
+        return QVariant(cell.real);
+    case SqliteType::Text:
+        return QVariant(QString::fromUtf8(m_text.constData() + cell.offset, cell.length));
+    default:
+        return QVariant();
+    }
+}
+
 bool RowCache::Fill(SqliteConnection &connection, const TableSchema &schema,
-                    const std::vector<int64_t> &keys, int32_t first, int32_t count,
-                    QString *error)
+                    const std::vector<int64_t> &keys, int32_t first, int32_t count, QString *error)
 {
     m_count = 0;
     m_columns = schema.columns.size();
-    m_values.assign(size_t(count) * m_columns, QVariant());
+    m_cells.assign(size_t(count) * m_columns, Cell());
+    m_text.clear();
     SqliteStatement *block = connection.Cached(schema.blockSql, error);
     if (!block)
         return false;
@@ -41,19 +81,18 @@ bool RowCache::Fill(SqliteConnection &connection, const TableSchema &schema,
             break;
         if (keys[size_t(index)] != key)
             continue;
-        QVariant *row = &m_values[size_t(index - first) * m_columns];
+        Cell *row = &m_cells[size_t(index - first) * m_columns];
         for (size_t column = 0; column < m_columns; ++column)
-            row[column] = block->ColumnVariant(int(column));
+            Store(row[column], *block, int(column));
         ++index;
     }
+    block->Reset();
     if (step == SqliteStep::Error)
     {
         if (error)
             *error = connection.ErrorText();
-        block->Reset();
         return false;
     }
-    block->Reset();
     m_first = first;
     m_count = count;
     return true;

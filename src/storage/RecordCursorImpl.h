@@ -9,9 +9,11 @@
 
 struct DatabaseCore;
 class SqliteConnection;
+class SqliteStatement;
 
 // Field values of a run of consecutive records, read with one range query so a
-// walk over the table costs about what one SELECT over it costs. Picture
+// walk over the table costs about what one SELECT over it costs. Texts are kept
+// as the engine's UTF-8 bytes and become QStrings only when read. Picture
 // columns hold their lengths only; their bytes are read on demand.
 class RowCache
 {
@@ -20,18 +22,26 @@ public:
     bool Has(int32_t index) const { return index >= m_first && index < m_first + m_count; }
     int32_t First() const { return m_first; }
     int32_t Count() const { return m_count; }
-    const QVariant &Value(int32_t index, int column) const
-    {
-        return m_values[size_t(index - m_first) * m_columns + size_t(column)];
-    }
+    QVariant Value(int32_t index, int column) const;
     bool Fill(SqliteConnection &connection, const TableSchema &schema,
               const std::vector<int64_t> &keys, int32_t first, int32_t count, QString *error);
 
 private:
+    struct Cell
+    {
+        int type = 0; // SqliteType
+        int64_t integer = 0;
+        double real = 0;
+        qsizetype offset = 0;
+        qsizetype length = 0;
+    };
+    void Store(Cell &cell, const SqliteStatement &row, int column);
+
     int32_t m_first = 0;
     int32_t m_count = 0;
     size_t m_columns = 0;
-    std::vector<QVariant> m_values;
+    std::vector<Cell> m_cells;
+    QByteArray m_text;
 };
 
 struct RecordCursor::Impl

@@ -66,8 +66,7 @@ void BuildSql(TableSchema &schema)
     schema.deleteSql = "DELETE FROM " + schema.quotedTable + " WHERE " + key + " = ?1";
     for (const auto &column : schema.columns)
         schema.blobSql.push_back(column.isBlob ? "SELECT " + column.quoted + " FROM " +
-                                                     schema.quotedTable + " WHERE " + key +
-                                                     " = ?1"
+                                                     schema.quotedTable + " WHERE " + key + " = ?1"
                                                : QByteArray());
 }
 

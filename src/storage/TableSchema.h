@@ -23,7 +23,7 @@ struct TableSchema
     QByteArray quotedTable;
     std::vector<Column> columns;
     int keyOrdinal = -1;
-    QStringList keyIndexes; // indexes on the key column alone
+    QStringList keyIndexes;            // indexes on the key column alone
     QHash<QString, int> ordinalByName; // lower-case names
 
     QByteArray keysSql;  // all keys in order

@@ -8,9 +8,11 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <atomic>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace
 {
@@ -273,4 +275,56 @@ TEST(Jpeg, AFileThatCannotBeReplacedIsAFailedSave)
     EXPECT_EQ(error.source, QStringLiteral("tvk.Jpeg"));
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_FALSE(EncodeJpegFile(Gradient(8, 8), TestPath("no/such/x.jpg"), 80));
+}
+
+TEST(Jpeg, TheOutputGrowsPastAQuarterOfTheRawPicture)
+{
+    QByteArray previous;
+    for (int side : {16, 300, 1200})
+    {
+        QImage noise(side, side, QImage::Format_RGB888);
+        uint32_t seed = 12345;
+        for (int y = 0; y < side; ++y)
+        {
+            uchar *row = noise.scanLine(y);
+            for (int i = 0; i < side * 3; ++i)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                row[i] = uchar(seed >> 24);
+            }
+        }
+        const QByteArray jpeg = Encode(noise, 100);
+        EXPECT_GT(jpeg.size(), side * side * 3 / 4) << side;
+        QImage decoded;
+        ASSERT_TRUE(DecodeJpegBuffer(decoded, jpeg)) << side;
+        EXPECT_EQ(decoded.size(), noise.size());
+        EXPECT_NE(jpeg, previous);
+        previous = jpeg;
+    }
+}
+
+TEST(Jpeg, CodesOnSeveralThreadsAtOnce)
+{
+    const QImage source = Gradient(224, 168);
+    const QByteArray expected = Encode(source, 80);
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 40; ++i)
+            {
+                QByteArray out;
+                int64_t size = 0;
+                QImage decoded;
+                if (!EncodeJpegBuffer(source, out, size, 80) || out != expected ||
+                    !DecodeJpegBuffer(decoded, out) || decoded.size() != source.size() ||
+                    DecodeJpegBuffer(decoded, out.left(out.size() / 2)))
+                    ++failures;
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(failures, 0);
 }

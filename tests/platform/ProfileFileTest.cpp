@@ -227,3 +227,31 @@ TEST(ProfileFile, AReadOnlyFolderOrFileIsAFailedWrite)
     EXPECT_EQ(Bytes(inFolder), QByteArray("[A]\r\nx=1\r\n"));
     EXPECT_EQ(Bytes(readOnlyFile), QByteArray("[A]\r\nx=1\r\n"));
 }
+
+TEST(ProfileFile, RefusesWhatWouldWriteOtherLines)
+{
+    const QString path = TestPath("inject.ini");
+    const QByteArray start = "[GLOBAL]\r\nLastBD=tvk.mdb\r\n";
+    ASSERT_TRUE(Put(path, start));
+    const struct
+    {
+        const char *section;
+        const char *key;
+        const char *value;
+    } cases[] = {
+        {"GLOBAL", "LastBD", "/films/a\r\n[GLOBAL]\r\nQJPG=1"},
+        {"GLOBAL", "LastBD", "line\nbreak"},
+        {"GLOBAL", "Last\rBD", "x"},
+        {"GLOBAL\n[X]", "LastBD", "x"},
+        {"GL]OBAL", "LastBD", "x"},
+        {"GLOBAL", "Last=BD", "x"},
+        {"GLOBAL", "  ", "x"},
+    };
+    for (const auto &c : cases)
+    {
+        QString error;
+        EXPECT_FALSE(ProfileFile::Write(path, c.section, c.key, c.value, &error)) << c.value;
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(Bytes(path), start);
+    }
+}

@@ -82,4 +82,10 @@ TEST(INI, AFailedWriteReturnsFalse)
     EXPECT_FALSE(IniWrite("GLOBAL", "QJPG", "80", TestPath("missing-folder/global.ini")));
     // A folder standing where the file should be.
     EXPECT_FALSE(IniWrite("GLOBAL", "QJPG", "80", TestHome()));
+    // A path with a line break would add lines of its own.
+    const QString path = TestPath("global.ini");
+    ASSERT_TRUE(IniWrite("GLOBAL", "LastBD", "tvk.mdb", path));
+    EXPECT_FALSE(IniWrite("GLOBAL", "LastBD", "/a\nLoadLastBD=0", path));
+    EXPECT_EQ(IniRead("GLOBAL", "LastBD", path), QString("tvk.mdb"));
+    EXPECT_EQ(IniRead("GLOBAL", "LoadLastBD", path), QString());
 }

@@ -1,0 +1,24 @@
+// Writes a benchmark catalogue: make_catalog <output.mdb> [films, default 30000]
+#include "CatalogMaker.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 2 || args.size() > 3)
+    {
+        std::fprintf(stderr, "usage: make_catalog <output.mdb> [films]\n");
+        return 2;
+    }
+    const int films = args.size() == 3 ? args[2].toInt() : 30000;
+    QString error;
+    if (films <= 0 || !MakeBenchCatalog(args[1], films, &error))
+    {
+        std::fprintf(stderr, "make_catalog: %s\n", qPrintable(error));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,7 @@
+#include "app/DropDownCombo.h"
+
+void DropDownCombo::showPopup()
+{
+    emit DropDown();
+    QComboBox::showPopup();
+}

@@ -1,0 +1,129 @@
+#include "app/FrmMain.h"
+
+#include "Version.h"
+#include "app/Hourglass.h"
+#include "app/Page.h"
+#include "app/SettingsPage.h"
+#include "app/VerticalMenu.h"
+#include "platform/Dialogs.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Twips.h"
+#include "storage/CatalogHost.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QPushButton>
+
+namespace
+{
+
+const char *const kItemCaptions[VerticalMenu::kItemCount] = {
+    "Фильмы", "Редактор", "Новый", "Обложка", "Люди кино", "Настройки", "О программе", "Выход",
+};
+
+QGroupBox *MakeFrame(QWidget *parent, const char *name, int heightTwips)
+{
+    auto *frame = new QGroupBox(parent);
+    frame->setObjectName(QLatin1String(name));
+    frame->setGeometry(
+        Twips::Rect(FrmMain::kFrameLeft, FrmMain::kFrameTop, FrmMain::kFrameWidth, heightTwips));
+    return frame;
+}
+
+} // namespace
+
+FrmMain::FrmMain(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FrmMain"));
+    SetCatalogCaption(QString());
+    resize(Twips::ToPixelsX(kDesignWidth), Twips::ToPixelsY(kDesignHeight));
+    setMinimumSize(kMinWidthPx, kMinHeightPx);
+    BuildFrames();
+    CreateCatalogHost();
+    SetDialogOwner(this);
+    auto settings = std::make_unique<SettingsPage>(*this);
+    m_settings = settings.get();
+    RegisterPage(std::move(settings), {6});
+}
+
+FrmMain::~FrmMain()
+{
+    if (!m_bUnloaded)
+        Form_Unload();
+    if (DialogOwner() == this)
+        SetDialogOwner(nullptr);
+    // Pages hold pointers to controls inside the frames: release them first.
+    m_pages.fill(nullptr);
+    m_ownedPages.clear();
+}
+
+void FrmMain::BuildFrames()
+{
+    VerticalMenu = new ::VerticalMenu(this);
+    VerticalMenu->setGeometry(0, 0, Twips::ToPixelsX(kFrameLeft) - 4,
+                              Twips::ToPixelsY(kFrameHeight) + 10);
+    VerticalMenu->SetMenuCaption(QStringLiteral("Меню"));
+    for (int n = 1; n <= ::VerticalMenu::kItemCount; ++n)
+        VerticalMenu->SetMenuItemCaption(n, QString::fromUtf8(kItemCaptions[n - 1]));
+    VerticalMenu->SetMenuItemHotKey(2, QLatin1Char('n'));
+    connect(VerticalMenu, &::VerticalMenu::MenuItemClick, this,
+            &FrmMain::VerticalMenu_MenuItemClick);
+
+    FrameView = MakeFrame(this, "FrameView", kFrameHeight);
+    FrameAdd = MakeFrame(this, "FrameAdd", kFrameHeight);
+    FrameCover = MakeFrame(this, "FrameCover", kFrameHeight);
+    FrameActer = MakeFrame(this, "FrameActer", kFrameHeight);
+    FrameOption = MakeFrame(this, "FrameOption", kFrameOptionHeight);
+    FrameOption->setTitle(QStringLiteral("Настройки "));
+    FrameOption->hide();
+}
+
+Page *FrmMain::RegisterPage(std::unique_ptr<Page> page, std::initializer_list<int> numbers)
+{
+    Page *raw = page.get();
+    m_ownedPages.push_back(std::move(page));
+    for (int n : numbers)
+    {
+        if (n >= 1 && n <= 6)
+            m_pages[size_t(n)] = raw;
+    }
+    return raw;
+}
+
+Page *FrmMain::PageFor(int number) const
+{
+    return (number >= 1 && number <= 6) ? m_pages[size_t(number)] : nullptr;
+}
+
+void FrmMain::SetCatalogCaption(const QString &catalogPath)
+{
+    const QString name = QStringLiteral("Tavro Video Catalog");
+    setWindowTitle(catalogPath.isEmpty() ? name : name + QStringLiteral(": ") + catalogPath);
+}
+
+void FrmMain::SetSplash(QWidget *splash)
+{
+    m_splash = splash;
+}
+
+void FrmMain::UnloadSplash()
+{
+    if (m_splash)
+    {
+        m_splash->close();
+        m_splash->deleteLater();
+        m_splash = nullptr;
+    }
+}
+
+void FrmMain::ActivateFromOtherInstance()
+{
+    QWidget *target = isVisible() ? this : m_splash.data();
+    if (!target)
+        return;
+    if (target->isMinimized())
+        target->showNormal();
+    target->show();
+    target->raise();
+    target->activateWindow();
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "app/AppState.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+class CatalogHost;
+class Page;
+class QGroupBox;
+class SettingsPage;
+class VerticalMenu;
+
+// The main window: hosts the vertical menu, the five page frames, the shared
+// state and the page switch. The pages' controls and handlers belong to the
+// page objects registered here (src/main.cpp wires them); FrmMain owns them.
+class FrmMain : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Design size of the window and of the page frames, in twips.
+    static constexpr int kDesignWidth = 11880;
+    static constexpr int kDesignHeight = 8595;
+    static constexpr int kFrameLeft = 1260;
+    static constexpr int kFrameTop = 30;
+    static constexpr int kFrameWidth = 10575;
+    static constexpr int kFrameHeight = 8415;
+    static constexpr int kFrameOptionHeight = 8385;
+    static constexpr int kMinWidthPx = 800;
+    static constexpr int kMinHeightPx = 600;
+
+    explicit FrmMain(QWidget *parent = nullptr);
+    ~FrmMain() override;
+
+    AppState &State() { return m_state; }
+    const AppState &State() const { return m_state; }
+
+    // The page frames; a page builds its controls inside its frame.
+    QGroupBox *FrameView = nullptr;   // page 1
+    QGroupBox *FrameAdd = nullptr;    // pages 2 and 3
+    QGroupBox *FrameCover = nullptr;  // page 4
+    QGroupBox *FrameActer = nullptr;  // page 5
+    QGroupBox *FrameOption = nullptr; // page 6
+    ::VerticalMenu *VerticalMenu = nullptr;
+
+    // Takes ownership of `page` and makes it the page for each of `numbers`
+    // (1-6). Call before Form_Load. A number with no page shows its frame.
+    Page *RegisterPage(std::unique_ptr<Page> page, std::initializer_list<int> numbers);
+    Page *PageFor(int number) const;
+    // The Settings page, built by FrmMain itself.
+    SettingsPage &Settings() const { return *m_settings; }
+    // What the database procedures call back into (caption, labels, settings).
+    CatalogHost &Catalog() const { return *m_catalogHost; }
+
+    // The start sequence; shows nothing itself (the caller shows the window).
+    void Form_Load();
+    // The first activation: focus and scroll the film list, unload the splash.
+    void Form_Activate();
+    // The page switch; `group` is not looked at.
+    void VerticalMenu_MenuItemClick(int group, int item);
+
+    // Reads `name`.ini and, for "global", the catalogue's own file after it.
+    void ReadSettings(const QString &name);
+    // Applies the language pack g_sLangFile to the window (message 18 when missing).
+    void ComLangOk();
+
+    // The window caption: the program's name, and the catalogue when one is open.
+    void SetCatalogCaption(const QString &catalogPath);
+
+    // The splash shown while loading; unloaded by the first activation or the
+    // Settings page, whichever comes first.
+    void SetSplash(QWidget *splash);
+    void UnloadSplash();
+    QWidget *Splash() const { return m_splash.data(); }
+
+    // Another start of the program asked for this window: restore and raise it.
+    void ActivateFromOtherInstance();
+
+signals:
+    // The film list's column headers or widths in AppState changed (settings
+    // read, language pack applied); the Films page shows them.
+    void ListColumnsChanged();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    class LangHost;
+    class CatalogHostImpl;
+
+    void BuildFrames();
+    void CreateCatalogHost();
+    void PrepareFirstStart();
+    bool OpenCatalogAtStart();
+    bool CreateEmptyCatalog(const QString &path);
+    void OpenPeopleAtStart();
+    void ApplyResizeRules();
+    void Form_Unload();
+    bool ResolveSettingsLeave(int page);
+    bool ResolvePendingEdit(int pageNumber, bool people);
+    void TearDown();
+    void BuildPage(int page);
+    bool GuardEditorPage(int page);
+    void SaveLastItem();
+    void CloseDatabases();
+
+    AppState m_state;
+    std::vector<std::unique_ptr<Page>> m_ownedPages;
+    std::array<Page *, 7> m_pages{};
+    SettingsPage *m_settings = nullptr;
+    std::unique_ptr<CatalogHost> m_catalogHost;
+    QPointer<QWidget> m_splash;
+    bool m_bUnloaded = false;
+};
+
+// Moves `form` back onto its screen (twips rules of the original layout).
+void KeepFormOnScreen(QWidget *form);

@@ -1,0 +1,84 @@
+// Settings reading and language packs as they touch the whole window.
+#include "app/FrmMain.h"
+
+#include "app/Hourglass.h"
+#include "app/SettingsPage.h"
+#include "platform/Dialogs.h"
+#include "platform/ProgramFolder.h"
+#include "settings/LangPack.h"
+#include "settings/Settings.h"
+#include "storage/Database.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+
+class FrmMain::LangHost : public SettingsHost
+{
+public:
+    explicit LangHost(FrmMain &form) : m_form(form) {}
+    void ApplyLanguagePack() override { m_form.ComLangOk(); }
+
+private:
+    FrmMain &m_form;
+};
+
+void FrmMain::ReadSettings(const QString &name)
+{
+    LangHost host(*this);
+    ::ReadSettings(m_state, name, &host);
+    m_settings->ShowSettings();
+    emit ListColumnsChanged();
+}
+
+void FrmMain::ComLangOk()
+{
+    AppState &s = m_state;
+    LangPack pack;
+    if (!LangFileExists(s.g_sLangFile) || !pack.Load(s.g_sLangFile))
+    {
+        ShowMessage(s, 18, Dialogs::vbOKOnly);
+        return;
+    }
+    Hourglass busy;
+    setUpdatesEnabled(false);
+    ApplyLangPack(this, pack, LangScope::MainWindow);
+    for (int n = 1; n < s.g_iColNN && n < int(s.m_aListColumns.size()); ++n)
+        s.m_aListColumns[size_t(n)].header = pack.Read(QStringLiteral("ListView.CH%1").arg(n));
+    LoadMessageTable(s, pack);
+    s.m_sViewCaption = FrameView->title();
+    s.m_sActerCaption = FrameActer->title();
+    if (auto *mark = findChild<QLabel *>(QStringLiteral("LActMarkCount")))
+        s.m_sMarkCaption = mark->text();
+    else
+        s.m_sMarkCaption = pack.Read(QStringLiteral("LActMarkCount.Caption"));
+    setUpdatesEnabled(true);
+    emit ListColumnsChanged();
+}
+
+// Language packs and read.me come with the program; a fresh program folder
+// gets them, the default settings, an empty catalogue and an empty people
+// register, as an installation carries them.
+void FrmMain::PrepareFirstStart()
+{
+    for (const char *name : {"rus.lng", "eng.lng", "read.me"})
+    {
+        const QString target = ProgramFile(QLatin1String(name));
+        const QString source = QStringLiteral(":/res/") + QLatin1String(name);
+        if (!QFileInfo::exists(target) && QFileInfo::exists(source))
+        {
+            QFile::copy(source, target);
+            QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner);
+        }
+    }
+    if (QFileInfo::exists(ProgramFile(QStringLiteral("global.ini"))))
+        return;
+    WriteDefaultSettings(QStringLiteral("global.ini"));
+    const QString catalog = ProgramFile(QStringLiteral("tvk.mdb"));
+    if (!QFileInfo::exists(catalog))
+        CreateEmptyCatalog(catalog);
+    const QString people = ProgramFile(QStringLiteral("people.mdb"));
+    if (!QFileInfo::exists(people))
+        WriteTemplate(kPeopleTemplate, people);
+}

@@ -1,0 +1,205 @@
+// Start sequence, first activation, resize rules and shutdown of the main window.
+#include "app/FrmMain.h"
+
+#include "app/Page.h"
+#include "app/SettingsPage.h"
+#include "app/VerticalMenu.h"
+#include "platform/MainMod.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Twips.h"
+#include "settings/INI.h"
+
+#include <QAbstractItemView>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QScreen>
+#include <QTime>
+#include <QTimer>
+#include <cstdlib>
+#include <set>
+
+namespace
+{
+
+QAbstractItemView *FindListView(QWidget *form)
+{
+    return form->findChild<QAbstractItemView *>(QStringLiteral("ListView"));
+}
+
+template <typename F> void ForEachPage(const std::array<Page *, 7> &pages, F f)
+{
+    std::set<Page *> done;
+    for (Page *page : pages)
+    {
+        if (page && done.insert(page).second)
+            f(page);
+    }
+}
+
+} // namespace
+
+void FrmMain::Form_Load()
+{
+    AppState &s = m_state;
+    std::srand(unsigned(QTime::currentTime().msecsSinceStartOfDay()));
+    if (QAbstractItemView *list = FindListView(this))
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+    s.g_bFirstActivate = true;
+    if (const QScreen *screen = this->screen())
+    {
+        const QRect area = screen->geometry();
+        move(area.left() + (area.width() - width()) / 2,
+             area.top() + (area.height() - height()) / 2);
+    }
+    KeepFormOnScreen(this);
+    s.g_bListDirty = true;
+    s.g_bWinNT = !qEnvironmentVariableIsEmpty("OS");
+    // Cover font holders before the settings name their fonts.
+    s.m_fontV.setFamily(QStringLiteral("Arial Cyr"));
+    s.m_fontH.setFamily(QStringLiteral("Arial Cyr"));
+    // The window system keeps the minimum size; there is no AutoPlay to refuse here.
+    setMinimumSize(kMinWidthPx, kMinHeightPx);
+    s.g_sngAspect = 1;
+    PrepareFirstStart();
+    ReadSettings(QStringLiteral("global"));
+    s.g_bNoCatalog = false;
+    if (!OpenCatalogAtStart())
+        s.g_bNoCatalog = true;
+    OpenPeopleAtStart();
+    s.g_iSortColumn = 0;
+    GetDecimalSeparator();
+    int first = 6;
+    if (s.m_bLoadLastBD && !s.g_bNoCatalog)
+        first = 1;
+    else
+        s.g_bListDirty = true;
+    VerticalMenu_MenuItemClick(1, first);
+}
+
+void FrmMain::Form_Activate()
+{
+    AppState &s = m_state;
+    QWidget *viewer = findChild<QWidget *>(QStringLiteral("FormShowPic"));
+    if (viewer && viewer->isVisible())
+        return;
+    QAbstractItemView *list = FindListView(this);
+    if (!list || !list->isVisible() || !s.g_bFirstActivate)
+        return;
+    s.g_bFirstActivate = false;
+    list->setFocus();
+    if (QAbstractItemModel *model = list->model(); model && model->rowCount() > 0)
+    {
+        const int rows = model->rowCount();
+        list->scrollTo(model->index(0, 0));
+        list->scrollTo(model->index(rows - 1, 0));
+        if (s.g_lListIndex >= 1 && s.g_lListIndex <= rows)
+            list->scrollTo(model->index(s.g_lListIndex - 1, 0));
+    }
+    UnloadSplash();
+}
+
+bool FrmMain::event(QEvent *e)
+{
+    const bool result = QWidget::event(e);
+    if (e->type() == QEvent::WindowActivate)
+        Form_Activate();
+    return result;
+}
+
+void FrmMain::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    if (isMinimized())
+    {
+        ForEachPage(m_pages, [](Page *page) { page->WindowMinimised(); });
+        return;
+    }
+    ApplyResizeRules();
+}
+
+void FrmMain::changeEvent(QEvent *e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange && isMinimized())
+        ForEachPage(m_pages, [](Page *page) { page->WindowMinimised(); });
+}
+
+void FrmMain::ApplyResizeRules()
+{
+    const int w = Twips::ToTwipsX(width());
+    const int h = Twips::ToTwipsY(height());
+    FrameView->resize(std::max(0, Twips::ToPixelsX(w - 1440)),
+                      std::max(0, Twips::ToPixelsY(h - 450)));
+    VerticalMenu->resize(VerticalMenu->width(), FrameView->height() + 10);
+    FrameCover->resize(FrameView->size());
+    const int left = (FrameView->width() - FrameActer->width() + 168) / 2;
+    const int top = (FrameView->height() - FrameActer->height()) / 2;
+    FrameAdd->move(left, top);
+    FrameOption->move(left, top);
+    FrameActer->move(left, top);
+    ForEachPage(m_pages, [](Page *page) { page->LayoutPage(); });
+}
+
+void FrmMain::closeEvent(QCloseEvent *e)
+{
+    if (!m_bUnloaded)
+        Form_Unload();
+    e->accept();
+}
+
+void FrmMain::Form_Unload()
+{
+    m_bUnloaded = true;
+    ForEachPage(m_pages, [](Page *page) { page->Shutdown(); });
+    SaveLastItem();
+    m_state.m_cFrames.reset();
+    CloseDatabases();
+    UnloadSplash();
+}
+
+void FrmMain::SaveLastItem()
+{
+    QAbstractItemView *list = FindListView(this);
+    QAbstractItemModel *model = list ? list->model() : nullptr;
+    if (!model || model->rowCount() == 0)
+        return;
+    QModelIndex current = list->currentIndex();
+    const int row = current.isValid() ? current.row() : 0;
+    const QString nn = model->index(row, m_state.g_iColNN - 1).data().toString();
+    m_state.g_lLastItem = int32_t(nn.trimmed().toLong());
+    IniWrite(QStringLiteral("LIST"), QStringLiteral("LastItem"),
+             QLatin1Char(' ') + QString::number(m_state.g_lLastItem), m_state.g_sIniPath);
+}
+
+void FrmMain::CloseDatabases()
+{
+    m_state.CloseCatalog();
+    m_state.ClosePeople();
+}
+
+void KeepFormOnScreen(QWidget *form)
+{
+    const QScreen *screen = form->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    QRect frame = form->frameGeometry();
+    int left = frame.left();
+    int top = frame.top();
+    if (frame.width() <= area.width())
+    {
+        if (left + frame.width() > area.right() + 1)
+            left = area.right() + 1 - frame.width();
+        if (left < area.left())
+            left = area.left();
+    }
+    if (frame.height() <= area.height())
+    {
+        if (top + frame.height() > area.bottom() + 1)
+            top = area.bottom() + 1 - frame.height() - Twips::ToPixelsY(100);
+        if (top < area.top())
+            top = area.top();
+    }
+    if (left != frame.left() || top != frame.top())
+        form->move(left, top);
+}

@@ -1,0 +1,173 @@
+// The page switch: resolve unsaved work on the page being left, tear the
+// shared controls down, build the requested page.
+#include "app/FrmMain.h"
+
+#include "app/Hourglass.h"
+#include "app/Page.h"
+#include "app/SettingsPage.h"
+#include "app/VerticalMenu.h"
+#include "app/frmSplash.h"
+#include "platform/Dialogs.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Shell.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+#include <optional>
+#include <set>
+
+namespace
+{
+
+enum PageNumber
+{
+    kFilms = 1,
+    kEditor = 2,
+    kNew = 3,
+    kCover = 4,
+    kPeople = 5,
+    kSettings = 6,
+    kAbout = 7,
+    kExit = 8,
+};
+
+} // namespace
+
+void FrmMain::VerticalMenu_MenuItemClick(int /*group*/, int item)
+{
+    AppState &s = m_state;
+    if (s.g_bNoCatalog)
+        s.g_sCatalogPath.clear();
+    if (s.g_bExportExpanded)
+        m_settings->ComUpDownHid_Click();
+    if (item != kNew && item == s.g_iCurPage)
+        return;
+    if (item == kAbout)
+    {
+        const int answer =
+            TheDialogs().MsgBox(VersionCaption() + s.g_asMsg[7], Dialogs::vbOKCancel);
+        if (answer == Dialogs::vbOK)
+            TheShell().OpenInTextEditor(ProgramFile(QStringLiteral("read.me")));
+        return;
+    }
+    if (!ResolveSettingsLeave(item))
+        return;
+    if (!ResolvePendingEdit(kPeople, true) || !ResolvePendingEdit(kEditor, false))
+        return;
+    TearDown();
+    if (s.g_sCatalogPath.isEmpty() && item <= kAbout)
+    {
+        m_settings->ComCompact->setEnabled(false);
+        if (s.m_bSettingsSaved)
+        {
+            FrameOption->show();
+            ShowMessage(s, 21, Dialogs::vbInformation);
+            m_settings->ComOpenBD->setFocus();
+        }
+        BuildPage(kSettings);
+        return;
+    }
+    if ((item == kEditor || item == kNew) && !GuardEditorPage(item))
+        return;
+    BuildPage(item);
+}
+
+bool FrmMain::ResolveSettingsLeave(int page)
+{
+    if (page != kSettings && m_state.g_iCurPage == kSettings && !m_state.m_bSettingsSaved)
+    {
+        if (ShowMessage(m_state, 6, Dialogs::vbYesNo) == Dialogs::vbYes)
+            m_settings->ComOptSave_Click();
+    }
+    return true;
+}
+
+// Message 6 with Yes, No and Cancel for a pending person (People page) or
+// film (Editor page) record. Returns false when the user chose Cancel.
+bool FrmMain::ResolvePendingEdit(int pageNumber, bool people)
+{
+    Page *page = PageFor(pageNumber);
+    if (!page || !page->HasPendingEdit())
+        return true;
+    page->PreparePendingQuestion();
+    switch (ShowMessage(m_state, 6, Dialogs::vbYesNoCancel))
+    {
+    case Dialogs::vbYes:
+        page->SavePendingEdit();
+        if (people)
+            m_state.g_bActerEdit = false;
+        else
+            m_state.g_bListDirty = true;
+        return true;
+    case Dialogs::vbNo:
+        page->CancelPendingEdit();
+        return true;
+    default:
+        page->KeepPendingEdit();
+        return false;
+    }
+}
+
+void FrmMain::TearDown()
+{
+    if (m_state.m_cFrames)
+        m_state.m_cFrames->setFilename(QString());
+    std::set<Page *> done;
+    for (size_t n = 1; n < m_pages.size(); ++n)
+    {
+        Page *page = m_pages[n];
+        if (page && done.insert(page).second)
+            page->TearDown();
+    }
+    for (QGroupBox *frame : {FrameView, FrameAdd, FrameCover, FrameActer, FrameOption})
+        frame->hide();
+}
+
+// The guards of the Editor and New pages; false when they fell back to Films.
+bool FrmMain::GuardEditorPage(int page)
+{
+    AppState &s = m_state;
+    bool refused = (page == kEditor && s.g_bMultiSel);
+    if (!refused && s.g_bCatalogReadOnly)
+    {
+        ShowMessage(s, 24, Dialogs::vbInformation);
+        refused = true;
+    }
+    else if (!refused && s.g_bCatalogLocked)
+    {
+        ShowMessage(s, 22, Dialogs::vbInformation);
+        refused = true;
+    }
+    if (!refused)
+        return true;
+    // Set first so that the switch to Films is not taken for a repeat.
+    s.g_iCurPage = page;
+    VerticalMenu_MenuItemClick(1, kFilms);
+    return false;
+}
+
+void FrmMain::BuildPage(int page)
+{
+    if (page == kExit)
+    {
+        close();
+        return;
+    }
+    std::optional<Hourglass> busy;
+    if (page >= kNew && page <= kSettings)
+        busy.emplace();
+    if (page == kFilms || page == kEditor || page == kNew)
+        m_state.m_cFrames = std::make_unique<cAVIFrameExtract>(m_state);
+    if (Page *owner = PageFor(page))
+        owner->Build(page);
+    else if (page == kFilms)
+        FrameView->show();
+    else if (page == kEditor || page == kNew)
+        FrameAdd->show();
+    else if (page == kCover)
+        FrameCover->show();
+    else if (page == kPeople)
+        FrameActer->show();
+    m_state.g_iCurPage = page;
+    VerticalMenu->SetMenuItemCur(page);
+}

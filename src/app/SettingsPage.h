@@ -1,0 +1,124 @@
+#pragma once
+
+#include "app/Page.h"
+
+#include <QObject>
+#include <array>
+
+class FrmMain;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+struct AppState;
+
+// The Settings page on FrameOption: database commands, general options, the
+// export fields, the language, the printer and the three fonts. The values
+// live in AppState; the controls show them and every handler writes back.
+class SettingsPage : public QObject, public Page
+{
+    Q_OBJECT
+
+public:
+    explicit SettingsPage(FrmMain &form);
+
+    void Build(int number) override;
+    void TearDown() override;
+
+    // Shows the values of the state in the controls (after settings were read).
+    void ShowSettings();
+    // The database labels: catalogue path and the two sizes in KB.
+    void ShowDatabaseLabels();
+
+    void ComNewBD_Click();
+    void ComOpenBD_Click();
+    void ComCompact_Click();
+    void ComCompactA_Click();
+    void ComOptSave_Click();
+    void ComUpDownHid_Click();
+    void ComMarkAll_Click();
+    void ComUnmarkAll_Click();
+    void CheckLoadLastBD_Click();
+    void TextQJPGHid_LostFocus();
+    void cboPrinterHid_LostFocus();
+    void ComboCDHid_Change();
+    void ComboCDHid_DropDown();
+    void ComboLangHid_LostFocus();
+    void ComLangOk_Click();
+    void ComFontV_Click();
+    void ComFontH_Click();
+    void ComFontLV_Click();
+    void CommandHid_Click();
+
+    QGroupBox *FrameBD = nullptr;
+    QPushButton *ComNewBD = nullptr;
+    QPushButton *ComOpenBD = nullptr;
+    QPushButton *ComCompact = nullptr;
+    QPushButton *ComCompactA = nullptr;
+    QLabel *LCurrBD = nullptr;
+    QLabel *LabelCurrBDHid = nullptr;
+    QLabel *LBDSize = nullptr;
+    QLabel *LBDSizeHid = nullptr;
+    QLabel *LABDSize = nullptr;
+    QLabel *LABDSizeHid = nullptr;
+
+    QGroupBox *FrGlobal = nullptr;
+    QCheckBox *CheckLoadLastBD = nullptr;
+    QLabel *LCD = nullptr;
+    QComboBox *ComboCDHid = nullptr;
+    QLabel *LQJPG = nullptr;
+    QLineEdit *TextQJPGHid = nullptr;
+    QCheckBox *CheckSavBigPix = nullptr;
+    QCheckBox *CheckCDAutorun = nullptr;
+
+    QGroupBox *FrExport = nullptr;
+    std::array<QCheckBox *, 21> Ch{};
+    QPushButton *ComMarkAll = nullptr;
+    QPushButton *ComUnmarkAll = nullptr;
+    QPushButton *ComUpDownHid = nullptr;
+
+    QGroupBox *FrLang = nullptr;
+    QComboBox *ComboLangHid = nullptr;
+    QPushButton *ComLangOk = nullptr;
+
+    QGroupBox *FrPrinter = nullptr;
+    QLabel *LPrinter = nullptr;
+    QComboBox *cboPrinterHid = nullptr;
+
+    QGroupBox *FrFont = nullptr;
+    QLabel *LVFont = nullptr;
+    QLabel *LHFont = nullptr;
+    QLabel *LLVFont = nullptr;
+    QPushButton *ComFontV = nullptr;
+    QPushButton *ComFontH = nullptr;
+    QPushButton *ComFontLV = nullptr;
+    QLineEdit *TextFontV = nullptr;
+    QLineEdit *TextFontH = nullptr;
+    QLineEdit *TextFontLV = nullptr;
+    QLabel *LblFontVHid = nullptr;
+    QLabel *LblFontHHid = nullptr;
+    QLabel *LblFontLVHid = nullptr;
+
+    QPushButton *ComOptSave = nullptr;
+    QPushButton *CommandHid = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void BuildDatabaseFrame();
+    void BuildGlobalFrame();
+    void BuildExportFrame();
+    void BuildLanguageFrame();
+    void BuildPrinterFrame();
+    void BuildFontFrame();
+    void Connect();
+    void ShowFonts();
+    void RefillPrinters();
+    void ChooseFont(int which);
+
+    FrmMain &m_form;
+    AppState &m_state;
+};

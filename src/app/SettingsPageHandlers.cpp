@@ -1,0 +1,327 @@
+// The Settings page's handlers: which of them mark the settings as changed,
+// and how the values travel between the controls and AppState.
+#include "app/DropDownCombo.h"
+#include "app/FrmMain.h"
+#include "app/Hourglass.h"
+#include "app/SettingsPage.h"
+#include "platform/Dialogs.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Twips.h"
+#include "settings/DrivesMod.h"
+#include "settings/LangPack.h"
+#include "settings/Printers.h"
+#include "settings/Settings.h"
+#include "storage/CatalogFiles.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTreeView>
+
+namespace
+{
+
+QColor ColorOf(uint32_t bgr)
+{
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+uint32_t BgrOf(const QColor &color)
+{
+    return uint32_t(color.red()) | (uint32_t(color.green()) << 8) | (uint32_t(color.blue()) << 16);
+}
+
+} // namespace
+
+void SettingsPage::Connect()
+{
+    connect(ComNewBD, &QPushButton::clicked, this, &SettingsPage::ComNewBD_Click);
+    connect(ComOpenBD, &QPushButton::clicked, this, &SettingsPage::ComOpenBD_Click);
+    connect(ComCompact, &QPushButton::clicked, this, &SettingsPage::ComCompact_Click);
+    connect(ComCompactA, &QPushButton::clicked, this, &SettingsPage::ComCompactA_Click);
+    connect(ComOptSave, &QPushButton::clicked, this, &SettingsPage::ComOptSave_Click);
+    connect(ComUpDownHid, &QPushButton::clicked, this, &SettingsPage::ComUpDownHid_Click);
+    connect(ComMarkAll, &QPushButton::clicked, this, &SettingsPage::ComMarkAll_Click);
+    connect(ComUnmarkAll, &QPushButton::clicked, this, &SettingsPage::ComUnmarkAll_Click);
+    connect(CheckLoadLastBD, &QCheckBox::clicked, this, &SettingsPage::CheckLoadLastBD_Click);
+    connect(ComLangOk, &QPushButton::clicked, this, &SettingsPage::ComLangOk_Click);
+    connect(ComFontV, &QPushButton::clicked, this, &SettingsPage::ComFontV_Click);
+    connect(ComFontH, &QPushButton::clicked, this, &SettingsPage::ComFontH_Click);
+    connect(ComFontLV, &QPushButton::clicked, this, &SettingsPage::ComFontLV_Click);
+    connect(CommandHid, &QPushButton::clicked, this, &SettingsPage::CommandHid_Click);
+    connect(ComboCDHid, &QComboBox::editTextChanged, this, &SettingsPage::ComboCDHid_Change);
+    connect(static_cast<DropDownCombo *>(ComboCDHid), &DropDownCombo::DropDown, this,
+            &SettingsPage::ComboCDHid_DropDown);
+    connect(CheckSavBigPix, &QCheckBox::toggled, this,
+            [this](bool on) { m_state.m_bSaveBigPix = on; });
+    for (int i = 0; i < SettingsState::kExportCount; ++i)
+        connect(Ch[size_t(i)], &QCheckBox::toggled, this,
+                [this, i](bool on) { m_state.m_abExport[size_t(i)] = on; });
+    connect(TextQJPGHid, &QLineEdit::textChanged, this,
+            [this](const QString &text) { m_state.m_sQJPG = text; });
+    connect(cboPrinterHid, &QComboBox::editTextChanged, this,
+            [this](const QString &text) { m_state.m_sCurrentPrinter = text; });
+    connect(ComboLangHid, &QComboBox::editTextChanged, this,
+            [this](const QString &text) { m_state.m_sLastLang = text; });
+    connect(ComboLangHid, &QComboBox::activated, this, [this] { ComboLangHid_LostFocus(); });
+    for (QWidget *w : {static_cast<QWidget *>(TextQJPGHid), static_cast<QWidget *>(cboPrinterHid),
+                       static_cast<QWidget *>(ComboLangHid)})
+        w->installEventFilter(this);
+}
+
+bool SettingsPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut)
+    {
+        if (watched == TextQJPGHid)
+            TextQJPGHid_LostFocus();
+        else if (watched == cboPrinterHid)
+            cboPrinterHid_LostFocus();
+        else if (watched == ComboLangHid)
+            ComboLangHid_LostFocus();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void SettingsPage::Build(int)
+{
+    m_state.m_bSettingsSaved = true;
+    m_state.g_bNewPage = false;
+    m_state.g_bEditPage = false;
+    RefillPrinters();
+    ShowFonts();
+    ShowDatabaseLabels();
+    m_form.FrameOption->show();
+    m_form.UnloadSplash();
+}
+
+void SettingsPage::TearDown()
+{
+    ComCompact->setEnabled(true);
+}
+
+void SettingsPage::ShowDatabaseLabels()
+{
+    if (!m_state.g_sCatalogPath.isEmpty())
+    {
+        LabelCurrBDHid->setText(m_state.g_sCatalogPath);
+        LBDSizeHid->setText(FileSizeKbText(m_state.g_sCatalogPath));
+    }
+    const QString people = m_state.g_sPeoplePath.isEmpty()
+                               ? ProgramFile(QStringLiteral("people.mdb"))
+                               : m_state.g_sPeoplePath;
+    LABDSizeHid->setText(FileSizeKbText(people));
+}
+
+void SettingsPage::ShowSettings()
+{
+    const SettingsState &s = m_state;
+    {
+        QSignalBlocker block(ComboCDHid);
+        ComboCDHid->setEditText(s.m_sCDdrive);
+    }
+    TextQJPGHid->setText(s.m_sQJPG);
+    CheckSavBigPix->setChecked(s.m_bSaveBigPix);
+    CheckLoadLastBD->setChecked(s.m_bLoadLastBD);
+    for (int i = 0; i < SettingsState::kExportCount; ++i)
+        Ch[size_t(i)]->setChecked(s.m_abExport[size_t(i)]);
+    const QString lastLang = s.m_sLastLang;
+    const QStringList languages = s.m_asLanguages;
+    ComboLangHid->clear();
+    ComboLangHid->addItems(languages);
+    ComboLangHid->setEditText(lastLang);
+    cboPrinterHid->setEditText(s.m_sCurrentPrinter);
+    ShowFonts();
+}
+
+void SettingsPage::ShowFonts()
+{
+    LblFontVHid->setFont(m_state.m_fontV);
+    LblFontHHid->setFont(m_state.m_fontH);
+    LblFontLVHid->setFont(m_state.m_fontLV);
+    TextFontV->setText(FontDescription(m_state.m_fontV));
+    TextFontH->setText(FontDescription(m_state.m_fontH));
+    TextFontLV->setText(FontDescription(m_state.m_fontLV));
+}
+
+void SettingsPage::RefillPrinters()
+{
+    const QString text = cboPrinterHid->currentText();
+    cboPrinterHid->clear();
+    cboPrinterHid->addItems(InstalledPrinters());
+    cboPrinterHid->addItem(QStringLiteral("Null"));
+    cboPrinterHid->setEditText(text);
+    if (text != QLatin1String("Null") && SelectPrinter(text))
+        cboPrinterHid->setEditText(QStringLiteral("Null"));
+}
+
+void SettingsPage::ComNewBD_Click()
+{
+    ::ComNewBD(m_state, m_form.Catalog());
+}
+
+void SettingsPage::ComOpenBD_Click()
+{
+    ::ComOpenBD(m_state, m_form.Catalog());
+}
+
+void SettingsPage::ComCompact_Click()
+{
+    ::ComCompact(m_state, m_form.Catalog());
+}
+
+void SettingsPage::ComCompactA_Click()
+{
+    ::ComCompactA(m_state, m_form.Catalog());
+}
+
+void SettingsPage::ComOptSave_Click()
+{
+    Hourglass busy;
+    // The list's columns may have been dragged wider or narrower.
+    if (auto *list = m_form.findChild<QTreeView *>(QStringLiteral("ListView")))
+    {
+        for (int n = 1; n <= 18 && n <= list->header()->count(); ++n)
+        {
+            if (n != 6)
+                m_state.m_aListColumns[size_t(n)].width =
+                    Twips::ToTwipsX(list->header()->sectionSize(n - 1));
+        }
+    }
+    SaveSettings(m_state);
+    m_state.m_bSettingsSaved = true;
+}
+
+void SettingsPage::ComUpDownHid_Click()
+{
+    m_state.g_bExportExpanded = !m_state.g_bExportExpanded;
+    const QRect g = FrExport->geometry();
+    const int height = Twips::ToPixelsY(m_state.g_bExportExpanded ? 2475 : 765);
+    FrExport->setGeometry(g.x(), g.y(), g.width(), height);
+    ComUpDownHid->setText(m_state.g_bExportExpanded ? QStringLiteral("^") : QStringLiteral("v"));
+    FrExport->raise();
+}
+
+void SettingsPage::ComMarkAll_Click()
+{
+    for (QCheckBox *box : Ch)
+        box->setChecked(true);
+}
+
+void SettingsPage::ComUnmarkAll_Click()
+{
+    for (QCheckBox *box : Ch)
+        box->setChecked(false);
+}
+
+void SettingsPage::CheckLoadLastBD_Click()
+{
+    m_state.m_bLoadLastBD = CheckLoadLastBD->isChecked();
+    m_state.m_bSettingsSaved = false;
+}
+
+void SettingsPage::TextQJPGHid_LostFocus()
+{
+    const double value = VbVal(TextQJPGHid->text());
+    if (!(value >= 1 && value <= 100))
+        TextQJPGHid->setText(QStringLiteral("80"));
+    m_state.g_lJpegQuality = QualityFromText(TextQJPGHid->text());
+    m_state.m_sQJPG = TextQJPGHid->text();
+    m_state.m_bSettingsSaved = false;
+}
+
+void SettingsPage::cboPrinterHid_LostFocus()
+{
+    const QString name = cboPrinterHid->currentText();
+    if (name == QLatin1String("Null"))
+        return;
+    if (SelectPrinter(name))
+    {
+        ShowMessage(m_state, 14, Dialogs::vbOKOnly);
+        cboPrinterHid->setEditText(QStringLiteral("Null"));
+        return;
+    }
+    m_state.m_sCurrentPrinter = name;
+    m_state.m_bSettingsSaved = false;
+}
+
+void SettingsPage::ComboCDHid_Change()
+{
+    m_state.m_sCDdrive = ComboCDHid->currentText();
+    m_state.m_bSettingsSaved = false;
+}
+
+void SettingsPage::ComboCDHid_DropDown()
+{
+    {
+        QSignalBlocker block(ComboCDHid);
+        FillCDDrives(*ComboCDHid, QString());
+    }
+    m_state.m_sCDdrive = ComboCDHid->currentText();
+    m_state.m_bSettingsSaved = false;
+}
+
+void SettingsPage::ComboLangHid_LostFocus()
+{
+    const QString name = ComboLangHid->currentText();
+    m_state.m_sLastLang = name;
+    for (int i = 0; i < m_state.m_asLanguages.size(); ++i)
+    {
+        if (m_state.m_asLanguages.at(i) == name)
+        {
+            m_state.g_sLangFile = ProgramFile(m_state.m_asLanguageFiles.value(i));
+            break;
+        }
+    }
+    m_state.m_bSettingsSaved = false;
+}
+
+void SettingsPage::ComLangOk_Click()
+{
+    m_form.ComLangOk();
+}
+
+void SettingsPage::ChooseFont(int which)
+{
+    QFont *fonts[] = {&m_state.m_fontV, &m_state.m_fontH, &m_state.m_fontLV};
+    uint32_t *colors[] = {&m_state.g_lVFontColor, &m_state.g_lHFontColor, &m_state.g_lLVFontColor};
+    uint32_t &color = *colors[which];
+    if (color == 0)
+        color = 1;
+    Dialogs::FontChoice choice{*fonts[which], ColorOf(color)};
+    if (TheDialogs().ChooseFont(choice))
+    {
+        *fonts[which] = choice.font;
+        color = BgrOf(choice.color);
+        ShowFonts();
+    }
+    m_state.m_bSettingsSaved = false;
+}
+
+void SettingsPage::ComFontV_Click()
+{
+    ChooseFont(0);
+}
+
+void SettingsPage::ComFontH_Click()
+{
+    ChooseFont(1);
+}
+
+void SettingsPage::ComFontLV_Click()
+{
+    ChooseFont(2);
+    m_state.g_bListDirty = true;
+}
+
+void SettingsPage::CommandHid_Click()
+{
+    WriteControlsList(m_form.window(), ProgramFile(QStringLiteral("controls.txt")));
+}

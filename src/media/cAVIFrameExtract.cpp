@@ -1,0 +1,145 @@
+#include "media/cAVIFrameExtract.h"
+
+#include "media/FrameDib.h"
+#include "media/MediaState.h"
+#include "platform/Dialogs.h"
+#include "platform/VideoDecoder.h"
+
+#include <QPainter>
+
+cAVIFrameExtract::cAVIFrameExtract(MediaState &state, const VideoDecoder::Limits &limits)
+    : m_state(state), m_decoder(std::make_unique<VideoDecoder>(limits))
+{
+}
+
+cAVIFrameExtract::~cAVIFrameExtract()
+{
+    CloseVideo();
+}
+
+QString cAVIFrameExtract::filename() const
+{
+    return m_sFilename;
+}
+
+void cAVIFrameExtract::setFilename(const QString &path)
+{
+    if (path.isEmpty())
+    {
+        CloseVideo();
+        return;
+    }
+    CloseVideo();
+    m_sFilename = path;
+    OpenVideo();
+}
+
+bool cAVIFrameExtract::OpenVideo()
+{
+    m_state.g_bFrameSourceFailed = false;
+    switch (m_decoder->Open(m_sFilename))
+    {
+    case VideoDecoder::OpenStatus::Ok:
+        return true;
+    case VideoDecoder::OpenStatus::NoDecoder:
+        TheDialogs().MsgBox(m_state.g_asMsg[9] + QStringLiteral(" (") + m_state.g_sVideo +
+                                QLatin1Char(')'),
+                            Dialogs::vbOKOnly | Dialogs::vbInformation);
+        break;
+    case VideoDecoder::OpenStatus::CannotOpen:
+        // An empty title is the program's title.
+        TheDialogs().MsgBox(m_state.g_asMsg[10] + QStringLiteral("\r\n") + m_sFilename,
+                            Dialogs::vbOKOnly | Dialogs::vbInformation, QString());
+        break;
+    }
+    m_state.g_bFrameSourceFailed = true;
+    return false;
+}
+
+void cAVIFrameExtract::CloseVideo()
+{
+    if (m_decoder->IsOpen())
+        m_decoder->Close();
+}
+
+bool cAVIFrameExtract::IsOpen() const
+{
+    return m_decoder->IsOpen();
+}
+
+int32_t cAVIFrameExtract::AVIStreamLength() const
+{
+    return int32_t(std::min<int64_t>(m_decoder->FrameCount(), INT32_MAX));
+}
+
+QImage cAVIFrameExtract::FrameImage(int32_t frame)
+{
+    return m_decoder->Frame(frame);
+}
+
+void cAVIFrameExtract::DrawFrame(QPainter &target, int32_t frame, int x, int y, int width,
+                                 int height, bool /*transparent*/)
+{
+    const QImage image = m_decoder->Frame(frame);
+    if (image.isNull())
+        return;
+    const int w = width == -1 ? image.width() : width;
+    const int h = height == -1 ? image.height() : height;
+    if (w == image.width() && h == image.height())
+    {
+        target.drawImage(QPoint(x, y), image);
+        return;
+    }
+    target.save();
+    target.setRenderHint(QPainter::SmoothPixmapTransform);
+    target.drawImage(QRect(x, y, w, h), image);
+    target.restore();
+}
+
+void cAVIFrameExtract::DrawFrame(QImage &target, int32_t frame, int x, int y, int width, int height,
+                                 bool transparent)
+{
+    if (target.isNull())
+        return;
+    QPainter painter(&target);
+    DrawFrame(painter, frame, x, y, width, height, transparent);
+}
+
+QImage cAVIFrameExtract::FramePicture(int32_t frame, int width, int height, int32_t backColour)
+{
+    const QImage image = m_decoder->Frame(frame);
+    if (image.isNull())
+        return {};
+    const int w = width == -1 ? image.width() : width;
+    const int h = height == -1 ? image.height() : height;
+    if (w <= 0 || h <= 0)
+        return {};
+    QImage picture(w, h, QImage::Format_RGB32);
+    if (picture.isNull())
+        return {};
+    // -1 asks for no fill; the frame covers the picture, black only keeps it defined.
+    if (backColour == -1)
+        picture.fill(Qt::black);
+    else
+        picture.fill(
+            QColor(backColour & 0xFF, (backColour >> 8) & 0xFF, (backColour >> 16) & 0xFF));
+    DrawFrame(picture, frame, 0, 0, w, h);
+    return picture;
+}
+
+QByteArray cAVIFrameExtract::FrameDIB(int32_t frame)
+{
+    return DibFromImage(m_decoder->Frame(frame));
+}
+
+int32_t cAVIFrameExtract::AVIStreamNearestNextKeyFrame(int32_t position) const
+{
+    const int64_t key = m_decoder->NextKeyFrame(position);
+    return key < 0 ? 0 : int32_t(key);
+}
+
+int32_t cAVIFrameExtract::AVIStreamNearestPrevKeyFrame(int32_t position) const
+{
+    const int64_t key = m_decoder->PrevKeyFrame(position);
+    return key < 0 ? -1 : int32_t(key);
+}

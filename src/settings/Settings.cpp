@@ -1,0 +1,353 @@
+#include "settings/Settings.h"
+
+#include "platform/MainMod.h"
+#include "platform/ProgramFolder.h"
+#include "platform/WindowsText.h"
+#include "settings/INI.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cmath>
+
+namespace
+{
+
+struct ColumnDefault
+{
+    const char *header;
+    int32_t width;
+};
+
+const ColumnDefault kColumns[19] = {
+    {"", 0},
+    {"Название", 4000},
+    {"Метка", 1900},
+    {"Жанр", 3350},
+    {"Год", 900},
+    {"Страна", 1100},
+    {"Компания", 0},
+    {"Режиссер", 1900},
+    {"В ролях", 8000},
+    {"Время", 850},
+    {"Формат", 980},
+    {"Звук", 2300},
+    {"FPS", 700},
+    {"Размер", 900},
+    {"№№ CD", 850},
+    {"Видео", 3000},
+    {"Имя файла (первого)", 4000},
+    {"У кого находится", 3000},
+    {"NN", 700},
+};
+
+const QString kCD = QStringLiteral("CD");
+const QString kList = QStringLiteral("LIST");
+const QString kExport = QStringLiteral("EXPORT");
+const QString kFont = QStringLiteral("FONT");
+const QString kPrinter = QStringLiteral("PRINTER");
+const QString kLanguage = QStringLiteral("Language");
+const QString kGlobal = QStringLiteral("GLOBAL");
+
+QString BoolText(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+QString Flag(bool value)
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// Integer part of the leading number, as Int(Val(text)).
+int32_t IntVal(const QString &text)
+{
+    return int32_t(std::floor(VbVal(text)));
+}
+
+QString CatalogPathFromSetting(const QString &value)
+{
+    if (value.isEmpty())
+        return value;
+    // A relative catalogue path is relative to the program folder.
+    if (QDir::isRelativePath(value) && !value.contains(QLatin1Char('\\')))
+        return ProgramFile(value);
+    return value;
+}
+
+struct FontKeys
+{
+    QString prefix;
+    QString defaultName;
+    double defaultSize;
+};
+
+void ReadFont(const QString &path, const FontKeys &keys, QFont &font, uint32_t &color)
+{
+    const QString name = IniRead(kFont, keys.prefix + QStringLiteral("FontName"), path);
+    font.setFamily(name.isEmpty() ? keys.defaultName : name);
+    const QString size = IniRead(kFont, keys.prefix + QStringLiteral("FontSize"), path);
+    const double points = VbIsNumeric(size) ? VbVal(size) : keys.defaultSize;
+    font.setPointSizeF(points > 0 ? points : keys.defaultSize);
+    font.setBold(false);
+    font.setItalic(false);
+    const QString bold = IniRead(kFont, keys.prefix + QStringLiteral("FontBold"), path);
+    if (bold.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        font.setBold(true);
+    const QString italic = IniRead(kFont, keys.prefix + QStringLiteral("FontItalic"), path);
+    if (italic.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        font.setItalic(true);
+    const QString colorText = IniRead(kFont, keys.prefix + QStringLiteral("FontColor"), path);
+    color = VbIsNumeric(colorText) ? uint32_t(int64_t(std::nearbyint(VbVal(colorText)))) : 1u;
+}
+
+void ReadColumns(SettingsState &state, const QString &path)
+{
+    for (int n = 1; n <= 18; ++n)
+    {
+        SettingsState::ListColumn &column = state.m_aListColumns[size_t(n)];
+        column.header = DefaultColumnHeader(n);
+        column.width = DefaultColumnWidth(n);
+        if (n == 6)
+            continue;
+        const QString value = IniRead(kList, ColumnKey(n), path);
+        if (VbIsNumeric(value))
+            column.width = IntVal(value);
+    }
+    state.g_iSubLabel = 1;
+    state.g_iSubGenre = 2;
+    state.g_iSubDirector = 6;
+    state.g_iSubRole = 7;
+    state.g_iFilterCols = 14;
+    state.g_iColNN = 18;
+}
+
+void ReadLanguages(SettingsState &state, const QString &path)
+{
+    state.m_asLanguages.clear();
+    state.m_asLanguageFiles.clear();
+    const int32_t count =
+        std::max<int32_t>(1, IntVal(IniRead(kLanguage, QStringLiteral("LCount"), path)));
+    state.m_sLastLang = IniRead(kLanguage, QStringLiteral("LastLang"), path);
+    for (int32_t n = 1; n <= count && n <= 1000; ++n)
+    {
+        const QString key = QStringLiteral("L%1").arg(n);
+        const QString name = IniRead(kLanguage, key, path);
+        const QString file = IniRead(kLanguage, key + QStringLiteral("File"), path);
+        state.m_asLanguages << name;
+        state.m_asLanguageFiles << file;
+        if (name == state.m_sLastLang)
+            state.g_sLangFile = ProgramFile(file);
+    }
+}
+
+} // namespace
+
+QString DefaultColumnHeader(int n)
+{
+    return (n >= 1 && n <= 18) ? QString::fromUtf8(kColumns[n].header) : QString();
+}
+
+int32_t DefaultColumnWidth(int n)
+{
+    return (n >= 1 && n <= 18) ? kColumns[n].width : 0;
+}
+
+QString ColumnKey(int n)
+{
+    return (n >= 1 && n <= 18 && n != 6) ? QStringLiteral("C%1").arg(n) : QString();
+}
+
+QByteArray DefaultSettingsBytes()
+{
+    QStringList lines = {QStringLiteral("[CD]"), QStringLiteral("# in format D:\\"),
+                         QStringLiteral("CDdrive=D:\\"), QStringLiteral("[LIST]"),
+                         QStringLiteral("LastItem=1")};
+    for (int n = 1; n <= 18; ++n)
+    {
+        if (n != 6)
+            lines << ColumnKey(n) + QLatin1Char('=') + QString::number(DefaultColumnWidth(n));
+    }
+    lines << QStringLiteral("[EXPORT]");
+    for (const char *key : SettingsState::kExportKeys)
+        lines << QLatin1String(key) + QStringLiteral(" = 1");
+    lines << QStringLiteral("[Printer]") << QStringLiteral("CurrentPrinter=Null")
+          << QStringLiteral("[FONT]") << QStringLiteral("VFontName=Arial")
+          << QStringLiteral("VFontSize=12") << QStringLiteral("VFontBold=True")
+          << QStringLiteral("VFontItalic=False") << QStringLiteral("HFontName=Arial")
+          << QStringLiteral("HFontSize=12") << QStringLiteral("HFontBold=False")
+          << QStringLiteral("HFontItalic=False") << QStringLiteral("LVFontName=Arial")
+          << QStringLiteral("LVFontSize=8") << QStringLiteral("LVFontBold=False")
+          << QStringLiteral("LVFontItalic=False") << QStringLiteral("VFontColor=1")
+          << QStringLiteral("HFontColor=1") << QStringLiteral("LVFontColor=1")
+          << QStringLiteral("[LANGUAGE]") << QStringLiteral("#Change LCount and add more language")
+          << QStringLiteral("lcount=2") << QStringLiteral("LastLang=Русский")
+          << QStringLiteral("L1=Русский") << QStringLiteral("L1File=rus.lng")
+          << QStringLiteral("L2=English") << QStringLiteral("L2File=eng.lng")
+          << QStringLiteral("L3=") << QStringLiteral("L3File=") << QStringLiteral("[GLOBAL]")
+          << QStringLiteral("LoadLastBD=1") << QStringLiteral("#LastBD - full path")
+          << QStringLiteral("#people.mdb creates automatically in programm path")
+          << QStringLiteral("LastBD=tvk.mdb") << QStringLiteral("QJPG=80")
+          << QStringLiteral("SaveBigPix=1");
+    return EncodeWindowsText(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+bool WriteDefaultSettings(const QString &fileName)
+{
+    QSaveFile file(ProgramFile(fileName));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(DefaultSettingsBytes());
+    return file.commit();
+}
+
+void ReadSettings(SettingsState &state, const QString &name, SettingsHost *host)
+{
+    state.g_sIniName = name + QStringLiteral(".ini");
+    state.g_sIniPath = ProgramFile(state.g_sIniName);
+    const QString path = state.g_sIniPath;
+    if (!QFileInfo::exists(path))
+    {
+        if (name != QLatin1String("global"))
+            return;
+        WriteDefaultSettings(state.g_sIniName);
+    }
+    ReadColumns(state, path);
+    for (int i = 0; i < SettingsState::kExportCount; ++i)
+    {
+        const QString value =
+            IniRead(kExport, QLatin1String(SettingsState::kExportKeys[size_t(i)]), path);
+        state.m_abExport[size_t(i)] = VbIsNumeric(value) ? IntVal(value) != 0 : true;
+    }
+    state.m_sCDdrive = IniRead(kCD, QStringLiteral("CDdrive"), path);
+    state.g_lLastItem = IntVal(IniRead(kList, QStringLiteral("LastItem"), path));
+    ReadFont(path, {QStringLiteral("V"), QStringLiteral("Arial Cyr"), 12}, state.m_fontV,
+             state.g_lVFontColor);
+    ReadFont(path, {QStringLiteral("H"), QStringLiteral("Arial Cyr"), 12}, state.m_fontH,
+             state.g_lHFontColor);
+    ReadFont(path, {QStringLiteral("LV"), QStringLiteral("MS Sans Serif"), 8}, state.m_fontLV,
+             state.g_lLVFontColor);
+    state.m_sCurrentPrinter = IniRead(kPrinter, QStringLiteral("CurrentPrinter"), path);
+    ReadLanguages(state, path);
+    if (host)
+        host->ApplyLanguagePack();
+    state.g_lJpegQuality = QualityFromText(IniRead(kGlobal, QStringLiteral("QJPG"), path));
+    state.m_sQJPG = QString::number(state.g_lJpegQuality);
+    state.m_bSaveBigPix = IntVal(IniRead(kGlobal, QStringLiteral("SaveBigPix"), path)) != 0;
+    if (name != QLatin1String("global"))
+        return;
+    state.m_bLoadLastBD = IntVal(IniRead(kGlobal, QStringLiteral("LoadLastBD"), path)) != 0;
+    state.g_sCatalogPath = CatalogPathFromSetting(IniRead(kGlobal, QStringLiteral("LastBD"), path));
+    if (!state.g_sCatalogPath.isEmpty() && QFileInfo(state.g_sCatalogPath).isFile())
+        ReadSettings(state, FileNameOf(state.g_sCatalogPath), host);
+}
+
+void SaveSettings(const SettingsState &state)
+{
+    const QString global = ProgramFile(QStringLiteral("global.ini"));
+    if (!QFileInfo::exists(global))
+        WriteDefaultSettings(QStringLiteral("global.ini"));
+    const QString lastBD = state.g_sCatalogPath;
+    auto writeGlobals = [&](const QString &path) {
+        IniWrite(kGlobal, QStringLiteral("LoadLastBD"), Flag(state.m_bLoadLastBD), path);
+        IniWrite(kGlobal, QStringLiteral("LastBD"), lastBD, path);
+        IniWrite(kGlobal, QStringLiteral("QJPG"), state.m_sQJPG, path);
+        IniWrite(kGlobal, QStringLiteral("SaveBigPix"), Flag(state.m_bSaveBigPix), path);
+    };
+    writeGlobals(global);
+
+    const QString path = ProgramFile(state.g_sIniName);
+    if (!QFileInfo::exists(path))
+        WriteDefaultSettings(state.g_sIniName);
+    IniWrite(kCD, QStringLiteral("CDdrive"), state.m_sCDdrive, path);
+    IniWrite(kPrinter, QStringLiteral("CurrentPrinter"), state.m_sCurrentPrinter, path);
+    for (int n = 1; n <= 18; ++n)
+    {
+        if (n != 6)
+            IniWrite(kList, ColumnKey(n), QString::number(state.m_aListColumns[size_t(n)].width),
+                     path);
+    }
+    for (int i = 0; i < SettingsState::kExportCount; ++i)
+        IniWrite(kExport, QLatin1String(SettingsState::kExportKeys[size_t(i)]),
+                 Flag(state.m_abExport[size_t(i)]), path);
+    const std::pair<QString, const QFont *> fonts[] = {
+        {QStringLiteral("V"), &state.m_fontV},
+        {QStringLiteral("H"), &state.m_fontH},
+        {QStringLiteral("LV"), &state.m_fontLV},
+    };
+    for (const auto &[prefix, font] : fonts)
+    {
+        IniWrite(kFont, prefix + QStringLiteral("FontName"), font->family(), path);
+        IniWrite(kFont, prefix + QStringLiteral("FontSize"), QString::number(font->pointSizeF()),
+                 path);
+        IniWrite(kFont, prefix + QStringLiteral("FontBold"), BoolText(font->bold()), path);
+        IniWrite(kFont, prefix + QStringLiteral("FontItalic"), BoolText(font->italic()), path);
+    }
+    IniWrite(kFont, QStringLiteral("VFontColor"),
+             QLatin1Char(' ') + QString::number(state.g_lVFontColor), path);
+    IniWrite(kFont, QStringLiteral("HFontColor"),
+             QLatin1Char(' ') + QString::number(state.g_lHFontColor), path);
+    IniWrite(kFont, QStringLiteral("LVFontColor"),
+             QLatin1Char(' ') + QString::number(state.g_lLVFontColor), path);
+    IniWrite(kLanguage, QStringLiteral("LastLang"), state.m_sLastLang, path);
+    writeGlobals(path);
+}
+
+QString FontDescription(const QFont &font)
+{
+    QString text = font.family() + QLatin1Char(' ') + QString::number(font.pointSizeF());
+    if (font.bold())
+        text += QStringLiteral(" Bold");
+    if (font.italic())
+        text += QStringLiteral(" Italic");
+    return text;
+}
+
+double VbVal(const QString &text)
+{
+    int i = 0;
+    const int n = int(text.size());
+    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+        ++i;
+    const int start = i;
+    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+        ++i;
+    int digits = 0;
+    while (i < n && text[i].isDigit() && text[i].unicode() < 128)
+        ++i, ++digits;
+    if (i < n && text[i] == QLatin1Char('.'))
+    {
+        ++i;
+        while (i < n && text[i].isDigit() && text[i].unicode() < 128)
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return 0;
+    int end = i;
+    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E')))
+    {
+        int j = i + 1;
+        if (j < n && (text[j] == QLatin1Char('-') || text[j] == QLatin1Char('+')))
+            ++j;
+        int expDigits = 0;
+        while (j < n && text[j].isDigit() && text[j].unicode() < 128)
+            ++j, ++expDigits;
+        if (expDigits > 0)
+            end = j;
+    }
+    const double value = text.mid(start, end - start).toDouble();
+    return std::isfinite(value) ? value : 0;
+}
+
+bool VbIsNumeric(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value);
+}
+
+int32_t QualityFromText(const QString &text)
+{
+    const double value = std::nearbyint(VbVal(text));
+    return (value >= 1 && value <= 100) ? int32_t(value) : 80;
+}

@@ -1,0 +1,50 @@
+#include "AppTestUtil.h"
+
+#include "platform/ProgramFolder.h"
+#include "platform/WindowsText.h"
+
+#include <QFile>
+
+FakeFilmList AddFilmList(FrmMain &form, int rows)
+{
+    FakeFilmList list;
+    list.view = new QTreeView(form.FrameView);
+    list.view->setObjectName(QStringLiteral("ListView"));
+    list.model = new QStandardItemModel(rows, 18, list.view);
+    for (int r = 0; r < rows; ++r)
+    {
+        list.model->setItem(r, 0, new QStandardItem(QStringLiteral("Film %1").arg(r)));
+        list.model->setItem(r, 17, new QStandardItem(QString::number(r * 10 + 3)));
+    }
+    list.view->setModel(list.model);
+    list.view->setGeometry(10, 20, 600, 300);
+    return list;
+}
+
+void WritePack(const QString &name, const std::map<QString, QString> &keys)
+{
+    QString text = QStringLiteral("[Language]\r\n");
+    for (const auto &[key, value] : keys)
+        text += key + QLatin1Char('=') + value + QStringLiteral("\r\n");
+    QFile file(ProgramFile(name));
+    file.open(QIODevice::WriteOnly);
+    file.write(EncodeWindowsText(text));
+}
+
+std::map<QString, QString> BasePack(const QString &tag)
+{
+    std::map<QString, QString> keys;
+    for (int n = 1; n <= 26; ++n)
+        keys[QStringLiteral("msg%1").arg(n)] = tag + QStringLiteral(" message %1").arg(n);
+    keys[QStringLiteral("FrameView.Caption")] = tag + QStringLiteral(" films (");
+    keys[QStringLiteral("FrameActer.Caption")] = tag + QStringLiteral(" people (");
+    keys[QStringLiteral("FrameOption.Caption")] = tag + QStringLiteral(" settings");
+    keys[QStringLiteral("LActMarkCount.Caption")] = tag + QStringLiteral(" marked:");
+    keys[QStringLiteral("VerticalMenu.MenuCaption")] = tag + QStringLiteral(" menu");
+    for (int n = 1; n <= 8; ++n)
+        keys[QStringLiteral("VerticalMenu.MenuItemCaption%1").arg(n)] =
+            tag + QStringLiteral(" item %1").arg(n);
+    for (int n = 1; n <= 17; ++n)
+        keys[QStringLiteral("ListView.CH%1").arg(n)] = tag + QStringLiteral(" column %1").arg(n);
+    return keys;
+}

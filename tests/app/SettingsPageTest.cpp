@@ -1,0 +1,221 @@
+#include "MainWindowFixture.h"
+
+#include "platform/Twips.h"
+#include "settings/Printers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace
+{
+
+void LoseFocus(QWidget *w)
+{
+    QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(w, &out);
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, TheSettingsPageShowsTheValuesRead)
+{
+    SetGlobal("GLOBAL", "QJPG", QStringLiteral("65"));
+    Start();
+    Click(6);
+    SettingsPage &p = Settings();
+    EXPECT_EQ(p.TextQJPGHid->text(), QStringLiteral("65"));
+    EXPECT_EQ(p.TextQJPGHid->maxLength(), 3);
+    EXPECT_TRUE(p.TextQJPGHid->alignment() & Qt::AlignRight);
+    EXPECT_EQ(p.ComboCDHid->currentText(), QStringLiteral("D:\\"));
+    EXPECT_TRUE(p.CheckLoadLastBD->isChecked());
+    EXPECT_TRUE(p.CheckSavBigPix->isChecked());
+    EXPECT_TRUE(p.CheckCDAutorun->isChecked());
+    EXPECT_FALSE(p.CheckCDAutorun->isEnabled());
+    EXPECT_EQ(p.ComboLangHid->currentText(), QStringLiteral("Русский"));
+    EXPECT_EQ(p.ComboLangHid->count(), 2);
+    EXPECT_EQ(p.cboPrinterHid->currentText(), QStringLiteral("Null"));
+    EXPECT_EQ(p.TextFontV->text(), QStringLiteral("Arial 12 Bold"));
+    EXPECT_EQ(p.TextFontH->text(), QStringLiteral("Arial 12"));
+    EXPECT_EQ(p.TextFontLV->text(), QStringLiteral("Arial 8"));
+    EXPECT_TRUE(p.TextFontV->isReadOnly());
+    EXPECT_EQ(p.LblFontVHid->font().family(), QStringLiteral("Arial"));
+    EXPECT_FALSE(p.LblFontVHid->isVisible());
+    EXPECT_FALSE(p.CommandHid->isVisible());
+    EXPECT_EQ(p.LabelCurrBDHid->text(), ProgramFile("tvk.mdb"));
+    EXPECT_FALSE(p.LBDSizeHid->text().isEmpty());
+    EXPECT_FALSE(p.LABDSizeHid->text().isEmpty());
+    for (QCheckBox *box : p.Ch)
+        EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(State().m_bSettingsSaved);
+}
+
+TEST_F(MainWindowTest, TheJpegQualityFallsBackTo80OnLeavingTheBox)
+{
+    Start();
+    Click(6);
+    const struct
+    {
+        const char *typed;
+        const char *shown;
+        int quality;
+    } cases[] = {{"0", "80", 80}, {"101", "80", 80},   {"abc", "80", 80},
+                 {"1", "1", 1},   {"100", "100", 100}, {"55", "55", 55}};
+    for (const auto &c : cases)
+    {
+        State().m_bSettingsSaved = true;
+        Settings().TextQJPGHid->setText(QLatin1String(c.typed));
+        LoseFocus(Settings().TextQJPGHid);
+        EXPECT_EQ(Settings().TextQJPGHid->text(), QLatin1String(c.shown)) << c.typed;
+        EXPECT_EQ(State().g_lJpegQuality, c.quality) << c.typed;
+        EXPECT_FALSE(State().m_bSettingsSaved);
+    }
+}
+
+TEST_F(MainWindowTest, APrinterThatIsNotInstalledShowsMessage14)
+{
+    const QStringList installed = {QStringLiteral("Office")};
+    InstallPrinterList(&installed);
+    Start();
+    Click(6);
+    EXPECT_EQ(Settings().cboPrinterHid->count(), 2);
+    EXPECT_EQ(Settings().cboPrinterHid->itemText(1), QStringLiteral("Null"));
+    Settings().cboPrinterHid->setEditText(QStringLiteral("Nowhere"));
+    LoseFocus(Settings().cboPrinterHid);
+    EXPECT_EQ(Messages(), QStringList({"RU message 14"}));
+    EXPECT_EQ(TestDialogs().asked[0].flags, int(Dialogs::vbOKOnly));
+    EXPECT_EQ(Settings().cboPrinterHid->currentText(), QStringLiteral("Null"));
+    EXPECT_TRUE(State().m_bSettingsSaved);
+    Settings().cboPrinterHid->setEditText(QStringLiteral("Office"));
+    LoseFocus(Settings().cboPrinterHid);
+    EXPECT_EQ(Messages().size(), 1);
+    EXPECT_EQ(State().m_sCurrentPrinter, QStringLiteral("Office"));
+    EXPECT_FALSE(State().m_bSettingsSaved);
+    // Entering the page again with a printer that went away shows "Null".
+    Click(1);
+    const QStringList none;
+    InstallPrinterList(&none);
+    Click(6);
+    EXPECT_EQ(Settings().cboPrinterHid->currentText(), QStringLiteral("Null"));
+    InstallPrinterList(nullptr);
+}
+
+TEST_F(MainWindowTest, WhichControlsMarkTheSettingsAsChanged)
+{
+    Start();
+    Click(6);
+    SettingsPage &p = Settings();
+    const struct
+    {
+        const char *what;
+        std::function<void()> act;
+        bool marks;
+    } cases[] = {
+        {"CheckLoadLastBD", [&] { p.CheckLoadLastBD->click(); }, true},
+        {"ComboCDHid change", [&] { p.ComboCDHid->setEditText(QStringLiteral("E:\\")); }, true},
+        {"ComboCDHid drop-down", [&] { p.ComboCDHid_DropDown(); }, true},
+        {"ComboLangHid", [&] { LoseFocus(p.ComboLangHid); }, true},
+        {"ComFontV cancelled", [&] { p.ComFontV->click(); }, true},
+        {"ComFontH cancelled", [&] { p.ComFontH->click(); }, true},
+        {"ComFontLV cancelled", [&] { p.ComFontLV->click(); }, true},
+        {"export box", [&] { p.Ch[3]->click(); }, false},
+        {"CheckSavBigPix", [&] { p.CheckSavBigPix->click(); }, false},
+        {"ComMarkAll", [&] { p.ComMarkAll->click(); }, false},
+        {"ComUnmarkAll", [&] { p.ComUnmarkAll->click(); }, false},
+        {"cboPrinterHid Null", [&] { LoseFocus(p.cboPrinterHid); }, false},
+    };
+    for (const auto &c : cases)
+    {
+        State().m_bSettingsSaved = true;
+        c.act();
+        EXPECT_EQ(!State().m_bSettingsSaved, c.marks) << c.what;
+    }
+    EXPECT_TRUE(Messages().isEmpty());
+}
+
+TEST_F(MainWindowTest, MarkAllAndUnmarkAllSetEveryExportBox)
+{
+    Start();
+    Click(6);
+    Settings().ComUnmarkAll->click();
+    for (int i = 0; i < SettingsState::kExportCount; ++i)
+    {
+        EXPECT_FALSE(Settings().Ch[size_t(i)]->isChecked());
+        EXPECT_FALSE(State().m_abExport[size_t(i)]);
+    }
+    Settings().ComMarkAll->click();
+    for (int i = 0; i < SettingsState::kExportCount; ++i)
+        EXPECT_TRUE(State().m_abExport[size_t(i)]);
+    EXPECT_EQ(Settings().Ch[SettingsState::ChSS3]->objectName(), QStringLiteral("ChSS3"));
+}
+
+TEST_F(MainWindowTest, AChosenFontIsHeldShownAndSaved)
+{
+    Start();
+    Click(6);
+    State().g_lVFontColor = 0;
+    QFont chosen(QStringLiteral("DejaVu Serif"));
+    chosen.setPointSizeF(16);
+    chosen.setItalic(true);
+    TestDialogs().fonts.push_back({chosen, QColor(0x11, 0x22, 0x33)});
+    Settings().ComFontV->click();
+    EXPECT_EQ(Settings().TextFontV->text(), QStringLiteral("DejaVu Serif 16 Italic"));
+    EXPECT_EQ(State().m_fontV.family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(Settings().LblFontVHid->font().family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(State().g_lVFontColor, 0x332211u);
+    ASSERT_EQ(TestDialogs().asked.size(), 1);
+    EXPECT_EQ(TestDialogs().asked[0].kind, QStringLiteral("font"));
+    State().g_bListDirty = false;
+    Settings().ComFontLV->click();
+    EXPECT_TRUE(State().g_bListDirty);
+    Settings().ComOptSave->click();
+    const QString own = ProgramFile("tvk.mdb.ini");
+    EXPECT_EQ(IniRead("FONT", "VFontName", own), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(IniRead("FONT", "VFontItalic", own), QStringLiteral("True"));
+    EXPECT_EQ(IniRead("FONT", "VFontColor", own), QString::number(0x332211));
+    EXPECT_TRUE(State().m_bSettingsSaved);
+}
+
+TEST_F(MainWindowTest, SaveWritesTheListColumnsAsTheyAreShown)
+{
+    Create();
+    FakeFilmList list = AddFilmList(*form, 2);
+    Start();
+    list.view->header()->resizeSection(2, 150);
+    Click(6);
+    Settings().ComOptSave->click();
+    EXPECT_EQ(IniRead("LIST", "C3", ProgramFile("tvk.mdb.ini")),
+              QString::number(Twips::ToTwipsX(150)));
+    EXPECT_EQ(IniRead("GLOBAL", "LastBD", ProgramFile("global.ini")), ProgramFile("tvk.mdb"));
+}
+
+TEST_F(MainWindowTest, TheDatabaseButtonsCreateOpenAndCompact)
+{
+    Start();
+    Click(6);
+    const QString created = ProgramFile("films/second.mdb");
+    QDir().mkpath(ProgramFile("films"));
+    TestDialogs().files.push_back(created);
+    Settings().ComNewBD->click();
+    EXPECT_TRUE(QFile::exists(created));
+    IniWrite("GLOBAL", "QJPG", QStringLiteral("42"), ProgramFile("global.ini"));
+    WriteDefaultSettings(QStringLiteral("second.mdb.ini"));
+    IniWrite("GLOBAL", "QJPG", QStringLiteral("37"), ProgramFile("second.mdb.ini"));
+    TestDialogs().files.push_back(created);
+    Settings().ComOpenBD->click();
+    EXPECT_EQ(State().g_sCatalogPath, created);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Tavro Video Catalog: ") + created);
+    EXPECT_EQ(Settings().LabelCurrBDHid->text(), created);
+    EXPECT_EQ(State().g_sIniName, QStringLiteral("second.mdb.ini"));
+    EXPECT_EQ(Settings().TextQJPGHid->text(), QStringLiteral("37"));
+    EXPECT_TRUE(State().g_bListDirty);
+    Settings().ComCompact->click();
+    Settings().ComCompactA->click();
+    EXPECT_TRUE(State().m_rsCatalog != nullptr);
+    EXPECT_TRUE(State().m_rsPeople != nullptr);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('|').toStdString();
+}

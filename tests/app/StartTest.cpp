@@ -1,0 +1,228 @@
+#include "MainWindowFixture.h"
+
+#include "app/VerticalMenu.h"
+#include "platform/MainMod.h"
+#include "platform/Twips.h"
+
+#include <QDir>
+#include <QScreen>
+
+TEST_F(MainWindowTest, AFreshFolderGetsDefaultsAndAnEmptyCatalogueAndOpensOnFilms)
+{
+    Start();
+    EXPECT_EQ(QFile(ProgramFile("global.ini")).size(), DefaultSettingsBytes().size());
+    EXPECT_TRUE(QFile::exists(ProgramFile("tvk.mdb")));
+    EXPECT_TRUE(QFile::exists(ProgramFile("people.mdb")));
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('|').toStdString();
+    EXPECT_EQ(State().g_iCurPage, 1);
+    EXPECT_FALSE(State().g_bNoCatalog);
+    EXPECT_EQ(State().g_sCatalogPath, ProgramFile("tvk.mdb"));
+    EXPECT_EQ(form->windowTitle(),
+              QStringLiteral("Tavro Video Catalog: ") + ProgramFile("tvk.mdb"));
+    EXPECT_TRUE(State().m_rsCatalog != nullptr);
+    EXPECT_TRUE(State().m_rsPeople != nullptr);
+    EXPECT_TRUE(form->FrameView->isVisible());
+    for (QGroupBox *frame : {form->FrameAdd, form->FrameCover, form->FrameActer, form->FrameOption})
+        EXPECT_FALSE(frame->isVisible()) << frame->objectName().toStdString();
+    EXPECT_EQ(films->calls, QStringList({"TearDown", "Build 1"}));
+    EXPECT_EQ(State().g_sIniName, QStringLiteral("tvk.mdb.ini"));
+    EXPECT_TRUE(Settings().ComOptSave->isEnabled());
+    EXPECT_EQ(State().g_asMsg[5], QStringLiteral("RU message 5"));
+    EXPECT_EQ(State().m_sViewCaption, QStringLiteral("RU films ("));
+    EXPECT_EQ(State().m_sActerCaption, QStringLiteral("RU people ("));
+    EXPECT_EQ(form->VerticalMenu->MenuItemCur(), 1);
+    EXPECT_EQ(State().g_sngAspect, 1.0f);
+    EXPECT_TRUE(State().g_bListDirty);
+    EXPECT_EQ(State().g_bWinNT, !qEnvironmentVariableIsEmpty("OS"));
+    EXPECT_FALSE(DecimalSeparator().isEmpty());
+}
+
+TEST_F(MainWindowTest, WithoutLoadLastBDTheSettingsPageOpens)
+{
+    SetGlobal("GLOBAL", "LoadLastBD", QStringLiteral("0"));
+    Create();
+    auto *splash = new QWidget;
+    splash->show();
+    QPointer<QWidget> watch(splash);
+    form->SetSplash(splash);
+    Start();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watch.isNull());
+    EXPECT_EQ(State().g_iCurPage, 6);
+    EXPECT_TRUE(form->FrameOption->isVisible());
+    EXPECT_TRUE(State().g_bListDirty);
+    EXPECT_TRUE(State().m_bSettingsSaved);
+    EXPECT_FALSE(Settings().CheckLoadLastBD->isChecked());
+    EXPECT_TRUE(films->calls.filter("Build").isEmpty());
+    EXPECT_EQ(Settings().LabelCurrBDHid->text(), ProgramFile("tvk.mdb"));
+}
+
+TEST_F(MainWindowTest, AMissingCatalogueLandsOnSettingsAndFilmsAsksToOpenOne)
+{
+    SetGlobal("GLOBAL", "LastBD", QStringLiteral("missing.mdb"));
+    Start();
+    EXPECT_EQ(Messages(), QStringList({"RU message 5"}));
+    EXPECT_EQ(State().g_iCurPage, 6);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Tavro Video Catalog"));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    TestDialogs().clear();
+    Click(1);
+    EXPECT_EQ(Messages(), QStringList({"RU message 21"}));
+    EXPECT_EQ(TestDialogs().asked.at(0).flags, int(Dialogs::vbInformation));
+    EXPECT_EQ(State().g_iCurPage, 6);
+    EXPECT_TRUE(Settings().ComOpenBD->hasFocus());
+    EXPECT_FALSE(Settings().ComCompact->isEnabled());
+    for (int page : {2, 3, 4, 5})
+    {
+        TestDialogs().clear();
+        Click(page);
+        EXPECT_EQ(Messages(), QStringList({"RU message 21"})) << page;
+        EXPECT_EQ(State().g_iCurPage, 6);
+    }
+    EXPECT_TRUE(films->calls.filter("Build").isEmpty());
+    Click(8);
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(MainWindowTest, AReadOnlyCatalogueRefusesTheEditorAndNewPages)
+{
+    Start();
+    form.reset();
+    QFile::setPermissions(ProgramFile("tvk.mdb"), QFile::ReadOwner | QFile::ReadGroup);
+    TestDialogs().clear();
+    Create();
+    Start();
+    EXPECT_EQ(Messages(), QStringList({"RU message 24"}));
+    EXPECT_TRUE(State().g_bCatalogReadOnly);
+    EXPECT_EQ(State().g_iCurPage, 1);
+    for (int page : {2, 3})
+    {
+        TestDialogs().clear();
+        films->calls.clear();
+        Click(page);
+        EXPECT_EQ(Messages(), QStringList({"RU message 24"})) << page;
+        EXPECT_EQ(State().g_iCurPage, 1);
+        EXPECT_EQ(films->calls.filter("Build"), QStringList({"Build 1"}));
+    }
+    EXPECT_TRUE(editor->calls.filter("Build").isEmpty());
+}
+
+TEST_F(MainWindowTest, ALockedCatalogueRefusesTheEditorAndNewPages)
+{
+    Start();
+    form.reset();
+    QFile lock(ProgramFile("tvk.ldb"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write("another-host\n1\n");
+    lock.close();
+    TestDialogs().clear();
+    Create();
+    Start();
+    EXPECT_EQ(Messages(), QStringList({"RU message 22"}));
+    EXPECT_TRUE(State().g_bCatalogLocked);
+    TestDialogs().clear();
+    Click(2);
+    EXPECT_EQ(Messages(), QStringList({"RU message 22"}));
+    EXPECT_EQ(State().g_iCurPage, 1);
+    TestDialogs().clear();
+    Click(3);
+    EXPECT_EQ(Messages(), QStringList({"RU message 22"}));
+    EXPECT_TRUE(editor->calls.filter("Build").isEmpty());
+}
+
+TEST_F(MainWindowTest, ShutdownWritesLastItemWithALeadingBlank)
+{
+    Create();
+    FakeFilmList list = AddFilmList(*form, 4);
+    Start();
+    list.view->setCurrentIndex(list.model->index(2, 0));
+    form->close();
+    EXPECT_EQ(State().g_lLastItem, 23);
+    QFile file(ProgramFile("tvk.mdb.ini"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("LastItem= 23\r\n"));
+    EXPECT_TRUE(films->calls.contains("Shutdown"));
+    EXPECT_TRUE(editor->calls.contains("Shutdown"));
+    EXPECT_EQ(State().m_rsCatalog, nullptr);
+    EXPECT_EQ(State().m_dbPeople, nullptr);
+    EXPECT_FALSE(QFile::exists(ProgramFile("tvk.ldb")));
+}
+
+TEST_F(MainWindowTest, TheFirstActivationFocusesTheListAndUnloadsTheSplash)
+{
+    Create();
+    FakeFilmList list = AddFilmList(*form, 30);
+    auto *splash = new QWidget;
+    splash->show();
+    QPointer<QWidget> watch(splash);
+    form->SetSplash(splash);
+    Start();
+    State().g_lListIndex = 12;
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(State().g_bFirstActivate);
+    EXPECT_TRUE(list.view->hasFocus());
+    EXPECT_TRUE(watch.isNull());
+}
+
+TEST_F(MainWindowTest, TheWindowCannotBeMadeSmallerThan800By600)
+{
+    Start();
+    form->resize(300, 200);
+    EXPECT_GE(form->width(), 800);
+    EXPECT_GE(form->height(), 600);
+    EXPECT_EQ(form->minimumSize(), QSize(800, 600));
+}
+
+TEST_F(MainWindowTest, ResizeRulesPlaceTheFrames)
+{
+    Start();
+    const int layoutsBefore = films->layouts;
+    form->resize(1000, 700);
+    QCoreApplication::processEvents();
+    const int w = Twips::ToTwipsX(1000);
+    const int h = Twips::ToTwipsY(700);
+    EXPECT_EQ(form->FrameView->width(), Twips::ToPixelsX(w - 1440));
+    EXPECT_EQ(form->FrameView->height(), Twips::ToPixelsY(h - 450));
+    EXPECT_EQ(form->VerticalMenu->height(), form->FrameView->height() + 10);
+    EXPECT_EQ(form->FrameCover->size(), form->FrameView->size());
+    const int left = (form->FrameView->width() - form->FrameActer->width() + 168) / 2;
+    const int top = (form->FrameView->height() - form->FrameActer->height()) / 2;
+    EXPECT_EQ(form->FrameAdd->pos(), QPoint(left, top));
+    EXPECT_EQ(form->FrameOption->pos(), QPoint(left, top));
+    EXPECT_EQ(form->FrameActer->pos(), QPoint(left, top));
+    EXPECT_GT(films->layouts, layoutsBefore);
+    EXPECT_EQ(form->FrameActer->size(), Twips::Rect(0, 0, 10575, 8415).size());
+    EXPECT_EQ(form->FrameOption->size(), Twips::Rect(0, 0, 10575, 8385).size());
+}
+
+TEST_F(MainWindowTest, MinimisingTellsThePagesAndMovesNothing)
+{
+    Start();
+    const QRect before = form->FrameView->geometry();
+    form->showMinimized();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(films->calls.contains("Minimised"));
+    EXPECT_EQ(form->FrameView->geometry(), before);
+    form->ActivateFromOtherInstance();
+    EXPECT_FALSE(form->isMinimized());
+}
+
+TEST(KeepFormOnScreen, MovesAWindowBackOntoTheScreen)
+{
+    QWidget window;
+    window.resize(300, 200);
+    const QRect area = window.screen()->geometry();
+    window.move(area.right() + 500, area.bottom() + 500);
+    window.show();
+    KeepFormOnScreen(&window);
+    const QRect frame = window.frameGeometry();
+    EXPECT_LE(frame.right(), area.right());
+    EXPECT_LE(frame.bottom(), area.bottom());
+    EXPECT_GE(frame.left(), area.left());
+    window.move(area.left() - 400, area.top() - 400);
+    KeepFormOnScreen(&window);
+    EXPECT_EQ(window.frameGeometry().topLeft(), area.topLeft());
+}

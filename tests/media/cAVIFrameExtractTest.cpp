@@ -1,0 +1,250 @@
+#include "media/cAVIFrameExtract.h"
+#include "media/FrameDib.h"
+#include "media/MediaState.h"
+#include "platform/PictureBox.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+QString Avi(const char *name)
+{
+    return QDir(QString::fromUtf8(TVK_AVI_DIR)).filePath(QString::fromUtf8(name));
+}
+
+struct Frames : testing::Test
+{
+    Frames()
+    {
+        state.g_asMsg[9] = QStringLiteral("Cannot decode the video");
+        state.g_asMsg[10] = QStringLiteral("Cannot open the video file");
+        state.g_sVideo = QStringLiteral("ZZZ9 -  (ZZZ9)");
+    }
+    MediaState state;
+    cAVIFrameExtract frames{state};
+};
+
+// A copy of mjpeg.avi whose codec tag names no codec at all.
+QString UnknownCodecFile()
+{
+    QFile in(Avi("mjpeg.avi"));
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    QByteArray head = bytes.left(4096).replace("MJPG", "ZZZ9");
+    const QString path = TestPath("unknown.avi");
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(head + bytes.mid(4096));
+    return path;
+}
+
+TEST_F(Frames, FilenameOpensAndEmptyCloses)
+{
+    state.g_bFrameSourceFailed = true;
+    frames.setFilename(Avi("mpeg4_mp3.avi"));
+    EXPECT_TRUE(frames.IsOpen());
+    EXPECT_FALSE(state.g_bFrameSourceFailed);
+    EXPECT_EQ(frames.filename(), Avi("mpeg4_mp3.avi"));
+    EXPECT_EQ(frames.AVIStreamLength(), 100);
+
+    frames.setFilename(Avi("h264.avi"));
+    EXPECT_TRUE(frames.IsOpen());
+    EXPECT_EQ(frames.FrameImage(0).width(), 640);
+
+    frames.setFilename(QString());
+    EXPECT_FALSE(frames.IsOpen());
+    EXPECT_EQ(frames.filename(), Avi("h264.avi"));
+    EXPECT_TRUE(frames.FrameImage(0).isNull());
+    frames.setFilename(QString());
+    EXPECT_FALSE(frames.IsOpen());
+    EXPECT_EQ(frames.filename(), Avi("h264.avi"));
+    EXPECT_TRUE(TestDialogs().asked.isEmpty());
+}
+
+TEST_F(Frames, EmptyNameOnAFreshObjectDoesNothing)
+{
+    cAVIFrameExtract fresh(state);
+    fresh.setFilename(QString());
+    fresh.setFilename(QString());
+    EXPECT_FALSE(fresh.IsOpen());
+    EXPECT_TRUE(fresh.filename().isEmpty());
+    EXPECT_FALSE(state.g_bFrameSourceFailed);
+    EXPECT_TRUE(TestDialogs().asked.isEmpty());
+}
+
+TEST_F(Frames, UnreadableFileShowsMessage10WithThePath)
+{
+    const QString text = TestPath("notes.avi");
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("just words\r\n");
+    f.close();
+    for (const QString &path : {TestPath("missing.avi"), text})
+    {
+        TestDialogs().clear();
+        frames.setFilename(path);
+        EXPECT_TRUE(state.g_bFrameSourceFailed);
+        EXPECT_FALSE(frames.IsOpen());
+        ASSERT_EQ(TestDialogs().asked.size(), 1);
+        const auto &asked = TestDialogs().asked.front();
+        EXPECT_EQ(asked.kind, QStringLiteral("msg"));
+        EXPECT_EQ(asked.text, QStringLiteral("Cannot open the video file\r\n") + path);
+        EXPECT_EQ(asked.flags, Dialogs::vbOKOnly | Dialogs::vbInformation);
+        EXPECT_TRUE(asked.title.isEmpty()); // the program's title
+    }
+}
+
+TEST_F(Frames, UndecodableCodecShowsMessage9WithTheCodecLine)
+{
+    frames.setFilename(UnknownCodecFile());
+    EXPECT_TRUE(state.g_bFrameSourceFailed);
+    EXPECT_FALSE(frames.IsOpen());
+    EXPECT_EQ(TestDialogs().messages(),
+              QStringList{QStringLiteral("Cannot decode the video (ZZZ9 -  (ZZZ9))")});
+    EXPECT_EQ(TestDialogs().asked.front().flags, Dialogs::vbInformation);
+    // The next good open clears the flag again.
+    frames.setFilename(Avi("mjpeg.avi"));
+    EXPECT_FALSE(state.g_bFrameSourceFailed);
+    EXPECT_TRUE(frames.IsOpen());
+}
+
+TEST_F(Frames, DrawFrameAtItsOwnSizeCopiesTheFrame)
+{
+    frames.setFilename(Avi("rawvideo.avi"));
+    const QImage frame = frames.FrameImage(4);
+    ASSERT_EQ(frame.size(), QSize(160, 120));
+    QImage target(200, 150, QImage::Format_RGB888);
+    target.fill(Qt::magenta);
+    frames.DrawFrame(target, 4, 10, 20, -1, -1, false);
+    EXPECT_EQ(target.copy(10, 20, 160, 120), frame);
+    EXPECT_EQ(target.pixelColor(9, 20), QColor(Qt::magenta));
+    EXPECT_EQ(target.pixelColor(10, 19), QColor(Qt::magenta));
+    EXPECT_EQ(target.pixelColor(199, 149), QColor(Qt::magenta));
+}
+
+TEST_F(Frames, DrawFrameStretchesWithoutKeepingAspect)
+{
+    frames.setFilename(Avi("rawvideo.avi"));
+    QImage target(300, 100, QImage::Format_RGB32);
+    target.fill(Qt::magenta);
+    frames.DrawFrame(target, 2, 5, 6, 280, 40);
+    const QImage expected = frames.FrameImage(2)
+                                .scaled(280, 40, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_RGB32);
+    int far = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 300; ++x)
+        {
+            const bool inside = x >= 5 && x < 285 && y >= 6 && y < 46;
+            const QColor got = target.pixelColor(x, y);
+            if (!inside)
+                ASSERT_EQ(got, QColor(Qt::magenta)) << x << "," << y;
+            else if (std::abs(got.green() - expected.pixelColor(x - 5, y - 6).green()) > 40)
+                ++far;
+        }
+    EXPECT_LT(far, 280 * 40 / 10); // edges differ between the two filters
+}
+
+TEST_F(Frames, DrawFrameIntoAPictureBox)
+{
+    frames.setFilename(Avi("rawvideo.avi"));
+    PictureBox box;
+    box.SetBackColor(0x00FF00FF);
+    box.SizeTo(170, 130);
+    frames.DrawFrame(box, 6, 4, 3, -1, -1, false);
+    const QImage shown = box.Image().convertToFormat(QImage::Format_RGB888);
+    EXPECT_EQ(shown.copy(4, 3, 160, 120), frames.FrameImage(6));
+    EXPECT_EQ(shown.pixelColor(3, 3), QColor(Qt::magenta));
+    EXPECT_EQ(shown.pixelColor(169, 129), QColor(Qt::magenta));
+
+    // The preview: stretched over the whole box, nothing of the back colour left.
+    PictureBox preview;
+    preview.SetBackColor(0x00FF00FF);
+    preview.SizeTo(224, 50);
+    frames.DrawFrame(preview, 6, 0, 0, 224, 50);
+    const QImage stretched = preview.Image().convertToFormat(QImage::Format_RGB888);
+    int background = 0;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 224; ++x)
+            background += stretched.pixelColor(x, y) == QColor(Qt::magenta) ? 1 : 0;
+    EXPECT_EQ(background, 0);
+
+    const QImage before = preview.Image();
+    frames.DrawFrame(preview, 10, 0, 0, 224, 50); // rawvideo.avi has 10 frames: 0 to 9
+    EXPECT_EQ(preview.Image(), before);
+}
+
+TEST_F(Frames, UndecodableFramesDrawNothing)
+{
+    QImage target(64, 64, QImage::Format_RGB888);
+    target.fill(Qt::cyan);
+    const QImage before = target;
+    frames.DrawFrame(target, 0, 0, 0, 64, 64); // nothing open
+    frames.setFilename(Avi("mjpeg.avi"));
+    frames.DrawFrame(target, frames.AVIStreamLength(), 0, 0, 64, 64);
+    frames.DrawFrame(target, -3, 0, 0, -1, -1);
+    EXPECT_EQ(target, before);
+    EXPECT_TRUE(frames.FramePicture(9999, 64, 64).isNull());
+    EXPECT_TRUE(frames.FrameDIB(9999).isEmpty());
+    EXPECT_TRUE(TestDialogs().asked.isEmpty());
+}
+
+TEST_F(Frames, FramePictureHasTheAskedSize)
+{
+    frames.setFilename(Avi("mjpeg.avi"));
+    const QImage own = frames.FramePicture(7, -1, -1, -1);
+    EXPECT_EQ(own.size(), QSize(320, 240));
+    EXPECT_EQ(own.convertToFormat(QImage::Format_RGB888), frames.FrameImage(7));
+    const QImage small = frames.FramePicture(7, 224, 100, -1);
+    EXPECT_EQ(small.size(), QSize(224, 100));
+    QImage drawn(224, 100, QImage::Format_RGB32);
+    frames.DrawFrame(drawn, 7, 0, 0, 224, 100);
+    EXPECT_EQ(small, drawn);
+}
+
+TEST_F(Frames, FrameDibIsBottomUpBgrWithItsHeader)
+{
+    frames.setFilename(Avi("h264.avi"));
+    const QImage image = frames.FrameImage(31);
+    const QByteArray dib = frames.FrameDIB(31);
+    const int stride = (640 * 3 + 3) / 4 * 4;
+    ASSERT_EQ(dib.size(), 40 + stride * 360);
+    EXPECT_EQ(DibWidth(dib), 640);
+    EXPECT_EQ(DibHeight(dib), 360);
+    EXPECT_EQ(DibBitCount(dib), 24);
+    EXPECT_EQ(DibImageSize(dib), uint32_t(stride * 360));
+    EXPECT_EQ(ImageFromDib(dib), image);
+    // The first row stored is the bottom row of the picture, blue first.
+    const uchar *first = reinterpret_cast<const uchar *>(dib.constData()) + 40;
+    const uchar *bottom = image.constScanLine(359);
+    EXPECT_EQ(first[0], bottom[2]);
+    EXPECT_EQ(first[1], bottom[1]);
+    EXPECT_EQ(first[2], bottom[0]);
+}
+
+TEST_F(Frames, KeyFrameSearch)
+{
+    EXPECT_EQ(frames.AVIStreamNearestNextKeyFrame(5), 0);
+    EXPECT_EQ(frames.AVIStreamNearestPrevKeyFrame(5), -1);
+    frames.setFilename(Avi("msmpeg4_2audio.avi")); // a key frame every 30 frames, 76 in all
+    struct Case
+    {
+        int32_t position, next, prev;
+    } const cases[] = {
+        {0, 0, 0},    {1, 30, 0},  {29, 30, 0}, {30, 30, 30}, {31, 60, 30},
+        {60, 60, 60}, {61, 0, 60}, {75, 0, 60}, {500, 0, 60}, {-10, 0, -1},
+    };
+    for (const Case &c : cases)
+    {
+        EXPECT_EQ(frames.AVIStreamNearestNextKeyFrame(c.position), c.next) << c.position;
+        EXPECT_EQ(frames.AVIStreamNearestPrevKeyFrame(c.position), c.prev) << c.position;
+    }
+}
+
+} // namespace

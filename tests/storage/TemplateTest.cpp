@@ -1,0 +1,92 @@
+#include "StorageTestUtil.h"
+
+#include "platform/Sqlite.h"
+#include "storage/CatalogSchema.h"
+
+#include <QFileInfo>
+
+namespace
+{
+
+TEST(Templates, HoldTheTableAndOneBlankRecord)
+{
+    struct Case
+    {
+        int id;
+        const char *table;
+        QStringList columns;
+        const char *index;
+        const char *content;
+    };
+    const Case cases[] = {
+        {kCatalogTemplate, "Storage", StorageColumns(), "Key", "catalogue"},
+        {kPeopleTemplate, "Acter", ActerColumns(), "KeyAct", "people"},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.table);
+        const QString path = TestPath(QStringLiteral("t%1.mdb").arg(c.id));
+        ASSERT_TRUE(WriteTemplate(c.id, path));
+        auto db = Database::OpenDatabase(path, true);
+        ASSERT_TRUE(db);
+        EXPECT_TRUE(db->IntegrityCheck());
+        auto rs = db->OpenRecordset(QLatin1String(c.table));
+        ASSERT_TRUE(rs);
+        EXPECT_TRUE(rs->SetIndex(QLatin1String(c.index)));
+        ASSERT_EQ(rs->FieldCount(), c.columns.size());
+        for (int i = 0; i < c.columns.size(); ++i)
+            EXPECT_EQ(rs->FieldName(i), c.columns[i]);
+        ASSERT_EQ(rs->RecordCount(), 1);
+        for (int i = 0; i + 1 < rs->FieldCount(); ++i)
+            EXPECT_FALSE(rs->Field(i).isValid()) << i;
+        EXPECT_EQ(rs->Field(QStringLiteral("key")).toLongLong(), 1);
+
+        auto connection = SqliteConnection::Open(path, true, nullptr);
+        EXPECT_EQ(connection->QueryValue("SELECT value FROM TvkMeta WHERE name = 'SchemaVersion'"),
+                  QVariant(QStringLiteral("1")));
+        EXPECT_EQ(connection->QueryValue("SELECT value FROM TvkMeta WHERE name = 'Content'"),
+                  QVariant(QLatin1String(c.content)));
+        EXPECT_EQ(connection->QueryValue("PRAGMA journal_mode"),
+                  QVariant(QStringLiteral("delete")));
+    }
+}
+
+TEST(Templates, PeopleNamesAreAtMost100Characters)
+{
+    const QString path = TestPath(QStringLiteral("people.mdb"));
+    ASSERT_TRUE(WriteTemplate(kPeopleTemplate, path));
+    auto db = Database::OpenDatabase(path, false);
+    auto rs = db->OpenRecordset(QStringLiteral("Acter"));
+    ASSERT_TRUE(rs->Edit());
+    rs->SetField(QStringLiteral("Name"), QString(101, QChar(0x0416)));
+    EXPECT_FALSE(rs->Update());
+    EXPECT_EQ(rs->EditMode(), RecordCursor::dbEditInProgress);
+    rs->SetField(QStringLiteral("Name"), QString(100, QChar(0x0416)));
+    rs->SetField(QStringLiteral("Bio"), QString(70000, QLatin1Char('b')));
+    EXPECT_TRUE(rs->Update());
+}
+
+TEST(Templates, WriteFailuresAreReported)
+{
+    QString error;
+    EXPECT_FALSE(WriteTemplate(103, TestPath(QStringLiteral("x.mdb")), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(
+        WriteTemplate(kCatalogTemplate, TestPath(QStringLiteral("no/such/x.mdb")), &error));
+    const QString readOnly = TestPath(QStringLiteral("ro.mdb"));
+    WriteBytes(readOnly, "keep");
+    QFile::setPermissions(readOnly, QFile::ReadOwner);
+    EXPECT_FALSE(WriteTemplate(kCatalogTemplate, readOnly, &error));
+    EXPECT_EQ(FileBytes(readOnly), QByteArray("keep"));
+}
+
+TEST(Templates, NewKeysFollowTheBlankRecord)
+{
+    const QString path = MakeCatalog(QStringLiteral("tvk.mdb"), {"A", "B"});
+    auto db = Database::OpenDatabase(path, true);
+    auto rs = db->OpenRecordset(QStringLiteral("Storage"));
+    rs->MoveLast();
+    EXPECT_EQ(rs->Field(QStringLiteral("key")).toLongLong(), 3);
+}
+
+} // namespace
