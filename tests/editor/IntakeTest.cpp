@@ -208,3 +208,31 @@ TEST_F(EditorTest, AddingAPartToARecordWithoutNumbersCountsThemAsZero)
     EXPECT_EQ(page->m_sTimeMS, "2");
     EXPECT_EQ(page->TextCDN->text(), "1");
 }
+
+TEST_F(EditorTest, AFilmThatCannotBeDecodedKeepsItsValuesAndNoCapture)
+{
+    // mjpeg.avi with its codec renamed to one no decoder knows.
+    QFile source(AviFile("mjpeg.avi"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray bytes = source.readAll();
+    const QByteArray header = bytes.left(4096).replace("MJPG", "ZZZZ");
+    bytes.replace(0, header.size(), header);
+    const QString file = TestPath("unknown_codec.avi");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+
+    Go(3);
+    OpenFilm(file);
+    // The technical values are filled before the frame source is asked.
+    EXPECT_EQ(page->m_sResolution, "320 x 240");
+    EXPECT_TRUE(State().g_sVideo.startsWith("ZZZZ")) << State().g_sVideo.toStdString();
+    ASSERT_FALSE(Messages().isEmpty());
+    EXPECT_EQ(Messages().last(), "msg 9 (" + State().g_sVideo + ")");
+    EXPECT_TRUE(State().g_bFrameSourceFailed);
+    EXPECT_FALSE(page->Position->isEnabled());
+    EXPECT_FALSE(page->ComCap[0]->isEnabled());
+    EXPECT_FALSE(page->ComAutoScrShots->isEnabled());
+    EXPECT_EQ(page->TextCDN->text(), "0"); // not set: the open did not succeed
+}
