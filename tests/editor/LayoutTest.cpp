@@ -5,8 +5,11 @@
 #include "app/TextMenu.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <algorithm>
 
 // The page's controls lie side by side inside the frame, none over another,
 // with a 4:3 film open; a picture of the page is left in the build folder.
@@ -62,4 +65,28 @@ TEST_F(EditorTest, MenusAndControlsAreInTheWindowsTree)
     EXPECT_EQ(page->ComboCountry->lineEdit()->maxLength(), 50);
     EXPECT_FALSE(page->ChLockFHid->isChecked());
     EXPECT_TRUE(page->ChLockSHid->isChecked());
+}
+
+// The English pack reaches the page's captions, menus and pickers by name;
+// the pickers stay sorted and the hidden-name controls keep their texts.
+TEST_F(EditorTest, LanguagePackReachesThePage)
+{
+    const QString pack = TestPath("eng.lng");
+    ASSERT_TRUE(QFile::copy(":/res/eng.lng", pack));
+    State().g_sLangFile = pack;
+    main->ComLangOk();
+    EXPECT_EQ(page->ComSaveRec->text(), "Save");
+    EXPECT_EQ(main->findChild<QLabel *>("LMName")->text(), "Title");
+    EXPECT_EQ(page->mnuMovieSaveFrame->text(), "Save frame as...");
+    EXPECT_EQ(page->ComPlusHid->text(), "+"); // a "Hid" name keeps its text
+    for (QComboBox *combo : {page->ComboGenre, page->ComboCountry})
+    {
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        QStringList sorted = items;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(items, sorted) << combo->objectName().toStdString();
+        EXPECT_EQ(combo->count(), combo == page->ComboGenre ? 22 : 20);
+    }
 }
