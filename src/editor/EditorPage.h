@@ -195,7 +195,6 @@ private:
     void BuildNewPage();
     void StartEditIfNone();
     bool &NoShotFlag(int slot);
-    void ReadTechnicalValues(const class clsAVIInfo &reader);
     void SetUpSliders();
     void SetPreviewSize();
     bool OpenFrameSource();
@@ -213,5 +212,4 @@ private:
     AppState &m_state;
     std::unique_ptr<PictureFieldHost> m_cPictureHost;
     RandomSource m_cRandom;
-    bool m_bLoading = false;
 };
