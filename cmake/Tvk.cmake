@@ -13,6 +13,18 @@ function(tvk_add_library name)
         target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src
             ${CMAKE_BINARY_DIR}/generated)
         target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+        # Ninja reruns moc only when a known input changes; a file added or removed
+        # since the last configure must force it, or a new Q_OBJECT header goes unseen.
+        string(REPLACE ";" "\n" file_list "${sources}")
+        set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_files.txt)
+        set(old_list "")
+        if(EXISTS ${list_file})
+            file(READ ${list_file} old_list)
+        endif()
+        if(NOT old_list STREQUAL "${file_list}\n")
+            file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+            file(WRITE ${list_file} "${file_list}\n")
+        endif()
     else()
         add_library(${target} INTERFACE)
         target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src

@@ -1,12 +1,23 @@
 #include "app/FrmMain.h"
 #include "app/ModStart.h"
+#include "browser/FilmsPage.h"
 #include "cli/Cli.h"
+#include "editor/EditorPage.h"
+#include "windows/ShowPicViewer.h"
+
+#include <memory>
 
 namespace
 {
 
 // The pages built outside app register here with FrmMain::RegisterPage.
-void RegisterPages(FrmMain &) {}
+void RegisterPages(FrmMain &form)
+{
+    auto films = std::make_unique<FilmsPage>(form);
+    films->SetPictureViewer(std::make_unique<ShowPicViewer>(&form, form.State()));
+    form.RegisterPage(std::move(films), {1});
+    form.RegisterPage(std::make_unique<EditorPage>(form), {2, 3});
+}
 
 } // namespace
 

@@ -94,6 +94,13 @@ bool FrmMain::ResolvePendingEdit(int pageNumber, bool people)
     {
     case Dialogs::vbYes:
         page->SavePendingEdit();
+        // A save that failed (its box has been shown) leaves the edit pending:
+        // stay on the page with everything typed.
+        if (page->HasPendingEdit())
+        {
+            page->KeepPendingEdit();
+            return false;
+        }
         if (people)
             m_state.g_bActerEdit = false;
         else

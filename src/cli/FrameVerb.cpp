@@ -3,9 +3,7 @@
 #include "media/FrameDib.h"
 #include "platform/VideoDecoder.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <memory>
 
 namespace
 {
@@ -108,10 +106,6 @@ int FrameVerb(const QStringList &args, FILE *err)
 
 int RunFrameVerb(int argc, char **argv)
 {
-    // The picture writers are plugins; finding them needs an application object.
-    std::unique_ptr<QCoreApplication> app;
-    if (!QCoreApplication::instance())
-        app = std::make_unique<QCoreApplication>(argc, argv);
     QStringList args;
     for (int i = 2; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);

@@ -1,11 +1,12 @@
 #include "media/AviSource.h"
 
-#include <cstring>
+#include <QFile>
 
-namespace
-{
-constexpr qint64 kWindowSize = 64 * 1024;
-}
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 qint64 AviMemorySource::ReadAt(qint64 pos, char *data, qint64 count)
 {
@@ -17,18 +18,38 @@ qint64 AviMemorySource::ReadAt(qint64 pos, char *data, qint64 count)
     return n;
 }
 
-AviFileSource::AviFileSource(QFile &file) : m_cFile(file), m_lLength(file.size())
+AviFileSource::AviFileSource(const QString &path)
 {
-    m_aWindow.resize(kWindowSize);
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        ::close(fd);
+        return;
+    }
+    m_iFd = fd;
+    m_lLength = info.st_size;
+}
+
+AviFileSource::~AviFileSource()
+{
+    if (m_iFd >= 0)
+        ::close(m_iFd);
 }
 
 bool AviFileSource::Fill(qint64 pos)
 {
     m_lWindowPos = pos;
     m_lWindowLen = 0;
-    if (!m_cFile.seek(pos))
+    if (m_iFd < 0)
         return false;
-    const qint64 n = m_cFile.read(m_aWindow.data(), kWindowSize);
+    ssize_t n = -1;
+    do
+        n = ::pread(m_iFd, m_aWindow.data(), m_aWindow.size(), static_cast<off_t>(pos));
+    while (n < 0 && errno == EINTR);
     if (n <= 0)
         return false;
     m_lWindowLen = n;
@@ -50,7 +71,7 @@ qint64 AviFileSource::ReadAt(qint64 pos, char *data, qint64 count)
         }
         const qint64 offset = at - m_lWindowPos;
         const qint64 n = qMin(count - done, m_lWindowLen - offset);
-        std::memcpy(data + done, m_aWindow.constData() + offset, static_cast<size_t>(n));
+        std::memcpy(data + done, m_aWindow.data() + offset, static_cast<size_t>(n));
         done += n;
     }
     return done;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFile>
+#include <QString>
 #include <QtGlobal>
+
+#include <array>
 
 // Where the AVI header walk reads its bytes: a file or a memory block. Reads
 // are positional; a short count means the end of the data was reached.
@@ -27,22 +29,28 @@ private:
     QByteArray m_aBytes;
 };
 
-// Reads through a window of the file, so walking many small chunks costs few
-// system calls.
+// Reads a file through a small window, so walking many small chunks costs
+// few system calls: one open, one status, a positioned read per window.
 class AviFileSource : public AviByteSource
 {
 public:
-    // `file` must be open for reading and outlive the source.
-    explicit AviFileSource(QFile &file);
+    explicit AviFileSource(const QString &path);
+    ~AviFileSource() override;
+    AviFileSource(const AviFileSource &) = delete;
+    AviFileSource &operator=(const AviFileSource &) = delete;
+
+    // Opened, and a regular file.
+    bool IsOpen() const { return m_iFd >= 0; }
     qint64 Length() const override { return m_lLength; }
     qint64 ReadAt(qint64 pos, char *data, qint64 count) override;
 
 private:
     bool Fill(qint64 pos);
 
-    QFile &m_cFile;
-    qint64 m_lLength;
-    QByteArray m_aWindow;
+    int m_iFd = -1;
+    qint64 m_lLength = -1;
+    // Header chunks lie close together: one window mostly holds them all.
+    std::array<char, 8192> m_aWindow;
     qint64 m_lWindowPos = 0;
     qint64 m_lWindowLen = 0;
 };

@@ -1,6 +1,7 @@
 #include "media/FrameDib.h"
 
-#include <QImageWriter>
+#include "platform/Jpeg.h"
+
 #include <QSaveFile>
 #include <QtEndian>
 #include <cstring>
@@ -159,18 +160,20 @@ bool SaveFrameFile(const QByteArray &dib, const QString &path, int quality, QStr
     };
     if (!DibCanBeSaved(dib))
         return fail(QStringLiteral("no picture to save"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
     if (IsJpegName(path))
     {
         const QImage image = ImageFromDib(dib);
-        QImageWriter writer(&file, "jpeg");
-        writer.setQuality(quality);
-        if (image.isNull() || !writer.write(image))
-            return fail(writer.errorString());
+        JpegError jpegError;
+        if (image.isNull())
+            return fail(QStringLiteral("no picture to save"));
+        if (!EncodeJpegFile(image, path, quality, &jpegError))
+            return fail(jpegError.description);
+        return true;
     }
-    else if (file.write(BmpFileFromDib(dib)) != kBmpFileHeaderSize + dib.size())
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    if (file.write(BmpFileFromDib(dib)) != kBmpFileHeaderSize + dib.size())
         return fail(file.errorString());
     if (!file.commit())
         return fail(file.errorString());

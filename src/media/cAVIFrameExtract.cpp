@@ -7,8 +7,8 @@
 
 #include <QPainter>
 
-cAVIFrameExtract::cAVIFrameExtract(MediaState &state)
-    : m_state(state), m_decoder(std::make_unique<VideoDecoder>())
+cAVIFrameExtract::cAVIFrameExtract(MediaState &state, const VideoDecoder::Limits &limits)
+    : m_state(state), m_decoder(std::make_unique<VideoDecoder>(limits))
 {
 }
 

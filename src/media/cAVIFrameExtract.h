@@ -1,13 +1,15 @@
 #pragma once
 
+#include "platform/VideoDecoder.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <cstdint>
 #include <memory>
 
+class PictureBox;
 class QPainter;
-class VideoDecoder;
 struct MediaState;
 
 // The frame source of the Editor and New pages: random access to the decoded
@@ -17,7 +19,8 @@ struct MediaState;
 class cAVIFrameExtract
 {
 public:
-    explicit cAVIFrameExtract(MediaState &state);
+    explicit cAVIFrameExtract(MediaState &state,
+                              const VideoDecoder::Limits &limits = VideoDecoder::Limits());
     ~cAVIFrameExtract();
     cAVIFrameExtract(const cAVIFrameExtract &) = delete;
     cAVIFrameExtract &operator=(const cAVIFrameExtract &) = delete;
@@ -41,6 +44,9 @@ public:
     void DrawFrame(QPainter &target, int32_t frame, int x, int y, int width, int height,
                    bool transparent = false);
     void DrawFrame(QImage &target, int32_t frame, int x, int y, int width, int height,
+                   bool transparent = false);
+    // Into the box's drawing; the caller refreshes or commits it.
+    void DrawFrame(PictureBox &target, int32_t frame, int x, int y, int width, int height,
                    bool transparent = false);
 
     // A width x height picture (-1: the frame's size) with the frame drawn

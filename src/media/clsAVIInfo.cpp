@@ -3,21 +3,14 @@
 #include "media/CodecNames.h"
 #include "media/FourCC.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 clsAVIInfo::clsAVIInfo(QObject *parent) : QObject(parent) {}
 
 bool clsAVIInfo::ReadFile(const QString &path)
 {
     ClearInfo();
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() <= 0)
+    AviFileSource source(path);
+    if (!source.IsOpen() || source.Length() <= 0)
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    AviFileSource source(file);
     return ReadFrom(source, path);
 }
 

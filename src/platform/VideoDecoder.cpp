@@ -1,6 +1,7 @@
 #include "platform/VideoDecoder.h"
 
 #include "platform/FFmpegHandles.h"
+#include "platform/RgbConverter.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -40,18 +41,27 @@ struct VideoDecoder::Impl
     AvCodecPtr codec;
     AvFramePtr frame;
     AvPacketPtr packet;
-    SwsPtr sws;
-    int swsKey[5] = {-1, -1, -1, -1, -1};
+    RgbConverter converter;
     int stream = -1;
     int width = 0;
     int height = 0;
     int64_t frameCount = 0;
     std::vector<int64_t> timestamps; // index entry timestamps, by frame number
     std::vector<int64_t> keyFrames;
-    // Decoder position: the number of the frame it delivers next.
+    // Decoder position. Frames are numbered in the order the decoder delivers
+    // them, as FFmpeg's tools count them; after a seek the first one delivered
+    // is placed by the packet that brought it out, `outputDelay` packets
+    // behind (reordering codecs hold frames back; leading frames of an open
+    // group are dropped).
     bool warm = false;
+    bool anchored = false;
     bool flushSent = false;
-    int64_t nextOut = 0;
+    int64_t nextOut = 0; // number of the next frame delivered, once anchored
+    int64_t sent = -1;   // index of the last packet given to the decoder
+    int64_t seekKey = 0; // index of the key frame sought last
+    int64_t outputDelay = 0;
+    static constexpr int kMeasureBudget = 100;
+    int packetBudget = -1;           // packets the decoder may still be given; -1: no limit
     int64_t seekTs = AV_NOPTS_VALUE; // first timestamp wanted after a seek
     int64_t cachedNumber = -1;
     QImage cached;
@@ -77,15 +87,26 @@ struct VideoDecoder::Impl
     void SeekTo(int64_t key);
     bool FeedPacket();
     bool TakePacket();
-    QImage DecodeUntil(int64_t n);
+    enum class Outcome
+    {
+        Frame,
+        Overshot, // the first frame after the seek lies beyond the one wanted
+        End,
+    };
+    Outcome DecodeUntil(int64_t n, QImage &image);
+    void MeasureDelay();
+    QImage Get(int64_t n);
+    int64_t PrevKey(int64_t position) const
+    {
+        const auto at = std::upper_bound(keyFrames.begin(), keyFrames.end(), position);
+        return at == keyFrames.begin() ? -1 : *(at - 1);
+    }
     QImage Convert(const AVFrame *f);
-    void SetColourDetails(const AVFrame *f);
 };
 
 void VideoDecoder::Impl::Reset()
 {
-    sws.reset();
-    std::fill(std::begin(swsKey), std::end(swsKey), -1);
+    converter = RgbConverter();
     packet.reset();
     frame.reset();
     codec.reset();
@@ -96,8 +117,12 @@ void VideoDecoder::Impl::Reset()
     frameCount = 0;
     timestamps.clear();
     keyFrames.clear();
-    warm = flushSent = false;
+    warm = anchored = flushSent = false;
     nextOut = 0;
+    sent = -1;
+    seekKey = 0;
+    outputDelay = 0;
+    packetBudget = -1;
     seekTs = AV_NOPTS_VALUE;
     cachedNumber = -1;
     cached = QImage();
@@ -163,7 +188,10 @@ bool VideoDecoder::Impl::OpenCodec()
             "avcodec_parameters_to_context");
     codec->pkt_timebase = st->time_base;
     codec->max_pixels = limits.maxPixels;
-    codec->thread_count = 0;
+    // Slice threads only: frame threads would hold back a varying number of
+    // frames, and frames after a seek are placed by when they come out.
+    codec->thread_count = limits.threads;
+    codec->thread_type = FF_THREAD_SLICE;
     try
     {
         CheckAv(avcodec_open2(codec.get(), decoder, nullptr), "avcodec_open2");
@@ -192,9 +220,10 @@ void VideoDecoder::Impl::ReadIndex()
             keyFrames.push_back(int64_t(timestamps.size()));
         timestamps.push_back(e->timestamp);
     }
-    // A file without its index (a cut download, say) gets one by reading it through.
+    // A file without its index (a cut download, say) gets one by reading it
+    // through; without idx1 the demuxer knows only the packets it probed.
     const int64_t stated = std::max<int64_t>(st->nb_frames, 0);
-    if (timestamps.empty() || timestamps.back() + 1 < stated)
+    if (timestamps.empty() || timestamps.back() + 1 < stated / 2)
         ScanPackets();
     frameCount = timestamps.empty() ? stated : int64_t(timestamps.size());
 }
@@ -203,12 +232,11 @@ void VideoDecoder::Impl::ScanPackets()
 {
     timestamps.clear();
     keyFrames.clear();
+    // Out of time, the frames found so far are the film; the rest gets a fresh clock.
     for (;;)
     {
-        CheckClock();
-        const int rc = av_read_frame(format.get(), packet.get());
-        if (rc == AVERROR_EXIT)
-            CheckAv(rc, "av_read_frame");
+        const int rc =
+            Clock::now() > deadline ? AVERROR_EXIT : av_read_frame(format.get(), packet.get());
         if (rc < 0)
             break;
         if (packet->stream_index == stream && packet->size > 0)
@@ -224,6 +252,7 @@ void VideoDecoder::Impl::ScanPackets()
         }
         av_packet_unref(packet.get());
     }
+    StartClock();
 }
 
 void VideoDecoder::Impl::SeekTo(int64_t key)
@@ -240,8 +269,10 @@ void VideoDecoder::Impl::SeekTo(int64_t key)
     CheckAv(av_seek_frame(format.get(), stream, ts, AVSEEK_FLAG_BACKWARD), "av_seek_frame");
     avcodec_flush_buffers(codec.get());
     warm = true;
+    anchored = false;
     flushSent = false;
-    nextOut = key;
+    sent = key - 1;
+    seekKey = key;
     seekTs = timestamps.empty() ? AV_NOPTS_VALUE : ts;
 }
 
@@ -261,20 +292,21 @@ bool VideoDecoder::Impl::TakePacket()
             av_packet_unref(packet.get());
             continue;
         }
-        if (seekTs != AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE)
+        if (seekTs != AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE && packet->dts < seekTs)
         {
-            if (packet->dts < seekTs)
-            {
-                av_packet_unref(packet.get()); // the seek landed early
-                continue;
-            }
-            if (packet->dts > seekTs)
-            {
-                const auto at = std::lower_bound(timestamps.begin(), timestamps.end(), packet->dts);
-                nextOut = int64_t(at - timestamps.begin());
-            }
+            av_packet_unref(packet.get()); // the seek landed early
+            continue;
         }
+        int64_t index = sent + 1;
+        if (packet->dts != AV_NOPTS_VALUE && !timestamps.empty())
+        {
+            const auto at = std::lower_bound(timestamps.begin(), timestamps.end(), packet->dts);
+            index = std::max(index, int64_t(at - timestamps.begin()));
+        }
+        if (seekTs != AV_NOPTS_VALUE)
+            seekKey = std::max(seekKey, index); // landed late
         seekTs = AV_NOPTS_VALUE;
+        sent = index;
         return true;
     }
 }
@@ -283,8 +315,10 @@ bool VideoDecoder::Impl::TakePacket()
 // there is nothing left to give.
 bool VideoDecoder::Impl::FeedPacket()
 {
-    if (flushSent)
+    if (flushSent || packetBudget == 0)
         return false;
+    if (packetBudget > 0)
+        --packetBudget;
     if (!TakePacket())
     {
         flushSent = true;
@@ -300,7 +334,7 @@ bool VideoDecoder::Impl::FeedPacket()
     return true;
 }
 
-QImage VideoDecoder::Impl::DecodeUntil(int64_t n)
+VideoDecoder::Impl::Outcome VideoDecoder::Impl::DecodeUntil(int64_t n, QImage &image)
 {
     for (;;)
     {
@@ -308,72 +342,108 @@ QImage VideoDecoder::Impl::DecodeUntil(int64_t n)
         const int rc = avcodec_receive_frame(codec.get(), frame.get());
         if (rc == 0)
         {
+            if (!anchored)
+            {
+                const int64_t trigger = flushSent ? sent + 1 : sent;
+                nextOut = std::max(seekKey, trigger - outputDelay);
+                anchored = true;
+            }
+            if (nextOut > n)
+            {
+                av_frame_unref(frame.get());
+                return Outcome::Overshot;
+            }
             const int64_t number = nextOut++;
-            QImage image;
             if (number == n)
                 image = Convert(frame.get());
             av_frame_unref(frame.get());
             if (number == n)
-                return image;
+                return Outcome::Frame;
             continue;
         }
         if (rc == AVERROR_EOF)
         {
             warm = false; // drained; the next request seeks and flushes
-            return {};
+            return Outcome::End;
         }
         if (rc != AVERROR(EAGAIN) && rc != AVERROR_INVALIDDATA)
             CheckAv(rc, "avcodec_receive_frame");
         if (rc == AVERROR(EAGAIN) && !FeedPacket())
         {
             warm = false;
-            return {};
+            return Outcome::End;
         }
     }
 }
 
-void VideoDecoder::Impl::SetColourDetails(const AVFrame *f)
+// Decodes from the start to the first frame, which tells how many packets
+// the decoder holds back; the frame is kept as frame 0.
+void VideoDecoder::Impl::MeasureDelay()
 {
-    // As FFmpeg's own scaler does: the frame's matrix and range when it names them.
-    int *inv = nullptr;
-    int *table = nullptr;
-    int srcRange = 0;
-    int dstRange = 0;
-    int brightness = 0;
-    int contrast = 0;
-    int saturation = 0;
-    if (sws_getColorspaceDetails(sws.get(), &inv, &srcRange, &table, &dstRange, &brightness,
-                                 &contrast, &saturation) < 0)
-        return; // not a YUV source: nothing to set
-    const int *coefficients = sws_getCoefficients(f->colorspace);
-    if (f->color_range != AVCOL_RANGE_UNSPECIFIED)
-        srcRange = f->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
-    sws_setColorspaceDetails(sws.get(), coefficients, srcRange, coefficients, dstRange, brightness,
-                             contrast, saturation);
+    try
+    {
+        SeekTo(0);
+        outputDelay = 0;
+        nextOut = 0;
+        anchored = true;
+        QImage first;
+        // A stream whose start does not decode is not read through for this.
+        packetBudget = kMeasureBudget;
+        const Outcome outcome = DecodeUntil(0, first);
+        packetBudget = -1;
+        if (outcome != Outcome::Frame)
+        {
+            warm = false;
+            return;
+        }
+        outputDelay = std::max<int64_t>(flushSent ? sent + 1 : sent, 0);
+        cachedNumber = 0;
+        cached = first;
+    }
+    catch (const AvError &e)
+    {
+        error = QString::fromStdString(e.what());
+        packetBudget = -1;
+        warm = false;
+    }
+}
+
+// Frame n, sought from the key frame before it, or from an earlier one when
+// that key frame is shown after n (n is then a leading frame of its group).
+QImage VideoDecoder::Impl::Get(int64_t n)
+{
+    int64_t key = std::max<int64_t>(PrevKey(n), 0);
+    bool forward = warm && anchored && n >= nextOut && key <= nextOut;
+    for (;;)
+    {
+        if (!forward)
+            SeekTo(key);
+        QImage image;
+        const Outcome outcome = DecodeUntil(n, image);
+        if (outcome == Outcome::Overshot && key > 0)
+        {
+            key = std::max<int64_t>(PrevKey(key - 1), 0);
+            forward = false;
+            continue;
+        }
+        return image;
+    }
 }
 
 QImage VideoDecoder::Impl::Convert(const AVFrame *f)
 {
-    if (f->width <= 0 || f->height <= 0 || f->format < 0 ||
-        int64_t(f->width) * f->height > limits.maxPixels)
+    if (int64_t(f->width) * f->height > limits.maxPixels)
         return {};
-    const int key[5] = {f->width, f->height, f->format, int(f->colorspace), int(f->color_range)};
-    if (!std::equal(std::begin(key), std::end(key), std::begin(swsKey)))
+    // Stepping through a film: the last picture's buffer is reused once the
+    // caller has let go of it, which spares a large allocation per frame.
+    QImage reuse;
+    if (cached.isDetached())
     {
-        SwsContext *next = sws_getCachedContext(
-            sws.release(), f->width, f->height, AVPixelFormat(f->format), f->width, f->height,
-            AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr, nullptr);
-        sws.reset(CheckAlloc(next, "sws_getCachedContext"));
-        SetColourDetails(f);
-        std::copy(std::begin(key), std::end(key), std::begin(swsKey));
+        reuse = std::move(cached);
+        cached = QImage();
+        cachedNumber = -1;
     }
-    QImage image(f->width, f->height, QImage::Format_RGB888);
-    if (image.isNull())
-        CheckAv(AVERROR(ENOMEM), "QImage");
-    uint8_t *planes[4] = {image.bits(), nullptr, nullptr, nullptr};
-    const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    CheckAv(sws_scale(sws.get(), f->data, f->linesize, 0, f->height, planes, strides), "sws_scale");
-    return image;
+    return converter.Convert(f, std::move(reuse));
 }
 
 VideoDecoder::VideoDecoder() : VideoDecoder(Limits()) {}
@@ -402,6 +472,7 @@ VideoDecoder::OpenStatus VideoDecoder::Open(const QString &path)
             d->Reset();
             return OpenStatus::NoDecoder;
         }
+        d->MeasureDelay();
         return OpenStatus::Ok;
     }
     catch (const AvError &e)
@@ -452,9 +523,7 @@ int64_t VideoDecoder::NextKeyFrame(int64_t position) const
 
 int64_t VideoDecoder::PrevKeyFrame(int64_t position) const
 {
-    const auto &keys = d->keyFrames;
-    const auto at = std::upper_bound(keys.begin(), keys.end(), position);
-    return at == keys.begin() ? -1 : *(at - 1);
+    return d->PrevKey(position);
 }
 
 QString VideoDecoder::CodecName() const
@@ -473,10 +542,7 @@ QImage VideoDecoder::Frame(int64_t n)
     d->StartClock();
     try
     {
-        const int64_t key = std::max<int64_t>(PrevKeyFrame(n), 0);
-        if (!d->warm || n < d->nextOut || key > d->nextOut)
-            d->SeekTo(key);
-        QImage image = d->DecodeUntil(n);
+        QImage image = d->Get(n);
         if (image.isNull())
             return {};
         d->cachedNumber = n;

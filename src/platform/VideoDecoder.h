@@ -30,6 +30,8 @@ public:
         int64_t maxPixels = int64_t(16384) * 8192;
         // Longest time one open or one frame request may take.
         std::chrono::milliseconds deadline{20000};
+        // Slice decoding threads; 0 lets FFmpeg choose by the processors there are.
+        int threads = 0;
     };
 
     VideoDecoder();

@@ -12,6 +12,8 @@ src="testsrc2=size=320x240:rate=25"
 # MPEG-4 ASP (XVID tag) with MP3 audio, 4 s, key frame every 25 frames.
 [ -f mpeg4_mp3.avi ] || ff -f lavfi -i "$src:duration=4" -f lavfi -i "sine=frequency=440:duration=4" \
     -c:v mpeg4 -vtag XVID -g 25 -bf 0 -q:v 4 -c:a libmp3lame -b:a 128k -ar 44100 -ac 2 mpeg4_mp3.avi
+# MPEG-4 ASP (DX50 tag) with B-frames in open groups, as DivX 5 and XviD write them.
+[ -f mpeg4_bframes.avi ] || ff -f lavfi -i "$src:duration=4" -c:v mpeg4 -vtag DX50 -g 25 -bf 2 -q:v 4 -an mpeg4_bframes.avi
 # MJPEG without audio, 2 s.
 [ -f mjpeg.avi ] || ff -f lavfi -i "$src:duration=2" -c:v mjpeg -q:v 5 -an mjpeg.avi
 # Uncompressed 24-bit DIB, 1 s, small frame.

@@ -1,6 +1,7 @@
 #include "media/cAVIFrameExtract.h"
 #include "media/FrameDib.h"
 #include "media/MediaState.h"
+#include "platform/PictureBox.h"
 
 #include "TestSupport.h"
 
@@ -148,6 +149,35 @@ TEST_F(Frames, DrawFrameStretchesWithoutKeepingAspect)
                 ++far;
         }
     EXPECT_LT(far, 280 * 40 / 10); // edges differ between the two filters
+}
+
+TEST_F(Frames, DrawFrameIntoAPictureBox)
+{
+    frames.setFilename(Avi("rawvideo.avi"));
+    PictureBox box;
+    box.SetBackColor(0x00FF00FF);
+    box.SizeTo(170, 130);
+    frames.DrawFrame(box, 6, 4, 3, -1, -1, false);
+    const QImage shown = box.Image().convertToFormat(QImage::Format_RGB888);
+    EXPECT_EQ(shown.copy(4, 3, 160, 120), frames.FrameImage(6));
+    EXPECT_EQ(shown.pixelColor(3, 3), QColor(Qt::magenta));
+    EXPECT_EQ(shown.pixelColor(169, 129), QColor(Qt::magenta));
+
+    // The preview: stretched over the whole box, nothing of the back colour left.
+    PictureBox preview;
+    preview.SetBackColor(0x00FF00FF);
+    preview.SizeTo(224, 50);
+    frames.DrawFrame(preview, 6, 0, 0, 224, 50);
+    const QImage stretched = preview.Image().convertToFormat(QImage::Format_RGB888);
+    int background = 0;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 224; ++x)
+            background += stretched.pixelColor(x, y) == QColor(Qt::magenta) ? 1 : 0;
+    EXPECT_EQ(background, 0);
+
+    const QImage before = preview.Image();
+    frames.DrawFrame(preview, 10, 0, 0, 224, 50); // rawvideo.avi has 10 frames: 0 to 9
+    EXPECT_EQ(preview.Image(), before);
 }
 
 TEST_F(Frames, UndecodableFramesDrawNothing)

@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -17,12 +18,14 @@ struct Fixture
 {
     const char *name;
     bool intraOnly;
+    const char *id; // the test's name
 };
 
 const Fixture kFixtures[] = {
-    {"mpeg4_mp3.avi", false},      {"mjpeg.avi", true}, {"rawvideo.avi", true},
-    {"msmpeg4_2audio.avi", false}, {"h264.avi", false}, {"gst_mjpeg.avi", true},
-    {"фильм.avi", true},
+    {"mpeg4_mp3.avi", false, "Mpeg4"},   {"mjpeg.avi", true, "Mjpeg"},
+    {"rawvideo.avi", true, "Raw"},       {"msmpeg4_2audio.avi", false, "MsMpeg4"},
+    {"h264.avi", false, "H264"},         {"gst_mjpeg.avi", true, "GstMjpeg"},
+    {"фильм.avi", true, "CyrillicName"}, {"mpeg4_bframes.avi", false, "Mpeg4BFrames"},
 };
 
 class EachFixture : public testing::TestWithParam<Fixture>
@@ -33,7 +36,7 @@ protected:
 
 std::string FixtureName(const testing::TestParamInfo<Fixture> &info)
 {
-    return "f" + std::to_string(info.index);
+    return info.param.id;
 }
 
 // Frames worth comparing: the ends, both sides of the second key frame, the middle.
@@ -116,9 +119,23 @@ TEST_P(EachFixture, RandomAccessEqualsStepping)
     order.resize(std::min<size_t>(order.size(), 25));
     for (const int64_t n : order)
         EXPECT_EQ(seeking.Frame(n), all[size_t(n)]) << "frame " << n;
+    // Backwards every request seeks, leading frames of open groups included.
+    for (int64_t n = int64_t(all.size()) - 1; n >= 0; --n)
+        ASSERT_EQ(seeking.Frame(n), all[size_t(n)]) << "frame " << n;
 }
 
 INSTANTIATE_TEST_SUITE_P(Avi, EachFixture, testing::ValuesIn(kFixtures), FixtureName);
+
+TEST(VideoDecoder, EveryFixtureFileIsInTheTable)
+{
+    const QStringList files =
+        QDir(QString::fromUtf8(TVK_AVI_DIR)).entryList({QStringLiteral("*.avi")}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString &file : files)
+        EXPECT_TRUE(std::any_of(std::begin(kFixtures), std::end(kFixtures), [&](const Fixture &f) {
+            return file == QString::fromUtf8(f.name);
+        })) << file.toStdString();
+}
 
 TEST(VideoDecoder, OutOfRangeAndClosedGiveNoFrame)
 {
@@ -175,6 +192,30 @@ TEST(VideoDecoder, TruncatedFileDecodesWhatIsThere)
     for (const int64_t n : {int64_t(30), int64_t(5), d.FrameCount() - 2, int64_t(0)})
         ExpectSameAsFfmpeg(d.Frame(n), path, n, false);
     EXPECT_TRUE(d.Frame(d.FrameCount()).isNull());
+}
+
+// Pictures overwritten with noise in the middle of the file: every frame is
+// answered (a picture or none), none crashes, the intact start still decodes.
+TEST(VideoDecoder, DamagedPicturesDecodeOrGiveNothing)
+{
+    std::mt19937 random(5);
+    for (const char *name : {"mpeg4_mp3.avi", "mjpeg.avi", "h264.avi", "mpeg4_bframes.avi"})
+    {
+        QByteArray bytes = FixtureBytes(name);
+        for (qsizetype i = bytes.size() * 3 / 10; i < bytes.size() * 6 / 10; ++i)
+            if (random() % 7 == 0)
+                bytes[i] = char(random());
+        const QString path = WriteFile(QStringLiteral("damaged.avi"), bytes);
+        VideoDecoder d;
+        ASSERT_EQ(d.Open(path), VideoDecoder::OpenStatus::Ok) << name;
+        EXPECT_FALSE(d.Frame(0).isNull()) << name;
+        int decoded = 0;
+        for (int64_t n = d.FrameCount() - 1; n >= 0; n -= 3)
+            decoded += d.Frame(n).isNull() ? 0 : 1;
+        for (int64_t n = 0; n < d.FrameCount(); ++n)
+            decoded += d.Frame(n).isNull() ? 0 : 1;
+        EXPECT_GT(decoded, 0) << name;
+    }
 }
 
 TEST(VideoDecoder, NonVideoFilesDoNotOpen)

@@ -1,0 +1,305 @@
+// Films page figures on generated catalogues of 30,000 and 100,000 films,
+// the list rebuild measured against a bare SQLite SELECT of the same rows in
+// the same run:
+//  - AddChildItems against SELECT of fields 0-16 into a vector of texts;
+//  - header-click sorts by "Размер" (number key) and "Название" (text);
+//  - filling the filter window's ten boxes, applying a filter;
+//  - "Начать поиск" for a title only the last film has, the annotation search
+//    over every film;
+//  - resident memory with the 100,000-film list built.
+// Catalogues are kept in TVK_BENCH_DATA (default: bench-data in the current
+// folder) and made once with the foundation's generator.
+#include "CatalogMaker.h"
+
+#include "app/FrmMain.h"
+#include "browser/FilmListModel.h"
+#include "browser/FilmsPage.h"
+#include "browser/FrmFilter.h"
+#include "platform/FakeDialogs.h"
+#include "platform/MainMod.h"
+#include "platform/PictureBox.h"
+#include "platform/ProgramFolder.h"
+#include "settings/INI.h"
+#include "settings/Settings.h"
+#include "storage/RecordCursor.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <array>
+#include <benchmark/benchmark.h>
+#include <map>
+#include <sqlite3.h>
+
+namespace
+{
+
+QString CatalogOf(int films)
+{
+    QString dir = qEnvironmentVariable("TVK_BENCH_DATA");
+    if (dir.isEmpty())
+        dir = QDir::currentPath() + QStringLiteral("/bench-data");
+    QDir().mkpath(dir);
+    const QString path = dir + QStringLiteral("/films%1.mdb").arg(films);
+    if (!QFileInfo::exists(path))
+    {
+        std::fprintf(stderr, "making %s ...\n", qPrintable(path));
+        QString error;
+        if (!MakeBenchCatalog(path, films, &error))
+            qFatal("cannot make the catalogue: %s", qPrintable(error));
+    }
+    return path;
+}
+
+// The program's main window with the Films page open on a catalogue.
+struct Program
+{
+    std::unique_ptr<FrmMain> form;
+    FilmsPage *page = nullptr;
+    QString path;
+};
+
+std::map<int, Program> g_programs;
+
+Program &ProgramFor(int films)
+{
+    Program &program = g_programs[films];
+    if (program.form)
+        return program;
+    program.path = CatalogOf(films);
+    WriteDefaultSettings(QStringLiteral("global.ini"));
+    IniWrite(QStringLiteral("GLOBAL"), QStringLiteral("LastBD"), program.path,
+             ProgramFile(QStringLiteral("global.ini")));
+    program.form = std::make_unique<FrmMain>();
+    auto page = std::make_unique<FilmsPage>(*program.form);
+    program.page = page.get();
+    program.form->RegisterPage(std::move(page), {1});
+    program.form->resize(1024, 768);
+    program.form->show();
+    program.form->Form_Load();
+    return program;
+}
+
+FilmsPage &PageFor(benchmark::State &state)
+{
+    return *ProgramFor(static_cast<int>(state.range(0))).page;
+}
+
+double Ms(const QElapsedTimer &timer)
+{
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// The reference: fields 0-16 of every record, in key order, as texts.
+size_t BareSelect(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *select = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT MovieName, Label, Janr, Year, Country, Company, Regisser, Role, "
+                       "Time, Resolution, AudioFormat, FPS, FileLen, CDN, Video, FileName, User "
+                       "FROM Storage ORDER BY \"key\"",
+                       -1, &select, nullptr);
+    std::vector<std::array<QString, 17>> rows;
+    while (sqlite3_step(select) == SQLITE_ROW)
+    {
+        std::array<QString, 17> &row = rows.emplace_back();
+        for (int column = 0; column < 17; ++column)
+        {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(select, column));
+            row[static_cast<size_t>(column)] =
+                QString::fromUtf8(text, sqlite3_column_bytes(select, column));
+        }
+    }
+    sqlite3_finalize(select);
+    sqlite3_close_v2(db);
+    return rows.size();
+}
+
+void BM_AddChildItems(benchmark::State &state)
+{
+    FilmsPage &page = PageFor(state);
+    const QString path = ProgramFor(static_cast<int>(state.range(0))).path;
+    double list = 0, bare = 0;
+    for (auto _ : state)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        page.AddChildItems();
+        list += Ms(timer);
+        timer.restart();
+        benchmark::DoNotOptimize(BareSelect(path));
+        bare += Ms(timer);
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["list_ms"] = list / n;
+    state.counters["bare_ms"] = bare / n;
+    state.counters["ratio"] = list / bare;
+    state.counters["rows"] = page.m_model->Count();
+}
+
+void Rebuilt(FilmsPage &page)
+{
+    page.CombFind->setCurrentIndex(0);
+    page.Form().State().g_iSortColumn = 0;
+    page.AddChildItems();
+}
+
+void SortBy(benchmark::State &state, int column)
+{
+    FilmsPage &page = PageFor(state);
+    double total = 0;
+    for (auto _ : state)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        page.ListView_ColumnClick(column);
+        total += Ms(timer);
+    }
+    state.counters["click_ms"] = total / static_cast<double>(state.iterations());
+}
+
+void BM_SortBySize(benchmark::State &state)
+{
+    SortBy(state, 13);
+}
+
+void BM_SortByTitle(benchmark::State &state)
+{
+    SortBy(state, 1);
+}
+
+void BM_FilterOpen(benchmark::State &state)
+{
+    FilmsPage &page = PageFor(state);
+    AppState &s = page.Form().State();
+    FrmFilter filter(&page.Form(), QString(), {});
+    double total = 0;
+    for (auto _ : state)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        filter.Fill(FilmFilter::FillBoxes(*s.m_rsCatalog, QLocale::system()));
+        total += Ms(timer);
+    }
+    state.counters["fill_ms"] = total / static_cast<double>(state.iterations());
+    state.counters["genres"] = filter.Box(0)->count();
+    state.counters["directors"] = filter.Box(2)->count();
+}
+
+void BM_FilterApply(benchmark::State &state)
+{
+    FilmsPage &page = PageFor(state);
+    FilmFilter::BoxTexts texts;
+    texts[0] = QStringLiteral("драма");
+    texts[1] = QStringLiteral("россия");
+    double total = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        Rebuilt(page);
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        page.DelFilterItems(texts);
+        total += Ms(timer);
+    }
+    state.counters["apply_ms"] = total / static_cast<double>(state.iterations());
+    state.counters["kept"] = page.m_model->Count();
+    Rebuilt(page);
+}
+
+void BM_FindLastTitle(benchmark::State &state)
+{
+    FilmsPage &page = PageFor(state);
+    Rebuilt(page);
+    const int films = static_cast<int>(state.range(0));
+    page.CombFind->setCurrentIndex(0);
+    page.TextFind->setText(QStringLiteral("номер %1:").arg(films));
+    double total = 0;
+    for (auto _ : state)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        page.ComFind_Click();
+        total += Ms(timer);
+    }
+    state.counters["find_ms"] = total / static_cast<double>(state.iterations());
+    state.counters["found_row"] = page.m_model->Current();
+}
+
+void BM_FindAnnotation(benchmark::State &state)
+{
+    FilmsPage &page = PageFor(state);
+    Rebuilt(page);
+    page.CombFind->setCurrentIndex(5);
+    page.TextFind->setText(QStringLiteral("nowhere in any annotation"));
+    double total = 0;
+    for (auto _ : state)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        page.ComFind_Click();
+        total += Ms(timer);
+    }
+    state.counters["find_ms"] = total / static_cast<double>(state.iterations());
+    page.CombFind->setCurrentIndex(0);
+}
+
+long ResidentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toLong();
+    return -1;
+}
+
+void BM_ListMemory(benchmark::State &state)
+{
+    FilmsPage &page = PageFor(state);
+    for (auto _ : state)
+        page.AddChildItems();
+    int64_t pixels = 0;
+    for (const PictureBox *box : {page.Image0, page.PicFaceV, page.PicTempHid})
+        pixels += int64_t(box->Picture().width()) * box->Picture().height();
+    state.counters["rss_MB"] = static_cast<double>(ResidentKb()) / 1024.0;
+    state.counters["rows"] = page.m_model->Count();
+    state.counters["picture_px"] = static_cast<double>(pixels);
+}
+
+} // namespace
+
+BENCHMARK(BM_AddChildItems)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SortBySize)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_SortByTitle)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_FilterOpen)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FilterApply)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FindLastTitle)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FindAnnotation)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ListMemory)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("TVK_HOME", home.path().toUtf8());
+    QApplication app(argc, argv);
+    FakeDialogs dialogs;
+    InstallDialogs(&dialogs);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_programs.clear();
+    InstallDialogs(nullptr);
+    return 0;
+}

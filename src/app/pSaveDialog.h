@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <cstdint>
+
+// The save-file dialog every picture-saving command shares: BMP or JPG (the
+// JPEG quality in use shown in the second choice, which is preselected),
+// default extension "jpg", overwrite confirmation. "" when cancelled.
+QString pSaveDialog(int32_t jpegQuality);
+
+// The file type a picture command writes, by the last three characters of
+// the chosen name in any case.
+enum class PictureEnding
+{
+    Bmp,
+    Jpg,
+    Other,
+};
+PictureEnding PictureEndingOf(const QString &path);
+
+// Writes `picture` as BMP for a name ending in "bmp", as JPEG at `jpegQuality`
+// for "jpg", and nothing for any other ending (returns false then, and on a
+// failed write).
+bool SavePictureByEnding(const QImage &picture, const QString &path, int32_t jpegQuality);

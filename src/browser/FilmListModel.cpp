@@ -1,0 +1,235 @@
+#include "browser/FilmListModel.h"
+
+#include <QColor>
+#include <algorithm>
+
+FilmListModel::FilmListModel(QObject *parent) : QAbstractTableModel(parent)
+{
+    for (int i = 0; i < kColumns; ++i)
+        m_headers << QString();
+}
+
+int FilmListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : Count();
+}
+
+int FilmListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : kColumns;
+}
+
+QVariant FilmListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= Count() || index.column() >= kColumns)
+        return {};
+    const FilmRow &row = Row(index.row());
+    switch (role)
+    {
+    case Qt::DisplayRole:
+        return row.Cell(index.column() + 1);
+    case Qt::ForegroundRole:
+        return ColourOf(row.hasForeColor ? row.foreColor : m_listColour);
+    case Qt::DecorationRole:
+        if (index.column() == 0 && row.smallIcon == 1 && !m_markIcon.isNull())
+            return m_markIcon;
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant FilmListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= kColumns)
+        return {};
+    return m_headers[section];
+}
+
+Qt::ItemFlags FilmListModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+QString FilmListModel::Header(int column) const
+{
+    if (column < 1 || column > kColumns)
+        return {};
+    return m_headers[column - 1];
+}
+
+void FilmListModel::SetHeader(int column, const QString &text)
+{
+    if (column < 1 || column > kColumns || m_headers[column - 1] == text)
+        return;
+    m_headers[column - 1] = text;
+    emit headerDataChanged(Qt::Horizontal, column - 1, column - 1);
+}
+
+void FilmListModel::SetListColour(uint32_t colour)
+{
+    if (colour == m_listColour)
+        return;
+    m_listColour = colour;
+    if (!m_rows.empty())
+        emit dataChanged(index(0, 0), index(Count() - 1, kColumns - 1), {Qt::ForegroundRole});
+}
+
+void FilmListModel::Rebuild(std::vector<FilmRow> rows)
+{
+    if (!m_rows.empty())
+    {
+        beginRemoveRows(QModelIndex(), 0, Count() - 1);
+        m_rows.clear();
+        m_current = -1;
+        endRemoveRows();
+    }
+    m_current = -1;
+    if (rows.empty())
+        return;
+    for (FilmRow &row : rows)
+        row.selected = false;
+    beginInsertRows(QModelIndex(), 0, static_cast<int>(rows.size()) - 1);
+    m_rows = std::move(rows);
+    endInsertRows();
+}
+
+void FilmListModel::ApplyOrder(const std::vector<int> &order)
+{
+    if (order.size() != m_rows.size() || m_rows.empty())
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> newIndexOf(order.size());
+    std::vector<FilmRow> sorted;
+    sorted.reserve(m_rows.size());
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        sorted.push_back(std::move(m_rows[static_cast<size_t>(order[i])]));
+        newIndexOf[static_cast<size_t>(order[i])] = static_cast<int>(i);
+    }
+    m_rows = std::move(sorted);
+    if (m_current >= 0)
+        m_current = newIndexOf[static_cast<size_t>(m_current)];
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex &old : from)
+        to << index(newIndexOf[static_cast<size_t>(old.row())], old.column());
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void FilmListModel::KeepRows(const std::vector<bool> &keep)
+{
+    if (keep.size() != m_rows.size())
+        return;
+    const auto kept = static_cast<int>(std::count(keep.begin(), keep.end(), true));
+    if (kept == Count())
+        return;
+    int current = -1;
+    if (m_current >= 0)
+    {
+        // The current mark goes to the first kept row at or after it, else the last kept row.
+        int newIndex = 0;
+        int lastKept = -1;
+        for (int i = 0; i < Count(); ++i)
+        {
+            if (!keep[static_cast<size_t>(i)])
+                continue;
+            if (i >= m_current && current < 0)
+                current = newIndex;
+            lastKept = newIndex;
+            ++newIndex;
+        }
+        if (current < 0)
+            current = lastKept;
+    }
+    std::vector<FilmRow> rest;
+    rest.reserve(static_cast<size_t>(kept));
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (keep[i])
+            rest.push_back(std::move(m_rows[i]));
+    beginRemoveRows(QModelIndex(), 0, Count() - 1);
+    m_rows.clear();
+    m_current = -1;
+    endRemoveRows();
+    if (!rest.empty())
+    {
+        beginInsertRows(QModelIndex(), 0, kept - 1);
+        m_rows = std::move(rest);
+        endInsertRows();
+    }
+    m_current = current;
+    emit SelectionReset();
+}
+
+void FilmListModel::SetCurrent(int index)
+{
+    const int value = index >= 0 && index < Count() ? index : -1;
+    if (value == m_current)
+        return;
+    m_current = value;
+    emit SelectionReset();
+}
+
+void FilmListModel::SetSelected(int index, bool selected)
+{
+    if (index < 0 || index >= Count())
+        return;
+    m_rows[static_cast<size_t>(index)].selected = selected;
+    emit SelectionReset();
+}
+
+void FilmListModel::SelectOnly(int index)
+{
+    for (FilmRow &row : m_rows)
+        row.selected = false;
+    if (index >= 0 && index < Count())
+        m_rows[static_cast<size_t>(index)].selected = true;
+    emit SelectionReset();
+}
+
+void FilmListModel::SelectAll()
+{
+    for (FilmRow &row : m_rows)
+        row.selected = true;
+    emit SelectionReset();
+}
+
+void FilmListModel::ClearSelection()
+{
+    for (FilmRow &row : m_rows)
+        row.selected = false;
+    emit SelectionReset();
+}
+
+int FilmListModel::SelectedCount() const
+{
+    return static_cast<int>(
+        std::count_if(m_rows.begin(), m_rows.end(), [](const FilmRow &r) { return r.selected; }));
+}
+
+void FilmListModel::SetSelectedQuietly(int first, int last, bool selected)
+{
+    first = std::max(first, 0);
+    last = std::min(last, Count() - 1);
+    for (int i = first; i <= last; ++i)
+        m_rows[static_cast<size_t>(i)].selected = selected;
+}
+
+void FilmListModel::SetSmallIcon(int index, uint8_t icon)
+{
+    if (index < 0 || index >= Count() || m_rows[static_cast<size_t>(index)].smallIcon == icon)
+        return;
+    m_rows[static_cast<size_t>(index)].smallIcon = icon;
+    emit dataChanged(this->index(index, 0), this->index(index, 0), {Qt::DecorationRole});
+}
+
+QColor FilmListModel::ColourOf(uint32_t bbggrr)
+{
+    return QColor(static_cast<int>(bbggrr & 0xFF), static_cast<int>((bbggrr >> 8) & 0xFF),
+                  static_cast<int>((bbggrr >> 16) & 0xFF));
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "browser/FilmRow.h"
+
+#include <QAbstractTableModel>
+#include <QIcon>
+#include <QStringList>
+#include <vector>
+
+// The film list: its row vector is the list itself (order, texts, record
+// numbers, small icons, text colours, selection and the current row).
+// Sorting and filtering reorder or remove these rows; the view only shows them.
+class FilmListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kColumns = FilmRow::kColumns;
+
+    explicit FilmListModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // Header text of 1-based column `column`.
+    QString Header(int column) const;
+    void SetHeader(int column, const QString &text);
+    // The picture shown for rows whose small icon is 1.
+    void SetMarkIcon(const QIcon &icon) { m_markIcon = icon; }
+    // The list's text colour (0x00BBGGRR) for rows without their own.
+    void SetListColour(uint32_t colour);
+
+    const std::vector<FilmRow> &Rows() const { return m_rows; }
+    const FilmRow &Row(int index) const { return m_rows[static_cast<size_t>(index)]; }
+    int Count() const { return static_cast<int>(m_rows.size()); }
+
+    // Replaces every row (one removal and one insertion); nothing is selected
+    // and there is no current row afterwards.
+    void Rebuild(std::vector<FilmRow> rows);
+    // Puts the rows in the order `order` gives (order[i] is the old index of
+    // the new row i); selection and current row follow their rows.
+    void ApplyOrder(const std::vector<int> &order);
+    // Removes the rows whose `keep` entry is false. A removed current row
+    // passes the current mark to the next kept row, else to the last one.
+    void KeepRows(const std::vector<bool> &keep);
+
+    // The current row (the list's selected item), 0-based; -1 for none.
+    int Current() const { return m_current; }
+    void SetCurrent(int index);
+
+    bool IsSelected(int index) const { return m_rows[static_cast<size_t>(index)].selected; }
+    // Programmatic selection changes; each announces itself with SelectionReset.
+    void SetSelected(int index, bool selected);
+    void SelectOnly(int index);
+    void SelectAll();
+    void ClearSelection();
+    int SelectedCount() const;
+    // Selection changes made by the view: no announcement.
+    void SetSelectedQuietly(int first, int last, bool selected);
+
+    void SetSmallIcon(int index, uint8_t icon);
+
+    // 0x00BBGGRR as a colour.
+    static QColor ColourOf(uint32_t bbggrr);
+
+signals:
+    // The selection or the current row changed by program, not by the view.
+    void SelectionReset();
+
+private:
+    std::vector<FilmRow> m_rows;
+    QStringList m_headers;
+    QIcon m_markIcon;
+    uint32_t m_listColour = 0;
+    int m_current = -1;
+};

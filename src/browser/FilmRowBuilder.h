@@ -1,0 +1,32 @@
+#pragma once
+
+#include "browser/FilmRow.h"
+
+#include <QVariant>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class RecordCursor;
+
+// How a catalogue record becomes a list row: field 0 is the label, fields
+// 1-16 the sub-items (Null and "" give ""), FPS (field 11) with the system's
+// decimal mark, a lent film (User, field 16, not empty) drawn in the list's
+// colour XOR 0x004080, the record number in column 18.
+namespace FilmRowBuilder
+{
+
+constexpr int kFieldFPS = 11;
+constexpr int kFieldUser = 16;
+constexpr uint32_t kLentColourXor = 0x004080;
+
+// Fields 0-16 of one record.
+using RecordFields = std::array<QVariant, FilmRow::kTextColumns>;
+
+FilmRow MakeRow(const RecordFields &fields, int32_t recNo, uint32_t listColour);
+
+// Reads every record of `cursor` from the first, in record order; record n
+// gets record number n.
+std::vector<FilmRow> ReadRows(RecordCursor &cursor, uint32_t listColour);
+
+} // namespace FilmRowBuilder

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "browser/FilmRow.h"
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+// Finding films by a piece of text: both texts upper-cased, a match anywhere.
+namespace FilmSearch
+{
+
+// Item data of the field chooser.
+enum Item
+{
+    kTitle = 0,
+    kLabel = 1,
+    kDirector = 2,
+    kCast = 3,
+    kGenre = 4,
+    kAnnotation = 5,
+};
+
+// The list's sub-item numbers of the searched columns.
+struct SubItems
+{
+    int label = 1;
+    int director = 6;
+    int role = 7;
+    int genre = 2;
+};
+
+// The 1-based list column searched for item data 0-4; 0 for the annotation
+// and for unknown data.
+int ColumnOf(int itemData, const SubItems &subItems);
+
+// The search text as it is compared.
+QString Needle(const QString &typed);
+
+// True when `text`, upper-cased, contains `needle` (already upper-cased); an
+// empty text never matches, an empty needle matches any other text.
+bool Matches(QStringView text, const QString &needle);
+
+// The first row after 0-based `after` (-1: from the first row) whose cell of
+// `column` matches; -1 when none does.
+int FindInColumn(const std::vector<FilmRow> &rows, int column, const QString &needle, int after);
+
+// The first row after `after` whose annotation (read by `annotationOf`; Null
+// and empty ones are skipped) matches; -1 when none. `position` gets the 1-based place of the first
+// occurrence in the annotation.
+int FindInAnnotation(int rowCount, const std::function<QString(int row)> &annotationOf,
+                     const QString &needle, int after, int *position);
+
+} // namespace FilmSearch

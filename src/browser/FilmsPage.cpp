@@ -1,0 +1,345 @@
+#include "browser/FilmsPage.h"
+
+#include "app/FrmMain.h"
+#include "app/PictureViewer.h"
+#include "browser/FilmListModel.h"
+#include "browser/FilmListView.h"
+#include "browser/FrmFilter.h"
+#include "platform/PictureBox.h"
+#include "platform/Twips.h"
+#include "platform/cScrollBars.h"
+#include "storage/PictureFields.h"
+#include "storage/RecordCursor.h"
+
+#include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace
+{
+
+constexpr uint32_t kLightYellow = 0x00C0FFFF;
+constexpr uint32_t kDarkBlue = 0x00800000;
+constexpr uint32_t kGrey = 0x00808080;
+
+QString Css(uint32_t bgr)
+{
+    return QStringLiteral("#%1%2%3")
+        .arg(bgr & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((bgr >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((bgr >> 16) & 0xFF, 2, 16, QLatin1Char('0'));
+}
+
+template <typename T> T *Make(QWidget *parent, const char *name, QRect twips)
+{
+    auto *w = new T(parent);
+    w->setObjectName(QLatin1String(name));
+    w->setGeometry(twips);
+    return w;
+}
+
+QPushButton *Button(QWidget *parent, const char *name, const QString &caption, QRect twips)
+{
+    auto *button = Make<QPushButton>(parent, name, twips);
+    button->setText(caption);
+    return button;
+}
+
+QLabel *HiddenLabel(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(name));
+    label->hide();
+    return label;
+}
+
+// The annotation pane: text can be selected and scrolled, never typed, and
+// the selection stays visible when the pane loses the focus.
+class AnnotationPane : public QPlainTextEdit
+{
+public:
+    explicit AnnotationPane(QWidget *parent) : QPlainTextEdit(parent)
+    {
+        setReadOnly(true);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        QPalette p = palette();
+        p.setColor(QPalette::Inactive, QPalette::Highlight,
+                   p.color(QPalette::Active, QPalette::Highlight));
+        p.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                   p.color(QPalette::Active, QPalette::HighlightedText));
+        setPalette(p);
+    }
+};
+
+// Small icon 1 of the list: a film marked as one of the current person's.
+QIcon MarkIcon()
+{
+    QPixmap pixmap(12, 12);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(200, 0, 0));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(1, 1, 10, 10);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+FilmsPage::FilmsPage(FrmMain &form) : m_form(form), s(form.State())
+{
+    if (m_form.FrameView->title().isEmpty())
+        m_form.FrameView->setTitle(QStringLiteral("Просмотр каталога фильмов (всего "));
+    if (s.m_sViewCaption.isEmpty())
+        s.m_sViewCaption = m_form.FrameView->title();
+    BuildList();
+    BuildPanes();
+    BuildFindFrame();
+    BuildMenus();
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(1200);
+    m_cScroll = new cScrollBars(this);
+    m_cScroll->Create(picScrollBoxV);
+    PicFaceV->move(0, 0);
+    Connect();
+    ApplyListColumns();
+}
+
+FilmsPage::~FilmsPage() = default;
+
+void FilmsPage::SetPictureViewer(std::unique_ptr<PictureViewer> viewer)
+{
+    m_viewer = std::move(viewer);
+    if (!m_viewer)
+        return;
+    PictureViewer::Hooks hooks;
+    hooks.Timer2Stop = [this] { Timer2->stop(); };
+    hooks.Timer2Start = [this] { Timer2->start(); };
+    hooks.Moved = [this](int32_t left, int32_t top) {
+        g_lShowPicLeft = left;
+        g_lShowPicTop = top;
+    };
+    m_viewer->SetHooks(std::move(hooks));
+}
+
+void FilmsPage::BuildList()
+{
+    QWidget *frame = m_form.FrameView;
+    m_model = new FilmListModel(this);
+    ListView = Make<FilmListView>(frame, "ListView", Twips::Rect(120, 240, 10335, 4910));
+    ListView->SetFilmModel(m_model);
+    m_model->SetMarkIcon(MarkIcon());
+    ListView->setStyleSheet(QStringLiteral("QTreeView { background: %1; }").arg(Css(kLightYellow)));
+    TextItemHid = Make<QLineEdit>(frame, "TextItemHid", Twips::Rect(120, 5220, 10335, 285));
+    TextItemHid->setStyleSheet(
+        QStringLiteral("background: %1; color: %2;").arg(Css(kLightYellow), Css(kDarkBlue)));
+}
+
+void FilmsPage::BuildPanes()
+{
+    QWidget *frame = m_form.FrameView;
+    FrameImageHid = Make<QFrame>(frame, "FrameImageHid", Twips::Rect(120, 5580, 3360, 2775));
+    Image0 = Make<PictureBox>(FrameImageHid, "Image0", Twips::Rect(0, 0, 3360, 2775));
+    Image0->SetBackColor(kGrey);
+    FrFaceAnnotViewHid =
+        Make<QFrame>(frame, "FrFaceAnnotViewHid", Twips::Rect(3540, 5580, 4875, 2805));
+    picScrollBoxV = Make<QAbstractScrollArea>(FrFaceAnnotViewHid, "picScrollBoxV",
+                                              Twips::Rect(0, 0, 4875, 2760));
+    picScrollBoxV->setFrameShape(QFrame::NoFrame);
+    picScrollBoxV->viewport()->setStyleSheet(QStringLiteral("background: %1;").arg(Css(kGrey)));
+    picScrollBoxV->hide();
+    PicFaceV =
+        Make<PictureBox>(picScrollBoxV->viewport(), "PicFaceV", Twips::Rect(360, 240, 2670, 2295));
+    PicFaceV->SetBackColor(kGrey);
+    PicFaceV->SetAutoSize(true);
+    PicTempHid = Make<PictureBox>(picScrollBoxV->viewport(), "PicTempHid",
+                                  Twips::Rect(3060, 210, 1275, 1395));
+    PicTempHid->hide();
+    TextVAnnot = new AnnotationPane(FrFaceAnnotViewHid);
+    TextVAnnot->setObjectName(QStringLiteral("TextVAnnot"));
+    TextVAnnot->setGeometry(Twips::Rect(0, 0, 4890, 2775));
+    TextVAnnot->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: %1; }").arg(Css(kLightYellow)));
+    LblScrShot = HiddenLabel(frame, "LblScrShot", QStringLiteral("Кадр"));
+    LblCover = HiddenLabel(frame, "LblCover", QStringLiteral("Обложка"));
+    LblOverView = HiddenLabel(frame, "LblOverView", QStringLiteral("Описание"));
+}
+
+void FilmsPage::BuildFindFrame()
+{
+    QWidget *frame = m_form.FrameView;
+    FrFindViewHid = Make<QFrame>(frame, "FrFindViewHid", Twips::Rect(8520, 5580, 1935, 2775));
+    ComShowAn = Button(FrFindViewHid, "ComShowAn", QStringLiteral("< Показать описание"),
+                       Twips::Rect(0, 0, 1905, 345));
+    ComShowAn->hide();
+    ComShowFa = Button(FrFindViewHid, "ComShowFa", QStringLiteral("Показать обложку"),
+                       Twips::Rect(0, 0, 1905, 345));
+    ComFilter = Button(FrFindViewHid, "ComFilter", QStringLiteral("Фильтр"),
+                       Twips::Rect(0, 780, 1905, 345));
+    FrameSearch = Make<QGroupBox>(FrFindViewHid, "FrameSearch", Twips::Rect(0, 1140, 1935, 1635));
+    FrameSearch->setTitle(QStringLiteral("Поиск по..."));
+    CombFind = Make<QComboBox>(FrameSearch, "CombFind", Twips::Rect(120, 240, 1695, 315));
+    CombFind->setEditable(false);
+    const char16_t *items[] = {u"Названию", u"Метке", u"Режиссеру",
+                               u"Актеру",   u"Жанру", u"Описанию"};
+    for (int n = 0; n < 6; ++n)
+        CombFind->addItem(QString::fromUtf16(items[n]), n);
+    CombFind->setCurrentIndex(0);
+    TextFind = Make<QLineEdit>(FrameSearch, "TextFind", Twips::Rect(120, 600, 1695, 285));
+    TextFind->setStyleSheet(QStringLiteral("background: white;"));
+    ComFind = Button(FrameSearch, "ComFind", QStringLiteral("Начать поиск"),
+                     Twips::Rect(120, 960, 1665, 285));
+    ChMarkFindHid = Make<QCheckBox>(FrameSearch, "ChMarkFindHid", Twips::Rect(120, 1290, 195, 255));
+    ComNext =
+        Button(FrameSearch, "ComNext", QStringLiteral("Далее"), Twips::Rect(420, 1260, 1365, 285));
+}
+
+void FilmsPage::BuildMenus()
+{
+    QWidget *frame = m_form.FrameView;
+    popLVHid = new QMenu(frame);
+    popLVHid->setObjectName(QStringLiteral("popLVHid"));
+    const auto item = [](QMenu *menu, const char *name, const QString &caption) {
+        QAction *action = menu->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        return action;
+    };
+    mnuPlayM = item(popLVHid, "mnuPlayM", QStringLiteral("Посмотреть"));
+    popLVHid->addSeparator()->setObjectName(QStringLiteral("mnu2Hid"));
+    mnuEditMov = item(popLVHid, "mnuEditMov", QStringLiteral("Редактировать"));
+    mnuAddNewMov = item(popLVHid, "mnuAddNewMov", QStringLiteral("Добавить новый"));
+    popLVHid->addSeparator()->setObjectName(QStringLiteral("mnu1Hid"));
+    mnuCopyLV = item(popLVHid, "mnuCopyLV", QStringLiteral("Экспорт текста в буфер обмена"));
+    mnuHTML = item(popLVHid, "mnuHTML", QStringLiteral("Экспорт в HTML"));
+    popFaceHid = new QMenu(frame);
+    popFaceHid->setObjectName(QStringLiteral("popFaceHid"));
+    mnuFaceFit = item(popFaceHid, "mnuFaceFit", QStringLiteral("Уменьшить вид"));
+    mnuFaceFit->setCheckable(true);
+    mnuSaveFace = item(popFaceHid, "mnuSaveFace", QStringLiteral("Сохранить обложку как..."));
+    mnuCopyFace = item(popFaceHid, "mnuCopyFace", QStringLiteral("Скопировать в буфер обмена"));
+}
+
+void FilmsPage::Build(int)
+{
+    ApplyListFont();
+    ClearPanes();
+    if (s.m_rsCatalog && (s.g_bListDirty || s.m_rsCatalog->EditMode() != 0))
+    {
+        ListView->SetMultiSelect(false);
+        AddChildItems();
+        SetFilterColour(false);
+    }
+    s.g_bListDirty = false;
+    s.g_bNewPage = false;
+    s.g_bMovieOpen = false;
+    s.g_bEditPage = false;
+    SetCaption();
+    m_form.FrameView->show();
+    if (!s.g_bMultiSel && s.m_rsCatalog && s.m_rsCatalog->EditMode() == 0)
+    {
+        ShowCurrentFilm();
+        Timer2->start();
+    }
+}
+
+void FilmsPage::SetCaption()
+{
+    m_form.FrameView->setTitle(s.m_sViewCaption + QLatin1Char(' ') +
+                               QString::number(m_model->Count()) + QLatin1Char(')'));
+}
+
+void FilmsPage::ApplyListFont()
+{
+    ListView->setFont(s.m_fontLV);
+    TextVAnnot->setFont(s.m_fontLV);
+    m_model->SetListColour(s.g_lLVFontColor);
+    QPalette p = TextVAnnot->palette();
+    p.setColor(QPalette::Text, FilmListModel::ColourOf(s.g_lLVFontColor));
+    TextVAnnot->setPalette(p);
+}
+
+void FilmsPage::TearDown()
+{
+    Timer2->stop();
+}
+
+void FilmsPage::WindowMinimised()
+{
+    Timer2->stop();
+}
+
+void FilmsPage::Shutdown()
+{
+    UnloadWindows();
+    ClearPanes();
+}
+
+// The resize rules that name this page's controls; FrmMain has sized FrameView.
+void FilmsPage::LayoutPage()
+{
+    const QWidget *frame = m_form.FrameView;
+    ListView->resize(std::max(0, frame->width() - 14), std::max(0, frame->height() - 238));
+    TextItemHid->setGeometry(TextItemHid->x(),
+                             ListView->y() + ListView->height() + Twips::ToPixelsY(70),
+                             ListView->width(), TextItemHid->height());
+    const int top = Twips::ToPixelsY(Twips::ToTwipsY(frame->height()) - 2900);
+    FrameImageHid->move(FrameImageHid->x(), top);
+    FrFaceAnnotViewHid->move(FrFaceAnnotViewHid->x(), top);
+    const int findLeft = Twips::ToPixelsX(Twips::ToTwipsX(frame->width()) - 2000);
+    FrFindViewHid->move(findLeft, top);
+    const int width = Twips::ToPixelsX(Twips::ToTwipsX(findLeft) - 3640);
+    FrFaceAnnotViewHid->resize(std::max(0, width), FrFaceAnnotViewHid->height());
+    picScrollBoxV->resize(FrFaceAnnotViewHid->size());
+    TextVAnnot->resize(FrFaceAnnotViewHid->size());
+    if (m_bFaceFit)
+        FitCoverToPane();
+    else
+        picScrollBoxV_Resize();
+}
+
+void FilmsPage::Connect()
+{
+    connect(ListView, &FilmListView::Click, this, &FilmsPage::ListView_Click);
+    connect(ListView, &FilmListView::KeyPress, this, &FilmsPage::ListView_KeyPress);
+    connect(ListView, &FilmListView::KeyUp, this, &FilmsPage::ListView_KeyUp);
+    connect(
+        ListView, &FilmListView::MouseDown, this,
+        [this](int button, Qt::KeyboardModifiers, QPoint at) { ListView_MouseDown(button, at); });
+    connect(ListView, &FilmListView::DblClick, this, &FilmsPage::ListView_DblClick);
+    connect(ListView, &FilmListView::ColumnClick, this, &FilmsPage::ListView_ColumnClick);
+    connect(&m_form, &FrmMain::ListColumnsChanged, this, &FilmsPage::ApplyListColumns);
+    connect(mnuPlayM, &QAction::triggered, this, &FilmsPage::PlayRequested);
+    connect(mnuEditMov, &QAction::triggered, this,
+            [this] { m_form.VerticalMenu_MenuItemClick(1, 2); });
+    connect(mnuAddNewMov, &QAction::triggered, this,
+            [this] { m_form.VerticalMenu_MenuItemClick(1, 3); });
+    connect(mnuCopyLV, &QAction::triggered, this, &FilmsPage::ExportTextRequested);
+    connect(mnuHTML, &QAction::triggered, this, &FilmsPage::ExportHtmlRequested);
+    connect(mnuFaceFit, &QAction::triggered, this, &FilmsPage::mnuFaceFit_Click);
+    connect(mnuSaveFace, &QAction::triggered, this, &FilmsPage::mnuSaveFace_Click);
+    connect(mnuCopyFace, &QAction::triggered, this, &FilmsPage::mnuCopyFace_Click);
+    connect(Timer2, &QTimer::timeout, this, &FilmsPage::Timer2_Timer);
+    connect(ComShowFa, &QPushButton::clicked, this, &FilmsPage::ComShowFa_Click);
+    connect(ComShowAn, &QPushButton::clicked, this, &FilmsPage::ComShowAn_Click);
+    connect(ComFilter, &QPushButton::clicked, this, &FilmsPage::ComFilter_Click);
+    connect(ComFind, &QPushButton::clicked, this, &FilmsPage::ComFind_Click);
+    connect(TextFind, &QLineEdit::returnPressed, this, &FilmsPage::ComFind_Click);
+    connect(ComNext, &QPushButton::clicked, this, &FilmsPage::ComNext_Click);
+    connect(CombFind, &QComboBox::activated, this, &FilmsPage::CombFind_Click);
+    connect(m_cScroll, &cScrollBars::Change, this, &FilmsPage::m_cScroll_Scroll);
+    connect(m_cScroll, &cScrollBars::Scroll, this, &FilmsPage::m_cScroll_Scroll);
+    Image0->installEventFilter(this);
+    PicFaceV->installEventFilter(this);
+    picScrollBoxV->viewport()->installEventFilter(this);
+}

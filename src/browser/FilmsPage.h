@@ -1,0 +1,176 @@
+#pragma once
+
+#include "app/Page.h"
+#include "browser/FilmFilter.h"
+#include "browser/FrmFilter.h"
+
+#include <QObject>
+#include <QPointer>
+#include <array>
+#include <memory>
+
+struct AppState;
+class FilmListModel;
+class FilmListView;
+class FrmMain;
+class PictureBox;
+class PictureViewer;
+class QAbstractScrollArea;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+class cScrollBars;
+struct PictureFieldHost;
+
+// The Films page (page 1): the catalogue list with its sorting, search and
+// filter, and the detail panes of the current film. Its controls live in
+// FrmMain's FrameView; FrmMain owns the page and drives it through Page.
+class FilmsPage : public QObject, public Page
+{
+    Q_OBJECT
+
+public:
+    explicit FilmsPage(FrmMain &form);
+    ~FilmsPage() override;
+
+    // Page
+    void Build(int number) override;
+    void TearDown() override;
+    void LayoutPage() override;
+    void WindowMinimised() override;
+    void Shutdown() override;
+
+    // The viewer window FormShowPic, handed over when the program is wired.
+    void SetPictureViewer(std::unique_ptr<PictureViewer> viewer);
+    PictureViewer *Viewer() const { return m_viewer.get(); }
+    FrmMain &Form() const { return m_form; }
+
+    // Catalogue list
+    void AddChildItems();
+    void ListView_Click();
+    void ListView_KeyPress(int character);
+    void ListView_KeyUp();
+    void ListView_MouseDown(int button, QPoint pixels);
+    void ListView_DblClick();
+    void ApplyListColumns();
+    // Sorting
+    void ListView_ColumnClick(int column);
+    void SortListByColumn(int column);
+    bool SortDescending() const { return m_iSortOrder == 1; }
+    // Search
+    void ComFind_Click();
+    void ComNext_Click();
+    void CombFind_Click();
+    // Filter
+    void ComFilter_Click();
+    void DelFilterItems(const FilmFilter::BoxTexts &texts);
+    void CommShowAll();
+    FrmFilter *Filter() const { return m_filter.data(); }
+    // Detail panes
+    void Timer2_Timer();
+    void ComShowFa_Click();
+    void ComShowAn_Click();
+    void mnuFaceFit_Click();
+    void FitCoverToPane();
+    void picScrollBoxV_Resize();
+    void ShowCurrentFilm();
+    void Image0_MouseDown();
+    void PicFaceV_MouseDown(int button);
+    void mnuSaveFace_Click();
+    void mnuCopyFace_Click();
+
+    // Controls, named as the language pack and the other pages find them.
+    FilmListModel *m_model = nullptr;
+    FilmListView *ListView = nullptr;
+    QLineEdit *TextItemHid = nullptr;
+    QFrame *FrameImageHid = nullptr;
+    PictureBox *Image0 = nullptr;
+    QFrame *FrFaceAnnotViewHid = nullptr;
+    QAbstractScrollArea *picScrollBoxV = nullptr;
+    PictureBox *PicFaceV = nullptr;
+    PictureBox *PicTempHid = nullptr;
+    QPlainTextEdit *TextVAnnot = nullptr;
+    QFrame *FrFindViewHid = nullptr;
+    QPushButton *ComShowAn = nullptr;
+    QPushButton *ComShowFa = nullptr;
+    QPushButton *ComFilter = nullptr;
+    QGroupBox *FrameSearch = nullptr;
+    QComboBox *CombFind = nullptr;
+    QLineEdit *TextFind = nullptr;
+    QPushButton *ComFind = nullptr;
+    QCheckBox *ChMarkFindHid = nullptr;
+    QPushButton *ComNext = nullptr;
+    QTimer *Timer2 = nullptr;
+    QLabel *LblScrShot = nullptr;
+    QLabel *LblCover = nullptr;
+    QLabel *LblOverView = nullptr;
+    QMenu *popLVHid = nullptr;
+    QAction *mnuPlayM = nullptr;
+    QAction *mnuEditMov = nullptr;
+    QAction *mnuAddNewMov = nullptr;
+    QAction *mnuCopyLV = nullptr;
+    QAction *mnuHTML = nullptr;
+    QMenu *popFaceHid = nullptr;
+    QAction *mnuFaceFit = nullptr;
+    QAction *mnuSaveFace = nullptr;
+    QAction *mnuCopyFace = nullptr;
+    cScrollBars *m_cScroll = nullptr;
+
+    // Page state.
+    int g_iShotState = 0;
+    bool m_bFaceFit = false;
+    bool g_bFindAnnot = false;
+    int32_t g_lShowPicLeft = 0;
+    int32_t g_lShowPicTop = 0;
+
+signals:
+    // Commands served by other parts of the program.
+    void PlayRequested();
+    void ExportTextRequested();
+    void ExportHtmlRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void BuildList();
+    void BuildPanes();
+    void BuildFindFrame();
+    void BuildMenus();
+    void Connect();
+    void ApplyListFont();
+    void SetCaption();
+    void ClearPanes();
+    void ShowCover();
+    void SetAnnotation(const QString &text);
+    void LoadPicture(PictureBox *box, int field);
+    PictureFieldHost Host();
+    bool PositionOnRow(int row);
+    int32_t RecNoOf(int row) const;
+    void SelectFound(int row, bool add);
+    bool AnnotationSearch(const QString &needle, bool fromStart);
+    void SetFilterColour(bool filtered);
+    void UnloadWindows();
+    void m_cScroll_Scroll(int bar);
+    void LayOutCoverBars();
+    void FreezeList(bool frozen);
+
+    FrmMain &m_form;
+    AppState &s;
+    std::unique_ptr<PictureViewer> m_viewer;
+    QPointer<FrmFilter> m_filter;
+    int m_iSortOrder = 1;
+    bool m_bSearchDisabledNext = false;
+    bool m_bInCoverLayout = false;
+    // Column widths last taken from the settings (pixels), so a new header text
+    // does not undo a column the user has dragged.
+    std::array<int, 19> m_aAppliedWidths{};
+};

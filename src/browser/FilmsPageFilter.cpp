@@ -1,0 +1,87 @@
+// The filter: opening the window, removing the rows that do not match, and
+// bringing the whole list back.
+#include "browser/FilmsPage.h"
+
+#include "app/FrmMain.h"
+#include "app/Hourglass.h"
+#include "browser/CatalogRecord.h"
+#include "browser/FilmListModel.h"
+#include "browser/FilmListView.h"
+#include "browser/FrmFilter.h"
+#include "platform/PictureBox.h"
+#include "storage/RecordCursor.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+void FilmsPage::SetFilterColour(bool filtered)
+{
+    // &H00C0C0FF while rows are filtered out, the button face colour otherwise.
+    ComFilter->setStyleSheet(filtered ? QStringLiteral("background: #ffc0c0;") : QString());
+}
+
+void FilmsPage::ComFilter_Click()
+{
+    Timer2->stop();
+    if (m_filter)
+        m_filter->deleteLater();
+    FrmFilter::Commands commands;
+    commands.ApplyFilter = [this](const FilmFilter::BoxTexts &texts) {
+        s.g_bListDirty = true;
+        DelFilterItems(texts);
+    };
+    commands.ShowAll = [this] { CommShowAll(); };
+    m_filter = new FrmFilter(&m_form, s.g_sLangFile, std::move(commands));
+    if (s.m_rsCatalog)
+    {
+        Hourglass busy;
+        m_filter->Fill(FilmFilter::FillBoxes(*s.m_rsCatalog, QLocale::system()));
+    }
+    m_filter->exec();
+    if (m_filter)
+        m_filter->deleteLater();
+    m_filter.clear();
+}
+
+void FilmsPage::CommShowAll()
+{
+    if (m_model->Current() >= 0)
+        s.g_lLastItem = RecNoOf(m_model->Current());
+    AddChildItems();
+    SetFilterColour(false);
+}
+
+void FilmsPage::DelFilterItems(const FilmFilter::BoxTexts &texts)
+{
+    Hourglass busy;
+    FreezeList(true);
+    const std::vector<bool> keep = FilmFilter::KeptRows(m_model->Rows(), texts);
+    if (std::find(keep.begin(), keep.end(), false) != keep.end())
+    {
+        SetFilterColour(true);
+        m_model->KeepRows(keep);
+    }
+    if (m_model->Count() == 0)
+    {
+        Image0->RemovePicture();
+        PicFaceV->RemovePicture();
+        TextVAnnot->clear();
+    }
+    else
+    {
+        const int current = std::max(0, m_model->Current());
+        PositionOnRow(current);
+        s.g_lListIndex = current + 1;
+        m_model->SetCurrent(current);
+        m_model->SetSelected(current, true);
+        LoadPicture(Image0, CatalogRecord::kSnapShot2);
+        LoadPicture(PicFaceV, CatalogRecord::kFrontFace);
+        PicFaceV->Commit();
+        PicFaceV->Refresh();
+        picScrollBoxV_Resize();
+        SetAnnotation(GetFieldText(s.m_rsCatalog.get(), QStringLiteral("Annotation")));
+        Timer2->start();
+    }
+    FreezeList(false);
+}

@@ -1,0 +1,298 @@
+// The detail panes: the screenshot cycle, the cover pane with its scroll bars
+// and fitted view, the annotation pane and the picture viewer.
+#include "browser/FilmsPage.h"
+
+#include "app/FrmMain.h"
+#include "app/PictureViewer.h"
+#include "app/pSaveDialog.h"
+#include "browser/CatalogRecord.h"
+#include "browser/FilmListModel.h"
+#include "platform/Jpeg.h"
+#include "platform/PictureBox.h"
+#include "platform/Twips.h"
+#include "platform/cScrollBars.h"
+#include "storage/PictureFields.h"
+#include "storage/RecordCursor.h"
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QClipboard>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <cmath>
+
+PictureFieldHost FilmsPage::Host()
+{
+    return PictureFieldHost{s, *PicTempHid, s.g_lJpegQuality, s.m_bNoCover};
+}
+
+void FilmsPage::LoadPicture(PictureBox *box, int field)
+{
+    if (!s.m_rsCatalog)
+        return;
+    PictureFieldHost host = Host();
+    ShowPictureField(host, *box, kPictureCatalog, field);
+}
+
+void FilmsPage::ClearPanes()
+{
+    Image0->RemovePicture();
+    PicFaceV->RemovePicture();
+    PicTempHid->RemovePicture();
+}
+
+// Setting the same text again keeps the selection (a found annotation stays highlighted).
+void FilmsPage::SetAnnotation(const QString &text)
+{
+    if (TextVAnnot->toPlainText() != text)
+        TextVAnnot->setPlainText(text);
+}
+
+void FilmsPage::Timer2_Timer()
+{
+    static const int kFields[] = {CatalogRecord::kSnapShot1, CatalogRecord::kSnapShot2,
+                                  CatalogRecord::kSnapShot3};
+    if (g_iShotState < 0 || g_iShotState > 2)
+        return;
+    const int field = kFields[g_iShotState];
+    g_iShotState = (g_iShotState + 1) % 3;
+    LoadPicture(Image0, field);
+}
+
+void FilmsPage::ShowCover()
+{
+    LoadPicture(PicFaceV, CatalogRecord::kFrontFace);
+    if (s.m_bNoCover)
+    {
+        PicFaceV->SizeTo(0, 0);
+        picScrollBoxV_Resize();
+    }
+    else if (m_bFaceFit)
+        FitCoverToPane();
+    else
+        picScrollBoxV_Resize();
+}
+
+void FilmsPage::ComShowFa_Click()
+{
+    if (s.g_bMultiSel)
+        return;
+    Image0->RemovePicture();
+    PicFaceV->RemovePicture();
+    TextVAnnot->hide();
+    picScrollBoxV->show();
+    ComShowAn->show();
+    ComShowFa->hide();
+    ShowCover();
+    LoadPicture(Image0, CatalogRecord::kSnapShot1);
+}
+
+void FilmsPage::ComShowAn_Click()
+{
+    TextVAnnot->show();
+    picScrollBoxV->hide();
+    ComShowFa->show();
+    ComShowAn->hide();
+}
+
+void FilmsPage::picScrollBoxV_Resize()
+{
+    if (!m_form.isVisible() || !m_cScroll || m_bInCoverLayout)
+        return;
+    // Showing a bar narrows the pane; lay out again until the pane keeps its size.
+    m_bInCoverLayout = true;
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        const QSize before = picScrollBoxV->viewport()->size();
+        LayOutCoverBars();
+        if (picScrollBoxV->viewport()->size() == before)
+            break;
+    }
+    m_bInCoverLayout = false;
+}
+
+void FilmsPage::LayOutCoverBars()
+{
+    if (m_bFaceFit)
+    {
+        m_cScroll->SetVisible(cScrollBars::efsVertical, false);
+        m_cScroll->SetVisible(cScrollBars::efsHorizontal, false);
+        return;
+    }
+    const QSize inner = picScrollBoxV->viewport()->size();
+    struct Axis
+    {
+        int bar;
+        int pictureTwips;
+        int innerTwips;
+        double perPixel;
+    };
+    const Axis axes[] = {{cScrollBars::efsVertical, Twips::ToTwipsY(PicFaceV->height()),
+                          Twips::ToTwipsY(inner.height()), Twips::PerPixelY()},
+                         {cScrollBars::efsHorizontal, Twips::ToTwipsX(PicFaceV->width()),
+                          Twips::ToTwipsX(inner.width()), Twips::PerPixelX()}};
+    for (const Axis &axis : axes)
+    {
+        const int perPixel = std::max(1, static_cast<int>(std::lround(axis.perPixel)));
+        const int overflow = (axis.pictureTwips - axis.innerTwips) / perPixel;
+        if (overflow <= 0)
+        {
+            m_cScroll->SetVisible(axis.bar, false);
+            if (axis.bar == cScrollBars::efsVertical)
+                PicFaceV->move(PicFaceV->x(), 0);
+            else
+                PicFaceV->move(0, PicFaceV->y());
+            continue;
+        }
+        const int pages = overflow / std::max(1, axis.innerTwips / perPixel);
+        m_cScroll->SetLargeChange(axis.bar, overflow / (pages + 1));
+        m_cScroll->SetMax(axis.bar, overflow);
+        m_cScroll->SetVisible(axis.bar, true);
+    }
+}
+
+void FilmsPage::m_cScroll_Scroll(int bar)
+{
+    const int value = m_cScroll->Value(bar);
+    if (bar == cScrollBars::efsVertical)
+        PicFaceV->move(PicFaceV->x(), -value);
+    else
+        PicFaceV->move(-value, PicFaceV->y());
+}
+
+void FilmsPage::mnuFaceFit_Click()
+{
+    Timer2->stop();
+    if (mnuFaceFit->isChecked())
+    {
+        m_bFaceFit = true;
+        FitCoverToPane();
+    }
+    else
+    {
+        m_bFaceFit = false;
+        PicFaceV->RemovePicture();
+        LoadPicture(PicFaceV, CatalogRecord::kFrontFace);
+        picScrollBoxV_Resize();
+    }
+    LoadPicture(Image0, CatalogRecord::kSnapShot1);
+    Timer2->start();
+}
+
+// Stretches what the cover box shows now over the pane, 50 twips taller than it.
+void FilmsPage::FitCoverToPane()
+{
+    picScrollBoxV_Resize();
+    PicFaceV->Commit();
+    const QImage shown = PicFaceV->Picture();
+    const QSize pane = picScrollBoxV->viewport()->size();
+    PicFaceV->SizeTo(pane.width(), pane.height());
+    PicFaceV->move(0, 0);
+    if (!shown.isNull())
+        PicFaceV->DrawStretched(shown, 0, 0, pane.width(), pane.height() + Twips::ToPixelsY(50));
+}
+
+void FilmsPage::ShowCurrentFilm()
+{
+    if (!s.g_bMultiSel)
+    {
+        LoadPicture(PicFaceV, CatalogRecord::kFrontFace);
+        PicFaceV->Commit();
+        if (m_bFaceFit)
+            FitCoverToPane();
+        else
+            picScrollBoxV_Resize();
+        Image0->hide();
+        LoadPicture(Image0, CatalogRecord::kSnapShot3);
+        Image0->show();
+    }
+    if (s.g_bMultiSel && !g_bFindAnnot)
+        return;
+    SetAnnotation(GetFieldText(s.m_rsCatalog.get(), QStringLiteral("Annotation")));
+}
+
+void FilmsPage::Image0_MouseDown()
+{
+    if (!m_viewer)
+        return;
+    if (!Image0->HasPicture() && !PicTempHid->HasPicture())
+    {
+        m_viewer->Unload();
+        return;
+    }
+    m_viewer->SetPicture(PicTempHid->Picture());
+    if (g_lShowPicLeft == 0)
+    {
+        const QRect main = m_form.frameGeometry();
+        const QSize viewer = m_viewer->SizeTwips();
+        const double mainLeft = Twips::ToTwipsX(main.x());
+        const double mainTop = Twips::ToTwipsY(main.y());
+        const double dx = std::lround(Twips::ToTwipsX(main.width()) - viewer.width());
+        const double dy = std::lround(Twips::ToTwipsY(main.height()) - viewer.height());
+        g_lShowPicLeft = static_cast<int32_t>(std::lround(mainLeft + dx / 2));
+        g_lShowPicTop = static_cast<int32_t>(std::lround(mainTop + dy / 2));
+    }
+    m_viewer->ShowAt(g_lShowPicLeft, g_lShowPicTop);
+}
+
+void FilmsPage::PicFaceV_MouseDown(int button)
+{
+    if (button != 2 || s.m_bNoCover)
+        return;
+    mnuFaceFit->setChecked(m_bFaceFit);
+    popFaceHid->exec(QCursor::pos());
+}
+
+void FilmsPage::mnuSaveFace_Click()
+{
+    const QString path = pSaveDialog(s.g_lJpegQuality);
+    if (path.isEmpty())
+        return;
+    const PictureEnding ending = PictureEndingOf(path);
+    if (ending == PictureEnding::Other)
+        return;
+    // A stale picture left by an earlier decode must never be written.
+    s.m_cDecodedImage = QImage();
+    PictureFieldHost host = Host();
+    if (!DecodePictureField(host, kPictureCatalog, CatalogRecord::kFrontFace))
+        return;
+    if (ending == PictureEnding::Bmp)
+    {
+        PicTempHid->SizeTo(s.m_cDecodedImage.width(), s.m_cDecodedImage.height());
+        PicTempHid->SetPicture(s.m_cDecodedImage);
+        SavePictureByEnding(PicTempHid->Picture(), path, s.g_lJpegQuality);
+        PicTempHid->RemovePicture();
+    }
+    else
+        EncodeJpegFile(s.m_cDecodedImage, path, s.g_lJpegQuality);
+    s.m_cDecodedImage = QImage();
+}
+
+void FilmsPage::mnuCopyFace_Click()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    const QImage shown = PicFaceV->Image();
+    if (!shown.isNull())
+        clipboard->setImage(shown);
+}
+
+bool FilmsPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress)
+    {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (watched == Image0)
+            Image0_MouseDown();
+        else if (watched == PicFaceV)
+            PicFaceV_MouseDown(mouse->button() == Qt::RightButton ? 2 : 1);
+    }
+    else if (event->type() == QEvent::Resize && watched == picScrollBoxV->viewport() && !m_bFaceFit)
+        picScrollBoxV_Resize();
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,168 @@
+// Search: "Начать поиск" from the top, "Далее" below the current row, and the
+// annotation search that highlights the match.
+#include "browser/FilmsPage.h"
+
+#include "app/AppState.h"
+#include "browser/CatalogRecord.h"
+#include "browser/FilmListModel.h"
+#include "browser/FilmListView.h"
+#include "browser/FilmSearch.h"
+#include "storage/RecordCursor.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace
+{
+
+int ChosenItem(QComboBox *combo)
+{
+    if (combo->currentIndex() < 0 && combo->count() > 0)
+        combo->setCurrentIndex(0);
+    const QVariant data = combo->currentData();
+    return data.isValid() ? data.toInt() : combo->currentIndex();
+}
+
+FilmSearch::SubItems SubItemsOf(const AppState &s)
+{
+    FilmSearch::SubItems sub;
+    sub.label = s.g_iSubLabel;
+    sub.director = s.g_iSubDirector;
+    sub.role = s.g_iSubRole;
+    sub.genre = s.g_iSubGenre;
+    return sub;
+}
+
+} // namespace
+
+void FilmsPage::SelectFound(int row, bool add)
+{
+    if (add)
+        m_model->SetSelected(row, true);
+    else
+        m_model->SelectOnly(row);
+    m_model->SetCurrent(row);
+    ListView->setFocus();
+    ListView->EnsureVisible(row);
+}
+
+void FilmsPage::ComFind_Click()
+{
+    Timer2->stop();
+    ComNext->setEnabled(true);
+    FreezeList(true);
+    const QString needle = FilmSearch::Needle(TextFind->text());
+    ListView->SetMultiSelect(false);
+    const int item = ChosenItem(CombFind);
+    if (item == FilmSearch::kAnnotation)
+    {
+        ComShowAn_Click();
+        if (m_model->Count() > 0)
+        {
+            SelectFound(0, false);
+            PositionOnRow(0);
+            g_bFindAnnot = true;
+            AnnotationSearch(needle, true);
+            g_bFindAnnot = false;
+        }
+    }
+    else
+    {
+        const int column = FilmSearch::ColumnOf(item, SubItemsOf(s));
+        const int row = FilmSearch::FindInColumn(m_model->Rows(), column, needle, -1);
+        if (row >= 0)
+        {
+            SelectFound(row, false);
+            PositionOnRow(row);
+            ShowCurrentFilm();
+        }
+    }
+    ListView->SetMultiSelect(true);
+    m_bSearchDisabledNext = !ComNext->isEnabled();
+    ListView_Click();
+    m_bSearchDisabledNext = false;
+    FreezeList(false);
+}
+
+void FilmsPage::ComNext_Click()
+{
+    Timer2->stop();
+    FreezeList(true);
+    const QString needle = FilmSearch::Needle(TextFind->text());
+    const bool marking = ChMarkFindHid->isChecked();
+    if (!marking)
+        ListView->SetMultiSelect(false);
+    const bool add = marking && ListView->MultiSelect();
+    const int item = ChosenItem(CombFind);
+    const int current = m_model->Current();
+    if (item == FilmSearch::kAnnotation)
+    {
+        ComShowAn_Click();
+        g_bFindAnnot = true;
+        if (m_model->Count() > 0)
+            AnnotationSearch(needle, false);
+        else
+            ComNext->setEnabled(false);
+        g_bFindAnnot = false;
+    }
+    else if (m_model->Count() > 0 && current == m_model->Count() - 1)
+        ComNext->setEnabled(false);
+    else if (m_model->Count() > 0)
+    {
+        const int p = std::min(current, s.g_lListIndex - 1);
+        const int column = FilmSearch::ColumnOf(item, SubItemsOf(s));
+        const int row = FilmSearch::FindInColumn(m_model->Rows(), column, needle, p);
+        if (row >= 0)
+        {
+            SelectFound(row, add);
+            PositionOnRow(row);
+            ShowCurrentFilm();
+            s.g_lListIndex = row + 1;
+        }
+    }
+    ListView->SetMultiSelect(true);
+    m_bSearchDisabledNext = !ComNext->isEnabled();
+    ListView_Click();
+    m_bSearchDisabledNext = false;
+    FreezeList(false);
+}
+
+bool FilmsPage::AnnotationSearch(const QString &needle, bool fromStart)
+{
+    const bool add = ChMarkFindHid->isChecked() && ListView->MultiSelect();
+    const int after = fromStart ? m_model->Current() - 1 : m_model->Current();
+    RecordCursor *cursor = s.m_rsCatalog.get();
+    const auto annotationOf = [&](int row) {
+        if (!PositionOnRow(row))
+            return QString();
+        const QVariant value = cursor->Field(QStringLiteral("Annotation"));
+        return value.isNull() ? QString() : value.toString();
+    };
+    int position = 0;
+    const int row =
+        FilmSearch::FindInAnnotation(m_model->Count(), annotationOf, needle, after, &position);
+    if (row < 0)
+    {
+        ComNext->setEnabled(false);
+        return false;
+    }
+    SelectFound(row, add);
+    PositionOnRow(row);
+    ShowCurrentFilm();
+    TextVAnnot->setFocus();
+    QTextCursor selection = TextVAnnot->textCursor();
+    selection.setPosition(position - 1);
+    selection.setPosition(position - 1 + static_cast<int>(needle.size()), QTextCursor::KeepAnchor);
+    TextVAnnot->setTextCursor(selection);
+    return true;
+}
+
+void FilmsPage::CombFind_Click()
+{
+    if (CombFind->currentData().toInt() == FilmSearch::kAnnotation)
+        ComShowAn_Click();
+}

@@ -1,0 +1,258 @@
+// The page's life: building the Editor and New pages, tearing down, the
+// pending-edit answers of the page switch, and the keyboard and focus rules.
+#include "editor/EditorPage.h"
+
+#include "app/FrmMain.h"
+#include "app/TextMenu.h"
+#include "editor/BackColour.h"
+#include "editor/CoverCanvas.h"
+#include "editor/TrackBar.h"
+#include "media/cAVIFrameExtract.h"
+#include "platform/MainMod.h"
+#include "platform/PictureBox.h"
+#include "storage/PictureFields.h"
+#include "storage/RecordCursor.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace
+{
+
+// Typed or pasted line breaks on this platform are LF alone; the list rule
+// works on CR LF.
+QString WithCrLf(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    out.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return out;
+}
+
+bool IsCharacterKey(const QKeyEvent *key)
+{
+    return !key->text().isEmpty() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab;
+}
+
+} // namespace
+
+EditorPage::EditorPage(FrmMain &main) : m_main(main), m_state(main.State())
+{
+    FrameAdd = main.FrameAdd;
+    BuildControls();
+    m_cTextMenu = new TextMenu(&main);
+    m_cPictureHost.reset(
+        new PictureFieldHost{m_state, *PicTempHid, m_state.g_lJpegQuality, m_state.m_bNoCover});
+    ConnectFieldHandlers();
+    ConnectCaptureHandlers();
+    ConnectCoverHandlers();
+}
+
+EditorPage::~EditorPage() = default;
+
+void EditorPage::Build(int number)
+{
+    if (number == 3)
+        BuildNewPage();
+    else
+        BuildEditorPage();
+}
+
+// Page 2: the current record of the catalogue.
+void EditorPage::BuildEditorPage()
+{
+    m_state.g_bNewPage = false;
+    m_state.g_bEditPage = true;
+    movie->show();
+    ComDel->show();
+    RecordCursor *rs = m_state.m_rsCatalog.get();
+    if (rs && rs->EditMode() != RecordCursor::dbEditNone)
+        rs->CancelUpdate();
+    g_bShotChanged.fill(false);
+    g_bCoverChanged = false;
+    m_state.g_lLastItem = CurrentRecordNumber();
+    // An empty picture column leaves its box as it was: start from empty boxes.
+    ClearPictures();
+    LoadFilmPictures();
+    LoadFilmFields();
+    // Further parts can be added to a film that has a size, judged on the
+    // record just loaded rather than on whatever the editor held before.
+    ComAdd->setEnabled(!m_state.m_sFileLen.isEmpty());
+    FrameAdd->show();
+    SetSaveColour(kSavePending);
+}
+
+// Page 3: a new record.
+void EditorPage::BuildNewPage()
+{
+    m_state.g_bNewPage = true;
+    m_state.g_bEditPage = false;
+    movie->show();
+    ComAdd->setEnabled(false);
+    RecordCursor *rs = m_state.m_rsCatalog.get();
+    if (rs && rs->EditMode() != RecordCursor::dbEditNone)
+        rs->CancelUpdate();
+    g_bShotChanged.fill(false);
+    g_bCoverChanged = false;
+    if (rs)
+        rs->AddNew();
+    ClearPictures();
+    ClearFilmFields();
+    m_state.m_bNoCover = m_state.m_bNoShot1 = m_state.m_bNoShot2 = m_state.m_bNoShot3 = true;
+    FrameAdd->show();
+    SetSaveColour(kSavePending);
+}
+
+// The switch itself closes the frame source's video.
+void EditorPage::TearDown()
+{
+    movie->hide();
+    ComDel->hide();
+    Position->setEnabled(false);
+    PositionP->setEnabled(false);
+    ComKeyNext->setEnabled(false);
+    ComKeyPrev->setEnabled(false);
+    for (QPushButton *cap : ComCap)
+        cap->setEnabled(false);
+}
+
+cAVIFrameExtract *EditorPage::Frames() const
+{
+    return m_state.m_cFrames.get();
+}
+
+bool EditorPage::HasPendingEdit() const
+{
+    const RecordCursor *rs = m_state.m_rsCatalog.get();
+    return rs && rs->EditMode() != RecordCursor::dbEditNone;
+}
+
+void EditorPage::SavePendingEdit()
+{
+    ComSaveRec_Click();
+}
+
+void EditorPage::CancelPendingEdit()
+{
+    if (RecordCursor *rs = m_state.m_rsCatalog.get())
+        rs->CancelUpdate();
+}
+
+void EditorPage::Shutdown()
+{
+    ClearPictures();
+}
+
+void EditorPage::ComCancel_Click()
+{
+    if (!FrameAdd->isVisible())
+        return;
+    m_state.g_bMovieOpen = false;
+    m_state.g_bNewPage = false;
+    CancelPendingEdit();
+    m_main.VerticalMenu_MenuItemClick(1, 1);
+}
+
+void EditorPage::StartEditIfNone()
+{
+    RecordCursor *rs = m_state.m_rsCatalog.get();
+    if (rs && rs->EditMode() == RecordCursor::dbEditNone)
+        rs->Edit();
+}
+
+void EditorPage::SetSaveColour(uint32_t vbColour)
+{
+    SetBackColour(ComSaveRec, vbColour);
+}
+
+bool EditorPage::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::FocusOut)
+    {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        // Menus, drop-down lists and other windows do not take the field's focus for good.
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+        {
+            QWidget *field = qobject_cast<QWidget *>(watched);
+            if (watched == ComboCountry->lineEdit())
+                field = ComboCountry;
+            if (field && field != ComboGenre && field != TextAnnotation)
+                Field_LostFocus(field);
+        }
+        return false;
+    }
+    if (type == QEvent::KeyPress)
+        return KeyPressFilter(watched, static_cast<QKeyEvent *>(event));
+    if (type == QEvent::MouseButtonPress)
+    {
+        for (int slot = 0; slot < 3; ++slot)
+        {
+            if (watched == PicSS[size_t(slot)] &&
+                static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            {
+                PicSS_Click(slot);
+                return false;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// Ctrl+A in the annotation; any key opens the pickers' lists.
+bool EditorPage::KeyPressFilter(QObject *watched, QKeyEvent *key)
+{
+    if (watched == TextAnnotation && key->modifiers() == Qt::ControlModifier &&
+        key->key() == Qt::Key_A)
+    {
+        TextAnnotation->selectAll();
+        return true;
+    }
+    if ((watched == ComboGenre || watched == ComboCountry || watched == ComboCountry->lineEdit()) &&
+        IsCharacterKey(key))
+    {
+        QComboBox *combo = watched == ComboGenre ? ComboGenre : ComboCountry;
+        // The key takes effect first, then the list opens.
+        QTimer::singleShot(0, combo, [combo] {
+            if (!combo->view()->isVisible())
+                combo->showPopup();
+        });
+        return false;
+    }
+    if (watched == ComboCountry->view() && IsCharacterKey(key) && key->key() != Qt::Key_Return &&
+        key->key() != Qt::Key_Enter && key->key() != Qt::Key_Escape)
+    {
+        // Typing goes on in the box while its list is open.
+        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text());
+        QCoreApplication::sendEvent(ComboCountry->lineEdit(), &copy);
+        return true;
+    }
+    return false;
+}
+
+void EditorPage::Field_LostFocus(QWidget *field)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(field))
+    {
+        QString text = WithCrLf(line->text());
+        const QString tidy = TidyList(text, QStringLiteral("\r\n"));
+        if (tidy != line->text())
+            line->setText(tidy);
+    }
+    else if (field == ComboCountry)
+    {
+        QString text = WithCrLf(ComboCountry->currentText());
+        SetCountryText(TidyList(text, QStringLiteral("\r\n")));
+    }
+}

@@ -1,0 +1,298 @@
+// Browsing the frames and taking the three screenshots.
+#include "editor/EditorPage.h"
+
+#include "app/AppState.h"
+#include "app/Hourglass.h"
+#include "app/pSaveDialog.h"
+#include "editor/BackColour.h"
+#include "editor/CoverCanvas.h"
+#include "editor/TrackBar.h"
+#include "media/FilmIntake.h"
+#include "media/FrameDib.h"
+#include "media/cAVIFrameExtract.h"
+#include "platform/Dialogs.h"
+#include "platform/PictureBox.h"
+#include "storage/RecordCursor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QMenu>
+#include <QPushButton>
+
+void EditorPage::ConnectCaptureHandlers()
+{
+    connect(Position, &TrackBar::Scroll, this, &EditorPage::Position_Scroll);
+    connect(Position, &TrackBar::MouseUp, this, &EditorPage::Position_MouseUp);
+    connect(Position, &TrackBar::KeyUp, this, &EditorPage::Position_KeyUp);
+    connect(PositionP, &TrackBar::Scroll, this, &EditorPage::PositionP_Scroll);
+    connect(PositionP, &TrackBar::MouseUp, this, &EditorPage::PositionP_MouseUp);
+    connect(PositionP, &TrackBar::KeyUp, this, &EditorPage::PositionP_KeyUp);
+    connect(ComKeyNext, &QPushButton::clicked, this, &EditorPage::ComKeyNext_Click);
+    connect(ComKeyPrev, &QPushButton::clicked, this, &EditorPage::ComKeyPrev_Click);
+    for (int n = 0; n < 3; ++n)
+    {
+        connect(ComCap[size_t(n)], &QPushButton::clicked, this, [this, n] { ComCap_Click(n); });
+        connect(ComRND[size_t(n)], &QPushButton::clicked, this, [this, n] { ComRND_Click(n); });
+    }
+    for (int n = 0; n < 4; ++n)
+    {
+        QPushButton *x = ComX[size_t(n)];
+        connect(x, &QPushButton::clicked, this, [this, n] { ComX_Click(n); });
+        connect(x, &QPushButton::pressed, this, [this, n] { ComX_Pressed(n, true); });
+        connect(x, &QPushButton::released, this, [this, n] { ComX_Pressed(n, false); });
+    }
+    connect(ComAutoScrShots, &QPushButton::clicked, this, &EditorPage::ComAutoScrShots_Click);
+    connect(movie, &QWidget::customContextMenuRequested, this, &EditorPage::ShowMovieMenu);
+    connect(mnuMovieSaveFrame, &QAction::triggered, this, &EditorPage::mnuMovieSaveFrame_Click);
+    connect(mnuMovieCopyClip, &QAction::triggered, this, &EditorPage::mnuMovieCopyClip_Click);
+    connect(ComOpen, &QPushButton::clicked, this, &EditorPage::ComOpen_Click);
+    connect(ComProcessHid, &QPushButton::clicked, this, &EditorPage::ComProcessHid_Click);
+    connect(ComAdd, &QPushButton::clicked, this, &EditorPage::ComAdd_Click);
+}
+
+void EditorPage::DrawPreview(int32_t frame)
+{
+    if (!Frames())
+        return;
+    const QImage image = Frames()->FrameImage(frame);
+    if (!image.isNull())
+        movie->DrawStretched(image, 0, 0, m_state.g_iPreviewW, m_state.g_iPreviewH);
+    movie->Refresh();
+}
+
+void EditorPage::Position_Scroll()
+{
+    if (ChLockFHid->isChecked())
+        DrawPreview(Position->value());
+}
+
+void EditorPage::Position_MouseUp()
+{
+    UpdateFineSlider();
+}
+
+void EditorPage::Position_KeyUp()
+{
+    UpdateFineSlider();
+}
+
+void EditorPage::PositionP_Scroll()
+{
+    Position->SetValue(PositionP->value());
+    if (ChLockSHid->isChecked())
+        DrawPreview(Position->value());
+}
+
+void EditorPage::PositionP_MouseUp()
+{
+    Position->SetValue(PositionP->value());
+    DrawPreview(Position->value());
+}
+
+void EditorPage::PositionP_KeyUp()
+{
+    PositionP_Scroll();
+}
+
+void EditorPage::SetSliderRange(TrackBar *bar, int32_t minimum, int32_t maximum)
+{
+    const SliderRange previous{bar->minimum(), bar->maximum()};
+    if (FineMaximumFirst({minimum, maximum}, previous))
+    {
+        bar->SetMaximum(maximum);
+        bar->SetMinimum(minimum);
+    }
+    else
+    {
+        bar->SetMinimum(minimum);
+        bar->SetMaximum(maximum);
+    }
+}
+
+void EditorPage::UpdateFineSlider()
+{
+    const int32_t coarse = Position->value();
+    const SliderRange fine = FineRangeAround(coarse, g_lFrameCount);
+    g_lFineMax = fine.maximum;
+    g_lFineMin = fine.minimum;
+    SetSliderRange(PositionP, fine.minimum, fine.maximum);
+    PositionP->SetValue(coarse);
+    Hourglass wait;
+    DrawPreview(coarse == 0 ? 1 : coarse);
+}
+
+void EditorPage::ComKeyNext_Click()
+{
+    if (!Frames())
+        return;
+    Position->SetValue(Frames()->AVIStreamNearestNextKeyFrame(Position->value() + 10));
+    UpdateFineSlider();
+}
+
+void EditorPage::ComKeyPrev_Click()
+{
+    if (!Frames())
+        return;
+    // -1 (no earlier key frame) takes the slider to its start.
+    Position->SetValue(Frames()->AVIStreamNearestPrevKeyFrame(Position->value() - 10));
+    UpdateFineSlider();
+}
+
+// The slot's full-size box gets the frame at the video's own size.
+void EditorPage::DrawShotBig(int slot, int32_t frame)
+{
+    PictureBox *big = PicSSBig[size_t(slot)];
+    big->RemovePicture();
+    big->SizeTo(g_iVideoWidth, g_iVideoHeight);
+    big->Cls();
+    if (Frames())
+    {
+        const QImage image = Frames()->FrameImage(frame);
+        if (!image.isNull())
+            big->DrawImage(image, 0, 0);
+    }
+    big->Commit();
+}
+
+void EditorPage::ComCap_Click(int index)
+{
+    const size_t slot = size_t(index);
+    StartEditIfNone();
+    NoShotFlag(index) = false;
+    g_lShotFrame[slot] = Position->value();
+    if (m_state.m_bSaveBigPix)
+        DrawShotBig(index, Position->value());
+    // Exactly what the preview shows.
+    PicSS[slot]->SetPicture(movie->Image());
+    PicSS[slot]->Refresh();
+    g_bShotChanged[slot] = true;
+    SetSaveColour(kSavePending);
+}
+
+// A random shot for one slot: the box is emptied first, so a frame that
+// cannot be decoded leaves it empty.
+void EditorPage::DrawShot(int slot, int32_t frame)
+{
+    if (m_state.m_bSaveBigPix)
+        DrawShotBig(slot, frame);
+    PictureBox *box = PicSS[size_t(slot)];
+    if (Frames())
+    {
+        const QImage image = Frames()->FrameImage(frame);
+        if (!image.isNull())
+            box->DrawStretched(image, 0, 0, m_state.g_iPreviewW, m_state.g_iPreviewH);
+    }
+    box->Commit();
+    box->Refresh();
+    g_lShotFrame[size_t(slot)] = frame;
+    g_bShotChanged[size_t(slot)] = true;
+    NoShotFlag(slot) = false;
+}
+
+void EditorPage::ComRND_Click(int index)
+{
+    Hourglass wait;
+    PictureBox *box = PicSS[size_t(index)];
+    box->RemovePicture();
+    box->SizeTo(movie->width(), movie->height());
+    box->Cls();
+    const auto next = [this](int32_t p) {
+        return Frames() ? Frames()->AVIStreamNearestNextKeyFrame(p) : 0;
+    };
+    DrawShot(index, TakeRandomShotFrame(m_cRandom, g_lFrameCount, next));
+}
+
+void EditorPage::ComAutoScrShots_Click()
+{
+    Hourglass wait;
+    for (PictureBox *box : PicSS)
+    {
+        box->RemovePicture();
+        box->SizeTo(movie->width(), movie->height());
+        box->Cls();
+    }
+    const auto next = [this](int32_t p) {
+        return Frames() ? Frames()->AVIStreamNearestNextKeyFrame(p) : 0;
+    };
+    const auto frames = TakeRandomShotFrames(m_cRandom, g_lFrameCount, next);
+    for (int n = 0; n < 3; ++n)
+        DrawShot(n, frames[size_t(n)]);
+}
+
+void EditorPage::ComX_Pressed(int index, bool down)
+{
+    if (down)
+        SetBackColour(ComX[size_t(index)], kXPressed);
+    else
+        ResetBackColour(ComX[size_t(index)]);
+}
+
+void EditorPage::ComX_Click(int index)
+{
+    if (ShowMessage(m_state, 4, Dialogs::vbOKCancel) != Dialogs::vbOK)
+        return;
+    StartEditIfNone();
+    SetSaveColour(kSavePending);
+    if (index < 3)
+    {
+        // The full-size box keeps its picture; the empty flag makes Save ignore it.
+        PicSS[size_t(index)]->RemovePicture();
+        PicSS[size_t(index)]->Refresh();
+        NoShotFlag(index) = true;
+        g_bShotChanged[size_t(index)] = true;
+        return;
+    }
+    PicFrontFace->RemovePicture();
+    picCanvas->Cls();
+    m_state.m_bNoCover = true;
+    g_bCoverChanged = true;
+}
+
+void EditorPage::PicSS_Click(int slot)
+{
+    const int32_t frame = g_lShotFrame[size_t(slot)];
+    if (frame == 0)
+        return;
+    Position->SetValue(frame);
+    UpdateFineSlider();
+}
+
+void EditorPage::ShowMovieMenu(const QPoint &at)
+{
+    if (m_state.g_bMovieOpen)
+        popMovieHid->popup(movie->mapToGlobal(at));
+}
+
+void EditorPage::mnuMovieCopyClip_Click()
+{
+    if (!Frames())
+        return;
+    const QImage frame =
+        Frames()->FramePicture(Position->value(), g_iVideoWidth, g_iVideoHeight, -1);
+    QClipboard *clipboard = QApplication::clipboard();
+    clipboard->clear();
+    if (!frame.isNull())
+        clipboard->setImage(frame);
+}
+
+void EditorPage::mnuMovieSaveFrame_Click()
+{
+    if (!Frames())
+        return;
+    const QByteArray dib = Frames()->FrameDIB(Position->value());
+    if (!DibCanBeSaved(dib))
+        return;
+    const QString path = AskFrameFileName();
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!SaveFrameFile(dib, path, m_state.g_lJpegQuality, &error))
+        TheDialogs().MsgBox(error, Dialogs::vbOKOnly | Dialogs::vbCritical);
+}
+
+QString EditorPage::AskFrameFileName()
+{
+    return pSaveDialog(m_state.g_lJpegQuality);
+}

@@ -1,0 +1,275 @@
+// The record in the editor: loading, clearing, change tracking, Save, Delete.
+#include "editor/EditorPage.h"
+
+#include "app/AppState.h"
+#include "editor/BackColour.h"
+#include "platform/Dialogs.h"
+#include "platform/MainMod.h"
+#include "platform/PictureBox.h"
+#include "platform/Shell.h"
+#include "storage/PictureFields.h"
+#include "storage/RecordCursor.h"
+
+#include <QAbstractItemModel>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QUrl>
+
+namespace
+{
+
+// Column positions of the pictures: SnapShot1-3 and FrontFace.
+constexpr std::array<int, 3> kShotColumns{19, 20, 21};
+constexpr int kFrontFaceColumn = 22;
+
+// The two pickers keep their lists sorted whatever order the items come in.
+void KeepSorted(QComboBox *combo)
+{
+    QAbstractItemModel *model = combo->model();
+    auto sorting = std::make_shared<bool>(false);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, combo, [model, sorting] {
+        if (*sorting)
+            return;
+        *sorting = true;
+        model->sort(0);
+        *sorting = false;
+    });
+}
+
+void SetIfDifferent(QLineEdit *box, const QString &text)
+{
+    if (box->text() != text)
+        box->setText(text);
+}
+
+} // namespace
+
+void EditorPage::ConnectFieldHandlers()
+{
+    for (QLineEdit *box : {TextMName, TextLabel, TextGenre, TextYear, TextAuthor, TextRole,
+                           TextUser, TextCDN, TextFileName})
+        connect(box, &QLineEdit::textChanged, this, &EditorPage::Field_Change);
+    connect(TextAnnotation, &QPlainTextEdit::textChanged, this, &EditorPage::Field_Change);
+    // Typing in the country box is a change; picking from its list is not.
+    connect(ComboCountry->lineEdit(), &QLineEdit::textEdited, this, &EditorPage::Field_Change);
+    connect(ComPlusHid, &QPushButton::clicked, this, &EditorPage::ComPlusHid_Click);
+    connect(ComSaveRec, &QPushButton::clicked, this, &EditorPage::ComSaveRec_Click);
+    connect(ComDel, &QPushButton::clicked, this, &EditorPage::ComDel_Click);
+    connect(ComCancel, &QPushButton::clicked, this, &EditorPage::ComCancel_Click);
+    connect(ComInterGoHid, &QPushButton::clicked, this, &EditorPage::ComInterGoHid_Click);
+    KeepSorted(ComboGenre);
+    KeepSorted(ComboCountry);
+}
+
+void EditorPage::Field_Change()
+{
+    StartEditIfNone();
+    SetSaveColour(kSavePending);
+}
+
+void EditorPage::SetCountryText(const QString &text)
+{
+    if (ComboCountry->currentText() == text)
+        return;
+    ComboCountry->setEditText(text.left(kCountryWidth));
+    Field_Change();
+}
+
+FilmFields EditorPage::FieldsShown() const
+{
+    FilmFields f;
+    f.MovieName = TextMName->text();
+    f.Label = TextLabel->text();
+    f.Janr = TextGenre->text();
+    f.Country = ComboCountry->currentText();
+    f.Year = TextYear->text();
+    f.Regisser = TextAuthor->text();
+    f.Role = TextRole->text();
+    f.User = TextUser->text();
+    f.CDN = TextCDN->text();
+    f.FileName = TextFileName->text();
+    f.Annotation = TextAnnotation->toPlainText();
+    f.FileLen = m_state.m_sFileLen;
+    f.Time = m_sTime;
+    f.Video = m_state.g_sVideo;
+    f.FPS = m_sFPS;
+    f.Resolution = m_sResolution;
+    f.AudioFormat = m_sAudioFormat;
+    f.TimeMS = m_sTimeMS;
+    return f;
+}
+
+void EditorPage::ShowFields(const FilmFields &f)
+{
+    m_state.m_sFileLen = f.FileLen;
+    m_sTime = f.Time;
+    m_state.g_sVideo = f.Video;
+    m_sFPS = f.FPS;
+    m_sResolution = f.Resolution;
+    m_sAudioFormat = f.AudioFormat;
+    m_sTimeMS = f.TimeMS;
+    SetIfDifferent(TextMName, f.MovieName);
+    SetIfDifferent(TextLabel, f.Label);
+    SetIfDifferent(TextGenre, f.Janr);
+    SetCountryText(f.Country);
+    SetIfDifferent(TextYear, f.Year);
+    SetIfDifferent(TextAuthor, f.Regisser);
+    SetIfDifferent(TextRole, f.Role);
+    SetIfDifferent(TextUser, f.User);
+    SetIfDifferent(TextCDN, f.CDN);
+    SetFileNameText(f.FileName);
+    if (TextAnnotation->toPlainText() != f.Annotation)
+        TextAnnotation->setPlainText(f.Annotation);
+}
+
+void EditorPage::LoadFilmFields()
+{
+    if (const RecordCursor *rs = m_state.m_rsCatalog.get())
+        ShowFields(LoadFilmFieldsFrom(*rs));
+}
+
+void EditorPage::LoadFilmPictures()
+{
+    // What a box shows of a record becomes its picture, as after a capture
+    // or a paste; an empty column leaves the box as it was.
+    for (size_t n = 0; n < 3; ++n)
+    {
+        if (ShowPictureField(*m_cPictureHost, *PicSS[n], 1, kShotColumns[n]))
+            PicSS[n]->Commit();
+    }
+    if (ShowPictureField(*m_cPictureHost, *PicFrontFace, 1, kFrontFaceColumn))
+        PicFrontFace->Commit();
+    ShowFrontFaceCanvas();
+}
+
+void EditorPage::ClearFilmFields()
+{
+    ShowFields(ClearedFilmFields());
+}
+
+bool EditorPage::StoreFilmFields()
+{
+    RecordCursor *rs = m_state.m_rsCatalog.get();
+    if (!rs)
+        return false;
+    FilmFields f = FieldsShown();
+    const bool ok = StoreFilmFieldsInto(*rs, f);
+    // A file name longer than its column was cut to its last 255 characters.
+    SetFileNameText(f.FileName);
+    return ok;
+}
+
+bool &EditorPage::NoShotFlag(int slot)
+{
+    return slot == 0 ? m_state.m_bNoShot1 : slot == 1 ? m_state.m_bNoShot2 : m_state.m_bNoShot3;
+}
+
+void EditorPage::ComSaveRec_Click()
+{
+    RecordCursor *rs = m_state.m_rsCatalog.get();
+    if (!rs)
+        return;
+    StartEditIfNone();
+    const bool adding = rs->EditMode() == RecordCursor::dbEditAdd;
+    for (int n = 0; n < 3; ++n)
+    {
+        if (!g_bShotChanged[size_t(n)])
+            continue;
+        if (NoShotFlag(n))
+            rs->SetField(kShotColumns[size_t(n)], QByteArray());
+        else
+        {
+            PictureBox &box = m_state.m_bSaveBigPix ? *PicSSBig[size_t(n)] : *PicSS[size_t(n)];
+            StorePictureField(*m_cPictureHost, box, 1, kShotColumns[size_t(n)]);
+        }
+    }
+    if (g_bCoverChanged)
+    {
+        if (m_state.m_bNoCover)
+            rs->SetField(kFrontFaceColumn, QByteArray());
+        else
+            StorePictureField(*m_cPictureHost, *PicFrontFace, 1, kFrontFaceColumn);
+    }
+    StoreFilmFields();
+    QString error;
+    if (!rs->Update(&error))
+    {
+        // Disk full, a damaged file: the record stays in edit mode with all
+        // that was typed, and the pictures are written again by the next Save.
+        TheDialogs().MsgBox(error, Dialogs::vbOKOnly | Dialogs::vbCritical);
+        return;
+    }
+    g_bShotChanged.fill(false);
+    g_bCoverChanged = false;
+    m_state.g_bListDirty = true;
+    ComDel->setEnabled(true);
+    SetSaveColour(kSaveDone);
+    // Keys only grow, so the film just added is the last record.
+    if (adding)
+        rs->MoveLast();
+}
+
+void EditorPage::ComDel_Click()
+{
+    RecordCursor *rs = m_state.m_rsCatalog.get();
+    if (!rs || ShowMessage(m_state, 15, Dialogs::vbOKCancel) != Dialogs::vbOK)
+        return;
+    ClearPictures();
+    if (rs->EditMode() != RecordCursor::dbEditNone)
+        rs->CancelUpdate();
+    QString error;
+    if (!rs->Delete(&error))
+    {
+        TheDialogs().MsgBox(error, Dialogs::vbOKOnly | Dialogs::vbCritical);
+        return;
+    }
+    rs->MoveNext();
+    if (rs->IsEOF())
+    {
+        rs->MovePrevious();
+        if (rs->IsBOF())
+        {
+            // The catalogue never stays empty.
+            rs->AddNew();
+            rs->Update();
+            rs->MoveLast();
+            ComDel->setEnabled(false);
+        }
+    }
+    m_state.g_bListDirty = true;
+    LoadFilmPictures();
+    LoadFilmFields();
+}
+
+void EditorPage::ComPlusHid_Click()
+{
+    const QString genre = ComboGenre->currentText();
+    if (TextGenre->text().trimmed().isEmpty())
+        TextGenre->setText(genre);
+    else
+        TextGenre->setText(TextGenre->text() + QStringLiteral(", ") + genre);
+}
+
+int32_t EditorPage::CurrentRecordNumber()
+{
+    RecordCursor *rs = m_state.m_rsCatalog.get();
+    return rs ? RecordNumberOf(*rs) : 0;
+}
+
+void EditorPage::ComInterGoHid_Click()
+{
+    // Only a web address goes to the browser; any other text (a local path,
+    // a command) has no program to open it here.
+    const QString address = ComboSites->currentText();
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    {
+        ShowMessage(m_state, 17, Dialogs::vbOKOnly | Dialogs::vbInformation);
+        return;
+    }
+    TheShell().Open(address);
+}

@@ -1,0 +1,52 @@
+#include "editor/FilmFields.h"
+
+#include "storage/RecordCursor.h"
+
+FilmFields LoadFilmFieldsFrom(const RecordCursor &cursor)
+{
+    return FilmFieldsFrom([&cursor](const QString &name) {
+        if (cursor.IsEOF() || cursor.IsBOF() || cursor.FieldOrdinal(name) < 0)
+            return QVariant();
+        return cursor.Field(name);
+    });
+}
+
+bool StoreFilmFieldsInto(RecordCursor &cursor, FilmFields &fields)
+{
+    bool ok = true;
+    for (const auto &[name, value] : FilmColumnsToStore(fields))
+        ok = cursor.SetField(name, value) && ok;
+    return ok;
+}
+
+int32_t RecordNumberOf(RecordCursor &cursor)
+{
+    if (cursor.IsEOF() || cursor.IsBOF())
+        return 0;
+    const qint64 key = cursor.Field(QStringLiteral("key")).toLongLong();
+    const auto keyAt = [&cursor](int32_t n) {
+        cursor.MoveFirst();
+        cursor.Move(n);
+        return cursor.Field(QStringLiteral("key")).toLongLong();
+    };
+    // Keys grow with the record number, so the record is found by halving.
+    int32_t low = 0;
+    int32_t high = cursor.RecordCount() - 1;
+    int32_t found = 0;
+    while (low <= high)
+    {
+        const int32_t mid = low + (high - low) / 2;
+        const qint64 k = keyAt(mid);
+        if (k == key)
+        {
+            found = mid;
+            break;
+        }
+        if (k < key)
+            low = mid + 1;
+        else
+            high = mid - 1;
+    }
+    keyAt(found);
+    return found;
+}

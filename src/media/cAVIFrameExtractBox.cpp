@@ -1,0 +1,12 @@
+// The picture-box side of cAVIFrameExtract, apart so that the rest of the
+// frame source includes no widget header.
+#include "media/cAVIFrameExtract.h"
+#include "platform/PictureBox.h"
+
+void cAVIFrameExtract::DrawFrame(PictureBox &target, int32_t frame, int x, int y, int width,
+                                 int height, bool /*transparent*/)
+{
+    const QImage image = m_decoder->Frame(frame);
+    if (!image.isNull())
+        target.DrawStretched(image, x, y, width, height);
+}

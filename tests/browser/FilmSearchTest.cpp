@@ -1,0 +1,72 @@
+#include "RowFixtures.h"
+
+#include "browser/FilmSearch.h"
+
+#include <gtest/gtest.h>
+
+using namespace RowFixtures;
+
+namespace
+{
+
+TEST(FilmSearchTest, ChooserDataPicksTheColumn)
+{
+    const FilmSearch::SubItems sub;
+    EXPECT_EQ(FilmSearch::ColumnOf(0, sub), 1);
+    EXPECT_EQ(FilmSearch::ColumnOf(1, sub), 2);
+    EXPECT_EQ(FilmSearch::ColumnOf(2, sub), 7);
+    EXPECT_EQ(FilmSearch::ColumnOf(3, sub), 8);
+    EXPECT_EQ(FilmSearch::ColumnOf(4, sub), 3);
+    EXPECT_EQ(FilmSearch::ColumnOf(5, sub), 0);
+    EXPECT_EQ(FilmSearch::ColumnOf(-1, sub), 0);
+}
+
+TEST(FilmSearchTest, LowerCaseFindsCapitalsAndPiecesOfWords)
+{
+    struct Case
+    {
+        const char16_t *text;
+        const char16_t *typed;
+        bool found;
+    };
+    const Case cases[] = {{u"ТЕРМИНАТОР 2", u"минат", true},
+                          {u"Star Wars", u"wars", true},
+                          {u"Star Wars", u"trek", false},
+                          {u"", u"a", false},
+                          {u"", u"", false},
+                          {u"abc", u"", true},
+                          {u"Straße", u"STRASSE", true}};
+    for (const Case &c : cases)
+        EXPECT_EQ(FilmSearch::Matches(QString::fromUtf16(c.text),
+                                      FilmSearch::Needle(QString::fromUtf16(c.typed))),
+                  c.found)
+            << QString::fromUtf16(c.text).toStdString();
+}
+
+TEST(FilmSearchTest, ColumnSearchStartsAfterTheGivenRowAndNeverWraps)
+{
+    const auto rows = RowsWith(6, {"Spielberg", "Nolan", "spielberg, Lucas", "Cameron"});
+    const QString needle = FilmSearch::Needle(QStringLiteral("spiel"));
+    EXPECT_EQ(FilmSearch::FindInColumn(rows, 7, needle, -1), 0);
+    EXPECT_EQ(FilmSearch::FindInColumn(rows, 7, needle, 0), 2);
+    EXPECT_EQ(FilmSearch::FindInColumn(rows, 7, needle, 2), -1);
+    EXPECT_EQ(FilmSearch::FindInColumn(rows, 1, FilmSearch::Needle(QStringLiteral("FILM 3")), -1),
+              3);
+}
+
+TEST(FilmSearchTest, AnnotationSearchSkipsEmptyAnnotationsAndGivesThePosition)
+{
+    const QStringList annotations = {QString(), QStringLiteral("A story of a robot."),
+                                     QStringLiteral("Robots everywhere, robots!")};
+    const auto annotationOf = [&](int row) { return annotations[row]; };
+    const QString needle = FilmSearch::Needle(QStringLiteral("robot"));
+    int position = 0;
+    EXPECT_EQ(FilmSearch::FindInAnnotation(3, annotationOf, needle, -1, &position), 1);
+    EXPECT_EQ(position, 14);
+    EXPECT_EQ(FilmSearch::FindInAnnotation(3, annotationOf, needle, 1, &position), 2);
+    EXPECT_EQ(position, 1);
+    EXPECT_EQ(FilmSearch::FindInAnnotation(3, annotationOf, needle, 2, &position), -1);
+    EXPECT_EQ(FilmSearch::FindInAnnotation(3, annotationOf, QString(), -1, &position), 1);
+}
+
+} // namespace

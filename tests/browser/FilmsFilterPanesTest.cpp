@@ -1,0 +1,277 @@
+#include "FilmsFixture.h"
+
+#include "app/AppState.h"
+#include "browser/FrmFilter.h"
+#include "platform/cScrollBars.h"
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace
+{
+
+std::vector<TestFilm> FilterFilms()
+{
+    std::vector<TestFilm> films = NamedFilms(4);
+    const char *genres[] = {"Драма; Война", "комедия", "драма, Комедия", "Ужасы"};
+    const char *countries[] = {"СССР", "США, СССР", "Франция", "США"};
+    const char *formats[] = {"720x576; 640x480", "640x480", "720x576", ""};
+    for (int i = 0; i < 4; ++i)
+    {
+        films[i].fields[2] = QString::fromUtf8(genres[i]);
+        films[i].fields[4] = QString::fromUtf8(countries[i]);
+        films[i].fields[9] = QString::fromUtf8(formats[i]);
+        films[i].fields[11] = QStringLiteral("25.000");
+        films[i].fields[17] = QStringLiteral("note %1").arg(i);
+    }
+    return films;
+}
+
+QStringList Entries(QComboBox *box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+// Runs `inside` while the modal filter window is open, then closes it.
+void WithFilter(FilmsPage &page, const std::function<void(FrmFilter &)> &inside)
+{
+    QTimer::singleShot(0, [&page, inside] {
+        FrmFilter *filter = page.Filter();
+        ASSERT_TRUE(filter);
+        inside(*filter);
+        if (page.Filter())
+            page.Filter()->ComXFilter_Click();
+    });
+    page.ComFilter_Click();
+}
+
+TEST_F(FilmsPageTest, TheFilterWindowOffersEveryValueOnce)
+{
+    Start(FilterFilms());
+    SetDecimalSeparator(QStringLiteral(","));
+    page->AddChildItems();
+    WithFilter(*page, [&](FrmFilter &filter) {
+        EXPECT_TRUE(filter.isModal());
+        EXPECT_EQ(filter.windowTitle(), QStringLiteral("TVK Filter"));
+        EXPECT_EQ(Entries(filter.Box(0)), QStringList({"Война", "Драма", "комедия", "Ужасы"}));
+        EXPECT_EQ(Entries(filter.Box(1)), QStringList({"СССР", "США", "Франция"}));
+        EXPECT_EQ(Entries(filter.Box(5)), QStringList({"640x480", "720x576", "720x576; 640x480"}));
+        EXPECT_TRUE(Entries(filter.Box(4)).isEmpty());
+        // The FPS entry is the value as the list shows it, so it keeps its films.
+        EXPECT_EQ(Entries(filter.Box(7)), QStringList({"25,000"}));
+        for (int b = 0; b < 10; ++b)
+            EXPECT_EQ(filter.Box(b)->currentText(), QString());
+    });
+    EXPECT_FALSE(page->Filter());
+}
+
+TEST_F(FilmsPageTest, ApplyingRemovesTheRowsThatDoNotMatchAndShowAllBringsThemBack)
+{
+    Start(FilterFilms(), 2);
+    const QString normal = page->ComFilter->styleSheet();
+    WithFilter(*page, [&](FrmFilter &filter) {
+        filter.CommApplyFilter_Click(); // all boxes empty: nothing goes
+        EXPECT_EQ(Model().Count(), 4);
+        EXPECT_EQ(page->ComFilter->styleSheet(), normal);
+        filter.Box(0)->setEditText(QStringLiteral("ДРАМ"));
+        QTest::keyClick(filter.Box(0)->lineEdit(), Qt::Key_Return);
+        EXPECT_TRUE(filter.isVisible());
+        EXPECT_EQ(Titles(), QStringList({"T0", "T2"}));
+        EXPECT_EQ(CurrentRecNo(), 2);
+        EXPECT_TRUE(State().g_bListDirty);
+        EXPECT_NE(page->ComFilter->styleSheet(), normal);
+        EXPECT_EQ(page->TextVAnnot->toPlainText(), QStringLiteral("note 2"));
+        filter.Box(1)->setEditText(QStringLiteral("сср"));
+        filter.CommApplyFilter_Click();
+        EXPECT_EQ(Titles(), QStringList({"T0"}));
+        EXPECT_EQ(CurrentRecNo(), 0);
+        EXPECT_EQ(State().g_lListIndex, 1);
+        filter.CommClearFilter_Click();
+        EXPECT_EQ(filter.Box(0)->currentText(), QString());
+        EXPECT_EQ(filter.Box(0)->count(), 4);
+        QTest::keyClick(filter.Box(2)->lineEdit(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(Model().Count(), 4);
+    EXPECT_EQ(CurrentRecNo(), 0);
+    EXPECT_EQ(page->ComFilter->styleSheet(), normal);
+    EXPECT_FALSE(page->Filter());
+}
+
+TEST_F(FilmsPageTest, AFilterThatKeepsNothingEmptiesThePanes)
+{
+    Start(FilterFilms());
+    FilmFilter::BoxTexts texts;
+    texts[4] = QStringLiteral("Бельмондо");
+    page->DelFilterItems(texts);
+    EXPECT_EQ(Model().Count(), 0);
+    EXPECT_EQ(page->TextVAnnot->toPlainText(), QString());
+    page->ListView_Click();
+    page->ComFind_Click();
+    page->ComNext_Click();
+    EXPECT_EQ(Model().Count(), 0);
+}
+
+const QColor kShot1(220, 30, 30), kShot2(30, 200, 30), kShot3(30, 30, 220), kCover(240, 200, 0);
+
+std::vector<TestFilm> PictureFilms()
+{
+    std::vector<TestFilm> films = NamedFilms(3);
+    films[0].pictures = {{19, {kShot1, QSize(320, 240)}},
+                         {20, {kShot2, QSize(320, 240)}},
+                         {21, {kShot3, QSize(320, 240)}},
+                         {22, {kCover, QSize(900, 700)}}};
+    films[1].pictures = {{19, {kShot1, QSize(224, 168)}}, {22, {kCover, QSize(100, 80)}}};
+    return films;
+}
+
+TEST_F(FilmsPageTest, TheScreenshotCycleAfterARebuildAndAfterAClick)
+{
+    Start(PictureFilms());
+    // Entering the page shows SnapShot3 without touching the cycle.
+    EXPECT_TRUE(Near(Shown(page->Image0), kShot3));
+    page->AddChildItems();
+    EXPECT_TRUE(Near(Shown(page->Image0), kShot2));
+    EXPECT_EQ(page->g_iShotState, 2);
+    const QColor afterRebuild[] = {kShot3, kShot1, kShot2, kShot3};
+    for (const QColor &expected : afterRebuild)
+    {
+        page->Timer2_Timer();
+        EXPECT_TRUE(Near(Shown(page->Image0), expected));
+    }
+    ClickRow(0);
+    EXPECT_TRUE(Near(Shown(page->Image0), kShot1));
+    EXPECT_TRUE(page->Timer2->isActive());
+    EXPECT_EQ(page->Timer2->interval(), 1200);
+    const QColor afterClick[] = {kShot3, kShot1, kShot2};
+    for (const QColor &expected : afterClick)
+    {
+        page->Timer2_Timer();
+        EXPECT_TRUE(Near(Shown(page->Image0), expected));
+    }
+    EXPECT_EQ(page->PicTempHid->Picture().size(), QSize(320, 240));
+    EXPECT_EQ(page->Image0->size(), QSize(224, 168));
+    // Only SnapShot1 stored: it stays through the cycle.
+    ClickRow(1);
+    for (int i = 0; i < 4; ++i)
+    {
+        page->Timer2_Timer();
+        EXPECT_TRUE(Near(Shown(page->Image0), kShot1)) << i;
+    }
+    // A key released in the list stops the cycle and clicks again.
+    QTest::keyRelease(page->ListView, Qt::Key_Down);
+    EXPECT_EQ(page->g_iShotState, 2);
+}
+
+TEST_F(FilmsPageTest, ALargeCoverGetsScrollBarsOfItsOverflow)
+{
+    Start(PictureFilms());
+    page->ComShowFa_Click();
+    EXPECT_TRUE(page->picScrollBoxV->isVisible());
+    EXPECT_FALSE(page->TextVAnnot->isVisible());
+    EXPECT_TRUE(page->ComShowAn->isVisible());
+    EXPECT_FALSE(page->ComShowFa->isVisible());
+    EXPECT_EQ(page->PicFaceV->size(), QSize(900, 700));
+    const QSize inner = page->picScrollBoxV->viewport()->size();
+    cScrollBars &bars = *page->m_cScroll;
+    ASSERT_TRUE(bars.Visible(cScrollBars::efsVertical));
+    ASSERT_TRUE(bars.Visible(cScrollBars::efsHorizontal));
+    EXPECT_EQ(bars.Max(cScrollBars::efsVertical), 700 - inner.height());
+    EXPECT_EQ(bars.Max(cScrollBars::efsHorizontal), 900 - inner.width());
+    const int overflow = 700 - inner.height();
+    EXPECT_EQ(bars.LargeChange(cScrollBars::efsVertical),
+              overflow / (overflow / inner.height() + 1));
+    bars.SetValue(cScrollBars::efsVertical, 25);
+    bars.SetValue(cScrollBars::efsHorizontal, 40);
+    EXPECT_EQ(page->PicFaceV->pos(), QPoint(-40, -25));
+    EXPECT_TRUE(Near(Shown(page->PicFaceV), kCover));
+    // A picture of the page for the eye, left in the build folder.
+    form->grab().save(QStringLiteral(TVK_TEST_BUILD_DIR "/films-page.png"));
+
+    ClickRow(1); // a small cover: no bars, at 0,0
+    EXPECT_EQ(page->PicFaceV->size(), QSize(100, 80));
+    EXPECT_FALSE(bars.Visible(cScrollBars::efsVertical));
+    EXPECT_FALSE(bars.Visible(cScrollBars::efsHorizontal));
+    EXPECT_EQ(page->PicFaceV->pos(), QPoint(0, 0));
+
+    ClickRow(2); // no cover at all: a 0 x 0 box and no menu
+    EXPECT_TRUE(State().m_bNoCover);
+    EXPECT_EQ(page->PicFaceV->size(), QSize(0, 0));
+}
+
+TEST_F(FilmsPageTest, TheFittedViewFillsThePaneAndComesBack)
+{
+    Start(PictureFilms());
+    page->ComShowFa_Click();
+    page->mnuFaceFit->setChecked(true);
+    page->mnuFaceFit_Click();
+    const QSize pane = page->picScrollBoxV->viewport()->size();
+    EXPECT_TRUE(page->m_bFaceFit);
+    EXPECT_EQ(page->PicFaceV->size(), pane);
+    EXPECT_EQ(page->PicFaceV->pos(), QPoint(0, 0));
+    EXPECT_FALSE(page->m_cScroll->Visible(cScrollBars::efsVertical));
+    EXPECT_FALSE(page->m_cScroll->Visible(cScrollBars::efsHorizontal));
+    EXPECT_TRUE(Near(Shown(page->PicFaceV), kCover));
+    ClickRow(1); // the fitted view stays on for the next film
+    EXPECT_EQ(page->PicFaceV->size(), pane);
+    page->mnuFaceFit->setChecked(false);
+    page->mnuFaceFit_Click();
+    EXPECT_FALSE(page->m_bFaceFit);
+    EXPECT_EQ(page->PicFaceV->size(), QSize(100, 80));
+    EXPECT_TRUE(page->Timer2->isActive());
+}
+
+TEST_F(FilmsPageTest, ShowingTheCoverIsRefusedInMultiSelectionAndTheAnnotationCannotBeTyped)
+{
+    Start(PictureFilms());
+    Model().SelectAll();
+    page->ListView_Click();
+    page->ComShowFa_Click();
+    EXPECT_FALSE(page->picScrollBoxV->isVisible());
+    ClickRow(0);
+    page->TextVAnnot->setPlainText(QStringLiteral("fixed"));
+    page->TextVAnnot->setFocus();
+    QTest::keyClicks(page->TextVAnnot, QStringLiteral("abc"));
+    QTest::keyClick(page->TextVAnnot, Qt::Key_Backspace);
+    EXPECT_EQ(page->TextVAnnot->toPlainText(), QStringLiteral("fixed"));
+}
+
+TEST_F(FilmsPageTest, TheCoverCommandsSaveAndCopyTheCover)
+{
+    Start(PictureFilms());
+    page->ComShowFa_Click();
+    const QString jpg = TestPath(QStringLiteral("cover"));
+    TestDialogs().files = {jpg + QStringLiteral(".jpg"), TestPath(QStringLiteral("cover.BMP")),
+                           TestPath(QStringLiteral("cover.png")), QString()};
+    for (int i = 0; i < 4; ++i)
+        page->mnuSaveFace_Click();
+    QImage saved(jpg + QStringLiteral(".jpg"));
+    EXPECT_EQ(saved.size(), QSize(900, 700));
+    QImage bmp(TestPath(QStringLiteral("cover.BMP")), "BMP");
+    EXPECT_EQ(bmp.size(), QSize(900, 700));
+    EXPECT_FALSE(QFile::exists(TestPath(QStringLiteral("cover.png"))));
+    QList<FakeDialogs::Asked> saves;
+    for (const FakeDialogs::Asked &asked : TestDialogs().asked)
+        if (asked.kind == QLatin1String("save"))
+            saves << asked;
+    ASSERT_EQ(saves.size(), 4);
+    EXPECT_EQ(saves[0].request.filterIndex, 2);
+    EXPECT_EQ(saves[0].request.defaultExt, QStringLiteral("jpg"));
+    EXPECT_TRUE(saves[0].request.overwritePrompt);
+    EXPECT_EQ(saves[0].request.filter, QStringLiteral("BMP (*.bmp)|*.bmp|JPG Q=80 (*.jpg)|*.jpg"));
+    page->mnuCopyFace_Click();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(copied.size(), QSize(900, 700));
+}
+
+} // namespace

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "TestSupport.h"
+#include "app/FrmMain.h"
+#include "browser/CatalogRecord.h"
+#include "browser/FilmListModel.h"
+#include "browser/FilmListView.h"
+#include "browser/FilmsPage.h"
+#include "platform/Jpeg.h"
+#include "platform/MainMod.h"
+#include "platform/PictureBox.h"
+#include "platform/ProgramFolder.h"
+#include "settings/INI.h"
+#include "settings/Settings.h"
+#include "storage/Database.h"
+#include "storage/RecordCursor.h"
+
+#include <QColor>
+#include <QHeaderView>
+#include <QImage>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <vector>
+
+// One film of a test catalogue: fields by number, pictures as solid colours.
+struct TestFilm
+{
+    std::map<int, QVariant> fields;
+    // Fields 19-22: a colour and a size; a null colour leaves the field empty.
+    std::map<int, std::pair<QColor, QSize>> pictures;
+};
+
+inline QByteArray JpegOf(const QColor &colour, QSize size)
+{
+    QImage image(size, QImage::Format_RGB888);
+    image.fill(colour);
+    QByteArray bytes;
+    int64_t length = 0;
+    EncodeJpegBuffer(image, bytes, length, 90);
+    bytes.truncate(length);
+    return bytes;
+}
+
+// Writes the films as a new catalogue at `path`, first film first.
+inline void WriteCatalog(const QString &path, const std::vector<TestFilm> &films)
+{
+    ASSERT_TRUE(WriteTemplate(kCatalogTemplate, path));
+    auto db = Database::OpenDatabase(path, false);
+    ASSERT_TRUE(db);
+    auto rs = db->OpenRecordset(QStringLiteral("Storage"));
+    ASSERT_TRUE(rs);
+    for (size_t i = 0; i < films.size(); ++i)
+    {
+        if (i == 0)
+        {
+            rs->MoveFirst();
+            ASSERT_TRUE(rs->Edit());
+        }
+        else
+            ASSERT_TRUE(rs->AddNew());
+        for (const auto &[field, value] : films[i].fields)
+            ASSERT_TRUE(rs->SetField(field, value)) << field;
+        for (const auto &[field, picture] : films[i].pictures)
+            ASSERT_TRUE(rs->SetField(field, JpegOf(picture.first, picture.second)));
+        QString error;
+        ASSERT_TRUE(rs->Update(&error)) << error.toStdString();
+    }
+    rs->Close();
+    db->Close();
+}
+
+// The real main window with the Films page on a catalogue of known films.
+class FilmsPageTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_keptSeparator = DecimalSeparator();
+        WriteDefaultSettings(QStringLiteral("global.ini"));
+    }
+    void TearDown() override
+    {
+        form.reset();
+        SetDecimalSeparator(m_keptSeparator);
+    }
+
+    // Starts the program on `films` (written as tvk.mdb in the program folder).
+    FilmsPage &Start(const std::vector<TestFilm> &films, int lastItem = 0)
+    {
+        WriteCatalog(ProgramFile(QStringLiteral("tvk.mdb")), films);
+        IniWrite(QStringLiteral("LIST"), QStringLiteral("LastItem"), QString::number(lastItem),
+                 ProgramFile(QStringLiteral("global.ini")));
+        form = std::make_unique<FrmMain>();
+        auto owned = std::make_unique<FilmsPage>(*form);
+        page = owned.get();
+        form->RegisterPage(std::move(owned), {1});
+        form->resize(1024, 768);
+        form->show();
+        form->Form_Load();
+        return *page;
+    }
+
+    AppState &State() { return form->State(); }
+    FilmListModel &Model() { return *page->m_model; }
+    QStringList Column(int column)
+    {
+        QStringList cells;
+        for (const FilmRow &row : Model().Rows())
+            cells << row.Cell(column);
+        return cells;
+    }
+    QStringList Titles() { return Column(1); }
+    // The record number of the current row.
+    int32_t CurrentRecNo() { return Model().Row(Model().Current()).recNo; }
+    // Centre of a row's cell in the list's viewport.
+    QPoint CellCentre(int row, int column)
+    {
+        return page->ListView->visualRect(Model().index(row, column)).center();
+    }
+    void ClickRow(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::mouseClick(page->ListView->viewport(), Qt::LeftButton, modifiers,
+                          CellCentre(row, 0));
+    }
+    // Colour of the middle pixel of what a box shows.
+    static QColor Shown(const PictureBox *box)
+    {
+        const QImage image = box->Image();
+        if (image.isNull())
+            return QColor();
+        return image.pixelColor(image.width() / 2, image.height() / 2);
+    }
+    static bool Near(const QColor &a, const QColor &b)
+    {
+        return a.isValid() && b.isValid() && std::abs(a.red() - b.red()) < 12 &&
+               std::abs(a.green() - b.green()) < 12 && std::abs(a.blue() - b.blue()) < 12;
+    }
+
+    std::unique_ptr<FrmMain> form;
+    FilmsPage *page = nullptr;
+    QString m_keptSeparator;
+};
+
+// Films named "T0".."Tn-1" with the given field set on each.
+inline std::vector<TestFilm> NamedFilms(int count)
+{
+    std::vector<TestFilm> films;
+    for (int i = 0; i < count; ++i)
+        films.push_back({{{0, QStringLiteral("T%1").arg(i)}}, {}});
+    return films;
+}

@@ -1,0 +1,256 @@
+#include "EditorFixture.h"
+
+#include "editor/TrackBar.h"
+#include "media/cAVIFrameExtract.h"
+#include "platform/PictureBox.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QTest>
+
+namespace
+{
+
+// Frames of mpeg4_mp3.avi: 101 in the header, a key frame every 25.
+const char *kFilm = "mpeg4_mp3.avi";
+
+} // namespace
+
+TEST_F(EditorTest, FineSliderFollowsTheCoarseOne)
+{
+    Go(3);
+    OpenFilm(AviFile(kFilm));
+    const struct
+    {
+        int coarse, fineMin, fineMax;
+    } cases[] = {{50, 0, 100}, {0, 0, 100}, {100, 0, 100}};
+    for (const auto &c : cases)
+    {
+        page->Position->SetValue(c.coarse);
+        page->Position_MouseUp();
+        EXPECT_EQ(page->PositionP->minimum(), c.fineMin);
+        EXPECT_EQ(page->PositionP->maximum(), c.fineMax);
+        EXPECT_EQ(page->PositionP->value(), c.coarse);
+        EXPECT_EQ(page->g_lFineMin, c.fineMin);
+        EXPECT_EQ(page->g_lFineMax, c.fineMax);
+    }
+    // At 0 the preview shows frame 1.
+    page->Position->SetValue(0);
+    page->Position_MouseUp();
+    PictureBox expected;
+    expected.SizeTo(224, 168);
+    expected.DrawStretched(page->Frames()->FrameImage(1), 0, 0, 224, 168);
+    EXPECT_EQ(page->movie->Image(), expected.Image());
+}
+
+TEST_F(EditorTest, SliderEventsDrawAsTheTableSays)
+{
+    Go(3);
+    OpenFilm(AviFile(kFilm));
+    const QImage start = page->movie->Image();
+    // Dragging the coarse slider draws only with ChLockFHid.
+    page->ChLockFHid->setChecked(false);
+    page->Position->setValue(60);
+    page->Position_Scroll();
+    EXPECT_EQ(page->movie->Image(), start);
+    page->ChLockFHid->setChecked(true);
+    page->Position_Scroll();
+    EXPECT_NE(page->movie->Image(), start);
+
+    // Moving the fine slider moves the coarse one; with ChLockSHid it draws.
+    page->Position->SetValue(0);
+    page->Position_MouseUp();
+    const QImage before = page->movie->Image();
+    page->ChLockSHid->setChecked(false);
+    page->PositionP->setValue(40);
+    page->PositionP_Scroll();
+    EXPECT_EQ(page->Position->value(), 40);
+    EXPECT_EQ(page->movie->Image(), before);
+    page->PositionP_MouseUp(); // the release always draws
+    EXPECT_NE(page->movie->Image(), before);
+
+    // Keys on the real control: a key moves the fine slider and its release draws.
+    page->ChLockSHid->setChecked(true);
+    page->PositionP->setFocus();
+    const QImage at40 = page->movie->Image();
+    QTest::keyClick(page->PositionP, Qt::Key_PageUp);
+    EXPECT_EQ(page->PositionP->value(), 90);
+    EXPECT_EQ(page->Position->value(), 90);
+    EXPECT_NE(page->movie->Image(), at40);
+    // A key released on the coarse slider re-centres the fine one.
+    page->Position->setFocus();
+    QTest::keyClick(page->Position, Qt::Key_End);
+    EXPECT_EQ(page->Position->value(), 100);
+    EXPECT_EQ(page->PositionP->value(), 100);
+}
+
+TEST_F(EditorTest, KeyFrameButtons)
+{
+    Go(3);
+    OpenFilm(AviFile(kFilm));
+    const struct
+    {
+        int from;
+        bool next;
+        int to;
+    } cases[] = {
+        {0, true, 25},   // first key at or after 10
+        {20, true, 50},  // at or after 30
+        {90, true, 0},   // none at or after 100: the start
+        {60, false, 50}, // last at or before 50
+        {30, false, 0},  // at or before 20: 0
+        {5, false, 0},   // before the first: -1, the slider's start
+    };
+    for (const auto &c : cases)
+    {
+        page->Position->SetValue(c.from);
+        if (c.next)
+            page->ComKeyNext_Click();
+        else
+            page->ComKeyPrev_Click();
+        EXPECT_EQ(page->Position->value(), c.to) << c.from << (c.next ? " next" : " prev");
+        EXPECT_EQ(page->PositionP->value(), c.to);
+    }
+}
+
+TEST_F(EditorTest, ManualCaptureTakesWhatThePreviewShows)
+{
+    Go(3);
+    OpenFilm(AviFile(kFilm));
+    page->Position->SetValue(30);
+    page->Position_MouseUp();
+    SetBackColour(page->ComSaveRec, kSaveDone);
+    page->ComCap_Click(1);
+    EXPECT_EQ(page->PicSS[1]->Picture(), page->movie->Image());
+    EXPECT_EQ(page->PicSS[1]->size(), QSize(224, 168));
+    EXPECT_EQ(page->g_lShotFrame[1], 30);
+    EXPECT_TRUE(page->g_bShotChanged[1]);
+    EXPECT_FALSE(State().m_bNoShot2);
+    EXPECT_EQ(SaveColour(), kSavePending);
+    EXPECT_FALSE(page->PicSSBig[1]->HasPicture()); // not asked for the full size
+
+    State().m_bSaveBigPix = true;
+    page->ComCap_Click(2);
+    EXPECT_EQ(page->PicSSBig[2]->Picture().size(), QSize(320, 240));
+    EXPECT_EQ(page->PicSSBig[2]->Picture(), page->Frames()->FrameImage(30));
+
+    // On the Editor page a capture starts editing the record.
+    page->ComSaveRec_Click();
+    Go(1);
+    Select(1);
+    Go(2);
+    Rs().CancelUpdate();
+    OpenFilm(AviFile(kFilm));
+    EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditInProgress); // ComOpen starts it
+    Rs().CancelUpdate();
+    page->ComCap_Click(0);
+    EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditInProgress);
+}
+
+TEST_F(EditorTest, RandomShotsWithAFixedSeed)
+{
+    Go(3);
+    OpenFilm(AviFile(kFilm));
+    SetBackColour(page->ComSaveRec, kSaveDone);
+    // Seed 1 gives 0.417022, 0.720324, 0.000114. Third = 34 (101 / 3 = 33.67):
+    // 0.417 * 34 + 1 = 15.2 -> 15, next key 25, shot 26; 0.720 * 34 + 34 = 58.5 -> 58,
+    // next key 75, shot 76; 0.0001 * 34 + 68 = 68 -> key 75, shot 76.
+    page->Random().Seed(1);
+    page->ComAutoScrShots_Click();
+    EXPECT_EQ(page->g_lShotFrame, (std::array<int32_t, 3>{26, 76, 76}));
+    for (int n = 0; n < 3; ++n)
+    {
+        EXPECT_TRUE(page->g_bShotChanged[size_t(n)]);
+        EXPECT_EQ(page->PicSS[size_t(n)]->Picture().size(), QSize(224, 168));
+    }
+    EXPECT_FALSE(State().m_bNoShot1 || State().m_bNoShot2 || State().m_bNoShot3);
+    PictureBox expected;
+    expected.SizeTo(224, 168);
+    expected.DrawStretched(page->Frames()->FrameImage(26), 0, 0, 224, 168);
+    EXPECT_EQ(page->PicSS[0]->Picture(), expected.Image());
+    // A random capture neither sets the Save colour nor starts an edit.
+    EXPECT_EQ(SaveColour(), kSaveDone);
+
+    // One slot: 0.417022 * 101 + 1 = 43.1 -> 43, next key 50, shot 51.
+    page->Random().Seed(1);
+    page->ComRND_Click(2);
+    EXPECT_EQ(page->g_lShotFrame[2], 51);
+    EXPECT_EQ(page->g_lShotFrame[0], 26);
+
+    // Clicking a shot jumps to its frame; one without a frame number does nothing.
+    page->PicSS_Click(2);
+    EXPECT_EQ(page->Position->value(), 51);
+    page->g_lShotFrame[1] = 0;
+    page->PicSS_Click(1);
+    EXPECT_EQ(page->Position->value(), 51);
+    QTest::mouseClick(page->PicSS[0], Qt::LeftButton);
+    EXPECT_EQ(page->Position->value(), 26);
+}
+
+TEST_F(EditorTest, RemovingAScreenshotAsksFirst)
+{
+    Go(3);
+    OpenFilm(AviFile(kFilm));
+    page->ComAutoScrShots_Click();
+    page->g_bShotChanged.fill(false);
+    State().m_bNoShot3 = false;
+
+    TestDialogs().answers.push_back(Dialogs::vbCancel);
+    page->ComX_Click(2);
+    ASSERT_EQ(TestDialogs().asked.last().text, "msg 4");
+    EXPECT_EQ(TestDialogs().asked.last().flags, Dialogs::vbOKCancel);
+    EXPECT_TRUE(page->PicSS[2]->HasPicture());
+    EXPECT_FALSE(State().m_bNoShot3);
+    EXPECT_FALSE(page->g_bShotChanged[2]);
+
+    TestDialogs().answers.push_back(Dialogs::vbOK);
+    page->ComX_Click(2);
+    EXPECT_FALSE(page->PicSS[2]->HasPicture());
+    EXPECT_TRUE(State().m_bNoShot3);
+    EXPECT_TRUE(page->g_bShotChanged[2]);
+    EXPECT_EQ(SaveColour(), kSavePending);
+
+    // While held down the button is light red.
+    QPushButton *x = page->ComX[0];
+    QTest::mousePress(x, Qt::LeftButton);
+    EXPECT_EQ(BackColourOf(x), kXPressed);
+    TestDialogs().answers.push_back(Dialogs::vbCancel);
+    QTest::mouseRelease(x, Qt::LeftButton);
+    EXPECT_NE(BackColourOf(x), kXPressed);
+}
+
+TEST_F(EditorTest, PreviewMenuSavesAndCopiesTheFrame)
+{
+    Go(3);
+    OpenFilm(AviFile(kFilm));
+    page->Position->SetValue(10);
+    const QString jpg = TestPath("frame.JPG");
+    const QString bmp = TestPath("frame.bmp");
+    TestDialogs().files.push_back(jpg);
+    page->mnuMovieSaveFrame_Click();
+    const auto &request = TestDialogs().asked.last().request;
+    EXPECT_EQ(request.filter, "BMP (*.bmp)|*.bmp|JPG Q=80 (*.jpg)|*.jpg");
+    EXPECT_EQ(request.filterIndex, 2);
+    EXPECT_EQ(request.defaultExt, "jpg");
+    EXPECT_TRUE(request.overwritePrompt);
+    QFile j(jpg);
+    ASSERT_TRUE(j.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(j.read(2) == QByteArray("\xFF\xD8"));
+
+    TestDialogs().files.push_back(bmp);
+    page->mnuMovieSaveFrame_Click();
+    QFile b(bmp);
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(b.size(), 54 + 320 * 3 * 240);
+    EXPECT_TRUE(b.read(2) == QByteArray("BM"));
+
+    TestDialogs().files.push_back(QString()); // cancelled: nothing written
+    const QString none = TestPath("none.bmp");
+    page->mnuMovieSaveFrame_Click();
+    EXPECT_FALSE(QFile::exists(none));
+
+    page->mnuMovieCopyClip_Click();
+    const QImage copied = QApplication::clipboard()->image();
+    EXPECT_EQ(copied.size(), QSize(320, 240));
+    EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB888), page->Frames()->FrameImage(10));
+}

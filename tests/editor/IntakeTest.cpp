@@ -1,0 +1,238 @@
+#include "EditorFixture.h"
+
+#include "editor/TrackBar.h"
+#include "media/cAVIFrameExtract.h"
+#include "platform/PictureBox.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace
+{
+
+int ProbeFrameCount(const QString &file)
+{
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                            "stream=nb_frames", "-of", "default=nw=1:nk=1", file});
+    probe.waitForFinished(30000);
+    return probe.readAllStandardOutput().trimmed().toInt();
+}
+
+} // namespace
+
+TEST_F(EditorTest, OpeningAFilmFillsTheTechnicalValuesAndSliders)
+{
+    Go(3);
+    ASSERT_TRUE(page->FrameAdd->isVisible());
+    const QString file = AviFile("mpeg4_mp3.avi");
+    OpenFilm(file);
+
+    const auto &asked = TestDialogs().asked;
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].kind, "open");
+    EXPECT_EQ(asked[0].request.filter, "AVI Files (*.AVI)|*.AVI|All Files (*.*)|*.*");
+    EXPECT_EQ(asked[0].request.filterIndex, 1);
+    EXPECT_EQ(asked[0].request.defaultExt, "AVI");
+    EXPECT_TRUE(asked[0].request.fileMustExist);
+    // The system's patterns are case-sensitive: "*.AVI" must find "film.avi" too.
+    const QString first = QtFilterList(asked[0].request.filter).first();
+    const QString pattern = first.mid(first.lastIndexOf('(') + 1).chopped(1);
+    const QRegularExpression match(QRegularExpression::wildcardToRegularExpression(pattern));
+    for (const char *name : {"film.avi", "FILM.AVI", "Film.Avi"})
+        EXPECT_TRUE(match.match(name).hasMatch()) << name;
+    EXPECT_FALSE(match.match("film.mkv").hasMatch());
+
+    EXPECT_EQ(page->TextFileName->text(), file);
+    EXPECT_EQ(page->m_sTime, "00:00:04");
+    EXPECT_EQ(page->m_sTimeMS, "4");
+    EXPECT_EQ(page->m_sFPS, "25");
+    EXPECT_EQ(page->m_sResolution, "320 x 240");
+    EXPECT_EQ(State().m_sFileLen, QString::number(QFileInfo(file).size() / 1024));
+    EXPECT_TRUE(State().g_sVideo.startsWith("XVID - ")) << State().g_sVideo.toStdString();
+    EXPECT_TRUE(page->m_sAudioFormat.contains("MPEG Layer-3"))
+        << page->m_sAudioFormat.toStdString();
+    EXPECT_EQ(page->TextCDN->text(), "1");
+    EXPECT_TRUE(State().g_bMovieOpen);
+
+    // The header's count, as ffprobe reads it: 101 frames, so coarse 0..100,
+    // ticks 1, small change 0 (0.2), large change 1; fine 0..100.
+    ASSERT_EQ(ProbeFrameCount(file), 101);
+    EXPECT_EQ(page->g_lFrameCount, 101);
+    EXPECT_EQ(page->Position->minimum(), 0);
+    EXPECT_EQ(page->Position->maximum(), 100);
+    EXPECT_EQ(page->Position->tickInterval(), 1);
+    EXPECT_EQ(page->Position->singleStep(), 0);
+    EXPECT_EQ(page->Position->pageStep(), 1);
+    EXPECT_EQ(page->PositionP->minimum(), 0);
+    EXPECT_EQ(page->PositionP->maximum(), 100);
+    EXPECT_EQ(page->PositionP->singleStep(), 1);
+    EXPECT_EQ(page->PositionP->pageStep(), 50);
+    EXPECT_EQ(page->Position->value(), 0);
+
+    EXPECT_EQ(page->movie->size(), QSize(224, 168));
+    EXPECT_FALSE(page->movie->Image().isNull());
+    for (QWidget *w :
+         {static_cast<QWidget *>(page->Position), static_cast<QWidget *>(page->PositionP),
+          static_cast<QWidget *>(page->ComKeyNext), static_cast<QWidget *>(page->ComKeyPrev),
+          static_cast<QWidget *>(page->ComAdd), static_cast<QWidget *>(page->ComAutoScrShots)})
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    for (int n = 0; n < 3; ++n)
+    {
+        EXPECT_TRUE(page->ComCap[size_t(n)]->isEnabled());
+        EXPECT_TRUE(page->ComRND[size_t(n)]->isEnabled());
+    }
+    EXPECT_TRUE(Messages().isEmpty());
+}
+
+TEST_F(EditorTest, PreviewSizeFollowsTheFilmsShape)
+{
+    // A portrait film made here: 120 x 160.
+    const QString portrait = TestPath("portrait.avi");
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg",
+                 {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                  "testsrc2=size=120x160:rate=10:duration=1", "-c:v", "mjpeg", "-an", portrait});
+    ASSERT_TRUE(ffmpeg.waitForFinished(30000));
+    ASSERT_EQ(ffmpeg.exitCode(), 0);
+
+    const struct
+    {
+        QString file;
+        QSize preview;
+        const char *resolution;
+    } cases[] = {
+        {AviFile("mjpeg.avi"), {224, 168}, "320 x 240"}, // 4:3
+        {AviFile("h264.avi"), {224, 126}, "640 x 360"},  // 16:9
+        {portrait, {224, 168}, "120 x 160"},             // tall: taken as 1.333
+    };
+    Go(3);
+    for (const auto &c : cases)
+    {
+        OpenFilm(c.file);
+        EXPECT_EQ(page->movie->size(), c.preview) << c.file.toStdString();
+        EXPECT_EQ(page->m_sResolution, c.resolution);
+        EXPECT_EQ(page->movie->Image().size(), c.preview);
+    }
+}
+
+TEST_F(EditorTest, ReopeningStartsTheSlidersAgain)
+{
+    Go(3);
+    OpenFilm(AviFile("h264.avi"));
+    page->Position->SetValue(80);
+    page->Position_MouseUp();
+    EXPECT_EQ(page->PositionP->minimum(), 0);
+    EXPECT_EQ(page->PositionP->maximum(), 89);
+    OpenFilm(AviFile("mjpeg.avi"));
+    EXPECT_EQ(page->Position->value(), 0);
+    EXPECT_EQ(page->Position->maximum(), 49);
+    EXPECT_EQ(page->PositionP->minimum(), 0);
+    EXPECT_EQ(page->PositionP->maximum(), 49);
+}
+
+TEST_F(EditorTest, CancelledDialogChangesNothing)
+{
+    Go(3);
+    page->TextFileName->setText("kept");
+    TestDialogs().files.push_back(QString());
+    page->ComOpen_Click();
+    EXPECT_EQ(page->TextFileName->text(), "kept");
+    EXPECT_FALSE(State().g_bMovieOpen);
+    EXPECT_FALSE(page->Position->isEnabled());
+}
+
+TEST_F(EditorTest, AFileThatIsNoAviOnlyNamesTheFile)
+{
+    Go(3);
+    const QString notAvi = TestPath("notes.avi");
+    {
+        QFile f(notAvi);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("this is not a film");
+    }
+    OpenFilm(notAvi);
+    EXPECT_EQ(page->TextFileName->text(), notAvi);
+    EXPECT_EQ(page->m_sTime, "0"); // as cleared for the new record
+    EXPECT_EQ(State().m_sFileLen, "0");
+    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_FALSE(page->Position->isEnabled());
+}
+
+TEST_F(EditorTest, AddingASecondPartSumsLengthSizeAndDiscs)
+{
+    Go(3);
+    const QString first = AviFile("mpeg4_mp3.avi");
+    const QString second = AviFile("mjpeg.avi");
+    OpenFilm(first);
+    const QString video = State().g_sVideo;
+    TestDialogs().files.push_back(second);
+    page->ComAdd_Click();
+    EXPECT_EQ(page->m_sTimeMS, "6");
+    EXPECT_EQ(page->m_sTime, "00:00:06");
+    EXPECT_EQ(State().m_sFileLen,
+              QString::number(QFileInfo(first).size() / 1024 + QFileInfo(second).size() / 1024));
+    EXPECT_EQ(page->TextCDN->text(), "2");
+    // The first part's other values stay.
+    EXPECT_EQ(page->TextFileName->text(), first);
+    EXPECT_EQ(State().g_sVideo, video);
+    EXPECT_EQ(page->m_sFPS, "25");
+    EXPECT_EQ(page->g_lFrameCount, 50);
+    EXPECT_EQ(page->Position->maximum(), 49);
+    EXPECT_EQ(page->Frames()->filename(), second);
+    // The new film was stored (without values) so the part belongs to a saved
+    // record, which is now being edited.
+    EXPECT_EQ(Rs().RecordCount(), 2);
+    EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditInProgress);
+    page->ComSaveRec_Click();
+    EXPECT_EQ(Rs().RecordCount(), 2);
+    EXPECT_EQ(FieldAt(1, "CDN"), "2");
+    EXPECT_EQ(FieldAt(1, "TimeMS"), "6");
+    EXPECT_EQ(FieldAt(1, "FileName"), first);
+    EXPECT_EQ(FieldAt(0, "CDN"), ""); // the template's blank film is untouched
+}
+
+TEST_F(EditorTest, AddingAPartToARecordWithoutNumbersCountsThemAsZero)
+{
+    AddFilms({"Old"});
+    Select(1);
+    Rs().Edit();
+    Rs().SetField(QStringLiteral("TimeMS"), "n/a");
+    Rs().SetField(QStringLiteral("CDN"), "");
+    ASSERT_TRUE(Rs().Update());
+    Select(1);
+    Go(2);
+    TestDialogs().files.push_back(AviFile("mjpeg.avi"));
+    page->ComAdd_Click();
+    EXPECT_EQ(page->m_sTimeMS, "2");
+    EXPECT_EQ(page->TextCDN->text(), "1");
+}
+
+TEST_F(EditorTest, AFilmThatCannotBeDecodedKeepsItsValuesAndNoCapture)
+{
+    // mjpeg.avi with its codec renamed to one no decoder knows.
+    QFile source(AviFile("mjpeg.avi"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray bytes = source.readAll();
+    const QByteArray header = bytes.left(4096).replace("MJPG", "ZZZZ");
+    bytes.replace(0, header.size(), header);
+    const QString file = TestPath("unknown_codec.avi");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+
+    Go(3);
+    OpenFilm(file);
+    // The technical values are filled before the frame source is asked.
+    EXPECT_EQ(page->m_sResolution, "320 x 240");
+    EXPECT_TRUE(State().g_sVideo.startsWith("ZZZZ")) << State().g_sVideo.toStdString();
+    ASSERT_FALSE(Messages().isEmpty());
+    EXPECT_EQ(Messages().last(), "msg 9 (" + State().g_sVideo + ")");
+    EXPECT_TRUE(State().g_bFrameSourceFailed);
+    EXPECT_FALSE(page->Position->isEnabled());
+    EXPECT_FALSE(page->ComCap[0]->isEnabled());
+    EXPECT_FALSE(page->ComAutoScrShots->isEnabled());
+    EXPECT_EQ(page->TextCDN->text(), "0"); // not set: the open did not succeed
+}

@@ -1,0 +1,480 @@
+#include "EditorFixture.h"
+
+#include "editor/CoverCanvas.h"
+#include "editor/TrackBar.h"
+#include "platform/PictureBox.h"
+
+#include <QAbstractItemView>
+#include <QClipboard>
+#include <QTest>
+
+TEST_F(EditorTest, NewFilmSavedWithoutAFile)
+{
+    Go(3);
+    EXPECT_TRUE(State().g_bNewPage);
+    EXPECT_FALSE(State().g_bEditPage);
+    EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditAdd);
+    EXPECT_TRUE(State().m_bNoCover && State().m_bNoShot1 && State().m_bNoShot2 &&
+                State().m_bNoShot3);
+    EXPECT_EQ(SaveColour(), kSavePending);
+    EXPECT_TRUE(page->movie->isVisible());
+    EXPECT_FALSE(page->ComDel->isVisible());
+    EXPECT_FALSE(page->ComAdd->isEnabled());
+    EXPECT_EQ(page->TextCDN->text(), "0");
+
+    page->TextMName->setText("Без файла");
+    page->ComSaveRec_Click();
+    EXPECT_EQ(SaveColour(), kSaveDone);
+    EXPECT_TRUE(State().g_bListDirty);
+    EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditNone);
+    ASSERT_EQ(Rs().RecordCount(), 2);
+    Select(1);
+    EXPECT_EQ(Rs().Field("MovieName").toString(), "Без файла");
+    EXPECT_EQ(Rs().Field("FileLen").toLongLong(), 0);
+    EXPECT_EQ(Rs().Field("Time").toString(), "00:00:00");
+    EXPECT_EQ(Rs().Field("FPS").toString(), "0");
+    EXPECT_EQ(Rs().Field("TimeMS").toString(), "0");
+    EXPECT_EQ(Rs().Field("CDN").toString(), "0");
+    EXPECT_EQ(Rs().Field("Video").toString(), "");
+    EXPECT_EQ(Rs().Field("Resolution").toString(), "");
+    EXPECT_EQ(Rs().Field("AudioFormat").toString(), "");
+    for (int column : {19, 20, 21, 22})
+        EXPECT_EQ(Rs().FieldSize(column), 0);
+}
+
+TEST_F(EditorTest, SecondSaveOnTheNewPageEditsTheNewFilm)
+{
+    AddFilms({"A", "B"});
+    Select(1);
+    Go(3);
+    page->TextMName->setText("New");
+    page->ComSaveRec_Click();
+    // Changing the title and saving again changes that film and no other.
+    page->TextMName->setText("New 2");
+    EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditInProgress);
+    page->ComSaveRec_Click();
+    ASSERT_EQ(Rs().RecordCount(), 4);
+    EXPECT_EQ(FieldAt(0, "MovieName"), "");
+    EXPECT_EQ(FieldAt(1, "MovieName"), "A");
+    EXPECT_EQ(FieldAt(2, "MovieName"), "B");
+    EXPECT_EQ(FieldAt(3, "MovieName"), "New 2");
+}
+
+TEST_F(EditorTest, SaveAfterCaptureStoresTheScreenshots)
+{
+    Go(3);
+    OpenFilm(AviFile("mpeg4_mp3.avi"));
+    page->ComAutoScrShots_Click();
+    TestDialogs().answers.push_back(Dialogs::vbOK);
+    page->ComX_Click(1); // removed: SnapShot2 stays empty
+    page->ComSaveRec_Click();
+    Select(1);
+    for (int column : {19, 21})
+    {
+        const QByteArray jpeg = Rs().FieldBytes(column);
+        ASSERT_GT(jpeg.size(), 4) << column;
+        EXPECT_TRUE(jpeg.startsWith("\xFF\xD8"));
+        EXPECT_TRUE(jpeg.endsWith("\xFF\xD9"));
+    }
+    EXPECT_EQ(Rs().FieldSize(20), 0);
+    EXPECT_EQ(Rs().Field("FileName").toString(), AviFile("mpeg4_mp3.avi"));
+    EXPECT_EQ(Rs().Field("Resolution").toString(), "320 x 240");
+    EXPECT_EQ(Rs().Field("CDN").toString(), "1");
+
+    // Back on the Editor page the screenshots load at the preview size.
+    Go(1);
+    Select(1);
+    Go(2);
+    EXPECT_TRUE(page->ComAdd->isEnabled()); // the film has a size: parts can be added
+    EXPECT_EQ(page->PicSS[0]->size(), QSize(224, 168));
+    EXPECT_TRUE(page->PicSS[0]->HasPicture() || !page->PicSS[0]->Image().isNull());
+    EXPECT_EQ(page->g_lShotFrame, (std::array<int32_t, 3>{0, 0, 0})); // loaded: no frame numbers
+}
+
+TEST_F(EditorTest, FullSizeScreenshotsAreStoredWhenAsked)
+{
+    State().m_bSaveBigPix = true;
+    Go(3);
+    OpenFilm(AviFile("h264.avi"));
+    page->ComRND_Click(0);
+    page->ComSaveRec_Click();
+    Select(1);
+    QImage stored;
+    ASSERT_TRUE(stored.loadFromData(Rs().FieldBytes(19), "JPEG"));
+    EXPECT_EQ(stored.size(), QSize(640, 360));
+}
+
+TEST_F(EditorTest, PastedCoverIsStoredAndReadBack)
+{
+    Go(3);
+    QImage cover(300, 400, QImage::Format_RGB888);
+    cover.fill(QColor(200, 30, 30));
+    QApplication::clipboard()->setImage(cover);
+    SetBackColour(page->ComSaveRec, kSaveDone);
+    page->ComFrontFace_Click();
+    EXPECT_FALSE(State().m_bNoCover);
+    EXPECT_TRUE(page->g_bCoverChanged);
+    EXPECT_EQ(SaveColour(), kSavePending);
+    EXPECT_EQ(page->PicFrontFace->Picture().size(), QSize(300, 400));
+    page->ComSaveRec_Click();
+
+    Go(1);
+    Select(1);
+    Go(2);
+    EXPECT_EQ(page->PicFrontFace->Picture().size(), QSize(300, 400));
+    const QColor shown = page->picCanvas->Surface().pixelColor(10, 10);
+    EXPECT_NEAR(shown.red(), 200, 8);
+    EXPECT_NEAR(shown.green(), 30, 8);
+
+    // A clipboard without a picture changes nothing.
+    QApplication::clipboard()->setText("no picture");
+    page->g_bCoverChanged = false;
+    page->ComFrontFace_Click();
+    EXPECT_FALSE(page->g_bCoverChanged);
+    EXPECT_EQ(page->PicFrontFace->Picture().size(), QSize(300, 400));
+
+    // Removing the cover and saving empties the column.
+    TestDialogs().answers.push_back(Dialogs::vbOK);
+    page->ComX_Click(3);
+    EXPECT_TRUE(State().m_bNoCover);
+    EXPECT_FALSE(page->PicFrontFace->HasPicture());
+    page->ComSaveRec_Click();
+    Select(1);
+    EXPECT_EQ(Rs().FieldSize(22), 0);
+}
+
+TEST_F(EditorTest, CoverPanStopsAtTheEdgesOfALargeCover)
+{
+    Go(3);
+    QImage cover(400, 600, QImage::Format_RGB888);
+    cover.fill(Qt::blue);
+    QApplication::clipboard()->setImage(cover);
+    page->ComFrontFace_Click();
+    QWidget *canvas = page->picCanvas;
+    QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(60, 60));
+    QMouseEvent move(QEvent::MouseMove, QPointF(-900, -900),
+                     canvas->mapToGlobal(QPointF(-900, -900)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(canvas, &move);
+    EXPECT_FLOAT_EQ(page->m_cPan.m_sngFaceX, float(canvas->width() - 400));
+    EXPECT_FLOAT_EQ(page->m_cPan.m_sngFaceY, float(canvas->height() - 600));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(0, 0));
+    EXPECT_FALSE(page->m_cPan.m_bDragFace);
+}
+
+TEST_F(EditorTest, LoadingARecordStartsAnEdit)
+{
+    AddFilms({"Солярис"});
+    Select(1);
+    Go(2);
+    EXPECT_TRUE(State().g_bEditPage);
+    EXPECT_FALSE(State().g_bNewPage);
+    EXPECT_EQ(page->TextMName->text(), "Солярис");
+    EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditInProgress);
+    EXPECT_EQ(SaveColour(), kSavePending);
+    EXPECT_TRUE(page->ComDel->isVisible());
+    EXPECT_EQ(State().g_lLastItem, 1);
+    EXPECT_FALSE(page->ComAdd->isEnabled()); // a record without a size
+
+    // Leaving asks message 6 although nothing was typed.
+    TestDialogs().answers.push_back(Dialogs::vbNo);
+    Go(1);
+    ASSERT_FALSE(Messages().isEmpty());
+    EXPECT_EQ(Messages().last(), "msg 6");
+    EXPECT_EQ(TestDialogs().asked.last().flags, Dialogs::vbYesNoCancel);
+    EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditNone);
+}
+
+TEST_F(EditorTest, CountryPickedFromTheListIsNoChangeButIsSaved)
+{
+    AddFilms({"X"});
+    Select(1);
+    Go(2);
+    page->ComSaveRec_Click(); // nothing pending now
+    ASSERT_EQ(Rs().EditMode(), RecordCursor::dbEditNone);
+    page->ComboCountry->addItems({"Франция", "Италия"});
+    page->ComboCountry->setCurrentIndex(page->ComboCountry->findText("Италия"));
+    EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditNone);
+    EXPECT_EQ(SaveColour(), kSaveDone);
+    page->ComSaveRec_Click();
+    EXPECT_EQ(FieldAt(1, "Country"), "Италия");
+    // Typing is a change.
+    Select(1);
+    page->ComboCountry->lineEdit()->setFocus();
+    QTest::keyClicks(page->ComboCountry->lineEdit(), "x");
+    EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditInProgress);
+    // The box takes at most the column's 50 characters.
+    page->ComboCountry->setEditText(QString());
+    page->ComboCountry->lineEdit()->setText(QString(60, 'c'));
+    EXPECT_EQ(page->ComboCountry->currentText().size(), 50);
+}
+
+TEST_F(EditorTest, ListsAreTidiedOnLeavingAndPickersSorted)
+{
+    Go(3);
+    page->TextRole->setFocus();
+    page->TextRole->setText("Иванов\nПетров\r\nСидоров");
+    page->TextUser->setFocus();
+    EXPECT_EQ(page->TextRole->text(), "Иванов, Петров, Сидоров");
+    // The country box too.
+    page->ComboCountry->setFocus();
+    page->ComboCountry->setEditText("Франция\nИталия;");
+    page->TextUser->setFocus();
+    EXPECT_EQ(page->ComboCountry->currentText(), "Франция, Италия");
+    // TextUser is not tidied.
+    page->TextUser->setText("a\r\nb");
+    page->TextMName->setFocus();
+    EXPECT_EQ(page->TextUser->text(), "a\r\nb");
+
+    page->ComboGenre->addItems({"Триллер", "Драма", "Комедия"});
+    EXPECT_EQ(page->ComboGenre->itemText(0), "Драма");
+    EXPECT_EQ(page->ComboGenre->itemText(2), "Триллер");
+    page->ComboGenre->setCurrentIndex(1);
+    page->TextGenre->setText("   ");
+    page->ComPlusHid_Click();
+    EXPECT_EQ(page->TextGenre->text(), "Комедия");
+    page->ComboGenre->setCurrentIndex(0);
+    page->ComPlusHid_Click();
+    EXPECT_EQ(page->TextGenre->text(), "Комедия, Драма");
+}
+
+TEST_F(EditorTest, LongFileNameAndVideoTextAreCut)
+{
+    Go(3);
+    const QString longName = "/films/" + QString(293, 'x') + ".avi"; // 304 characters
+    page->SetFileNameText(longName);
+    EXPECT_EQ(page->TextFileName->text(), longName);
+    State().g_sVideo = QString(60, 'v');
+    page->ComSaveRec_Click();
+    Select(1);
+    EXPECT_EQ(Rs().Field("FileName").toString(), longName.right(255));
+    EXPECT_EQ(page->TextFileName->text(), longName.right(255));
+    EXPECT_EQ(Rs().Field("Video").toString(), QString(50, 'v'));
+    // Typing stops at 255 characters.
+    EXPECT_EQ(page->TextFileName->maxLength(), 255);
+}
+
+TEST_F(EditorTest, FailedUpdateKeepsEverythingTyped)
+{
+    AddFilms({"Film"});
+    Select(1);
+    Go(2);
+    page->TextMName->setText("Typed title");
+    page->m_sTime = "12345:00:00:00"; // wider than the Time column
+    page->ComSaveRec_Click();
+    ASSERT_FALSE(TestDialogs().asked.isEmpty());
+    const auto &box = TestDialogs().asked.last();
+    EXPECT_EQ(box.kind, "msg");
+    EXPECT_EQ(box.flags, Dialogs::vbOKOnly | Dialogs::vbCritical);
+    EXPECT_FALSE(box.text.isEmpty());
+    EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditInProgress);
+    EXPECT_EQ(page->TextMName->text(), "Typed title");
+    EXPECT_EQ(SaveColour(), kSavePending);
+    // Mended and saved again, it goes through.
+    page->m_sTime = "01:00:00";
+    page->ComSaveRec_Click();
+    EXPECT_EQ(FieldAt(1, "MovieName"), "Typed title");
+}
+
+TEST_F(EditorTest, DeleteShowsANeighbour)
+{
+    AddFilms({"A", "B", "C"}); // records 1..3 after the blank record 0
+    // Cancel keeps the film.
+    Select(2);
+    Go(2);
+    TestDialogs().answers.push_back(Dialogs::vbCancel);
+    page->ComDel_Click();
+    EXPECT_EQ(TestDialogs().asked.last().text, "msg 15");
+    EXPECT_EQ(TestDialogs().asked.last().flags, Dialogs::vbOKCancel);
+    EXPECT_EQ(Rs().RecordCount(), 4);
+    // A film in the middle: the one after it.
+    TestDialogs().answers.push_back(Dialogs::vbOK);
+    page->ComDel_Click();
+    EXPECT_EQ(Rs().RecordCount(), 3);
+    EXPECT_EQ(page->TextMName->text(), "C");
+    EXPECT_TRUE(State().g_bListDirty);
+    // The last film: the one before it.
+    TestDialogs().answers.push_back(Dialogs::vbOK);
+    page->ComDel_Click();
+    EXPECT_EQ(page->TextMName->text(), "A");
+    EXPECT_TRUE(page->ComDel->isEnabled());
+}
+
+TEST_F(EditorTest, DeletingTheOnlyFilmLeavesABlankOne)
+{
+    Select(0);
+    Rs().Edit();
+    Rs().SetField(QStringLiteral("MovieName"), "Only");
+    ASSERT_TRUE(Rs().Update());
+    Select(0);
+    Go(2);
+    EXPECT_EQ(page->TextMName->text(), "Only");
+    TestDialogs().answers.push_back(Dialogs::vbOK);
+    page->ComDel_Click();
+    EXPECT_EQ(Rs().RecordCount(), 1);
+    EXPECT_EQ(page->TextMName->text(), "");
+    EXPECT_FALSE(page->ComDel->isEnabled());
+    Rs().CancelUpdate();
+    Rs().MoveFirst();
+    EXPECT_FALSE(Rs().IsEOF());
+    EXPECT_FALSE(Rs().Field("MovieName").isValid() &&
+                 !Rs().Field("MovieName").toString().isEmpty());
+}
+
+TEST_F(EditorTest, LeavingWithAPendingEdit)
+{
+    AddFilms({"Film"});
+    const struct
+    {
+        int answer;
+        bool left;
+        const char *stored;
+    } cases[] = {
+        {Dialogs::vbYes, true, "Changed"},
+        {Dialogs::vbNo, true, "Film"},
+        {Dialogs::vbCancel, false, "Film"},
+    };
+    for (const auto &c : cases)
+    {
+        Select(1);
+        Rs().Edit();
+        Rs().SetField(QStringLiteral("MovieName"), "Film");
+        ASSERT_TRUE(Rs().Update());
+        Go(1);
+        Select(1);
+        Go(2);
+        page->TextMName->setText("Changed");
+        TestDialogs().answers.push_back(c.answer);
+        State().g_bListDirty = false;
+        Go(1);
+        EXPECT_EQ(Messages().last(), "msg 6");
+        EXPECT_EQ(State().g_iCurPage, c.left ? 1 : 2) << c.answer;
+        EXPECT_EQ(page->FrameAdd->isVisible(), !c.left);
+        if (!c.left)
+        {
+            // Cancel: the page and its pending edit stay.
+            EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditInProgress);
+            EXPECT_EQ(page->TextMName->text(), "Changed");
+            Rs().CancelUpdate();
+        }
+        else
+        {
+            EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditNone);
+        }
+        if (c.answer == Dialogs::vbYes)
+        {
+            EXPECT_TRUE(State().g_bListDirty);
+        }
+        Rs().CancelUpdate();
+        EXPECT_EQ(FieldAt(1, "MovieName"), c.stored) << c.answer;
+        Go(1);
+    }
+}
+
+TEST_F(EditorTest, EscapeCancelsAndShowsTheFilms)
+{
+    Go(3);
+    page->TextMName->setFocus();
+    page->TextMName->setText("Dropped");
+    QTest::keyClick(page->TextMName, Qt::Key_Escape);
+    EXPECT_EQ(State().g_iCurPage, 1);
+    EXPECT_FALSE(State().g_bNewPage);
+    EXPECT_EQ(Rs().RecordCount(), 1);
+    EXPECT_TRUE(Messages().isEmpty());
+}
+
+TEST_F(EditorTest, AnnotationSelectsAllWithCtrlA)
+{
+    Go(3);
+    page->TextAnnotation->setPlainText("line one\nline two");
+    page->TextAnnotation->setFocus();
+    QTest::keyClick(page->TextAnnotation, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(page->TextAnnotation->textCursor().selectedText().size(), 17);
+}
+
+TEST_F(EditorTest, WebLookupOpensOnlyWebAddresses)
+{
+    Go(3);
+    const struct
+    {
+        const char *text;
+        bool opened;
+    } cases[] = {
+        {"https://www.kinopoisk.ru/index.php?kp_query=", true},
+        {"http://www.imdb.com/find?q=", true},
+        {"/etc/passwd", false},
+        {"file:///home/user/film.avi", false},
+        {"", false},
+    };
+    for (const auto &c : cases)
+    {
+        TestShell().opened.clear();
+        TestDialogs().clear();
+        page->ComboSites->setEditText(c.text);
+        page->ComInterGoHid_Click();
+        EXPECT_EQ(TestShell().opened.size(), c.opened ? 1 : 0) << c.text;
+        EXPECT_EQ(Messages().contains("msg 17"), !c.opened) << c.text;
+    }
+}
+
+TEST_F(EditorTest, AKeyOpensTheDropDownLists)
+{
+    Go(3);
+    page->ComboGenre->addItems({"Драма", "Комедия"});
+    page->ComboCountry->addItems({"Франция", "Италия"});
+    for (QComboBox *combo : {page->ComboGenre, page->ComboCountry})
+    {
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_K);
+        QTRY_VERIFY_WITH_TIMEOUT(combo->view()->isVisible(), 2000);
+        combo->hidePopup();
+    }
+    // Typing goes on in the country box while its list is open.
+    page->ComboCountry->setEditText(QString());
+    page->ComboCountry->setFocus();
+    QTest::keyClick(page->ComboCountry, Qt::Key_A, Qt::NoModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(page->ComboCountry->view()->isVisible(), 2000);
+    QTest::keyClick(page->ComboCountry->view(), Qt::Key_B, Qt::NoModifier);
+    EXPECT_EQ(page->ComboCountry->currentText(), "ab");
+    page->ComboCountry->hidePopup();
+}
+
+TEST_F(EditorTest, FailedSaveOnLeavingKeepsThePage)
+{
+    AddFilms({"Film"});
+    Select(1);
+    Go(2);
+    page->TextMName->setText("Typed");
+    page->m_sTime = "12345:00:00:00"; // wider than the Time column: the save fails
+    TestDialogs().answers.push_back(Dialogs::vbYes);
+    Go(1);
+    EXPECT_EQ(TestDialogs().asked.last().flags, Dialogs::vbOKOnly | Dialogs::vbCritical);
+    EXPECT_EQ(State().g_iCurPage, 2);
+    EXPECT_TRUE(page->FrameAdd->isVisible());
+    EXPECT_EQ(page->TextMName->text(), "Typed");
+    EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditInProgress);
+}
+
+TEST_F(EditorTest, RemovedThenRecapturedScreenshotIsStored)
+{
+    Go(3);
+    OpenFilm(AviFile("mjpeg.avi"));
+    page->ComAutoScrShots_Click();
+    page->ComSaveRec_Click();
+    Select(1);
+    const QByteArray before = Rs().FieldBytes(20);
+    ASSERT_FALSE(before.isEmpty());
+    TestDialogs().answers.push_back(Dialogs::vbOK);
+    page->ComX_Click(1);
+    page->Position->SetValue(5);
+    page->Position_MouseUp();
+    page->ComCap_Click(1);
+    EXPECT_FALSE(State().m_bNoShot2);
+    page->ComSaveRec_Click();
+    Select(1);
+    const QByteArray after = Rs().FieldBytes(20);
+    ASSERT_TRUE(after.startsWith("\xFF\xD8"));
+    EXPECT_NE(after, before);
+    // Untouched slots keep what they had.
+    EXPECT_FALSE(Rs().FieldBytes(19).isEmpty());
+}
