@@ -217,6 +217,10 @@ void EditorPage::ComDel_Click()
     if (!rs || ShowMessage(m_state, 15, Dialogs::vbOKCancel) != Dialogs::vbOK)
         return;
     ClearPictures();
+    // What was captured, pasted or removed belonged to the deleted film; the
+    // neighbour shown next must not take it over on its next Save.
+    g_bShotChanged.fill(false);
+    g_bCoverChanged = false;
     if (rs->EditMode() != RecordCursor::dbEditNone)
         rs->CancelUpdate();
     QString error;

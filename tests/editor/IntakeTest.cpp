@@ -211,17 +211,8 @@ TEST_F(EditorTest, AddingAPartToARecordWithoutNumbersCountsThemAsZero)
 
 TEST_F(EditorTest, AFilmThatCannotBeDecodedKeepsItsValuesAndNoCapture)
 {
-    // mjpeg.avi with its codec renamed to one no decoder knows.
-    QFile source(AviFile("mjpeg.avi"));
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    QByteArray bytes = source.readAll();
-    const QByteArray header = bytes.left(4096).replace("MJPG", "ZZZZ");
-    bytes.replace(0, header.size(), header);
-    const QString file = TestPath("unknown_codec.avi");
-    QFile out(file);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(bytes);
-    out.close();
+    const QString file = MakeUndecodableFilm();
+    ASSERT_FALSE(file.isEmpty());
 
     Go(3);
     OpenFilm(file);

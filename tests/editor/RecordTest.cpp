@@ -5,6 +5,7 @@
 #include "platform/PictureBox.h"
 
 #include <QAbstractItemView>
+#include <QBuffer>
 #include <QClipboard>
 #include <QTest>
 
@@ -477,4 +478,41 @@ TEST_F(EditorTest, RemovedThenRecapturedScreenshotIsStored)
     EXPECT_NE(after, before);
     // Untouched slots keep what they had.
     EXPECT_FALSE(Rs().FieldBytes(19).isEmpty());
+}
+
+// Removing a screenshot and the cover and then deleting the film: the film
+// shown next keeps its own pictures through the next Save.
+TEST_F(EditorTest, DeleteDoesNotHandItsPicturesToTheNeighbour)
+{
+    AddFilms({"A", "B"});
+    QImage picture(64, 48, QImage::Format_RGB888);
+    picture.fill(Qt::darkCyan);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(picture.save(&buffer, "JPG"));
+    Select(2);
+    Rs().Edit();
+    Rs().SetField(QStringLiteral("SnapShot2"), jpeg);
+    Rs().SetField(QStringLiteral("FrontFace"), jpeg);
+    ASSERT_TRUE(Rs().Update());
+
+    Select(1);
+    Go(2);
+    for (int x : {1, 3})
+    {
+        TestDialogs().answers.push_back(Dialogs::vbOK);
+        page->ComX_Click(x);
+    }
+    ASSERT_TRUE(State().m_bNoShot2 && State().m_bNoCover);
+    TestDialogs().answers.push_back(Dialogs::vbOK);
+    page->ComDel_Click();
+    ASSERT_EQ(page->TextMName->text(), "B");
+    EXPECT_TRUE(page->PicSS[1]->HasPicture());
+    EXPECT_FALSE(page->g_bShotChanged[1]);
+    EXPECT_FALSE(page->g_bCoverChanged);
+    page->ComSaveRec_Click();
+    EXPECT_EQ(Rs().Field(QStringLiteral("SnapShot2")).toByteArray(), jpeg);
+    EXPECT_EQ(Rs().Field(QStringLiteral("FrontFace")).toByteArray(), jpeg);
+    EXPECT_EQ(FieldAt(1, "MovieName"), "B");
 }
