@@ -243,6 +243,8 @@ void EditorPage::ComDel_Click()
         }
     }
     m_state.g_bListDirty = true;
+    // The rebuilt list selects the film the editor shows now.
+    m_state.g_lLastItem = CurrentRecordNumber();
     LoadFilmPictures();
     LoadFilmFields();
 }

@@ -294,10 +294,12 @@ TEST_F(EditorTest, DeleteShowsANeighbour)
     EXPECT_EQ(Rs().RecordCount(), 3);
     EXPECT_EQ(page->TextMName->text(), "C");
     EXPECT_TRUE(State().g_bListDirty);
+    EXPECT_EQ(State().g_lLastItem, 2); // the list comes back on the film shown
     // The last film: the one before it.
     TestDialogs().answers.push_back(Dialogs::vbOK);
     page->ComDel_Click();
     EXPECT_EQ(page->TextMName->text(), "A");
+    EXPECT_EQ(State().g_lLastItem, 1);
     EXPECT_TRUE(page->ComDel->isEnabled());
 }
 
