@@ -191,6 +191,7 @@ private:
     void ConnectCoverHandlers();
     void Field_Change();
     void Field_LostFocus(QWidget *field);
+    void TidyFocusedField();
     void SetCountryText(const QString &text);
     void BuildEditorPage();
     void BuildNewPage();

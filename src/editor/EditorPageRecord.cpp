@@ -171,6 +171,7 @@ void EditorPage::ComSaveRec_Click()
     RecordCursor *rs = m_state.m_rsCatalog.get();
     if (!rs)
         return;
+    TidyFocusedField();
     StartEditIfNone();
     const bool adding = rs->EditMode() == RecordCursor::dbEditAdd;
     for (int n = 0; n < 3; ++n)

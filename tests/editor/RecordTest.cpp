@@ -518,3 +518,25 @@ TEST_F(EditorTest, DeleteDoesNotHandItsPicturesToTheNeighbour)
     EXPECT_EQ(Rs().Field(QStringLiteral("FrontFace")).toByteArray(), jpeg);
     EXPECT_EQ(FieldAt(1, "MovieName"), "B");
 }
+
+// Save clicked (or Yes on leaving) while a list field still has the focus
+// stores the field tidied, as leaving it would have.
+TEST_F(EditorTest, SaveTidiesTheFieldThatHasTheFocus)
+{
+    Go(3);
+    page->TextRole->setFocus();
+    page->TextRole->setText("Иванов\r\nПетров\r\nСидоров");
+    QTest::mouseClick(page->ComSaveRec, Qt::LeftButton);
+    ASSERT_EQ(SaveColour(), kSaveDone);
+    EXPECT_EQ(FieldAt(1, "Role"), "Иванов, Петров, Сидоров");
+    EXPECT_EQ(page->TextRole->text(), "Иванов, Петров, Сидоров");
+
+    // The country box, and leaving the page with Yes.
+    Select(1);
+    page->ComboCountry->lineEdit()->setFocus();
+    QTest::keyClicks(page->ComboCountry->lineEdit(), "Utopia;");
+    TestDialogs().answers.push_back(Dialogs::vbYes);
+    Go(1);
+    EXPECT_EQ(TestDialogs().asked.last().text, "msg 6");
+    EXPECT_EQ(FieldAt(1, "Country"), "Utopia");
+}
