@@ -77,6 +77,9 @@ void EditorPage::BuildEditorPage()
     m_state.g_bEditPage = true;
     movie->show();
     ComDel->show();
+    // Disabled only while the blank record left by deleting the last film is
+    // shown; another visit (perhaps of another catalogue) may delete again.
+    ComDel->setEnabled(true);
     RecordCursor *rs = m_state.m_rsCatalog.get();
     if (rs && rs->EditMode() != RecordCursor::dbEditNone)
         rs->CancelUpdate();

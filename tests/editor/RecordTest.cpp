@@ -322,6 +322,13 @@ TEST_F(EditorTest, DeletingTheOnlyFilmLeavesABlankOne)
     EXPECT_FALSE(Rs().IsEOF());
     EXPECT_FALSE(Rs().Field("MovieName").isValid() &&
                  !Rs().Field("MovieName").toString().isEmpty());
+    // The next visit of the Editor page can delete again.
+    Go(1);
+    AddFilms({"Next"});
+    Select(1);
+    Go(2);
+    EXPECT_EQ(page->TextMName->text(), "Next");
+    EXPECT_TRUE(page->ComDel->isEnabled());
 }
 
 TEST_F(EditorTest, LeavingWithAPendingEdit)
