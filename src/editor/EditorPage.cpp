@@ -14,6 +14,7 @@
 #include "storage/RecordCursor.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -76,6 +77,9 @@ void EditorPage::BuildEditorPage()
     m_state.g_bEditPage = true;
     movie->show();
     ComDel->show();
+    // Disabled only while the blank record left by deleting the last film is
+    // shown; another visit (perhaps of another catalogue) may delete again.
+    ComDel->setEnabled(true);
     RecordCursor *rs = m_state.m_rsCatalog.get();
     if (rs && rs->EditMode() != RecordCursor::dbEditNone)
         rs->CancelUpdate();
@@ -239,6 +243,24 @@ bool EditorPage::KeyPressFilter(QObject *watched, QKeyEvent *key)
         return true;
     }
     return false;
+}
+
+// The buttons and the page menu take no focus, so a list field can still
+// hold it when its record is saved: it is tidied as if it had been left.
+void EditorPage::TidyFocusedField()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return;
+    if (focus == ComboCountry->lineEdit())
+        focus = ComboCountry;
+    for (QWidget *field : {static_cast<QWidget *>(TextMName), static_cast<QWidget *>(TextLabel),
+                           static_cast<QWidget *>(ComboCountry), static_cast<QWidget *>(TextYear),
+                           static_cast<QWidget *>(TextAuthor), static_cast<QWidget *>(TextRole)})
+    {
+        if (focus == field)
+            Field_LostFocus(field);
+    }
 }
 
 void EditorPage::Field_LostFocus(QWidget *field)

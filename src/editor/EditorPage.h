@@ -5,6 +5,7 @@
 #include "editor/FrontFacePan.h"
 #include "media/ScreenshotPicker.h"
 
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <array>
@@ -190,6 +191,7 @@ private:
     void ConnectCoverHandlers();
     void Field_Change();
     void Field_LostFocus(QWidget *field);
+    void TidyFocusedField();
     void SetCountryText(const QString &text);
     void BuildEditorPage();
     void BuildNewPage();
@@ -199,6 +201,8 @@ private:
     void SetPreviewSize();
     bool OpenFrameSource();
     void EnableCapture();
+    int32_t DecodableFrame(int32_t frame) const;
+    QImage FrameAt(int32_t frame);
     void DrawShot(int slot, int32_t frame);
     void DrawShotBig(int slot, int32_t frame);
     void EnableRandomCapture();

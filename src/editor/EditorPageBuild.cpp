@@ -4,6 +4,7 @@
 #include "app/FrmMain.h"
 #include "editor/BackColour.h"
 #include "editor/CoverCanvas.h"
+#include "editor/PictureButton.h"
 #include "editor/TrackBar.h"
 #include "platform/PictureBox.h"
 #include "platform/Twips.h"
@@ -139,22 +140,25 @@ void EditorPage::BuildCaptureControls()
     movie = Make<PictureBox>(f, "movie", kMovieX, kTop, 3360, 2520);
 
     movie->setContextMenuPolicy(Qt::CustomContextMenu);
-    Labels[11] = MakeLabel(f, "LSliders", Ru("Перемотка (грубо / точно)"), kMovieX, 3660, 3420);
+    // The preview is at most 224 x 168 pixels (2520 twips high): the sliders
+    // follow right below it.
+    Labels[11] = MakeLabel(f, "LSliders", Ru("Перемотка (грубо / точно)"), kMovieX, 2880, 3420);
     Labels[11]->resize(Labels[11]->width(), Twips::ToPixelsY(240));
-    Position = Make<TrackBar>(f, "Position", kMovieX, 3900, 3060, 375);
-    PositionP = Make<TrackBar>(f, "PositionP", kMovieX, 4275, 3060, 375);
-    ChLockFHid = Make<QCheckBox>(f, "ChLockFHid", 8220, 3930, 300, 315);
-    ChLockSHid = Make<QCheckBox>(f, "ChLockSHid", 8220, 4305, 300, 315);
+    Position = Make<TrackBar>(f, "Position", kMovieX, 3120, 3060, 375);
+    PositionP = Make<TrackBar>(f, "PositionP", kMovieX, 3495, 3060, 375);
+    ChLockFHid = Make<QCheckBox>(f, "ChLockFHid", 8220, 3150, 300, 315);
+    ChLockSHid = Make<QCheckBox>(f, "ChLockSHid", 8220, 3525, 300, 315);
     ChLockFHid->setChecked(false);
     ChLockSHid->setChecked(true);
     ChLockFHid->setToolTip(Ru("Показывать кадр при перемещении"));
     ChLockSHid->setToolTip(ChLockFHid->toolTip());
-    ComKeyPrev = MakeButton(f, "ComKeyPrev", QStringLiteral("<<"), kMovieX, 4665, 390);
-    ComKeyNext = MakeButton(f, "ComKeyNext", QStringLiteral(">>"), 5520, 4665, 390);
+    ComKeyPrev = MakeButton(f, "ComKeyPrev", QStringLiteral("<<"), kMovieX, 3915, 435);
+    ComKeyNext = MakeButton(f, "ComKeyNext", QStringLiteral(">>"), 5565, 3915, 435);
     ComKeyPrev->setToolTip(Ru("Предыдущий ключевой кадр"));
     ComKeyNext->setToolTip(Ru("Следующий ключевой кадр"));
+    // A row of its own: the caption needs the column's whole width.
     ComAutoScrShots =
-        MakeButton(f, "ComAutoScrShots", Ru("сделать случайные снимки"), 5940, 4665, 2580);
+        MakeButton(f, "ComAutoScrShots", Ru("сделать случайные снимки"), kMovieX, 4320, 3420);
     ComAutoScrShots->setToolTip(Ru("Три случайных снимка из начала, середины и конца фильма"));
     for (int n = 0; n < 3; ++n)
     {
@@ -192,7 +196,11 @@ void EditorPage::BuildCoverControls()
     PicFrontFace->hide();
     PicTempHid = Make<PictureBox>(FrameAdd, "PicTempHid", kCoverX, kTop, 1935, 2445);
     PicTempHid->hide();
-    ComFrontFace = MakeButton(picCanvas, "ComFrontFace", Ru("Вставить"), 1935 - 495, 0, 495, 495);
+    ComFrontFace = Make<PictureButton>(picCanvas, "ComFrontFace", 1935 - 495, 0, 495, 495);
+    ComFrontFace->setText(Ru("Вставить"));
+    ComFrontFace->setFocusPolicy(Qt::TabFocus);
+    ComFrontFace->setIcon(PasteIcon(ComFrontFace->height() - 8));
+    ComFrontFace->setIconSize(QSize(ComFrontFace->height() - 8, ComFrontFace->height() - 8));
     ComFrontFace->setToolTip(Ru("Вставить обложку из буфера обмена"));
     ComX[3] = MakeButton(picCanvas, "ComX", QStringLiteral("X"), 0, 0, 255, 255);
     for (QPushButton *x : ComX)
@@ -206,11 +214,12 @@ void EditorPage::BuildButtons()
     ComAdd = MakeButton(f, "ComAdd", Ru("Добавить части"), kCoverX, 3315, 1935);
     ComSaveRec = MakeButton(f, "ComSaveRec", Ru("Сохранить"), kCoverX, 3750, 1935);
     ComDel = MakeButton(f, "ComDel", Ru("Удалить"), kCoverX, 4185, 1935);
-    ComShowBin = MakeButton(f, "ComShowBin", Ru("Окно drag-and-drop"), kCoverX, 4620, 1935);
+    // Beside the key frame buttons, where its caption has room in either language.
+    ComShowBin = MakeButton(f, "ComShowBin", Ru("Окно drag-and-drop"), 6060, 3915, 2460);
     SetBackColour(ComShowBin, kShowBinYellow);
-    ComboSites = Make<QComboBox>(f, "ComboSites", kMovieX, 5085, 2775, 315);
+    ComboSites = Make<QComboBox>(f, "ComboSites", kMovieX, 4800, 2775, 315);
     ComboSites->setEditable(true);
-    ComInterGoHid = MakeButton(f, "ComInterGoHid", QStringLiteral("->"), 7935, 5070, 375, 345);
+    ComInterGoHid = MakeButton(f, "ComInterGoHid", QStringLiteral("->"), 7935, 4770, 375, 375);
     ComProcessHid = MakeButton(f, "ComProcessHid", QStringLiteral("Start"), kCoverX, 5070, 900);
     ComProcessHid->hide();
     ComCancel = MakeButton(f, "ComCancel", Ru("Отмена"), 9540, 5070, 975);

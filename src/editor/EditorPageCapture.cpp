@@ -52,11 +52,27 @@ void EditorPage::ConnectCaptureHandlers()
     connect(ComAdd, &QPushButton::clicked, this, &EditorPage::ComAdd_Click);
 }
 
+// The sliders run over the header's frame count; a file's index can hold one
+// frame less, and the end of the film then shows its last decodable frame.
+int32_t EditorPage::DecodableFrame(int32_t frame) const
+{
+    const cAVIFrameExtract *frames = Frames();
+    if (!frames || !frames->IsOpen())
+        return frame;
+    const int32_t length = frames->AVIStreamLength();
+    return length > 0 && frame >= length ? length - 1 : frame;
+}
+
+QImage EditorPage::FrameAt(int32_t frame)
+{
+    return Frames() ? Frames()->FrameImage(DecodableFrame(frame)) : QImage();
+}
+
 void EditorPage::DrawPreview(int32_t frame)
 {
     if (!Frames())
         return;
-    const QImage image = Frames()->FrameImage(frame);
+    const QImage image = FrameAt(frame);
     if (!image.isNull())
         movie->DrawStretched(image, 0, 0, m_state.g_iPreviewW, m_state.g_iPreviewH);
     movie->Refresh();
@@ -140,19 +156,18 @@ void EditorPage::ComKeyPrev_Click()
     UpdateFineSlider();
 }
 
-// The slot's full-size box gets the frame at the video's own size.
+// The slot's full-size box gets the frame at the video's own size; a frame
+// that cannot be decoded leaves it empty, so Save keeps the column as it was.
 void EditorPage::DrawShotBig(int slot, int32_t frame)
 {
     PictureBox *big = PicSSBig[size_t(slot)];
     big->RemovePicture();
     big->SizeTo(g_iVideoWidth, g_iVideoHeight);
     big->Cls();
-    if (Frames())
-    {
-        const QImage image = Frames()->FrameImage(frame);
-        if (!image.isNull())
-            big->DrawImage(image, 0, 0);
-    }
+    const QImage image = FrameAt(frame);
+    if (image.isNull())
+        return;
+    big->DrawImage(image, 0, 0);
     big->Commit();
 }
 
@@ -178,13 +193,12 @@ void EditorPage::DrawShot(int slot, int32_t frame)
     if (m_state.m_bSaveBigPix)
         DrawShotBig(slot, frame);
     PictureBox *box = PicSS[size_t(slot)];
-    if (Frames())
+    const QImage image = FrameAt(frame);
+    if (!image.isNull())
     {
-        const QImage image = Frames()->FrameImage(frame);
-        if (!image.isNull())
-            box->DrawStretched(image, 0, 0, m_state.g_iPreviewW, m_state.g_iPreviewH);
+        box->DrawStretched(image, 0, 0, m_state.g_iPreviewW, m_state.g_iPreviewH);
+        box->Commit();
     }
-    box->Commit();
     box->Refresh();
     g_lShotFrame[size_t(slot)] = frame;
     g_bShotChanged[size_t(slot)] = true;
@@ -269,8 +283,8 @@ void EditorPage::mnuMovieCopyClip_Click()
 {
     if (!Frames())
         return;
-    const QImage frame =
-        Frames()->FramePicture(Position->value(), g_iVideoWidth, g_iVideoHeight, -1);
+    const QImage frame = Frames()->FramePicture(DecodableFrame(Position->value()), g_iVideoWidth,
+                                                g_iVideoHeight, -1);
     QClipboard *clipboard = QApplication::clipboard();
     clipboard->clear();
     if (!frame.isNull())
@@ -281,7 +295,7 @@ void EditorPage::mnuMovieSaveFrame_Click()
 {
     if (!Frames())
         return;
-    const QByteArray dib = Frames()->FrameDIB(Position->value());
+    const QByteArray dib = Frames()->FrameDIB(DecodableFrame(Position->value()));
     if (!DibCanBeSaved(dib))
         return;
     const QString path = AskFrameFileName();

@@ -171,6 +171,7 @@ void EditorPage::ComSaveRec_Click()
     RecordCursor *rs = m_state.m_rsCatalog.get();
     if (!rs)
         return;
+    TidyFocusedField();
     StartEditIfNone();
     const bool adding = rs->EditMode() == RecordCursor::dbEditAdd;
     for (int n = 0; n < 3; ++n)
@@ -217,6 +218,10 @@ void EditorPage::ComDel_Click()
     if (!rs || ShowMessage(m_state, 15, Dialogs::vbOKCancel) != Dialogs::vbOK)
         return;
     ClearPictures();
+    // What was captured, pasted or removed belonged to the deleted film; the
+    // neighbour shown next must not take it over on its next Save.
+    g_bShotChanged.fill(false);
+    g_bCoverChanged = false;
     if (rs->EditMode() != RecordCursor::dbEditNone)
         rs->CancelUpdate();
     QString error;
@@ -239,6 +244,8 @@ void EditorPage::ComDel_Click()
         }
     }
     m_state.g_bListDirty = true;
+    // The rebuilt list selects the film the editor shows now.
+    m_state.g_lLastItem = CurrentRecordNumber();
     LoadFilmPictures();
     LoadFilmFields();
 }

@@ -5,7 +5,9 @@
 #include "platform/PictureBox.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 namespace
@@ -244,13 +246,71 @@ TEST_F(EditorTest, PreviewMenuSavesAndCopiesTheFrame)
     EXPECT_EQ(b.size(), 54 + 320 * 3 * 240);
     EXPECT_TRUE(b.read(2) == QByteArray("BM"));
 
-    TestDialogs().files.push_back(QString()); // cancelled: nothing written
-    const QString none = TestPath("none.bmp");
+    // Cancelled: nothing written.
+    const QDir folder = QFileInfo(bmp).dir();
+    const QStringList before = folder.entryList(QDir::Files);
+    TestDialogs().files.push_back(QString());
     page->mnuMovieSaveFrame_Click();
-    EXPECT_FALSE(QFile::exists(none));
+    EXPECT_EQ(TestDialogs().asked.last().kind, "save");
+    EXPECT_EQ(folder.entryList(QDir::Files), before);
 
     page->mnuMovieCopyClip_Click();
     const QImage copied = QApplication::clipboard()->image();
     EXPECT_EQ(copied.size(), QSize(320, 240));
     EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB888), page->Frames()->FrameImage(10));
+}
+
+// The sliders end at the header's last frame; the file's index may hold one
+// frame less. The end of the film shows (and captures) its last frame, not
+// the picture of the position before.
+TEST_F(EditorTest, TheEndOfTheSlidersShowsTheLastFrame)
+{
+    Go(3);
+    OpenFilm(AviFile(kFilm));
+    ASSERT_EQ(page->Position->maximum(), 100);
+    cAVIFrameExtract *frames = page->Frames();
+    const QImage last =
+        frames->FrameImage(100).isNull() ? frames->FrameImage(99) : frames->FrameImage(100);
+    ASSERT_FALSE(last.isNull());
+    PictureBox expected;
+    expected.SizeTo(224, 168);
+    expected.DrawStretched(last, 0, 0, 224, 168);
+
+    page->Position->SetValue(50);
+    page->Position_MouseUp();
+    const QImage at50 = page->movie->Image();
+    page->Position->SetValue(100);
+    page->Position_MouseUp();
+    EXPECT_NE(page->movie->Image(), at50);
+    EXPECT_EQ(page->movie->Image(), expected.Image());
+
+    State().m_bSaveBigPix = true;
+    page->ComCap_Click(0);
+    EXPECT_EQ(page->g_lShotFrame[0], 100);
+    ASSERT_TRUE(page->PicSSBig[0]->HasPicture());
+    EXPECT_EQ(page->PicSSBig[0]->Picture(), last);
+
+    page->mnuMovieCopyClip_Click();
+    EXPECT_EQ(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB888), last);
+}
+
+// A frame that cannot be decoded leaves its boxes empty, and Save then keeps
+// the column as it was instead of storing a blank picture.
+TEST_F(EditorTest, AnUndecodableRandomShotLeavesItsBoxEmpty)
+{
+    const QString undecodable = MakeUndecodableFilm();
+    ASSERT_FALSE(undecodable.isEmpty());
+    Go(3);
+    OpenFilm(AviFile("mjpeg.avi")); // enables the random buttons
+    OpenFilm(undecodable);
+    ASSERT_TRUE(State().g_bFrameSourceFailed);
+    ASSERT_TRUE(page->ComRND[0]->isEnabled());
+    State().m_bSaveBigPix = true;
+    page->ComRND_Click(0);
+    EXPECT_FALSE(page->PicSS[0]->HasPicture());
+    EXPECT_FALSE(page->PicSSBig[0]->HasPicture());
+    EXPECT_TRUE(page->g_bShotChanged[0]);
+    page->ComSaveRec_Click();
+    EXPECT_TRUE(Rs().Field(QStringLiteral("SnapShot1")).toByteArray().isEmpty());
+    EXPECT_EQ(FieldAt(1, "FileName"), undecodable);
 }

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -20,6 +21,23 @@
 inline QString AviFile(const char *name)
 {
     return QString::fromUtf8(TVK_AVI_DIR) + QLatin1Char('/') + QString::fromUtf8(name);
+}
+
+// mjpeg.avi with its codec renamed to one no decoder knows: the header reads,
+// no frame decodes.
+inline QString MakeUndecodableFilm()
+{
+    QFile source(AviFile("mjpeg.avi"));
+    if (!source.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray bytes = source.readAll();
+    const QByteArray header = bytes.left(4096).replace("MJPG", "ZZZZ");
+    bytes.replace(0, header.size(), header);
+    const QString file = TestPath("unknown_codec.avi");
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        return QString();
+    return file;
 }
 
 // The real main window with the editor registered for pages 2 and 3, on a

@@ -211,17 +211,8 @@ TEST_F(EditorTest, AddingAPartToARecordWithoutNumbersCountsThemAsZero)
 
 TEST_F(EditorTest, AFilmThatCannotBeDecodedKeepsItsValuesAndNoCapture)
 {
-    // mjpeg.avi with its codec renamed to one no decoder knows.
-    QFile source(AviFile("mjpeg.avi"));
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    QByteArray bytes = source.readAll();
-    const QByteArray header = bytes.left(4096).replace("MJPG", "ZZZZ");
-    bytes.replace(0, header.size(), header);
-    const QString file = TestPath("unknown_codec.avi");
-    QFile out(file);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(bytes);
-    out.close();
+    const QString file = MakeUndecodableFilm();
+    ASSERT_FALSE(file.isEmpty());
 
     Go(3);
     OpenFilm(file);
@@ -235,4 +226,27 @@ TEST_F(EditorTest, AFilmThatCannotBeDecodedKeepsItsValuesAndNoCapture)
     EXPECT_FALSE(page->ComCap[0]->isEnabled());
     EXPECT_FALSE(page->ComAutoScrShots->isEnabled());
     EXPECT_EQ(page->TextCDN->text(), "0"); // not set: the open did not succeed
+}
+
+// A full HD film: its resolution text "1920 x 1080" has 11 characters, and
+// the film is saved with it.
+TEST_F(EditorTest, AFullHdFilmCanBeSaved)
+{
+    const QString film = TestPath("full_hd.avi");
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                            "testsrc2=size=1920x1080:rate=5:duration=1", "-c:v", "mjpeg", "-q:v",
+                            "31", "-an", film});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+    ASSERT_EQ(ffmpeg.exitCode(), 0);
+    Go(3);
+    OpenFilm(film);
+    ASSERT_EQ(page->m_sResolution, "1920 x 1080");
+    EXPECT_EQ(page->movie->size(), QSize(224, 126));
+    page->TextMName->setText("Full HD");
+    page->ComSaveRec_Click();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join("; ").toStdString();
+    EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditNone);
+    EXPECT_EQ(FieldAt(1, "MovieName"), "Full HD");
+    EXPECT_EQ(FieldAt(1, "Resolution"), "1920 x 1080");
 }

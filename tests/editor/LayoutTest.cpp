@@ -4,11 +4,13 @@
 
 #include "app/TextMenu.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QStyle>
 #include <algorithm>
 
 // The page's controls lie side by side inside the frame, none over another,
@@ -89,4 +91,57 @@ TEST_F(EditorTest, LanguagePackReachesThePage)
         EXPECT_EQ(items, sorted) << combo->objectName().toStdString();
         EXPECT_EQ(combo->count(), combo == page->ComboGenre ? 22 : 20);
     }
+}
+
+namespace
+{
+
+// Captions of the page's buttons and labels that do not fit their control.
+QStringList CaptionsThatDoNotFit(QWidget *frame)
+{
+    QStringList cut;
+    for (QAbstractButton *button : frame->findChildren<QAbstractButton *>())
+    {
+        if (!button->isVisible() || button->text().isEmpty() || button->inherits("PictureButton"))
+            continue;
+        const QStyle *style = button->style();
+        const int needed = button->fontMetrics().horizontalAdvance(button->text()) +
+                           style->pixelMetric(QStyle::PM_ButtonMargin) +
+                           2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        if (needed > button->width())
+            cut << QStringLiteral("%1 \"%2\" needs %3 of %4")
+                       .arg(button->objectName(), button->text())
+                       .arg(needed)
+                       .arg(button->width());
+    }
+    for (QLabel *label : frame->findChildren<QLabel *>())
+    {
+        if (label->isVisible() &&
+            label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width())
+            cut << QStringLiteral("%1 \"%2\"").arg(label->objectName(), label->text());
+    }
+    return cut;
+}
+
+} // namespace
+
+// Every caption is readable whole, in the built-in texts and in the English pack.
+TEST_F(EditorTest, CaptionsFitTheirControls)
+{
+    Go(3);
+    OpenFilm(AviFile("mpeg4_mp3.avi"));
+    QApplication::processEvents();
+    EXPECT_EQ(CaptionsThatDoNotFit(page->FrameAdd).join("; ").toStdString(), "");
+    // The paste button is too small for a caption: it shows a picture.
+    EXPECT_TRUE(page->ComFrontFace->inherits("PictureButton"));
+    EXPECT_FALSE(page->ComFrontFace->icon().isNull());
+    EXPECT_EQ(page->ComFrontFace->size(), QSize(33, 33));
+    EXPECT_EQ(page->ComInterGoHid->size(), QSize(25, 25));
+
+    const QString pack = TestPath("eng.lng");
+    ASSERT_TRUE(QFile::copy(":/res/eng.lng", pack));
+    State().g_sLangFile = pack;
+    main->ComLangOk();
+    ASSERT_EQ(page->ComAutoScrShots->text(), "take random shots");
+    EXPECT_EQ(CaptionsThatDoNotFit(page->FrameAdd).join("; ").toStdString(), "");
 }

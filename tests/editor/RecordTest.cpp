@@ -5,6 +5,7 @@
 #include "platform/PictureBox.h"
 
 #include <QAbstractItemView>
+#include <QBuffer>
 #include <QClipboard>
 #include <QTest>
 
@@ -293,10 +294,12 @@ TEST_F(EditorTest, DeleteShowsANeighbour)
     EXPECT_EQ(Rs().RecordCount(), 3);
     EXPECT_EQ(page->TextMName->text(), "C");
     EXPECT_TRUE(State().g_bListDirty);
+    EXPECT_EQ(State().g_lLastItem, 2); // the list comes back on the film shown
     // The last film: the one before it.
     TestDialogs().answers.push_back(Dialogs::vbOK);
     page->ComDel_Click();
     EXPECT_EQ(page->TextMName->text(), "A");
+    EXPECT_EQ(State().g_lLastItem, 1);
     EXPECT_TRUE(page->ComDel->isEnabled());
 }
 
@@ -319,6 +322,13 @@ TEST_F(EditorTest, DeletingTheOnlyFilmLeavesABlankOne)
     EXPECT_FALSE(Rs().IsEOF());
     EXPECT_FALSE(Rs().Field("MovieName").isValid() &&
                  !Rs().Field("MovieName").toString().isEmpty());
+    // The next visit of the Editor page can delete again.
+    Go(1);
+    AddFilms({"Next"});
+    Select(1);
+    Go(2);
+    EXPECT_EQ(page->TextMName->text(), "Next");
+    EXPECT_TRUE(page->ComDel->isEnabled());
 }
 
 TEST_F(EditorTest, LeavingWithAPendingEdit)
@@ -477,4 +487,63 @@ TEST_F(EditorTest, RemovedThenRecapturedScreenshotIsStored)
     EXPECT_NE(after, before);
     // Untouched slots keep what they had.
     EXPECT_FALSE(Rs().FieldBytes(19).isEmpty());
+}
+
+// Removing a screenshot and the cover and then deleting the film: the film
+// shown next keeps its own pictures through the next Save.
+TEST_F(EditorTest, DeleteDoesNotHandItsPicturesToTheNeighbour)
+{
+    AddFilms({"A", "B"});
+    QImage picture(64, 48, QImage::Format_RGB888);
+    picture.fill(Qt::darkCyan);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(picture.save(&buffer, "JPG"));
+    Select(2);
+    Rs().Edit();
+    Rs().SetField(QStringLiteral("SnapShot2"), jpeg);
+    Rs().SetField(QStringLiteral("FrontFace"), jpeg);
+    ASSERT_TRUE(Rs().Update());
+
+    Select(1);
+    Go(2);
+    for (int x : {1, 3})
+    {
+        TestDialogs().answers.push_back(Dialogs::vbOK);
+        page->ComX_Click(x);
+    }
+    ASSERT_TRUE(State().m_bNoShot2 && State().m_bNoCover);
+    TestDialogs().answers.push_back(Dialogs::vbOK);
+    page->ComDel_Click();
+    ASSERT_EQ(page->TextMName->text(), "B");
+    EXPECT_TRUE(page->PicSS[1]->HasPicture());
+    EXPECT_FALSE(page->g_bShotChanged[1]);
+    EXPECT_FALSE(page->g_bCoverChanged);
+    page->ComSaveRec_Click();
+    EXPECT_EQ(Rs().Field(QStringLiteral("SnapShot2")).toByteArray(), jpeg);
+    EXPECT_EQ(Rs().Field(QStringLiteral("FrontFace")).toByteArray(), jpeg);
+    EXPECT_EQ(FieldAt(1, "MovieName"), "B");
+}
+
+// Save clicked (or Yes on leaving) while a list field still has the focus
+// stores the field tidied, as leaving it would have.
+TEST_F(EditorTest, SaveTidiesTheFieldThatHasTheFocus)
+{
+    Go(3);
+    page->TextRole->setFocus();
+    page->TextRole->setText("Иванов\r\nПетров\r\nСидоров");
+    QTest::mouseClick(page->ComSaveRec, Qt::LeftButton);
+    ASSERT_EQ(SaveColour(), kSaveDone);
+    EXPECT_EQ(FieldAt(1, "Role"), "Иванов, Петров, Сидоров");
+    EXPECT_EQ(page->TextRole->text(), "Иванов, Петров, Сидоров");
+
+    // The country box, and leaving the page with Yes.
+    Select(1);
+    page->ComboCountry->lineEdit()->setFocus();
+    QTest::keyClicks(page->ComboCountry->lineEdit(), "Utopia;");
+    TestDialogs().answers.push_back(Dialogs::vbYes);
+    Go(1);
+    EXPECT_EQ(TestDialogs().asked.last().text, "msg 6");
+    EXPECT_EQ(FieldAt(1, "Country"), "Utopia");
 }
