@@ -248,6 +248,8 @@ void FilmsPage::Build(int)
     m_form.FrameView->show();
     if (!s.g_bMultiSel && s.m_rsCatalog && s.m_rsCatalog->EditMode() == 0)
     {
+        // Other pages may have moved the cursor; the panes show the list's current film.
+        PositionOnRow(m_model->Current());
         ShowCurrentFilm();
         Timer2->start();
     }
@@ -339,6 +341,7 @@ void FilmsPage::Connect()
     connect(CombFind, &QComboBox::activated, this, &FilmsPage::CombFind_Click);
     connect(m_cScroll, &cScrollBars::Change, this, &FilmsPage::m_cScroll_Scroll);
     connect(m_cScroll, &cScrollBars::Scroll, this, &FilmsPage::m_cScroll_Scroll);
+    CombFind->installEventFilter(this);
     Image0->installEventFilter(this);
     PicFaceV->installEventFilter(this);
     picScrollBoxV->viewport()->installEventFilter(this);

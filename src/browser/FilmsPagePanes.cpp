@@ -17,8 +17,10 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -78,6 +80,15 @@ void FilmsPage::ShowCover()
         picScrollBoxV_Resize();
 }
 
+// After the cover was reloaded at its natural size: the fitted view fits it again.
+void FilmsPage::LayOutReloadedCover()
+{
+    if (m_bFaceFit && !s.m_bNoCover)
+        FitCoverToPane();
+    else
+        picScrollBoxV_Resize();
+}
+
 void FilmsPage::ComShowFa_Click()
 {
     if (s.g_bMultiSel)
@@ -118,10 +129,14 @@ void FilmsPage::picScrollBoxV_Resize()
 
 void FilmsPage::LayOutCoverBars()
 {
+    // A hidden bar goes back to 0, so the next cover's bar starts where the cover sits.
     if (m_bFaceFit)
     {
-        m_cScroll->SetVisible(cScrollBars::efsVertical, false);
-        m_cScroll->SetVisible(cScrollBars::efsHorizontal, false);
+        for (int bar : {cScrollBars::efsVertical, cScrollBars::efsHorizontal})
+        {
+            m_cScroll->SetValue(bar, 0);
+            m_cScroll->SetVisible(bar, false);
+        }
         return;
     }
     const QSize inner = picScrollBoxV->viewport()->size();
@@ -142,6 +157,7 @@ void FilmsPage::LayOutCoverBars()
         const int overflow = (axis.pictureTwips - axis.innerTwips) / perPixel;
         if (overflow <= 0)
         {
+            m_cScroll->SetValue(axis.bar, 0);
             m_cScroll->SetVisible(axis.bar, false);
             if (axis.bar == cScrollBars::efsVertical)
                 PicFaceV->move(PicFaceV->x(), 0);
@@ -284,6 +300,13 @@ void FilmsPage::mnuCopyFace_Click()
 
 bool FilmsPage::eventFilter(QObject *watched, QEvent *event)
 {
+    // Typing in the field chooser does nothing: a letter must not pick an entry.
+    if (watched == CombFind && event->type() == QEvent::KeyPress)
+    {
+        const QString text = static_cast<QKeyEvent *>(event)->text();
+        if (!text.isEmpty() && text.front().isPrint())
+            return true;
+    }
     if (event->type() == QEvent::MouseButtonPress)
     {
         const auto *mouse = static_cast<QMouseEvent *>(event);
