@@ -3,6 +3,7 @@
 
 #include "app/AppState.h"
 #include "browser/FrmFilter.h"
+#include "platform/Twips.h"
 #include "platform/cScrollBars.h"
 
 #include <QAbstractScrollArea>
@@ -10,7 +11,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 
 namespace
@@ -139,3 +142,45 @@ TEST_F(FilmsPageTest, AHiddenBarStartsAgainAtZero)
 }
 
 } // namespace
+
+// Every caption of the filter window fits its control; a picture of the window is
+// left in the build folder for the eye.
+TEST_F(FilmsPageTest, TheFilterWindowCaptionsFit)
+{
+    std::vector<TestFilm> films = Films();
+    films[0].fields[14] = QStringLiteral("XviD MPEG-4 codec, DivX 5.x and later");
+    Start(films);
+    QTimer::singleShot(0, [this] {
+        FrmFilter *filter = page->Filter();
+        ASSERT_TRUE(filter);
+        filter->Box(0)->setEditText(QStringLiteral("Драма"));
+        for (QLabel *label : filter->findChildren<QLabel *>())
+        {
+            EXPECT_FALSE(label->text().isEmpty()) << label->objectName().toStdString();
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
+                << label->objectName().toStdString();
+        }
+        for (QPushButton *button : filter->findChildren<QPushButton *>())
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()) + 8, button->width())
+                << button->objectName().toStdString();
+        for (int b = 0; b < FilmFilter::kBoxCount; ++b)
+            EXPECT_GE(filter->Box(b)->x(), filter->findChildren<QLabel *>()[b]->geometry().right())
+                << b;
+        filter->grab().save(QStringLiteral(TVK_TEST_BUILD_DIR "/films-filter.png"));
+        filter->ComXFilter_Click();
+    });
+    page->ComFilter_Click();
+}
+
+// The buttons under the list keep their sizes; a long caption is written smaller.
+TEST_F(FilmsPageTest, TheButtonCaptionsOfThePageFit)
+{
+    Start(Films());
+    for (QPushButton *button : page->FrFindViewHid->findChildren<QPushButton *>())
+    {
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width())
+            << button->objectName().toStdString();
+        EXPECT_GE(button->font().pointSizeF(), 6) << button->objectName().toStdString();
+    }
+    EXPECT_EQ(page->ComShowAn->size(), Twips::Rect(0, 0, 1905, 345).size());
+}
