@@ -1,5 +1,7 @@
 #include "browser/FilmSearch.h"
 
+#include <algorithm>
+
 namespace FilmSearch
 {
 
@@ -31,7 +33,12 @@ bool Matches(QStringView text, const QString &needle)
 {
     if (text.isEmpty())
         return false;
-    return text.toString().toUpper().contains(needle);
+    // One buffer upper-cased in place: no allocation per row of a long list.
+    thread_local QString work;
+    work.resize(text.size());
+    std::copy(text.begin(), text.end(), work.begin());
+    work = std::move(work).toUpper();
+    return work.contains(needle);
 }
 
 int FindInColumn(const std::vector<FilmRow> &rows, int column, const QString &needle, int after)
@@ -53,10 +60,10 @@ int FindInAnnotation(int rowCount, const std::function<QString(int row)> &annota
 {
     for (int r = std::max(after + 1, 0); r < rowCount; ++r)
     {
-        const QString annotation = annotationOf(r);
+        QString annotation = annotationOf(r);
         if (annotation.isEmpty())
             continue;
-        const qsizetype at = annotation.toUpper().indexOf(needle);
+        const qsizetype at = std::move(annotation).toUpper().indexOf(needle);
         if (at >= 0)
         {
             if (position)
