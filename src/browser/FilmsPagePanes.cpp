@@ -99,6 +99,9 @@ void FilmsPage::ComShowFa_Click()
     picScrollBoxV->show();
     ComShowAn->show();
     ComShowFa->hide();
+    // A filter that kept no film leaves nothing to show.
+    if (m_model->Current() < 0)
+        return;
     ShowCover();
     LoadPicture(Image0, CatalogRecord::kSnapShot1);
 }
@@ -258,7 +261,7 @@ void FilmsPage::Image0_MouseDown()
 
 void FilmsPage::PicFaceV_MouseDown(int button)
 {
-    if (button != 2 || s.m_bNoCover)
+    if (button != 2 || s.m_bNoCover || m_model->Current() < 0)
         return;
     mnuFaceFit->setChecked(m_bFaceFit);
     popFaceHid->exec(QCursor::pos());

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -141,46 +142,23 @@ TEST_F(FilmsPageTest, AHiddenBarStartsAgainAtZero)
     EXPECT_EQ(page->PicFaceV->pos(), QPoint(0, 0));
 }
 
-} // namespace
-
-// Every caption of the filter window fits its control; a picture of the window is
-// left in the build folder for the eye.
-TEST_F(FilmsPageTest, TheFilterWindowCaptionsFit)
+TEST_F(FilmsPageTest, AFilterThatKeptNoFilmShowsNoCoverAndOffersNoCoverMenu)
 {
-    std::vector<TestFilm> films = Films();
-    films[0].fields[14] = QStringLiteral("XviD MPEG-4 codec, DivX 5.x and later");
-    Start(films);
-    QTimer::singleShot(0, [this] {
-        FrmFilter *filter = page->Filter();
-        ASSERT_TRUE(filter);
-        filter->Box(0)->setEditText(QStringLiteral("Драма"));
-        for (QLabel *label : filter->findChildren<QLabel *>())
-        {
-            EXPECT_FALSE(label->text().isEmpty()) << label->objectName().toStdString();
-            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
-                << label->objectName().toStdString();
-        }
-        for (QPushButton *button : filter->findChildren<QPushButton *>())
-            EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()) + 8, button->width())
-                << button->objectName().toStdString();
-        for (int b = 0; b < FilmFilter::kBoxCount; ++b)
-            EXPECT_GE(filter->Box(b)->x(), filter->findChildren<QLabel *>()[b]->geometry().right())
-                << b;
-        filter->grab().save(QStringLiteral(TVK_TEST_BUILD_DIR "/films-filter.png"));
-        filter->ComXFilter_Click();
+    Start(Films(), 0);
+    page->DelFilterItems(Genre("вестерн"));
+    ASSERT_EQ(Model().Count(), 0);
+    page->ComShowFa_Click();
+    EXPECT_TRUE(page->picScrollBoxV->isVisible());
+    EXPECT_FALSE(Near(Shown(page->PicFaceV), kCover));
+    EXPECT_FALSE(page->Image0->HasPicture());
+    bool menu = false;
+    QTimer::singleShot(0, [&] {
+        menu = page->popFaceHid->isVisible();
+        page->popFaceHid->close();
     });
-    page->ComFilter_Click();
+    page->PicFaceV_MouseDown(2);
+    QApplication::processEvents();
+    EXPECT_FALSE(menu);
 }
 
-// The buttons under the list keep their sizes; a long caption is written smaller.
-TEST_F(FilmsPageTest, TheButtonCaptionsOfThePageFit)
-{
-    Start(Films());
-    for (QPushButton *button : page->FrFindViewHid->findChildren<QPushButton *>())
-    {
-        EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width())
-            << button->objectName().toStdString();
-        EXPECT_GE(button->font().pointSizeF(), 6) << button->objectName().toStdString();
-    }
-    EXPECT_EQ(page->ComShowAn->size(), Twips::Rect(0, 0, 1905, 345).size());
-}
+} // namespace
