@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -159,6 +160,33 @@ TEST_F(FilmsPageTest, AFilterThatKeptNoFilmShowsNoCoverAndOffersNoCoverMenu)
     page->PicFaceV_MouseDown(2);
     QApplication::processEvents();
     EXPECT_FALSE(menu);
+}
+
+TEST_F(FilmsPageTest, EnterInTheFilterPressesTheFocusedButtonElseApplies)
+{
+    Start(Films(), 0);
+    bool open = true;
+    QTimer::singleShot(0, [&] {
+        FrmFilter *filter = page->Filter();
+        ASSERT_TRUE(filter);
+        filter->Box(0)->setEditText(QStringLiteral("драма"));
+        filter->Box(0)->setFocus();
+        QTest::keyClick(filter->Box(0)->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(Titles(), QStringList({"T0"}));
+        EXPECT_TRUE(filter->isVisible());
+        filter->CommClearFilter->setFocus();
+        QTest::keyClick(filter->CommClearFilter, Qt::Key_Return);
+        EXPECT_EQ(filter->Box(0)->currentText(), QString());
+        filter->ComXFilter->setFocus();
+        QTest::keyClick(filter->ComXFilter, Qt::Key_Return);
+        QApplication::processEvents();
+        open = page->Filter() && page->Filter()->isVisible();
+        if (open)
+            filter->ComXFilter_Click();
+    });
+    page->ComFilter_Click();
+    EXPECT_FALSE(open);
+    EXPECT_EQ(Titles(), QStringList({"T0"})); // closing keeps the filtered list
 }
 
 } // namespace
