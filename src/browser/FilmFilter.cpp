@@ -56,6 +56,10 @@ void BoxFiller::Add(const QString &value)
 {
     if (m_split == Split::None)
         return;
+    // A value met before gives no new entry; catalogues repeat most of theirs.
+    if (m_values.contains(value))
+        return;
+    m_values.insert(value);
     QString rest = value;
     if (m_split == Split::Whole)
     {

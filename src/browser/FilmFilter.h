@@ -57,6 +57,7 @@ private:
     Split m_split;
     QStringList m_entries;
     QSet<QString> m_folded;
+    QSet<QString> m_values;
 };
 
 using BoxEntries = std::array<QStringList, kBoxCount>;

@@ -1,5 +1,8 @@
 #include "browser/FilmSearch.h"
 
+#include <QVarLengthArray>
+#include <algorithm>
+
 namespace FilmSearch
 {
 
@@ -27,11 +30,40 @@ QString Needle(const QString &typed)
     return typed.toUpper();
 }
 
+namespace
+{
+
+// Code units whose upper case is not the one-to-one mapping (ß gives "SS"), and
+// everything from U+1E00 on (Greek extended, ligatures, surrogates), where the
+// whole text goes through the full rules instead.
+bool NeedsFullUpper(char16_t c)
+{
+    return c >= 0x1E00 || c == 0x00DF || c == 0x0149 || c == 0x01F0 || c == 0x0390 || c == 0x03B0 ||
+           c == 0x0587;
+}
+
+} // namespace
+
+qsizetype UpperIndexOf(QStringView text, const QString &needle)
+{
+    // Upper-cased code by code into a buffer on the stack: no allocation per row of a
+    // long list, and the places are those of the text itself.
+    QVarLengthArray<char16_t, 256> upper(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i)
+    {
+        const char16_t c = text[i].unicode();
+        if (NeedsFullUpper(c))
+            return text.toString().toUpper().indexOf(needle);
+        upper[i] = static_cast<char16_t>(QChar::toUpper(char32_t(c)));
+    }
+    return QStringView(upper.data(), upper.size()).indexOf(needle);
+}
+
 bool Matches(QStringView text, const QString &needle)
 {
     if (text.isEmpty())
         return false;
-    return text.toString().toUpper().contains(needle);
+    return UpperIndexOf(text, needle) >= 0;
 }
 
 int FindInColumn(const std::vector<FilmRow> &rows, int column, const QString &needle, int after)
@@ -56,7 +88,7 @@ int FindInAnnotation(int rowCount, const std::function<QString(int row)> &annota
         const QString annotation = annotationOf(r);
         if (annotation.isEmpty())
             continue;
-        const qsizetype at = annotation.toUpper().indexOf(needle);
+        const qsizetype at = UpperIndexOf(annotation, needle);
         if (at >= 0)
         {
             if (position)

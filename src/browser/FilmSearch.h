@@ -37,6 +37,10 @@ int ColumnOf(int itemData, const SubItems &subItems);
 // The search text as it is compared.
 QString Needle(const QString &typed);
 
+// Where `needle` (already upper-cased) first stands in `text` upper-cased; -1 when
+// it does not.
+qsizetype UpperIndexOf(QStringView text, const QString &needle);
+
 // True when `text`, upper-cased, contains `needle` (already upper-cased); an
 // empty text never matches, an empty needle matches any other text.
 bool Matches(QStringView text, const QString &needle);

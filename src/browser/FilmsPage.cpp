@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 
 namespace
@@ -80,6 +81,27 @@ public:
         setPalette(p);
     }
 };
+
+// The buttons keep their given sizes; a caption the language made too long for its
+// button is written a little smaller instead of being cut.
+void FitButtonCaptions(QWidget *container)
+{
+    for (QPushButton *button : container->findChildren<QPushButton *>())
+    {
+        button->setFont(QFont());
+        QFont font = button->font();
+        const int margins = 2 * (button->style()->pixelMetric(QStyle::PM_ButtonMargin) +
+                                 button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
+        const auto needed = [&] {
+            return button->fontMetrics().horizontalAdvance(button->text()) + margins;
+        };
+        while (needed() > button->width() && font.pointSizeF() > 6)
+        {
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+            button->setFont(font);
+        }
+    }
+}
 
 // Small icon 1 of the list: a film marked as one of the current person's.
 QIcon MarkIcon()
@@ -245,9 +267,12 @@ void FilmsPage::Build(int)
     s.g_bMovieOpen = false;
     s.g_bEditPage = false;
     SetCaption();
+    FitButtonCaptions(FrFindViewHid);
     m_form.FrameView->show();
     if (!s.g_bMultiSel && s.m_rsCatalog && s.m_rsCatalog->EditMode() == 0)
     {
+        // Other pages may have moved the cursor; the panes show the list's current film.
+        PositionOnRow(m_model->Current());
         ShowCurrentFilm();
         Timer2->start();
     }
@@ -339,6 +364,7 @@ void FilmsPage::Connect()
     connect(CombFind, &QComboBox::activated, this, &FilmsPage::CombFind_Click);
     connect(m_cScroll, &cScrollBars::Change, this, &FilmsPage::m_cScroll_Scroll);
     connect(m_cScroll, &cScrollBars::Scroll, this, &FilmsPage::m_cScroll_Scroll);
+    CombFind->installEventFilter(this);
     Image0->installEventFilter(this);
     PicFaceV->installEventFilter(this);
     picScrollBoxV->viewport()->installEventFilter(this);

@@ -150,6 +150,7 @@ private:
     void SetCaption();
     void ClearPanes();
     void ShowCover();
+    void LayOutReloadedCover();
     void SetAnnotation(const QString &text);
     void LoadPicture(PictureBox *box, int field);
     PictureFieldHost Host();

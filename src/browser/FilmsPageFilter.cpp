@@ -37,6 +37,8 @@ void FilmsPage::ComFilter_Click()
     {
         Hourglass busy;
         m_filter->Fill(FilmFilter::FillBoxes(*s.m_rsCatalog, QLocale::system()));
+        // Filling walked the catalogue to its end; the current film stays current.
+        PositionOnRow(m_model->Current());
     }
     m_filter->exec();
     if (m_filter)
@@ -56,6 +58,7 @@ void FilmsPage::DelFilterItems(const FilmFilter::BoxTexts &texts)
 {
     Hourglass busy;
     FreezeList(true);
+    const int32_t shown = m_model->Current() >= 0 ? RecNoOf(m_model->Current()) : -1;
     const std::vector<bool> keep = FilmFilter::KeptRows(m_model->Rows(), texts);
     if (std::find(keep.begin(), keep.end(), false) != keep.end())
     {
@@ -75,11 +78,17 @@ void FilmsPage::DelFilterItems(const FilmFilter::BoxTexts &texts)
         s.g_lListIndex = current + 1;
         m_model->SetCurrent(current);
         m_model->SetSelected(current, true);
+        // A film that took over from a removed row never shows the removed one's pictures.
+        const bool otherFilm = RecNoOf(current) != shown;
+        if (otherFilm)
+            ClearPanes();
         LoadPicture(Image0, CatalogRecord::kSnapShot2);
         LoadPicture(PicFaceV, CatalogRecord::kFrontFace);
+        if (otherFilm && s.m_bNoCover)
+            PicFaceV->SizeTo(0, 0);
         PicFaceV->Commit();
         PicFaceV->Refresh();
-        picScrollBoxV_Resize();
+        LayOutReloadedCover();
         SetAnnotation(GetFieldText(s.m_rsCatalog.get(), QStringLiteral("Annotation")));
         Timer2->start();
     }

@@ -94,7 +94,7 @@ void FilmsPage::AddChildItems()
         LoadPicture(PicFaceV, CatalogRecord::kFrontFace);
         PicFaceV->Commit();
         PicFaceV->Refresh();
-        picScrollBoxV_Resize();
+        LayOutReloadedCover();
         SetAnnotation(GetFieldText(s.m_rsCatalog.get(), QStringLiteral("Annotation")));
     }
     ListView->SetMultiSelect(true);

@@ -17,8 +17,10 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -78,6 +80,15 @@ void FilmsPage::ShowCover()
         picScrollBoxV_Resize();
 }
 
+// After the cover was reloaded at its natural size: the fitted view fits it again.
+void FilmsPage::LayOutReloadedCover()
+{
+    if (m_bFaceFit && !s.m_bNoCover)
+        FitCoverToPane();
+    else
+        picScrollBoxV_Resize();
+}
+
 void FilmsPage::ComShowFa_Click()
 {
     if (s.g_bMultiSel)
@@ -88,6 +99,9 @@ void FilmsPage::ComShowFa_Click()
     picScrollBoxV->show();
     ComShowAn->show();
     ComShowFa->hide();
+    // A filter that kept no film leaves nothing to show.
+    if (m_model->Current() < 0)
+        return;
     ShowCover();
     LoadPicture(Image0, CatalogRecord::kSnapShot1);
 }
@@ -118,10 +132,14 @@ void FilmsPage::picScrollBoxV_Resize()
 
 void FilmsPage::LayOutCoverBars()
 {
+    // A hidden bar goes back to 0, so the next cover's bar starts where the cover sits.
     if (m_bFaceFit)
     {
-        m_cScroll->SetVisible(cScrollBars::efsVertical, false);
-        m_cScroll->SetVisible(cScrollBars::efsHorizontal, false);
+        for (int bar : {cScrollBars::efsVertical, cScrollBars::efsHorizontal})
+        {
+            m_cScroll->SetValue(bar, 0);
+            m_cScroll->SetVisible(bar, false);
+        }
         return;
     }
     const QSize inner = picScrollBoxV->viewport()->size();
@@ -142,6 +160,7 @@ void FilmsPage::LayOutCoverBars()
         const int overflow = (axis.pictureTwips - axis.innerTwips) / perPixel;
         if (overflow <= 0)
         {
+            m_cScroll->SetValue(axis.bar, 0);
             m_cScroll->SetVisible(axis.bar, false);
             if (axis.bar == cScrollBars::efsVertical)
                 PicFaceV->move(PicFaceV->x(), 0);
@@ -242,7 +261,7 @@ void FilmsPage::Image0_MouseDown()
 
 void FilmsPage::PicFaceV_MouseDown(int button)
 {
-    if (button != 2 || s.m_bNoCover)
+    if (button != 2 || s.m_bNoCover || m_model->Current() < 0)
         return;
     mnuFaceFit->setChecked(m_bFaceFit);
     popFaceHid->exec(QCursor::pos());
@@ -284,6 +303,13 @@ void FilmsPage::mnuCopyFace_Click()
 
 bool FilmsPage::eventFilter(QObject *watched, QEvent *event)
 {
+    // Typing in the field chooser does nothing: a letter must not pick an entry.
+    if (watched == CombFind && event->type() == QEvent::KeyPress)
+    {
+        const QString text = static_cast<QKeyEvent *>(event)->text();
+        if (!text.isEmpty() && text.front().isPrint())
+            return true;
+    }
     if (event->type() == QEvent::MouseButtonPress)
     {
         const auto *mouse = static_cast<QMouseEvent *>(event);

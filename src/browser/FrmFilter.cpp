@@ -143,7 +143,11 @@ void FrmFilter::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
     {
-        CommApplyFilter_Click();
+        // A button that has the focus is the one Enter presses.
+        if (auto *focused = qobject_cast<QPushButton *>(focusWidget()))
+            focused->click();
+        else
+            CommApplyFilter_Click();
         return;
     }
     if (event->key() == Qt::Key_Escape)

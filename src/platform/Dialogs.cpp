@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
@@ -32,6 +33,20 @@ QString ApplyDefaultExt(const QString &path, const QString &ext)
     if (path.isEmpty() || ext.isEmpty() || !QFileInfo(path).suffix().isEmpty())
         return path;
     return path + QLatin1Char('.') + ext;
+}
+
+// The default suffix of the chosen type; a name already typed with an extension
+// takes the plain one (Qt's own dialog would write the pattern's letters).
+void FollowChosenType(QFileDialog &dialog, const QString &suffix)
+{
+    dialog.setDefaultSuffix(suffix);
+    auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (!edit || suffix.isEmpty())
+        return;
+    const QString name = edit->text();
+    const qsizetype typed = QFileInfo(name).suffix().size();
+    if (typed > 0)
+        edit->setText(name.left(name.size() - typed) + suffix);
 }
 
 class QtDialogs : public Dialogs
@@ -127,8 +142,18 @@ private:
         dialog.setNameFilters(filters);
         if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
             dialog.selectNameFilter(filters.at(request.filterIndex - 1));
+        // As the system's dialog does, a typed name takes the extension of the chosen type.
+        const auto suffixOf = [&](const QString &nameFilter) {
+            return SaveExtension(request.filter, int(filters.indexOf(nameFilter)) + 1,
+                                 request.defaultExt);
+        };
         if (!request.defaultExt.isEmpty())
-            dialog.setDefaultSuffix(request.defaultExt);
+        {
+            dialog.setDefaultSuffix(suffixOf(dialog.selectedNameFilter()));
+            QObject::connect(
+                &dialog, &QFileDialog::filterSelected, &dialog,
+                [&](const QString &nameFilter) { FollowChosenType(dialog, suffixOf(nameFilter)); });
+        }
         if (!request.fileName.isEmpty())
             dialog.selectFile(request.fileName);
         if (mode == QFileDialog::AcceptOpen)
@@ -139,7 +164,9 @@ private:
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return QString();
         request.filterIndex = filters.indexOf(dialog.selectedNameFilter()) + 1;
-        return ApplyDefaultExt(dialog.selectedFiles().first(), request.defaultExt);
+        return ApplyDefaultExt(
+            dialog.selectedFiles().first(),
+            request.defaultExt.isEmpty() ? QString() : suffixOf(dialog.selectedNameFilter()));
     }
 };
 
@@ -204,4 +231,17 @@ QStringList QtFilterList(const QString &vbFilter)
         result << label + QStringLiteral(" (") + expanded.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return result;
+}
+
+QString SaveExtension(const QString &vbFilter, int index, const QString &defaultExt)
+{
+    if (defaultExt.isEmpty())
+        return QString();
+    const QStringList parts = vbFilter.split(QLatin1Char('|'));
+    if (index < 1 || 2 * index - 1 >= parts.size())
+        return defaultExt;
+    const QString pattern = parts.at(2 * index - 1).trimmed();
+    static const QRegularExpression single(QStringLiteral("^\\*\\.([A-Za-z0-9_]+)$"));
+    const QRegularExpressionMatch match = single.match(pattern);
+    return match.hasMatch() ? match.captured(1) : defaultExt;
 }

@@ -82,3 +82,7 @@ QWidget *DialogOwner();
 
 // Turns a "Text|*.a|Text|*.b" filter into Qt's "Text (*.a);;Text (*.b)" list.
 QStringList QtFilterList(const QString &vbFilter);
+// The extension a save dialog gives a name typed without one while entry `index`
+// (1-based) of the filter is chosen: that entry's own when it is a single "*.ext",
+// else `defaultExt`; "" when `defaultExt` is "" (then nothing is ever added).
+QString SaveExtension(const QString &vbFilter, int index, const QString &defaultExt);

@@ -14,6 +14,8 @@ FormShowPic::FormShowPic(QWidget *mainWindow, QMenu *popup)
     setObjectName(QStringLiteral("FormShowPic"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
+    // Moving over the viewer without a button resumes the slideshow too.
+    setMouseTracking(true);
     ComxHid = new QPushButton(QStringLiteral("x"), this);
     ComxHid->setObjectName(QStringLiteral("ComxHid"));
     ComxHid->setGeometry(Twips::Rect(0, 0, 315, 285));

@@ -70,3 +70,34 @@ TEST(FilmSearchTest, AnnotationSearchSkipsEmptyAnnotationsAndGivesThePosition)
 }
 
 } // namespace
+
+// The fast upper-casing gives what the full rules give, for every code unit of the
+// plane and for texts whose upper case is longer than they are.
+TEST(FilmSearchTest, UpperCasingCodeByCodeAgreesWithTheFullRules)
+{
+    for (char32_t c = 1; c <= 0xFFFF; ++c)
+    {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        const QString text = QStringLiteral("a") + QChar(char16_t(c)) + QStringLiteral("z");
+        const QString full = text.toUpper();
+        for (const QString &needle :
+             {full, full.mid(1, full.size() - 2), QString(QChar(char16_t(QChar::toUpper(c))))})
+            ASSERT_EQ(FilmSearch::UpperIndexOf(text, needle), full.indexOf(needle))
+                << std::hex << uint32_t(c);
+    }
+    const struct
+    {
+        const char *text;
+        const char *needle;
+        qsizetype at;
+    } cases[] = {{"Straße und Strasse", "STRASSE", 0},
+                 {"ёлка и Ёж", "ЁЖ", 7},
+                 {"ﬁlm", "FILM", 0},
+                 {"x 😀 ß", "SS", 5},
+                 {"Терминатор", "МИНАТ", 3}};
+    for (const auto &c : cases)
+        EXPECT_EQ(FilmSearch::UpperIndexOf(QString::fromUtf8(c.text), QString::fromUtf8(c.needle)),
+                  c.at)
+            << c.text;
+}

@@ -143,4 +143,32 @@ TEST_F(ViewerTest, TheMenuSavesByEndingAndCopies)
     EXPECT_EQ(viewer->PopShowPicHid->parent(), form.get());
 }
 
+TEST_F(ViewerTest, TheRightButtonPausesTheCycleAndShowsTheMenuOverTheViewer)
+{
+    Open();
+    page->Image0_MouseDown();
+    ASSERT_TRUE(page->Timer2->isActive());
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        shown = viewer->PopShowPicHid->isVisible();
+        viewer->PopShowPicHid->close();
+    });
+    Send(Window(), QEvent::MouseButtonPress, {40, 40}, Qt::RightButton, Qt::RightButton);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(page->Timer2->isActive());
+    EXPECT_TRUE(viewer->IsVisible());
+    Send(Window(), QEvent::MouseMove, {41, 41}, Qt::NoButton, Qt::NoButton);
+    EXPECT_TRUE(page->Timer2->isActive());
+}
+
+TEST_F(ViewerTest, ARebuildOfTheListUnloadsTheViewer)
+{
+    Open();
+    page->Image0_MouseDown();
+    ASSERT_TRUE(viewer->IsLoaded());
+    page->AddChildItems();
+    QApplication::processEvents();
+    EXPECT_FALSE(viewer->IsLoaded());
+}
+
 } // namespace
