@@ -90,6 +90,9 @@ signals:
     // The film list's column headers or widths in AppState changed (settings
     // read, language pack applied); the Films page shows them.
     void ListColumnsChanged();
+    // The Editor and New pages begin by turning the film list's multiple
+    // selection off; the Films page owns the list.
+    void ListMultiSelectOff();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

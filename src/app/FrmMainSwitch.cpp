@@ -163,6 +163,8 @@ void FrmMain::BuildPage(int page)
     std::optional<Hourglass> busy;
     if (page >= kNew && page <= kSettings)
         busy.emplace();
+    if (page == kEditor || page == kNew)
+        emit ListMultiSelectOff();
     if (page == kFilms || page == kEditor || page == kNew)
         m_state.m_cFrames = std::make_unique<cAVIFrameExtract>(m_state);
     if (Page *owner = PageFor(page))

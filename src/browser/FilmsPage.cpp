@@ -344,6 +344,8 @@ void FilmsPage::Connect()
     connect(ListView, &FilmListView::DblClick, this, &FilmsPage::ListView_DblClick);
     connect(ListView, &FilmListView::ColumnClick, this, &FilmsPage::ListView_ColumnClick);
     connect(&m_form, &FrmMain::ListColumnsChanged, this, &FilmsPage::ApplyListColumns);
+    connect(&m_form, &FrmMain::ListMultiSelectOff, this,
+            [this] { ListView->SetMultiSelect(false); });
     connect(mnuPlayM, &QAction::triggered, this, &FilmsPage::PlayRequested);
     connect(mnuEditMov, &QAction::triggered, this,
             [this] { m_form.VerticalMenu_MenuItemClick(1, 2); });

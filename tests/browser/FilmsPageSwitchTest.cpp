@@ -80,4 +80,19 @@ TEST_F(FilmsPageTest, TheRightButtonOpensTheListMenuAlsoInMultiSelection)
                                   "mnuHTML"}));
 }
 
+TEST_F(FilmsPageTest, TheEditorAndNewPagesTurnMultipleSelectionOff)
+{
+    Start(NamedFilms(3));
+    ASSERT_TRUE(page->ListView->MultiSelect());
+    form->VerticalMenu_MenuItemClick(1, 2);
+    EXPECT_FALSE(page->ListView->MultiSelect());
+    form->VerticalMenu_MenuItemClick(1, 6);
+    form->VerticalMenu_MenuItemClick(1, 1); // nothing changed: no rebuild
+    EXPECT_FALSE(page->ListView->MultiSelect());
+    State().g_bListDirty = true;
+    form->VerticalMenu_MenuItemClick(1, 3);
+    form->VerticalMenu_MenuItemClick(1, 1);
+    EXPECT_TRUE(page->ListView->MultiSelect()); // the rebuild turns it on again
+}
+
 } // namespace
