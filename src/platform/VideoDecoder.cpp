@@ -46,6 +46,7 @@ struct VideoDecoder::Impl
     int width = 0;
     int height = 0;
     int64_t frameCount = 0;
+    int64_t statedCount = 0;
     std::vector<int64_t> timestamps; // index entry timestamps, by frame number
     std::vector<int64_t> keyFrames;
     // Decoder position. Frames are numbered in the order the decoder delivers
@@ -115,6 +116,7 @@ void VideoDecoder::Impl::Reset()
     stream = -1;
     width = height = 0;
     frameCount = 0;
+    statedCount = 0;
     timestamps.clear();
     keyFrames.clear();
     warm = anchored = flushSent = false;
@@ -226,6 +228,7 @@ void VideoDecoder::Impl::ReadIndex()
     if (timestamps.empty() || timestamps.back() + 1 < stated / 2)
         ScanPackets();
     frameCount = timestamps.empty() ? stated : int64_t(timestamps.size());
+    statedCount = stated;
 }
 
 void VideoDecoder::Impl::ScanPackets()
@@ -507,6 +510,11 @@ int VideoDecoder::Height() const
 int64_t VideoDecoder::FrameCount() const
 {
     return d->frameCount;
+}
+
+int64_t VideoDecoder::StatedFrameCount() const
+{
+    return d->statedCount;
 }
 
 const std::vector<int64_t> &VideoDecoder::KeyFrames() const
