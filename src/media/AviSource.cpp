@@ -21,23 +21,33 @@ qint64 AviMemorySource::ReadAt(qint64 pos, char *data, qint64 count)
 AviFileSource::AviFileSource(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    // Non-blocking, so that a named pipe does not wait for a writer.
+    m_iFd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (m_iFd < 0)
         return;
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    // Directories and pipes fail here (EISDIR, ESPIPE).
+    if (!Fill(0))
     {
-        ::close(fd);
-        return;
+        ::close(m_iFd);
+        m_iFd = -1;
     }
-    m_iFd = fd;
-    m_lLength = info.st_size;
 }
 
 AviFileSource::~AviFileSource()
 {
     if (m_iFd >= 0)
         ::close(m_iFd);
+}
+
+qint64 AviFileSource::Length() const
+{
+    if (m_lEnd < 0 && m_iFd >= 0)
+    {
+        struct stat info;
+        if (::fstat(m_iFd, &info) == 0 && S_ISREG(info.st_mode))
+            m_lEnd = info.st_size;
+    }
+    return m_lEnd;
 }
 
 bool AviFileSource::Fill(qint64 pos)
@@ -50,8 +60,11 @@ bool AviFileSource::Fill(qint64 pos)
     do
         n = ::pread(m_iFd, m_aWindow.data(), m_aWindow.size(), static_cast<off_t>(pos));
     while (n < 0 && errno == EINTR);
-    if (n <= 0)
+    if (n < 0)
         return false;
+    // A regular file reads short only at its end.
+    if (size_t(n) < m_aWindow.size())
+        m_lEnd = pos + n;
     m_lWindowLen = n;
     return true;
 }
@@ -64,9 +77,11 @@ qint64 AviFileSource::ReadAt(qint64 pos, char *data, qint64 count)
     while (done < count)
     {
         const qint64 at = pos + done;
+        if (!MayHaveDataAt(at))
+            break;
         if (at < m_lWindowPos || at >= m_lWindowPos + m_lWindowLen)
         {
-            if (!Fill(at))
+            if (!Fill(at) || m_lWindowLen == 0)
                 break;
         }
         const qint64 offset = at - m_lWindowPos;

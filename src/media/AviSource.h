@@ -16,6 +16,9 @@ public:
     virtual qint64 Length() const = 0;
     // Copies up to `count` bytes from offset `pos`; returns the number copied.
     virtual qint64 ReadAt(qint64 pos, char *data, qint64 count) = 0;
+    // False when the data is known to end at or before `pos`; a source that
+    // has not met its end yet says true and lets the next read tell.
+    virtual bool MayHaveDataAt(qint64 pos) const { return pos < Length(); }
 };
 
 class AviMemorySource : public AviByteSource
@@ -30,25 +33,30 @@ private:
 };
 
 // Reads a file through a small window, so walking many small chunks costs
-// few system calls: one open, one status, a positioned read per window.
+// few system calls: one open and a positioned read per window. The length
+// comes from the read that meets the end; only when the walk stops before
+// that is the file's status asked.
 class AviFileSource : public AviByteSource
 {
 public:
+    // Opens the file and reads its first window; pipes, directories and
+    // unreadable files are not open afterwards.
     explicit AviFileSource(const QString &path);
     ~AviFileSource() override;
     AviFileSource(const AviFileSource &) = delete;
     AviFileSource &operator=(const AviFileSource &) = delete;
 
-    // Opened, and a regular file.
     bool IsOpen() const { return m_iFd >= 0; }
-    qint64 Length() const override { return m_lLength; }
+    qint64 Length() const override;
     qint64 ReadAt(qint64 pos, char *data, qint64 count) override;
+    bool MayHaveDataAt(qint64 pos) const override { return m_lEnd < 0 || pos < m_lEnd; }
 
 private:
+    // False on a read error; a short read records where the file ends.
     bool Fill(qint64 pos);
 
     int m_iFd = -1;
-    qint64 m_lLength = -1;
+    mutable qint64 m_lEnd = -1; // the file's length once known
     // Header chunks lie close together: one window mostly holds them all.
     std::array<char, 8192> m_aWindow;
     qint64 m_lWindowPos = 0;

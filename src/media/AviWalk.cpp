@@ -42,10 +42,7 @@ bool IsCode(const char *p, const char *code)
 class Walker
 {
 public:
-    Walker(AviByteSource &source, AviInfoValues &values)
-        : m_cSource(source), m_v(values), m_lLength(source.Length())
-    {
-    }
+    Walker(AviByteSource &source, AviInfoValues &values) : m_cSource(source), m_v(values) {}
 
     AviWalkResult Run(const QString &path);
 
@@ -64,7 +61,6 @@ private:
 
     AviByteSource &m_cSource;
     AviInfoValues &m_v;
-    qint64 m_lLength;
     qint64 m_lPos = kMainHeaderEnd;
     qint64 m_lInfoRemainder = 0;
     bool m_bHaveStreamHeader = false;
@@ -75,7 +71,7 @@ private:
 AviWalkResult Walker::Run(const QString &path)
 {
     AviWalkResult result;
-    if (m_lLength <= 0)
+    if (!m_cSource.MayHaveDataAt(0)) // an empty file
         return result;
     // The five codes lie in the first 32 bytes; a shorter main header reads as
     // zeros and the walk behind it then ends at once.
@@ -91,7 +87,7 @@ AviWalkResult Walker::Run(const QString &path)
     {
         if (!Step(result.error))
             break;
-    } while (m_lPos < m_lLength);
+    } while (m_cSource.MayHaveDataAt(m_lPos));
 
     if (m_v.MovieOffset != 0)
     {
@@ -225,12 +221,20 @@ bool Walker::ReadAudioFormat()
 
 bool Walker::ReadInfoItem(const char *id, qint64 size)
 {
-    // Never allocate more than the file still holds.
-    if (size > m_lLength - m_lPos - 8)
-        return false;
-    QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
-    if (!Read(m_lPos + 8, bytes.data(), size))
-        return false;
+    // Grown piece by piece, so a stated size beyond the data allocates no
+    // more than the file holds.
+    constexpr qint64 kPiece = 64 * 1024;
+    QByteArray bytes;
+    for (qint64 done = 0; done < size;)
+    {
+        const qint64 n = qMin(kPiece, size - done);
+        if (bytes.capacity() < done + n)
+            bytes.reserve(static_cast<qsizetype>(qMin(size, qMax(2 * done, done + n))));
+        bytes.resize(static_cast<qsizetype>(done + n));
+        if (!Read(m_lPos + 8 + done, bytes.data() + done, n))
+            return false;
+        done += n;
+    }
     const qsizetype nul = bytes.indexOf('\0');
     if (nul >= 0)
         bytes.truncate(nul);
@@ -251,7 +255,7 @@ void Walker::TakeMainHeader(const QString &path)
     m_v.numFrames = totalFrames;
     m_v.NumStreams = U32(avih + 24);
     m_v.filename = path;
-    m_v.FileSize = m_lLength;
+    m_v.FileSize = qMax<qint64>(m_cSource.Length(), 0);
 }
 } // namespace
 

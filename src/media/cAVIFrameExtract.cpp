@@ -69,18 +69,29 @@ bool cAVIFrameExtract::IsOpen() const
 
 int32_t cAVIFrameExtract::AVIStreamLength() const
 {
-    return int32_t(std::min<int64_t>(m_decoder->FrameCount(), INT32_MAX));
+    const int64_t frames = std::max(m_decoder->FrameCount(), m_decoder->StatedFrameCount());
+    return int32_t(std::min<int64_t>(frames, INT32_MAX));
+}
+
+QImage cAVIFrameExtract::Picture(int32_t frame)
+{
+    // The slider runs to the header's count; its end must not show a blank
+    // preview when the muxer counted a frame it never wrote.
+    const int64_t held = m_decoder->FrameCount();
+    if (held > 0 && frame >= held && frame < AVIStreamLength())
+        return m_decoder->Frame(held - 1);
+    return m_decoder->Frame(frame);
 }
 
 QImage cAVIFrameExtract::FrameImage(int32_t frame)
 {
-    return m_decoder->Frame(frame);
+    return Picture(frame);
 }
 
 void cAVIFrameExtract::DrawFrame(QPainter &target, int32_t frame, int x, int y, int width,
                                  int height, bool /*transparent*/)
 {
-    const QImage image = m_decoder->Frame(frame);
+    const QImage image = Picture(frame);
     if (image.isNull())
         return;
     const int w = width == -1 ? image.width() : width;
@@ -107,7 +118,7 @@ void cAVIFrameExtract::DrawFrame(QImage &target, int32_t frame, int x, int y, in
 
 QImage cAVIFrameExtract::FramePicture(int32_t frame, int width, int height, int32_t backColour)
 {
-    const QImage image = m_decoder->Frame(frame);
+    const QImage image = Picture(frame);
     if (image.isNull())
         return {};
     const int w = width == -1 ? image.width() : width;
@@ -129,7 +140,7 @@ QImage cAVIFrameExtract::FramePicture(int32_t frame, int width, int height, int3
 
 QByteArray cAVIFrameExtract::FrameDIB(int32_t frame)
 {
-    return DibFromImage(m_decoder->Frame(frame));
+    return DibFromImage(Picture(frame));
 }
 
 int32_t cAVIFrameExtract::AVIStreamNearestNextKeyFrame(int32_t position) const

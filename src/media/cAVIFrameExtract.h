@@ -35,7 +35,8 @@ public:
     bool OpenVideo();
     void CloseVideo();
     bool IsOpen() const;
-    // Frames in the stream (0 when closed).
+    // Frames in the stream as its header states them, or as many as were
+    // found when that is more (0 when closed).
     int32_t AVIStreamLength() const;
 
     // Draws the frame at (x, y) scaled to width x height, without keeping its
@@ -64,6 +65,10 @@ public:
     int32_t AVIStreamNearestPrevKeyFrame(int32_t position) const;
 
 private:
+    // The decoded frame; a frame the header counts but the file does not hold
+    // gives the last one it holds.
+    QImage Picture(int32_t frame);
+
     MediaState &m_state;
     QString m_sFilename;
     std::unique_ptr<VideoDecoder> m_decoder;

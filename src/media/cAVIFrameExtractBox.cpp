@@ -6,7 +6,7 @@
 void cAVIFrameExtract::DrawFrame(PictureBox &target, int32_t frame, int x, int y, int width,
                                  int height, bool /*transparent*/)
 {
-    const QImage image = m_decoder->Frame(frame);
+    const QImage image = Picture(frame);
     if (!image.isNull())
         target.DrawStretched(image, x, y, width, height);
 }

@@ -8,8 +8,9 @@ clsAVIInfo::clsAVIInfo(QObject *parent) : QObject(parent) {}
 bool clsAVIInfo::ReadFile(const QString &path)
 {
     ClearInfo();
+    // A missing, unreadable or empty file gives false without ReadError.
     AviFileSource source(path);
-    if (!source.IsOpen() || source.Length() <= 0)
+    if (!source.IsOpen() || !source.MayHaveDataAt(0))
         return false;
     return ReadFrom(source, path);
 }

@@ -3,12 +3,7 @@
 // Owners and the one return-code checker for the FFmpeg adapter. Only
 // platform sources include this; everything above sees forward declarations.
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/FFmpegApi.h"
 
 #include <QString>
 #include <memory>
@@ -16,31 +11,31 @@ extern "C" {
 
 struct AvFormatDeleter
 {
-    void operator()(AVFormatContext *p) const { avformat_close_input(&p); }
+    void operator()(AVFormatContext *p) const { FFmpeg()->avformat_close_input(&p); }
 };
 struct AvIoDeleter
 {
-    void operator()(AVIOContext *p) const { avio_closep(&p); }
+    void operator()(AVIOContext *p) const { FFmpeg()->avio_closep(&p); }
 };
 struct AvCodecDeleter
 {
-    void operator()(AVCodecContext *p) const { avcodec_free_context(&p); }
+    void operator()(AVCodecContext *p) const { FFmpeg()->avcodec_free_context(&p); }
 };
 struct AvFrameDeleter
 {
-    void operator()(AVFrame *p) const { av_frame_free(&p); }
+    void operator()(AVFrame *p) const { FFmpeg()->av_frame_free(&p); }
 };
 struct AvPacketDeleter
 {
-    void operator()(AVPacket *p) const { av_packet_free(&p); }
+    void operator()(AVPacket *p) const { FFmpeg()->av_packet_free(&p); }
 };
 struct SwsDeleter
 {
-    void operator()(SwsContext *p) const { sws_freeContext(p); }
+    void operator()(SwsContext *p) const { FFmpeg()->sws_freeContext(p); }
 };
 struct AvDictionaryDeleter
 {
-    void operator()(AVDictionary *p) const { av_dict_free(&p); }
+    void operator()(AVDictionary *p) const { FFmpeg()->av_dict_free(&p); }
 };
 
 using AvFormatPtr = std::unique_ptr<AVFormatContext, AvFormatDeleter>;
@@ -61,6 +56,8 @@ private:
     int m_code;
 };
 
+// The loaded FFmpeg functions; throws AvError when the libraries are missing.
+const FFmpegApi &Ff();
 QString AvErrorText(int rc);
 // Throws AvError when rc is negative; returns rc otherwise.
 int CheckAv(int rc, const char *what);

@@ -12,14 +12,14 @@ void RgbConverter::SetColourDetails(const AVFrame *f)
     int brightness = 0;
     int contrast = 0;
     int saturation = 0;
-    if (sws_getColorspaceDetails(m_sws.get(), &inv, &srcRange, &table, &dstRange, &brightness,
-                                 &contrast, &saturation) < 0)
+    if (Ff().sws_getColorspaceDetails(m_sws.get(), &inv, &srcRange, &table, &dstRange, &brightness,
+                                      &contrast, &saturation) < 0)
         return; // not a YUV source: nothing to set
-    const int *coefficients = sws_getCoefficients(f->colorspace);
+    const int *coefficients = Ff().sws_getCoefficients(f->colorspace);
     if (f->color_range != AVCOL_RANGE_UNSPECIFIED)
         srcRange = f->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
-    sws_setColorspaceDetails(m_sws.get(), coefficients, srcRange, coefficients, dstRange,
-                             brightness, contrast, saturation);
+    Ff().sws_setColorspaceDetails(m_sws.get(), coefficients, srcRange, coefficients, dstRange,
+                                  brightness, contrast, saturation);
 }
 
 namespace
@@ -45,7 +45,7 @@ QImage RgbConverter::Convert(const AVFrame *f, QImage reuse)
     const int key[5] = {f->width, f->height, f->format, int(f->colorspace), int(f->color_range)};
     if (!std::equal(std::begin(key), std::end(key), std::begin(m_key)))
     {
-        SwsContext *next = sws_getCachedContext(
+        SwsContext *next = Ff().sws_getCachedContext(
             m_sws.release(), f->width, f->height, AVPixelFormat(f->format), f->width, f->height,
             AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr, nullptr);
         m_sws.reset(CheckAlloc(next, "sws_getCachedContext"));
@@ -62,7 +62,7 @@ QImage RgbConverter::Convert(const AVFrame *f, QImage reuse)
         CheckAv(AVERROR(ENOMEM), "QImage");
     uint8_t *planes[4] = {image.bits(), nullptr, nullptr, nullptr};
     const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    CheckAv(sws_scale(m_sws.get(), f->data, f->linesize, 0, f->height, planes, strides),
+    CheckAv(Ff().sws_scale(m_sws.get(), f->data, f->linesize, 0, f->height, planes, strides),
             "sws_scale");
     return image;
 }

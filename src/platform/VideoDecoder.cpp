@@ -5,7 +5,6 @@
 
 #include <QFileInfo>
 #include <algorithm>
-#include <mutex>
 
 namespace
 {
@@ -22,10 +21,14 @@ int RefuseNestedOpen(AVFormatContext *, AVIOContext **, const char *, int, AVDic
 struct Options
 {
     AVDictionary *dict = nullptr;
-    ~Options() { av_dict_free(&dict); }
+    ~Options()
+    {
+        if (dict)
+            FFmpeg()->av_dict_free(&dict);
+    }
     void Set(const char *key, const QString &value)
     {
-        CheckAv(av_dict_set(&dict, key, value.toUtf8().constData(), 0), "av_dict_set");
+        CheckAv(Ff().av_dict_set(&dict, key, value.toUtf8().constData(), 0), "av_dict_set");
     }
 };
 
@@ -46,6 +49,7 @@ struct VideoDecoder::Impl
     int width = 0;
     int height = 0;
     int64_t frameCount = 0;
+    int64_t statedCount = 0;
     std::vector<int64_t> timestamps; // index entry timestamps, by frame number
     std::vector<int64_t> keyFrames;
     // Decoder position. Frames are numbered in the order the decoder delivers
@@ -115,6 +119,7 @@ void VideoDecoder::Impl::Reset()
     stream = -1;
     width = height = 0;
     frameCount = 0;
+    statedCount = 0;
     timestamps.clear();
     keyFrames.clear();
     warm = anchored = flushSent = false;
@@ -135,11 +140,11 @@ void VideoDecoder::Impl::OpenContainer(const QString &path)
     Options ioOptions;
     ioOptions.Set("protocol_whitelist", QStringLiteral("file"));
     AVIOContext *rawIo = nullptr;
-    CheckAv(avio_open2(&rawIo, url.constData(), AVIO_FLAG_READ, &interrupt, &ioOptions.dict),
+    CheckAv(Ff().avio_open2(&rawIo, url.constData(), AVIO_FLAG_READ, &interrupt, &ioOptions.dict),
             "avio_open2");
     io.reset(rawIo);
 
-    AVFormatContext *raw = CheckAlloc(avformat_alloc_context(), "avformat_alloc_context");
+    AVFormatContext *raw = CheckAlloc(Ff().avformat_alloc_context(), "avformat_alloc_context");
     raw->pb = io.get();
     raw->flags |= AVFMT_FLAG_CUSTOM_IO;
     raw->io_open = &RefuseNestedOpen;
@@ -150,11 +155,11 @@ void VideoDecoder::Impl::OpenContainer(const QString &path)
     options.Set("protocol_whitelist", QStringLiteral("none"));
     options.Set("format_whitelist", limits.formats);
     // On failure avformat_open_input frees the context itself.
-    CheckAv(avformat_open_input(&raw, url.constData(), nullptr, &options.dict),
+    CheckAv(Ff().avformat_open_input(&raw, url.constData(), nullptr, &options.dict),
             "avformat_open_input");
     format.reset(raw);
-    packet.reset(CheckAlloc(av_packet_alloc(), "av_packet_alloc"));
-    CheckAv(avformat_find_stream_info(format.get(), nullptr), "avformat_find_stream_info");
+    packet.reset(CheckAlloc(Ff().av_packet_alloc(), "av_packet_alloc"));
+    CheckAv(Ff().avformat_find_stream_info(format.get(), nullptr), "avformat_find_stream_info");
 }
 
 void VideoDecoder::Impl::FindStream()
@@ -177,14 +182,15 @@ void VideoDecoder::Impl::FindStream()
 bool VideoDecoder::Impl::OpenCodec()
 {
     const AVStream *st = format->streams[stream];
-    const AVCodec *decoder = avcodec_find_decoder(st->codecpar->codec_id);
+    const AVCodec *decoder = Ff().avcodec_find_decoder(st->codecpar->codec_id);
     if (!decoder)
     {
-        error = QStringLiteral("no decoder for %1").arg(avcodec_get_name(st->codecpar->codec_id));
+        error =
+            QStringLiteral("no decoder for %1").arg(Ff().avcodec_get_name(st->codecpar->codec_id));
         return false;
     }
-    codec.reset(CheckAlloc(avcodec_alloc_context3(decoder), "avcodec_alloc_context3"));
-    CheckAv(avcodec_parameters_to_context(codec.get(), st->codecpar),
+    codec.reset(CheckAlloc(Ff().avcodec_alloc_context3(decoder), "avcodec_alloc_context3"));
+    CheckAv(Ff().avcodec_parameters_to_context(codec.get(), st->codecpar),
             "avcodec_parameters_to_context");
     codec->pkt_timebase = st->time_base;
     codec->max_pixels = limits.maxPixels;
@@ -194,7 +200,7 @@ bool VideoDecoder::Impl::OpenCodec()
     codec->thread_type = FF_THREAD_SLICE;
     try
     {
-        CheckAv(avcodec_open2(codec.get(), decoder, nullptr), "avcodec_open2");
+        CheckAv(Ff().avcodec_open2(codec.get(), decoder, nullptr), "avcodec_open2");
     }
     catch (const AvError &e)
     {
@@ -202,18 +208,18 @@ bool VideoDecoder::Impl::OpenCodec()
         error = QString::fromStdString(e.what());
         return false;
     }
-    frame.reset(CheckAlloc(av_frame_alloc(), "av_frame_alloc"));
+    frame.reset(CheckAlloc(Ff().av_frame_alloc(), "av_frame_alloc"));
     return true;
 }
 
 void VideoDecoder::Impl::ReadIndex()
 {
     AVStream *st = format->streams[stream];
-    const int entries = avformat_index_get_entries_count(st);
+    const int entries = Ff().avformat_index_get_entries_count(st);
     timestamps.reserve(size_t(std::max(entries, 0)));
     for (int i = 0; i < entries; ++i)
     {
-        const AVIndexEntry *e = avformat_index_get_entry(st, i);
+        const AVIndexEntry *e = Ff().avformat_index_get_entry(st, i);
         if (!e)
             break;
         if (e->flags & AVINDEX_KEYFRAME)
@@ -226,6 +232,7 @@ void VideoDecoder::Impl::ReadIndex()
     if (timestamps.empty() || timestamps.back() + 1 < stated / 2)
         ScanPackets();
     frameCount = timestamps.empty() ? stated : int64_t(timestamps.size());
+    statedCount = stated;
 }
 
 void VideoDecoder::Impl::ScanPackets()
@@ -236,7 +243,7 @@ void VideoDecoder::Impl::ScanPackets()
     for (;;)
     {
         const int rc =
-            Clock::now() > deadline ? AVERROR_EXIT : av_read_frame(format.get(), packet.get());
+            Clock::now() > deadline ? AVERROR_EXIT : Ff().av_read_frame(format.get(), packet.get());
         if (rc < 0)
             break;
         if (packet->stream_index == stream && packet->size > 0)
@@ -250,7 +257,7 @@ void VideoDecoder::Impl::ScanPackets()
                 timestamps.push_back(dts);
             }
         }
-        av_packet_unref(packet.get());
+        Ff().av_packet_unref(packet.get());
     }
     StartClock();
 }
@@ -266,8 +273,8 @@ void VideoDecoder::Impl::SeekTo(int64_t key)
         key = 0; // no index: decode from the start
         ts = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
     }
-    CheckAv(av_seek_frame(format.get(), stream, ts, AVSEEK_FLAG_BACKWARD), "av_seek_frame");
-    avcodec_flush_buffers(codec.get());
+    CheckAv(Ff().av_seek_frame(format.get(), stream, ts, AVSEEK_FLAG_BACKWARD), "av_seek_frame");
+    Ff().avcodec_flush_buffers(codec.get());
     warm = true;
     anchored = false;
     flushSent = false;
@@ -282,19 +289,19 @@ bool VideoDecoder::Impl::TakePacket()
     for (;;)
     {
         CheckClock();
-        const int rc = av_read_frame(format.get(), packet.get());
+        const int rc = Ff().av_read_frame(format.get(), packet.get());
         if (rc == AVERROR_EXIT)
             CheckAv(rc, "av_read_frame");
         if (rc < 0)
             return false; // end of file, or a damaged tail treated as one
         if (packet->stream_index != stream)
         {
-            av_packet_unref(packet.get());
+            Ff().av_packet_unref(packet.get());
             continue;
         }
         if (seekTs != AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE && packet->dts < seekTs)
         {
-            av_packet_unref(packet.get()); // the seek landed early
+            Ff().av_packet_unref(packet.get()); // the seek landed early
             continue;
         }
         int64_t index = sent + 1;
@@ -322,11 +329,11 @@ bool VideoDecoder::Impl::FeedPacket()
     if (!TakePacket())
     {
         flushSent = true;
-        CheckAv(avcodec_send_packet(codec.get(), nullptr), "avcodec_send_packet");
+        CheckAv(Ff().avcodec_send_packet(codec.get(), nullptr), "avcodec_send_packet");
         return true;
     }
-    const int rc = avcodec_send_packet(codec.get(), packet.get());
-    av_packet_unref(packet.get());
+    const int rc = Ff().avcodec_send_packet(codec.get(), packet.get());
+    Ff().av_packet_unref(packet.get());
     if (rc < 0 && rc != AVERROR_INVALIDDATA && rc != AVERROR(EAGAIN))
         CheckAv(rc, "avcodec_send_packet");
     if (rc < 0)
@@ -339,7 +346,7 @@ VideoDecoder::Impl::Outcome VideoDecoder::Impl::DecodeUntil(int64_t n, QImage &i
     for (;;)
     {
         CheckClock();
-        const int rc = avcodec_receive_frame(codec.get(), frame.get());
+        const int rc = Ff().avcodec_receive_frame(codec.get(), frame.get());
         if (rc == 0)
         {
             if (!anchored)
@@ -350,13 +357,13 @@ VideoDecoder::Impl::Outcome VideoDecoder::Impl::DecodeUntil(int64_t n, QImage &i
             }
             if (nextOut > n)
             {
-                av_frame_unref(frame.get());
+                Ff().av_frame_unref(frame.get());
                 return Outcome::Overshot;
             }
             const int64_t number = nextOut++;
             if (number == n)
                 image = Convert(frame.get());
-            av_frame_unref(frame.get());
+            Ff().av_frame_unref(frame.get());
             if (number == n)
                 return Outcome::Frame;
             continue;
@@ -451,9 +458,6 @@ VideoDecoder::VideoDecoder() : VideoDecoder(Limits()) {}
 VideoDecoder::VideoDecoder(const Limits &limits) : d(std::make_unique<Impl>())
 {
     d->limits = limits;
-    // Damaged files are expected; their complaints go to LastError, not stderr.
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
 }
 
 VideoDecoder::~VideoDecoder() = default;
@@ -461,6 +465,11 @@ VideoDecoder::~VideoDecoder() = default;
 VideoDecoder::OpenStatus VideoDecoder::Open(const QString &path)
 {
     Close();
+    if (!FFmpeg())
+    {
+        d->error = QStringLiteral("the FFmpeg libraries cannot be loaded");
+        return OpenStatus::NoDecoder;
+    }
     d->StartClock();
     try
     {
@@ -509,6 +518,11 @@ int64_t VideoDecoder::FrameCount() const
     return d->frameCount;
 }
 
+int64_t VideoDecoder::StatedFrameCount() const
+{
+    return d->statedCount;
+}
+
 const std::vector<int64_t> &VideoDecoder::KeyFrames() const
 {
     return d->keyFrames;
@@ -530,7 +544,8 @@ QString VideoDecoder::CodecName() const
 {
     if (!d->format || d->stream < 0)
         return {};
-    return QString::fromLatin1(avcodec_get_name(d->format->streams[d->stream]->codecpar->codec_id));
+    return QString::fromLatin1(
+        Ff().avcodec_get_name(d->format->streams[d->stream]->codecpar->codec_id));
 }
 
 QImage VideoDecoder::Frame(int64_t n)

@@ -50,6 +50,10 @@ public:
     int Height() const;
     // Number of frames in the demuxer's index (the header's count without one).
     int64_t FrameCount() const;
+    // Number of frames the stream header states (0 when it states none). It
+    // can exceed FrameCount: muxers count a frame they never wrote, cut files
+    // lose their tail.
+    int64_t StatedFrameCount() const;
     // Frame numbers of the key frames, ascending.
     const std::vector<int64_t> &KeyFrames() const;
     // First key frame at or after `position`, or -1.

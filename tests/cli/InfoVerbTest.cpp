@@ -190,3 +190,26 @@ TEST(InfoVerb, RunsAsTheProgramWithACyrillicName)
               QStringLiteral(TVK_EXE) + QStringLiteral(": Incorrect AVI header\n"));
     EXPECT_TRUE(bad.out.isEmpty());
 }
+
+// Reading headers needs no video library: `tvk info` starts without loading
+// FFmpeg (and its hundred dependencies), `tvk frame` loads it when it opens the video.
+TEST(InfoVerb, StartsWithoutTheVideoLibraries)
+{
+    const auto loaded = [](const QStringList &args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TVK_EXE), args);
+        EXPECT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0) << args.join(u' ').toStdString();
+        return p.readAllStandardError();
+    };
+    const QByteArray info = loaded({QStringLiteral("info"), Avi("mjpeg.avi")});
+    EXPECT_TRUE(info.contains("file=libQt6Core.so")); // the trace works
+    EXPECT_FALSE(info.contains("file=libavformat.so"));
+    EXPECT_FALSE(info.contains("file=libavcodec.so"));
+    const QByteArray frame =
+        loaded({QStringLiteral("frame"), Avi("mjpeg.avi"), QStringLiteral("3"), TestPath("f.bmp")});
+    EXPECT_TRUE(frame.contains("file=libavformat.so"));
+}

@@ -1,6 +1,7 @@
 #include "media/CodecNames.h"
 #include "media/FourCC.h"
 
+#include <QCryptographicHash>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -156,4 +157,37 @@ TEST(CodecNames, GetInfoName)
         known += GetInfoName(value) != QString::number(value);
     }
     EXPECT_EQ(known, 28);
+}
+
+// Every row of the three tables at once, so that a slip in a name no other
+// test looks at shows. Each digest is over "code TAB name LF" per row in table
+// order (codes as their bytes), audio tags as four hex digits in tag order.
+TEST(CodecNames, EveryRowOfTheThreeTables)
+{
+    const auto digest = [](const QByteArray &text) {
+        return QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex();
+    };
+    QByteArray codecs;
+    for (const CodecRow &row : CodecTable())
+        codecs += row.code.toLatin1() + '\t' + row.name.toUtf8() + '\n';
+    EXPECT_EQ(digest(codecs), "16d39137b5034c387fbcddcc4cb20bf2836ad83624ce856b6f932b99f7b59193");
+
+    QByteArray tags;
+    for (int tag = 0; tag <= 0xFFFF; ++tag)
+    {
+        const QString name = AudioTagName(quint16(tag));
+        if (name != QStringLiteral("Unknown audio format"))
+            tags += QByteArray::number(tag, 16).toUpper().rightJustified(4, '0') + '\t' +
+                    name.toUtf8() + '\n';
+    }
+    EXPECT_EQ(digest(tags), "925b57a6f28208b2edbccf66a12334eef7d0fddf9c8676e509189024ae72e1c2");
+
+    QByteArray info;
+    for (const char *id :
+         {"INFO", "IARL", "IART", "ICMS", "ICMT", "ICOP", "ICRD", "ICRP", "IDIM", "IDPI",
+          "IENG", "IGNR", "IID3", "IKEY", "ILGT", "ILYC", "IMED", "IMP3", "INAM", "IPLT",
+          "IPRD", "ISBJ", "ISFT", "ISHP", "ISRC", "ISRF", "ITCH", "DISP"})
+        info +=
+            QByteArray(id) + '\t' + GetInfoName(FourCCToLong(QLatin1String(id))).toUtf8() + '\n';
+    EXPECT_EQ(digest(info), "6fe0082b2af12404eb96a4f39e35772603acc0a99fd03796e4fb92b2de98d4bd");
 }

@@ -1,6 +1,7 @@
 #include "media/cAVIFrameExtract.h"
 #include "media/FrameDib.h"
 #include "media/MediaState.h"
+#include "media/clsAVIInfo.h"
 #include "platform/PictureBox.h"
 
 #include "TestSupport.h"
@@ -51,7 +52,7 @@ TEST_F(Frames, FilenameOpensAndEmptyCloses)
     EXPECT_TRUE(frames.IsOpen());
     EXPECT_FALSE(state.g_bFrameSourceFailed);
     EXPECT_EQ(frames.filename(), Avi("mpeg4_mp3.avi"));
-    EXPECT_EQ(frames.AVIStreamLength(), 100);
+    EXPECT_EQ(frames.AVIStreamLength(), 101); // as the header counts them
 
     frames.setFilename(Avi("h264.avi"));
     EXPECT_TRUE(frames.IsOpen());
@@ -226,6 +227,56 @@ TEST_F(Frames, FrameDibIsBottomUpBgrWithItsHeader)
     EXPECT_EQ(first[0], bottom[2]);
     EXPECT_EQ(first[1], bottom[1]);
     EXPECT_EQ(first[2], bottom[0]);
+}
+
+// ffmpeg's muxer counts one frame more than it writes: the slider's end (the
+// header's last frame) shows the last frame there is, not a blank preview.
+TEST_F(Frames, FramesTheHeaderCountsButTheFileLacksShowTheLastOne)
+{
+    clsAVIInfo reader;
+    ASSERT_TRUE(reader.ReadFile(Avi("mpeg4_mp3.avi")));
+    ASSERT_EQ(reader.numFrames(), 101);
+    frames.setFilename(Avi("mpeg4_mp3.avi"));
+    EXPECT_EQ(frames.AVIStreamLength(), 101);
+    const QImage last = frames.FrameImage(99);
+    ASSERT_FALSE(last.isNull());
+    EXPECT_NE(frames.FrameImage(98), last);
+    EXPECT_EQ(frames.FrameImage(100), last);
+    EXPECT_EQ(ImageFromDib(frames.FrameDIB(100)), last);
+    EXPECT_EQ(frames.FramePicture(100, -1, -1).convertToFormat(QImage::Format_RGB888), last);
+    QImage target(320, 240, QImage::Format_RGB888);
+    target.fill(Qt::magenta);
+    frames.DrawFrame(target, 100, 0, 0, -1, -1);
+    EXPECT_EQ(target, last);
+    // Past the header's count there is still nothing.
+    EXPECT_TRUE(frames.FrameImage(101).isNull());
+    EXPECT_TRUE(frames.FrameDIB(101).isEmpty());
+
+    // A file cut in half: the frames it lost show the last one it kept.
+    QFile in(Avi("mpeg4_mp3.avi"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray whole = in.readAll();
+    const QString cut = TestPath("cut.avi");
+    QFile out(cut);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(whole.left(whole.size() / 2));
+    out.close();
+    frames.setFilename(cut);
+    ASSERT_TRUE(frames.IsOpen());
+    VideoDecoder direct;
+    ASSERT_EQ(direct.Open(cut), VideoDecoder::OpenStatus::Ok);
+    const int64_t kept = direct.FrameCount();
+    ASSERT_GT(kept, 30);
+    ASSERT_LT(kept, 100);
+    EXPECT_EQ(frames.AVIStreamLength(), 101);
+    EXPECT_EQ(frames.FrameImage(100), direct.Frame(kept - 1));
+    EXPECT_EQ(frames.FrameImage(int32_t(kept) - 5), direct.Frame(kept - 5));
+
+    // Where header and index agree nothing changes.
+    frames.setFilename(Avi("mjpeg.avi"));
+    EXPECT_EQ(frames.AVIStreamLength(), 50);
+    EXPECT_TRUE(frames.FrameImage(50).isNull());
+    EXPECT_TRUE(TestDialogs().asked.isEmpty());
 }
 
 TEST_F(Frames, KeyFrameSearch)

@@ -8,6 +8,9 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <sys/stat.h>
+
 using namespace avibytes;
 
 namespace
@@ -318,6 +321,34 @@ TEST(clsAVIInfo, NegativeSizeEndsTheWalk)
     }
 }
 
+// The size comes from the read that meets the end of the file, or from the
+// file's status when the walk stops before that.
+TEST(clsAVIInfo, FileSizeWhereverTheWalkStops)
+{
+    const QByteArray avih = Avih(40000, 25, 1, 320, 240);
+    const QByteArray stop = Code("JUNK") + U32(0xFFFFFFFD);
+    const QByteArray cases[] = {
+        Avi(avih, Video(), Movi()),
+        Avi(avih, Video(), Movi() + stop + QByteArray(20000, 'x')),
+        Avi(avih, Video(),
+            Movi() + Chunk("JUNK", QByteArray(8192 - 300, '\0')) +
+                Chunk("idx1", QByteArray(16, '\1'))),
+        Avi(avih, Video(), Chunk("JUNK", QByteArray(9000, '\0')) + Movi(3000)),
+    };
+    for (const QByteArray &bytes : cases)
+    {
+        clsAVIInfo r;
+        ASSERT_TRUE(ReadBytes(r, bytes)) << bytes.size();
+        EXPECT_EQ(r.FileSize(), bytes.size());
+        AviMemorySource memory(bytes);
+        clsAVIInfo m;
+        ASSERT_TRUE(m.ReadFrom(memory, r.filename()));
+        EXPECT_EQ(m.FileSize(), r.FileSize());
+        EXPECT_EQ(m.IndexOffset(), r.IndexOffset());
+        EXPECT_EQ(m.PadBytes(), r.PadBytes());
+    }
+}
+
 TEST(clsAVIInfo, TruncatedFiles)
 {
     const QByteArray full =
@@ -389,6 +420,13 @@ TEST(clsAVIInfo, UnreadableFilesGiveFalseWithoutEvent)
     EXPECT_FALSE(r.ReadFile(TestPath(QStringLiteral("missing.avi"))));
     EXPECT_FALSE(r.ReadFile(Write(QStringLiteral("empty.avi"), {})));
     EXPECT_FALSE(r.ReadFile(TestHome()));
+    EXPECT_FALSE(r.ReadFile(QStringLiteral("/dev/null")));
+    // A named pipe with no writer is refused at once instead of waiting.
+    const QString pipe = TestPath(QStringLiteral("pipe.avi"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(r.ReadFile(pipe));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     const QString locked =
         Write(QStringLiteral("locked.avi"), Avi(Avih(40000, 25, 1, 320, 240), Video(), Movi()));
     QFile::setPermissions(locked, QFileDevice::Permissions());

@@ -39,6 +39,12 @@ std::string FixtureName(const testing::TestParamInfo<Fixture> &info)
     return info.param.id;
 }
 
+// Test listings show the file rather than the bytes of the case.
+void PrintTo(const Fixture &fixture, std::ostream *os)
+{
+    *os << fixture.name;
+}
+
 // Frames worth comparing: the ends, both sides of the second key frame, the middle.
 std::vector<int64_t> SampleFrames(const VideoDecoder &d)
 {
@@ -145,6 +151,9 @@ TEST(VideoDecoder, OutOfRangeAndClosedGiveNoFrame)
     EXPECT_EQ(d.NextKeyFrame(0), -1);
     EXPECT_EQ(d.PrevKeyFrame(0), -1);
     ASSERT_EQ(d.Open(AviPath("mpeg4_mp3.avi")), VideoDecoder::OpenStatus::Ok);
+    // The header counts one frame more than the muxer wrote.
+    EXPECT_EQ(d.FrameCount(), 100);
+    EXPECT_EQ(d.StatedFrameCount(), 101);
     EXPECT_TRUE(d.Frame(-1).isNull());
     EXPECT_TRUE(d.Frame(d.FrameCount()).isNull());
     EXPECT_FALSE(d.Frame(d.FrameCount() - 1).isNull());
@@ -155,6 +164,7 @@ TEST(VideoDecoder, OutOfRangeAndClosedGiveNoFrame)
     EXPECT_FALSE(d.IsOpen());
     EXPECT_TRUE(d.Frame(0).isNull());
     EXPECT_EQ(d.FrameCount(), 0);
+    EXPECT_EQ(d.StatedFrameCount(), 0);
 }
 
 QString WriteFile(const QString &name, const QByteArray &bytes)

@@ -1,0 +1,61 @@
+#pragma once
+
+// The FFmpeg functions the frame source calls, loaded on the first open of a
+// video: the libraries pull in more than a hundred others, and every start of
+// the program (the command-line verbs too) would pay for loading them.
+// Platform only.
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#define TVK_FFMPEG_FUNCTIONS(X)                                                                    \
+    X(av_dict_free)                                                                                \
+    X(av_dict_set)                                                                                 \
+    X(av_frame_alloc)                                                                              \
+    X(av_frame_free)                                                                               \
+    X(av_frame_unref)                                                                              \
+    X(av_log_set_level)                                                                            \
+    X(av_strerror)                                                                                 \
+    X(av_packet_alloc)                                                                             \
+    X(av_packet_free)                                                                              \
+    X(av_packet_unref)                                                                             \
+    X(avcodec_alloc_context3)                                                                      \
+    X(avcodec_find_decoder)                                                                        \
+    X(avcodec_flush_buffers)                                                                       \
+    X(avcodec_free_context)                                                                        \
+    X(avcodec_get_name)                                                                            \
+    X(avcodec_open2)                                                                               \
+    X(avcodec_parameters_to_context)                                                               \
+    X(avcodec_receive_frame)                                                                       \
+    X(avcodec_send_packet)                                                                         \
+    X(av_read_frame)                                                                               \
+    X(av_seek_frame)                                                                               \
+    X(avformat_alloc_context)                                                                      \
+    X(avformat_close_input)                                                                        \
+    X(avformat_find_stream_info)                                                                   \
+    X(avformat_index_get_entries_count)                                                            \
+    X(avformat_index_get_entry)                                                                    \
+    X(avformat_open_input)                                                                         \
+    X(avio_closep)                                                                                 \
+    X(avio_open2)                                                                                  \
+    X(sws_freeContext)                                                                             \
+    X(sws_getCachedContext)                                                                        \
+    X(sws_getCoefficients)                                                                         \
+    X(sws_getColorspaceDetails)                                                                    \
+    X(sws_scale)                                                                                   \
+    X(sws_setColorspaceDetails)
+
+struct FFmpegApi
+{
+#define TVK_FFMPEG_MEMBER(name) decltype(&::name) name = nullptr;
+    TVK_FFMPEG_FUNCTIONS(TVK_FFMPEG_MEMBER)
+#undef TVK_FFMPEG_MEMBER
+};
+
+// The functions, loaded on the first call; null when a library or a function
+// is missing. Loading also quiets FFmpeg's log (damaged files are expected).
+const FFmpegApi *FFmpeg();
