@@ -1,6 +1,7 @@
 #include "platform/RgbConverter.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 void RgbConverter::SetColourDetails(const AVFrame *f)
 {
@@ -30,10 +31,12 @@ namespace
 QImage PaddedImage(int width, int height)
 {
     const qsizetype perLine = (qsizetype(width) * 3 + 3) & ~qsizetype(3);
-    auto *data = static_cast<uchar *>(av_malloc(size_t(perLine * height + 256)));
+    // 64-byte aligned as FFmpeg's own buffers, so the scaler keeps its fast paths.
+    const size_t bytes = (size_t(perLine * height + 256) + 63) & ~size_t(63);
+    auto *data = static_cast<uchar *>(std::aligned_alloc(64, bytes));
     if (!data)
         return {};
-    return QImage(data, width, height, perLine, QImage::Format_RGB888, av_free, data);
+    return QImage(data, width, height, perLine, QImage::Format_RGB888, std::free, data);
 }
 
 } // namespace
