@@ -138,14 +138,22 @@ private:
         QFileDialog dialog(DialogOwner(), request.title, request.initialDir);
         dialog.setAcceptMode(mode);
         dialog.setOption(QFileDialog::DontUseNativeDialog, false);
+        dialog.setOption(QFileDialog::HideNameFilterDetails, true);
         const QStringList filters = QtFilterList(request.filter);
         dialog.setNameFilters(filters);
         if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
             dialog.selectNameFilter(filters.at(request.filterIndex - 1));
         // As the system's dialog does, a typed name takes the extension of the chosen type.
+        // With the details hidden the dialog may name a filter by its label alone.
+        const auto indexOf = [&](const QString &nameFilter) {
+            for (int i = 0; i < filters.size(); ++i)
+                if (filters.at(i) == nameFilter ||
+                    filters.at(i).section(QStringLiteral(" ("), 0, -2) == nameFilter)
+                    return i;
+            return -1;
+        };
         const auto suffixOf = [&](const QString &nameFilter) {
-            return SaveExtension(request.filter, int(filters.indexOf(nameFilter)) + 1,
-                                 request.defaultExt);
+            return SaveExtension(request.filter, indexOf(nameFilter) + 1, request.defaultExt);
         };
         if (!request.defaultExt.isEmpty())
         {
@@ -163,7 +171,7 @@ private:
             dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return QString();
-        request.filterIndex = filters.indexOf(dialog.selectedNameFilter()) + 1;
+        request.filterIndex = indexOf(dialog.selectedNameFilter()) + 1;
         return ApplyDefaultExt(
             dialog.selectedFiles().first(),
             request.defaultExt.isEmpty() ? QString() : suffixOf(dialog.selectedNameFilter()));
@@ -225,10 +233,10 @@ QStringList QtFilterList(const QString &vbFilter)
             }
             expanded << ci;
         }
-        QString label = parts.at(i);
-        // Qt reads the patterns from the last parentheses of the label.
-        label.replace(QRegularExpression(QStringLiteral("\\s*\\([^()]*\\)\\s*$")), QString());
-        result << label + QStringLiteral(" (") + expanded.join(QLatin1Char(' ')) + QLatin1Char(')');
+        // Qt reads the patterns from the last parentheses; the dialog hides them, so
+        // the user sees the label as the program wrote it.
+        result << parts.at(i) + QStringLiteral(" (") + expanded.join(QLatin1Char(' ')) +
+                      QLatin1Char(')');
     }
     return result;
 }

@@ -17,8 +17,8 @@ TEST(Dialogs, FilterListMatchesEitherLetterCase)
     const QStringList filters =
         QtFilterList(QStringLiteral("AVI Files (*.AVI)|*.AVI|All Files (*.*)|*.*"));
     ASSERT_EQ(filters.size(), 2);
-    EXPECT_EQ(filters[0], QStringLiteral("AVI Files (*.[aA][vV][iI])"));
-    EXPECT_EQ(filters[1], QStringLiteral("All Files (*)"));
+    EXPECT_EQ(filters[0], QStringLiteral("AVI Files (*.AVI) (*.[aA][vV][iI])"));
+    EXPECT_EQ(filters[1], QStringLiteral("All Files (*.*) (*)"));
 }
 
 TEST(Dialogs, ShowMessageUsesTheTableAndRecordsTheQuestion)
