@@ -80,11 +80,7 @@ void EditorPage::BuildEditorPage()
     // Disabled only while the blank record left by deleting the last film is
     // shown; another visit (perhaps of another catalogue) may delete again.
     ComDel->setEnabled(true);
-    RecordCursor *rs = m_state.m_rsCatalog.get();
-    if (rs && rs->EditMode() != RecordCursor::dbEditNone)
-        rs->CancelUpdate();
-    g_bShotChanged.fill(false);
-    g_bCoverChanged = false;
+    DiscardChanges();
     m_state.g_lLastItem = CurrentRecordNumber();
     // An empty picture column leaves its box as it was: start from empty boxes.
     ClearPictures();
@@ -104,12 +100,8 @@ void EditorPage::BuildNewPage()
     m_state.g_bEditPage = false;
     movie->show();
     ComAdd->setEnabled(false);
-    RecordCursor *rs = m_state.m_rsCatalog.get();
-    if (rs && rs->EditMode() != RecordCursor::dbEditNone)
-        rs->CancelUpdate();
-    g_bShotChanged.fill(false);
-    g_bCoverChanged = false;
-    if (rs)
+    DiscardChanges();
+    if (RecordCursor *rs = m_state.m_rsCatalog.get())
         rs->AddNew();
     ClearPictures();
     ClearFilmFields();
@@ -145,6 +137,14 @@ bool EditorPage::HasPendingEdit() const
 void EditorPage::SavePendingEdit()
 {
     ComSaveRec_Click();
+}
+
+void EditorPage::DiscardChanges()
+{
+    if (HasPendingEdit())
+        m_state.m_rsCatalog->CancelUpdate();
+    g_bShotChanged.fill(false);
+    g_bCoverChanged = false;
 }
 
 void EditorPage::CancelPendingEdit()

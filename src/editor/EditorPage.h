@@ -95,6 +95,8 @@ public:
     void ComAdd_Click();
     void AddPart();
     void ClearPictures();
+    // Drops the cursor's pending edit and what was captured or pasted for it.
+    void DiscardChanges();
     QString AskAviFile();
 
     // Cover pane

@@ -220,10 +220,7 @@ void EditorPage::ComDel_Click()
     ClearPictures();
     // What was captured, pasted or removed belonged to the deleted film; the
     // neighbour shown next must not take it over on its next Save.
-    g_bShotChanged.fill(false);
-    g_bCoverChanged = false;
-    if (rs->EditMode() != RecordCursor::dbEditNone)
-        rs->CancelUpdate();
+    DiscardChanges();
     QString error;
     if (!rs->Delete(&error))
     {
