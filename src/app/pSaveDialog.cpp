@@ -3,6 +3,9 @@
 #include "platform/Dialogs.h"
 #include "platform/Jpeg.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 QString pSaveDialog(int32_t jpegQuality)
 {
     Dialogs::FileRequest request;
@@ -37,4 +40,12 @@ bool SavePictureByEnding(const QImage &picture, const QString &path, int32_t jpe
     default:
         return false;
     }
+}
+
+void CopyPictureToClipboard(const QImage &picture)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    if (!picture.isNull())
+        clipboard->setImage(picture);
 }

@@ -23,3 +23,7 @@ PictureEnding PictureEndingOf(const QString &path);
 // for "jpg", and nothing for any other ending (returns false then, and on a
 // failed write).
 bool SavePictureByEnding(const QImage &picture, const QString &path, int32_t jpegQuality);
+
+// The picture copy commands: empties the clipboard, then puts `picture` on it
+// unless it is null.
+void CopyPictureToClipboard(const QImage &picture);

@@ -16,10 +16,8 @@
 
 #include <QAbstractScrollArea>
 #include <QAction>
-#include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -294,11 +292,7 @@ void FilmsPage::mnuSaveFace_Click()
 
 void FilmsPage::mnuCopyFace_Click()
 {
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    const QImage shown = PicFaceV->Image();
-    if (!shown.isNull())
-        clipboard->setImage(shown);
+    CopyPictureToClipboard(PicFaceV->Image());
 }
 
 bool FilmsPage::eventFilter(QObject *watched, QEvent *event)

@@ -15,9 +15,7 @@
 #include "storage/RecordCursor.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QMenu>
 #include <QPushButton>
 
@@ -285,10 +283,7 @@ void EditorPage::mnuMovieCopyClip_Click()
         return;
     const QImage frame = Frames()->FramePicture(DecodableFrame(Position->value()), g_iVideoWidth,
                                                 g_iVideoHeight, -1);
-    QClipboard *clipboard = QApplication::clipboard();
-    clipboard->clear();
-    if (!frame.isNull())
-        clipboard->setImage(frame);
+    CopyPictureToClipboard(frame);
 }
 
 void EditorPage::mnuMovieSaveFrame_Click()
