@@ -208,7 +208,6 @@ private:
     void DrawShot(int slot, int32_t frame);
     void DrawShotBig(int slot, int32_t frame);
     void EnableRandomCapture();
-    QString AskFrameFileName();
     int32_t CurrentRecordNumber();
     void ShowMovieMenu(const QPoint &at);
     void ComX_Pressed(int index, bool down);

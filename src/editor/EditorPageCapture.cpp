@@ -293,15 +293,10 @@ void EditorPage::mnuMovieSaveFrame_Click()
     const QByteArray dib = Frames()->FrameDIB(DecodableFrame(Position->value()));
     if (!DibCanBeSaved(dib))
         return;
-    const QString path = AskFrameFileName();
+    const QString path = pSaveDialog(m_state.g_lJpegQuality);
     if (path.isEmpty())
         return;
     QString error;
     if (!SaveFrameFile(dib, path, m_state.g_lJpegQuality, &error))
         TheDialogs().MsgBox(error, Dialogs::vbOKOnly | Dialogs::vbCritical);
-}
-
-QString EditorPage::AskFrameFileName()
-{
-    return pSaveDialog(m_state.g_lJpegQuality);
 }
