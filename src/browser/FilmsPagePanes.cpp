@@ -7,7 +7,6 @@
 #include "app/pSaveDialog.h"
 #include "browser/CatalogRecord.h"
 #include "browser/FilmListModel.h"
-#include "platform/Jpeg.h"
 #include "platform/PictureBox.h"
 #include "platform/Twips.h"
 #include "platform/cScrollBars.h"
@@ -278,15 +277,9 @@ void FilmsPage::mnuSaveFace_Click()
     PictureFieldHost host = Host();
     if (!DecodePictureField(host, kPictureCatalog, CatalogRecord::kFrontFace))
         return;
-    if (ending == PictureEnding::Bmp)
-    {
-        PicTempHid->SizeTo(s.m_cDecodedImage.width(), s.m_cDecodedImage.height());
-        PicTempHid->SetPicture(s.m_cDecodedImage);
-        SavePictureByEnding(PicTempHid->Picture(), path, s.g_lJpegQuality);
-        PicTempHid->RemovePicture();
-    }
-    else
-        EncodeJpegFile(s.m_cDecodedImage, path, s.g_lJpegQuality);
+    // PicTempHid keeps the full-size screenshot the viewer opens, so the cover
+    // is written straight from the decoded picture.
+    SavePictureByEnding(s.m_cDecodedImage, path, s.g_lJpegQuality);
     s.m_cDecodedImage = QImage();
 }
 

@@ -249,6 +249,9 @@ TEST_F(FilmsPageTest, ShowingTheCoverIsRefusedInMultiSelectionAndTheAnnotationCa
 TEST_F(FilmsPageTest, TheCoverCommandsSaveAndCopyTheCover)
 {
     Start(PictureFilms());
+    ClickRow(0);
+    const QSize shot = page->PicTempHid->Picture().size();
+    ASSERT_FALSE(shot.isEmpty());
     page->ComShowFa_Click();
     const QString jpg = TestPath(QStringLiteral("cover"));
     TestDialogs().files = {jpg + QStringLiteral(".jpg"), TestPath(QStringLiteral("cover.BMP")),
@@ -260,6 +263,8 @@ TEST_F(FilmsPageTest, TheCoverCommandsSaveAndCopyTheCover)
     QImage bmp(TestPath(QStringLiteral("cover.BMP")), "BMP");
     EXPECT_EQ(bmp.size(), QSize(900, 700));
     EXPECT_FALSE(QFile::exists(TestPath(QStringLiteral("cover.png"))));
+    // The viewer's full-size screenshot survives saving the cover.
+    EXPECT_EQ(page->PicTempHid->Picture().size(), shot);
     QList<FakeDialogs::Asked> saves;
     for (const FakeDialogs::Asked &asked : TestDialogs().asked)
         if (asked.kind == QLatin1String("save"))
