@@ -89,14 +89,10 @@ void ReadFont(const QString &path, const FontKeys &keys, QFont &font, uint32_t &
     const QString size = IniRead(kFont, keys.prefix + QStringLiteral("FontSize"), path);
     const double points = VbIsNumeric(size) ? VbVal(size) : keys.defaultSize;
     font.setPointSizeF(points > 0 ? points : keys.defaultSize);
-    font.setBold(false);
-    font.setItalic(false);
     const QString bold = IniRead(kFont, keys.prefix + QStringLiteral("FontBold"), path);
-    if (bold.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        font.setBold(true);
+    font.setBold(bold.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
     const QString italic = IniRead(kFont, keys.prefix + QStringLiteral("FontItalic"), path);
-    if (italic.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        font.setItalic(true);
+    font.setItalic(italic.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
     const QString colorText = IniRead(kFont, keys.prefix + QStringLiteral("FontColor"), path);
     color = VbIsNumeric(colorText) ? uint32_t(int64_t(std::nearbyint(VbVal(colorText)))) : 1u;
 }
