@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cmath>
+#include <tuple>
 
 namespace
 {
@@ -269,12 +270,12 @@ void SaveSettings(const SettingsState &state)
     for (int i = 0; i < SettingsState::kExportCount; ++i)
         IniWrite(kExport, QLatin1String(SettingsState::kExportKeys[size_t(i)]),
                  Flag(state.m_abExport[size_t(i)]), path);
-    const std::pair<QString, const QFont *> fonts[] = {
-        {QStringLiteral("V"), &state.m_fontV},
-        {QStringLiteral("H"), &state.m_fontH},
-        {QStringLiteral("LV"), &state.m_fontLV},
+    const std::tuple<QString, const QFont *, uint32_t> fonts[] = {
+        {QStringLiteral("V"), &state.m_fontV, state.g_lVFontColor},
+        {QStringLiteral("H"), &state.m_fontH, state.g_lHFontColor},
+        {QStringLiteral("LV"), &state.m_fontLV, state.g_lLVFontColor},
     };
-    for (const auto &[prefix, font] : fonts)
+    for (const auto &[prefix, font, color] : fonts)
     {
         IniWrite(kFont, prefix + QStringLiteral("FontName"), font->family(), path);
         IniWrite(kFont, prefix + QStringLiteral("FontSize"), QString::number(font->pointSizeF()),
@@ -282,12 +283,10 @@ void SaveSettings(const SettingsState &state)
         IniWrite(kFont, prefix + QStringLiteral("FontBold"), BoolText(font->bold()), path);
         IniWrite(kFont, prefix + QStringLiteral("FontItalic"), BoolText(font->italic()), path);
     }
-    IniWrite(kFont, QStringLiteral("VFontColor"),
-             QLatin1Char(' ') + QString::number(state.g_lVFontColor), path);
-    IniWrite(kFont, QStringLiteral("HFontColor"),
-             QLatin1Char(' ') + QString::number(state.g_lHFontColor), path);
-    IniWrite(kFont, QStringLiteral("LVFontColor"),
-             QLatin1Char(' ') + QString::number(state.g_lLVFontColor), path);
+    // The colours follow all the fonts, so a file without them gets them in this order.
+    for (const auto &[prefix, font, color] : fonts)
+        IniWrite(kFont, prefix + QStringLiteral("FontColor"),
+                 QLatin1Char(' ') + QString::number(color), path);
     IniWrite(kLanguage, QStringLiteral("LastLang"), state.m_sLastLang, path);
     writeGlobals(path);
 }
