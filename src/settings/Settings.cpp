@@ -105,9 +105,10 @@ void ReadColumns(SettingsState &state, const QString &path)
         SettingsState::ListColumn &column = state.m_aListColumns[size_t(n)];
         column.header = DefaultColumnHeader(n);
         column.width = DefaultColumnWidth(n);
-        if (n == 6)
+        const QString key = ColumnKey(n);
+        if (key.isEmpty())
             continue;
-        const QString value = IniRead(kList, ColumnKey(n), path);
+        const QString value = IniRead(kList, key, path);
         if (VbIsNumeric(value))
             column.width = IntVal(value);
     }
@@ -162,8 +163,9 @@ QByteArray DefaultSettingsBytes()
                          QStringLiteral("LastItem=1")};
     for (int n = 1; n <= 18; ++n)
     {
-        if (n != 6)
-            lines << ColumnKey(n) + QLatin1Char('=') + QString::number(DefaultColumnWidth(n));
+        const QString key = ColumnKey(n);
+        if (!key.isEmpty())
+            lines << key + QLatin1Char('=') + QString::number(DefaultColumnWidth(n));
     }
     lines << QStringLiteral("[EXPORT]");
     for (const char *key : SettingsState::kExportKeys)
@@ -263,9 +265,9 @@ void SaveSettings(const SettingsState &state)
     IniWrite(kPrinter, QStringLiteral("CurrentPrinter"), state.m_sCurrentPrinter, path);
     for (int n = 1; n <= 18; ++n)
     {
-        if (n != 6)
-            IniWrite(kList, ColumnKey(n), QString::number(state.m_aListColumns[size_t(n)].width),
-                     path);
+        const QString key = ColumnKey(n);
+        if (!key.isEmpty())
+            IniWrite(kList, key, QString::number(state.m_aListColumns[size_t(n)].width), path);
     }
     for (int i = 0; i < SettingsState::kExportCount; ++i)
         IniWrite(kExport, QLatin1String(SettingsState::kExportKeys[size_t(i)]),
