@@ -15,14 +15,10 @@ RecordCursor *CursorOf(CatalogState &state, int source)
     RecordCursor *cursor = source == kPictureCatalog  ? state.m_rsCatalog.get()
                            : source == kPicturePeople ? state.m_rsPeople.get()
                                                       : nullptr;
-    if (!cursor || cursor->IsEOF() || cursor->IsBOF())
-    {
-        // A record being added has no position yet but holds its fields.
-        if (cursor && cursor->EditMode() == RecordCursor::dbEditAdd)
-            return cursor;
-        return nullptr;
-    }
-    return cursor;
+    if (!cursor || !(cursor->IsEOF() || cursor->IsBOF()))
+        return cursor;
+    // A record being added has no position yet but holds its fields.
+    return cursor->EditMode() == RecordCursor::dbEditAdd ? cursor : nullptr;
 }
 
 bool IsScreenshotBox(const PictureBox &box)
