@@ -2,12 +2,16 @@
 
 #include "platform/ProfileFile.h"
 
-QString IniRead(const QString &section, const QString &key, const QString &path)
+QString IniValueOrEmpty(const std::optional<QString> &value)
 {
-    const std::optional<QString> value = ProfileFile::Read(path, section, key);
     if (!value || value->startsWith(QLatin1Char('=')))
         return QString();
     return *value;
+}
+
+QString IniRead(const QString &section, const QString &key, const QString &path)
+{
+    return IniValueOrEmpty(ProfileFile::Read(path, section, key));
 }
 
 bool IniWrite(const QString &section, const QString &key, const QString &value, const QString &path)

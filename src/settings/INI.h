@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // The settings files' read and write calls.
+
+// A stored value as the read calls give it: "" when missing or when it begins with "=".
+QString IniValueOrEmpty(const std::optional<QString> &value);
 
 // The value of `key` in `section` of the profile file `path`, read whole;
 // "" when the key or the file is missing or the value begins with "=".

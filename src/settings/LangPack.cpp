@@ -131,10 +131,7 @@ bool LangPack::Load(const QString &path)
 
 QString LangPack::Read(const QString &key) const
 {
-    const std::optional<QString> value = m_file.Value(kSection, key);
-    if (!value || value->startsWith(QLatin1Char('=')))
-        return QString();
-    return *value;
+    return IniValueOrEmpty(m_file.Value(kSection, key));
 }
 
 QString ReadLang(const QString &key, const QString &langFile)

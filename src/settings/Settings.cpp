@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cmath>
+#include <tuple>
 
 namespace
 {
@@ -89,14 +90,10 @@ void ReadFont(const QString &path, const FontKeys &keys, QFont &font, uint32_t &
     const QString size = IniRead(kFont, keys.prefix + QStringLiteral("FontSize"), path);
     const double points = VbIsNumeric(size) ? VbVal(size) : keys.defaultSize;
     font.setPointSizeF(points > 0 ? points : keys.defaultSize);
-    font.setBold(false);
-    font.setItalic(false);
     const QString bold = IniRead(kFont, keys.prefix + QStringLiteral("FontBold"), path);
-    if (bold.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        font.setBold(true);
+    font.setBold(bold.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
     const QString italic = IniRead(kFont, keys.prefix + QStringLiteral("FontItalic"), path);
-    if (italic.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        font.setItalic(true);
+    font.setItalic(italic.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
     const QString colorText = IniRead(kFont, keys.prefix + QStringLiteral("FontColor"), path);
     color = VbIsNumeric(colorText) ? uint32_t(int64_t(std::nearbyint(VbVal(colorText)))) : 1u;
 }
@@ -108,9 +105,10 @@ void ReadColumns(SettingsState &state, const QString &path)
         SettingsState::ListColumn &column = state.m_aListColumns[size_t(n)];
         column.header = DefaultColumnHeader(n);
         column.width = DefaultColumnWidth(n);
-        if (n == 6)
+        const QString key = ColumnKey(n);
+        if (key.isEmpty())
             continue;
-        const QString value = IniRead(kList, ColumnKey(n), path);
+        const QString value = IniRead(kList, key, path);
         if (VbIsNumeric(value))
             column.width = IntVal(value);
     }
@@ -165,8 +163,9 @@ QByteArray DefaultSettingsBytes()
                          QStringLiteral("LastItem=1")};
     for (int n = 1; n <= 18; ++n)
     {
-        if (n != 6)
-            lines << ColumnKey(n) + QLatin1Char('=') + QString::number(DefaultColumnWidth(n));
+        const QString key = ColumnKey(n);
+        if (!key.isEmpty())
+            lines << key + QLatin1Char('=') + QString::number(DefaultColumnWidth(n));
     }
     lines << QStringLiteral("[EXPORT]");
     for (const char *key : SettingsState::kExportKeys)
@@ -266,19 +265,19 @@ void SaveSettings(const SettingsState &state)
     IniWrite(kPrinter, QStringLiteral("CurrentPrinter"), state.m_sCurrentPrinter, path);
     for (int n = 1; n <= 18; ++n)
     {
-        if (n != 6)
-            IniWrite(kList, ColumnKey(n), QString::number(state.m_aListColumns[size_t(n)].width),
-                     path);
+        const QString key = ColumnKey(n);
+        if (!key.isEmpty())
+            IniWrite(kList, key, QString::number(state.m_aListColumns[size_t(n)].width), path);
     }
     for (int i = 0; i < SettingsState::kExportCount; ++i)
         IniWrite(kExport, QLatin1String(SettingsState::kExportKeys[size_t(i)]),
                  Flag(state.m_abExport[size_t(i)]), path);
-    const std::pair<QString, const QFont *> fonts[] = {
-        {QStringLiteral("V"), &state.m_fontV},
-        {QStringLiteral("H"), &state.m_fontH},
-        {QStringLiteral("LV"), &state.m_fontLV},
+    const std::tuple<QString, const QFont *, uint32_t> fonts[] = {
+        {QStringLiteral("V"), &state.m_fontV, state.g_lVFontColor},
+        {QStringLiteral("H"), &state.m_fontH, state.g_lHFontColor},
+        {QStringLiteral("LV"), &state.m_fontLV, state.g_lLVFontColor},
     };
-    for (const auto &[prefix, font] : fonts)
+    for (const auto &[prefix, font, color] : fonts)
     {
         IniWrite(kFont, prefix + QStringLiteral("FontName"), font->family(), path);
         IniWrite(kFont, prefix + QStringLiteral("FontSize"), QString::number(font->pointSizeF()),
@@ -286,12 +285,10 @@ void SaveSettings(const SettingsState &state)
         IniWrite(kFont, prefix + QStringLiteral("FontBold"), BoolText(font->bold()), path);
         IniWrite(kFont, prefix + QStringLiteral("FontItalic"), BoolText(font->italic()), path);
     }
-    IniWrite(kFont, QStringLiteral("VFontColor"),
-             QLatin1Char(' ') + QString::number(state.g_lVFontColor), path);
-    IniWrite(kFont, QStringLiteral("HFontColor"),
-             QLatin1Char(' ') + QString::number(state.g_lHFontColor), path);
-    IniWrite(kFont, QStringLiteral("LVFontColor"),
-             QLatin1Char(' ') + QString::number(state.g_lLVFontColor), path);
+    // The colours follow all the fonts, so a file without them gets them in this order.
+    for (const auto &[prefix, font, color] : fonts)
+        IniWrite(kFont, prefix + QStringLiteral("FontColor"),
+                 QLatin1Char(' ') + QString::number(color), path);
     IniWrite(kLanguage, QStringLiteral("LastLang"), state.m_sLastLang, path);
     writeGlobals(path);
 }

@@ -98,16 +98,19 @@ bool CompactFile(const CompactionTarget &target, QString *error)
     return true;
 }
 
+// A read-only, locked or unnamed file is never compacted.
+bool CompactRefused(const CompactionTarget &target)
+{
+    return target.readOnly || target.locked || target.path.isEmpty();
+}
+
 bool Compact(CatalogState &state, CatalogHost &host, const CompactionTarget &target,
              void (CatalogHost::*setSize)(const QString &))
 {
     if (target.readOnly || target.locked)
-    {
         ShowMessage(state, target.readOnly ? target.readOnlyMessage : target.lockedMessage,
                     kInformation);
-        return false;
-    }
-    if (target.path.isEmpty())
+    if (CompactRefused(target))
         return false;
     target.cursor.reset();
     target.database.reset();
@@ -294,7 +297,7 @@ bool ComCompact(CatalogState &state, CatalogHost &host)
                                   state.g_sCatalogPath,
                                   ProgramFile(QStringLiteral("tvkmdb.tmp")),
                                   QStringLiteral("Storage")};
-    const bool refused = target.readOnly || target.locked || target.path.isEmpty();
+    const bool refused = CompactRefused(target);
     const bool ok = Compact(state, host, target, &CatalogHost::SetLBDSize);
     if (!refused)
     {

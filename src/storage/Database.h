@@ -6,7 +6,6 @@
 
 class RecordCursor;
 class SqliteConnection;
-struct sqlite3;
 
 // An open catalogue or people database file: DAO's database object over SQLite.
 class Database

@@ -15,14 +15,10 @@ RecordCursor *CursorOf(CatalogState &state, int source)
     RecordCursor *cursor = source == kPictureCatalog  ? state.m_rsCatalog.get()
                            : source == kPicturePeople ? state.m_rsPeople.get()
                                                       : nullptr;
-    if (!cursor || cursor->IsEOF() || cursor->IsBOF())
-    {
-        // A record being added has no position yet but holds its fields.
-        if (cursor && cursor->EditMode() == RecordCursor::dbEditAdd)
-            return cursor;
-        return nullptr;
-    }
-    return cursor;
+    if (!cursor || !(cursor->IsEOF() || cursor->IsBOF()))
+        return cursor;
+    // A record being added has no position yet but holds its fields.
+    return cursor->EditMode() == RecordCursor::dbEditAdd ? cursor : nullptr;
 }
 
 bool IsScreenshotBox(const PictureBox &box)
@@ -96,20 +92,13 @@ bool StorePictureField(PictureFieldHost &host, PictureBox &box, int target, int 
 bool ShowPictureField(PictureFieldHost &host, PictureBox &box, int source, int column)
 {
     CatalogState &state = host.state;
-    const bool cover = source == kPictureCatalog && box.objectName() == QLatin1String("PicFaceV");
-    if (cover)
-        host.m_bNoCover = false;
-    if (source == kPicturePeople)
-        state.m_bNoFoto = false;
     const QByteArray bytes = ColumnBytes(CursorOf(state, source), column);
+    if (source == kPictureCatalog && box.objectName() == QLatin1String("PicFaceV"))
+        host.m_bNoCover = bytes.isEmpty();
+    if (source == kPicturePeople)
+        state.m_bNoFoto = bytes.isEmpty();
     if (bytes.isEmpty())
-    {
-        if (cover)
-            host.m_bNoCover = true;
-        if (source == kPicturePeople)
-            state.m_bNoFoto = true;
         return false;
-    }
     if (!DecodeJpegBuffer(state.m_cDecodedImage, bytes))
         return false;
     const QImage &image = state.m_cDecodedImage;
