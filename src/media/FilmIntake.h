@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/AviWalk.h" // RoundHalfEven
+#include "platform/Rounding.h"
 
 #include <QString>
 #include <cstdint>
