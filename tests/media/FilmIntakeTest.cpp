@@ -40,7 +40,9 @@ TEST(FilmIntake, PreviewSizeFollowsTheFrame)
         {480, 640, 168},  // portrait counts as 1.333
         {640, 0, 168},    // no height: 1.333
         {640, 272, 95},   // 2.35:1
-        {320, 240, 168},  {640, 360, 126}, {100, 100, 224},
+        {320, 240, 168},  {640, 360, 126},
+        {100, 100, 224},  {512, 104, 46}, // 224 * 104 / 512 = 45.5: halves go to the even neighbour
+        {512, 248, 108},                  // 108.5
     };
     for (const auto &c : cases)
         EXPECT_EQ(PreviewHeightOf(AspectOf(c.width, c.height)), c.previewHeight)
