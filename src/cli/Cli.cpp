@@ -15,12 +15,6 @@ int RunVersion(int, char **)
     return 0;
 }
 
-// RunFrameVerb reads main's arguments, with the verb at argv[1].
-int RunFrame(int argc, char **argv)
-{
-    return RunFrameVerb(argc + 1, argv - 1);
-}
-
 struct CliVerb
 {
     const char *name;
@@ -32,7 +26,7 @@ struct CliVerb
 const CliVerb kVerbs[] = {
     {"--version", RunVersion},
     {"info", RunInfo},
-    {"frame", RunFrame},
+    {"frame", RunFrameVerb},
 };
 } // namespace
 

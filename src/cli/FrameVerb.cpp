@@ -107,7 +107,7 @@ int FrameVerb(const QStringList &args, FILE *err)
 int RunFrameVerb(int argc, char **argv)
 {
     QStringList args;
-    for (int i = 2; i < argc; ++i)
+    for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
     return FrameVerb(args, stderr);
 }
