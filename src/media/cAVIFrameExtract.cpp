@@ -24,12 +24,9 @@ QString cAVIFrameExtract::filename() const
 
 void cAVIFrameExtract::setFilename(const QString &path)
 {
-    if (path.isEmpty())
-    {
-        CloseVideo();
-        return;
-    }
     CloseVideo();
+    if (path.isEmpty())
+        return;
     m_sFilename = path;
     OpenVideo();
 }
