@@ -4,6 +4,8 @@
 #include "cli/FrameVerb.h"
 #include "cli/InfoVerb.h"
 
+#include <QFile>
+
 #include <cstdio>
 #include <cstring>
 
@@ -40,4 +42,12 @@ int RunCli(int argc, char **argv)
             return verb.run(argc - 1, argv + 1);
     }
     return -1;
+}
+
+QStringList VerbArguments(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QFile::decodeName(argv[i]);
+    return args;
 }
