@@ -1,5 +1,7 @@
 #include "media/FilmIntake.h"
 
+#include "platform/Rounding.h"
+
 int64_t LenientWholeNumber(const QString &text)
 {
     int i = 0;

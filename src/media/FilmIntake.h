@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/PreviewGeometry.h"
-#include "platform/Rounding.h"
 
 #include <QString>
 #include <cstdint>
