@@ -4,6 +4,8 @@
 #include "cli/FrameVerb.h"
 #include "cli/InfoVerb.h"
 
+#include <QFile>
+
 #include <cstdio>
 #include <cstring>
 
@@ -13,12 +15,6 @@ int RunVersion(int, char **)
 {
     std::printf("V %d.%d.%d beta\n", TVK_VERSION_MAJOR, TVK_VERSION_MINOR, TVK_VERSION_REVISION);
     return 0;
-}
-
-// RunFrameVerb reads main's arguments, with the verb at argv[1].
-int RunFrame(int argc, char **argv)
-{
-    return RunFrameVerb(argc + 1, argv - 1);
 }
 
 struct CliVerb
@@ -32,7 +28,7 @@ struct CliVerb
 const CliVerb kVerbs[] = {
     {"--version", RunVersion},
     {"info", RunInfo},
-    {"frame", RunFrame},
+    {"frame", RunFrameVerb},
 };
 } // namespace
 
@@ -46,4 +42,12 @@ int RunCli(int argc, char **argv)
             return verb.run(argc - 1, argv + 1);
     }
     return -1;
+}
+
+QStringList VerbArguments(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QFile::decodeName(argv[i]);
+    return args;
 }

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QStringList>
+
 // The command-line verbs of `tvk` (info, frame). Returns the exit status, or
 // -1 when argv names no verb and the window program should start.
 int RunCli(int argc, char **argv);
+
+// A verb's arguments after the verb itself (argv[0]), as file names decode them.
+QStringList VerbArguments(int argc, char **argv);

@@ -1,9 +1,8 @@
 #include "cli/FrameVerb.h"
 
+#include "cli/Cli.h"
 #include "media/FrameDib.h"
 #include "platform/VideoDecoder.h"
-
-#include <QFile>
 
 namespace
 {
@@ -106,8 +105,5 @@ int FrameVerb(const QStringList &args, FILE *err)
 
 int RunFrameVerb(int argc, char **argv)
 {
-    QStringList args;
-    for (int i = 2; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
-    return FrameVerb(args, stderr);
+    return FrameVerb(VerbArguments(argc, argv), stderr);
 }

@@ -9,5 +9,5 @@
 // messages go to `err`. Returns 0, 1 when the frame could not be had or
 // written, 2 for a wrong command line.
 int FrameVerb(const QStringList &args, FILE *err);
-// The same from main's arguments (argv[1] is "frame").
+// The same from the arguments from the verb on (argv[0] is "frame").
 int RunFrameVerb(int argc, char **argv);

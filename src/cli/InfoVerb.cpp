@@ -1,11 +1,10 @@
 #include "cli/InfoVerb.h"
 
+#include "cli/Cli.h"
 #include "cli/JsonText.h"
 #include "media/CodecNames.h"
 #include "media/TechnicalTexts.h"
 #include "media/clsAVIInfo.h"
-
-#include <QFile>
 
 #include <cstdio>
 #include <utility>
@@ -204,12 +203,9 @@ int RunInfo(const QStringList &args, QByteArray &out, QByteArray &err)
 
 int RunInfo(int argc, char **argv)
 {
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QFile::decodeName(argv[i]);
     QByteArray out;
     QByteArray err;
-    const int status = RunInfo(args, out, err);
+    const int status = RunInfo(VerbArguments(argc, argv), out, err);
     std::fwrite(out.constData(), 1, static_cast<size_t>(out.size()), stdout);
     std::fwrite(err.constData(), 1, static_cast<size_t>(err.size()), stderr);
     return status;

@@ -2,11 +2,11 @@
 
 #include "media/CodecNames.h"
 #include "media/FourCC.h"
+#include "platform/Rounding.h"
 
 #include <QStringDecoder>
 
 #include <array>
-#include <cmath>
 #include <cstring>
 
 namespace
@@ -277,16 +277,6 @@ AviWalkResult WalkAvi(AviByteSource &source, const QString &path, AviInfoValues 
 {
     values = AviInfoValues();
     return Walker(source, values).Run(path);
-}
-
-qint64 RoundHalfEven(double value)
-{
-    const double down = std::floor(value);
-    const double rest = value - down;
-    double result = down;
-    if (rest > 0.5 || (rest == 0.5 && std::fmod(down, 2.0) != 0.0))
-        result = down + 1.0;
-    return static_cast<qint64>(result);
 }
 
 QString ChannelsText(int channels)

@@ -62,9 +62,6 @@ QString AviReadErrorText(AviReadError error);
 // Walks `source` and fills `values` (cleared first). `path` becomes `filename`.
 AviWalkResult WalkAvi(AviByteSource &source, const QString &path, AviInfoValues &values);
 
-// Nearest whole number, halves to the even neighbour.
-qint64 RoundHalfEven(double value);
-
 // "Mono", "Stereo" or the count followed by "Ch".
 QString ChannelsText(int channels);
 

@@ -1,6 +1,6 @@
 #include "media/FilmIntake.h"
 
-#include <cmath>
+#include "platform/Rounding.h"
 
 int64_t LenientWholeNumber(const QString &text)
 {
@@ -33,21 +33,6 @@ int64_t LenientWholeNumber(const QString &text)
         return 0;
     // Rounding down: -2.5 is -3.
     return negative ? -whole - (fraction ? 1 : 0) : whole;
-}
-
-float AspectOf(int32_t width, int32_t height)
-{
-    if (height <= 0)
-        return kTallAspect;
-    const float aspect = float(width) / float(height);
-    return aspect < 1.0f ? kTallAspect : aspect;
-}
-
-int PreviewHeightOf(float aspect)
-{
-    if (!(aspect >= 1.0f))
-        aspect = kTallAspect;
-    return int(RoundHalfEven(double(kPreviewWidth) / double(aspect)));
 }
 
 CoarseSliderSetup CoarseSliderFor(int32_t frameCount)

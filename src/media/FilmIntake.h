@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/AviWalk.h" // RoundHalfEven
+#include "platform/PreviewGeometry.h"
 
 #include <QString>
 #include <cstdint>
@@ -12,17 +12,18 @@
 // Leading number of a text the lenient way ("12abc" is 12, "abc" is 0), rounded down.
 int64_t LenientWholeNumber(const QString &text);
 
-// Width of the preview and of every screenshot shown in the editor.
-constexpr int kPreviewWidth = 224;
-// Aspect used for tall frames and for frames whose height is unknown.
-constexpr float kTallAspect = 1.333f;
 // Fine slider reach either side of the coarse position.
 constexpr int32_t kFineReach = 1000;
 
-// Width / height, 1.333 for a frame taller than wide or with no height.
-float AspectOf(int32_t width, int32_t height);
-// 224 / aspect rounded, the aspect first raised to 1.333 when below 1.
-int PreviewHeightOf(float aspect);
+// The editor's names for the shared preview geometry.
+inline float AspectOf(int32_t width, int32_t height)
+{
+    return PreviewAspect(width, height);
+}
+inline int PreviewHeightOf(float aspect)
+{
+    return PreviewHeight(aspect);
+}
 
 struct SliderRange
 {

@@ -1,6 +1,6 @@
 #include "media/ScreenshotPicker.h"
 
-#include "media/FilmIntake.h"
+#include "platform/Rounding.h"
 
 #include <chrono>
 

@@ -24,12 +24,9 @@ QString cAVIFrameExtract::filename() const
 
 void cAVIFrameExtract::setFilename(const QString &path)
 {
-    if (path.isEmpty())
-    {
-        CloseVideo();
-        return;
-    }
     CloseVideo();
+    if (path.isEmpty())
+        return;
     m_sFilename = path;
     OpenVideo();
 }
@@ -88,23 +85,34 @@ QImage cAVIFrameExtract::FrameImage(int32_t frame)
     return Picture(frame);
 }
 
-void cAVIFrameExtract::DrawFrame(QPainter &target, int32_t frame, int x, int y, int width,
-                                 int height, bool /*transparent*/)
+namespace
 {
-    const QImage image = Picture(frame);
-    if (image.isNull())
-        return;
-    const int w = width == -1 ? image.width() : width;
-    const int h = height == -1 ? image.height() : height;
-    if (w == image.width() && h == image.height())
+// -1 for a side is the image's own size.
+QSize DrawSize(const QImage &image, int width, int height)
+{
+    return QSize(width == -1 ? image.width() : width, height == -1 ? image.height() : height);
+}
+
+void DrawScaled(QPainter &target, const QImage &image, int x, int y, QSize size)
+{
+    if (size == image.size())
     {
         target.drawImage(QPoint(x, y), image);
         return;
     }
     target.save();
     target.setRenderHint(QPainter::SmoothPixmapTransform);
-    target.drawImage(QRect(x, y, w, h), image);
+    target.drawImage(QRect(QPoint(x, y), size), image);
     target.restore();
+}
+} // namespace
+
+void cAVIFrameExtract::DrawFrame(QPainter &target, int32_t frame, int x, int y, int width,
+                                 int height, bool /*transparent*/)
+{
+    const QImage image = Picture(frame);
+    if (!image.isNull())
+        DrawScaled(target, image, x, y, DrawSize(image, width, height));
 }
 
 void cAVIFrameExtract::DrawFrame(QImage &target, int32_t frame, int x, int y, int width, int height,
@@ -121,11 +129,10 @@ QImage cAVIFrameExtract::FramePicture(int32_t frame, int width, int height, int3
     const QImage image = Picture(frame);
     if (image.isNull())
         return {};
-    const int w = width == -1 ? image.width() : width;
-    const int h = height == -1 ? image.height() : height;
-    if (w <= 0 || h <= 0)
+    const QSize size = DrawSize(image, width, height);
+    if (size.width() <= 0 || size.height() <= 0)
         return {};
-    QImage picture(w, h, QImage::Format_RGB32);
+    QImage picture(size, QImage::Format_RGB32);
     if (picture.isNull())
         return {};
     // -1 asks for no fill; the frame covers the picture, black only keeps it defined.
@@ -134,7 +141,9 @@ QImage cAVIFrameExtract::FramePicture(int32_t frame, int width, int height, int3
     else
         picture.fill(
             QColor(backColour & 0xFF, (backColour >> 8) & 0xFF, (backColour >> 16) & 0xFF));
-    DrawFrame(picture, frame, 0, 0, w, h);
+    QPainter painter(&picture);
+    DrawScaled(painter, image, 0, 0, size);
+    painter.end();
     return picture;
 }
 

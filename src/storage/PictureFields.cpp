@@ -5,8 +5,6 @@
 #include "storage/CatalogState.h"
 #include "storage/RecordCursor.h"
 
-#include <cmath>
-
 namespace
 {
 
@@ -54,24 +52,9 @@ void ShowScreenshot(PictureFieldHost &host, PictureBox &box, const QImage &image
 
 } // namespace
 
-float PreviewAspect(int width, int height)
-{
-    if (width <= 0 || height <= 0)
-        return 1.333f;
-    const float aspect = float(double(width) / double(height));
-    return aspect < 1.0f ? 1.333f : aspect;
-}
-
-int16_t PreviewHeight(float aspect)
-{
-    const float height = 224.0f / aspect;
-    // The default rounding mode sends halves to the even neighbour.
-    return int16_t(std::nearbyint(height));
-}
-
 void SetPreviewGeometry(CatalogState &state, int width, int height)
 {
-    state.g_iPreviewW = 224;
+    state.g_iPreviewW = kPreviewWidth;
     state.g_sngAspect = PreviewAspect(width, height);
     state.g_iPreviewH = PreviewHeight(state.g_sngAspect);
 }

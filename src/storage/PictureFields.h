@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PreviewGeometry.h"
+
 #include <cstdint>
 
 class PictureBox;
@@ -43,9 +45,5 @@ bool ShowPictureField(PictureFieldHost &host, PictureBox &box, int source, int c
 // empty column leaves the image as it was; a failure leaves it null.
 bool DecodePictureField(PictureFieldHost &host, int source, int column);
 
-// Preview geometry: aspect = width / height, 1.333 when below 1.
-float PreviewAspect(int width, int height);
-// 224 / aspect, rounded to the nearest whole number, halves to even.
-int16_t PreviewHeight(float aspect);
 // Sets g_iPreviewW, g_sngAspect and g_iPreviewH for a picture of width x height.
 void SetPreviewGeometry(CatalogState &state, int width, int height);

@@ -2,19 +2,6 @@
 
 #include <gtest/gtest.h>
 
-TEST(FilmIntake, RoundsHalvesToEven)
-{
-    const struct
-    {
-        double value;
-        int64_t rounded;
-    } cases[] = {{0.5, 0},  {1.5, 2},    {2.5, 2},
-                 {3.5, 4},  {2.4999, 2}, {9.99, 10},
-                 {-0.5, 0}, {-1.5, -2},  {1e10 + 0.5, 10000000000}};
-    for (const auto &c : cases)
-        EXPECT_EQ(RoundHalfEven(c.value), c.rounded) << c.value;
-}
-
 TEST(FilmIntake, ReadsNumbersLeniently)
 {
     const struct
@@ -40,7 +27,9 @@ TEST(FilmIntake, PreviewSizeFollowsTheFrame)
         {480, 640, 168},  // portrait counts as 1.333
         {640, 0, 168},    // no height: 1.333
         {640, 272, 95},   // 2.35:1
-        {320, 240, 168},  {640, 360, 126}, {100, 100, 224},
+        {320, 240, 168},  {640, 360, 126},
+        {100, 100, 224},  {512, 104, 46}, // 224 * 104 / 512 = 45.5: halves go to the even neighbour
+        {512, 248, 108},                  // 108.5
     };
     for (const auto &c : cases)
         EXPECT_EQ(PreviewHeightOf(AspectOf(c.width, c.height)), c.previewHeight)

@@ -2,6 +2,7 @@
 #include "media/FourCC.h"
 #include "media/TechnicalTexts.h"
 #include "media/clsAVIInfo.h"
+#include "platform/Rounding.h"
 
 #include <QDir>
 #include <QFile>

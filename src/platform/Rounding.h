@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Nearest whole number, halves to the even neighbour.
+qint64 RoundHalfEven(double value);
