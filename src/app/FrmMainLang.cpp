@@ -3,6 +3,7 @@
 
 #include "app/Hourglass.h"
 #include "app/SettingsPage.h"
+#include "platform/AtomicFile.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "settings/LangPack.h"
@@ -62,23 +63,31 @@ void FrmMain::ComLangOk()
 // register, as an installation carries them.
 void FrmMain::PrepareFirstStart()
 {
+    QStringList failures;
     for (const char *name : {"rus.lng", "eng.lng", "read.me"})
     {
         const QString target = ProgramFile(QLatin1String(name));
-        const QString source = QStringLiteral(":/res/") + QLatin1String(name);
-        if (!QFileInfo::exists(target) && QFileInfo::exists(source))
-        {
-            QFile::copy(source, target);
-            QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner);
-        }
+        QFile source(QStringLiteral(":/res/") + QLatin1String(name));
+        if (QFileInfo::exists(target) || !source.open(QIODevice::ReadOnly))
+            continue;
+        const Status written = WriteFileAtomically(target, source.readAll());
+        if (!written)
+            failures << written.error;
     }
-    if (QFileInfo::exists(ProgramFile(QStringLiteral("global.ini"))))
-        return;
-    WriteDefaultSettings(QStringLiteral("global.ini"));
-    const QString catalog = ProgramFile(QStringLiteral("tvk.mdb"));
-    if (!QFileInfo::exists(catalog))
-        CreateEmptyCatalog(catalog);
-    const QString people = ProgramFile(QStringLiteral("people.mdb"));
-    if (!QFileInfo::exists(people))
-        WriteTemplate(kPeopleTemplate, people);
+    if (!QFileInfo::exists(ProgramFile(QStringLiteral("global.ini"))))
+    {
+        QString error;
+        if (!WriteDefaultSettings(QStringLiteral("global.ini"), &error))
+            failures << error;
+        const QString catalog = ProgramFile(QStringLiteral("tvk.mdb"));
+        if (!QFileInfo::exists(catalog) && !WriteTemplate(kCatalogTemplate, catalog, &error))
+            failures << error;
+        const QString people = ProgramFile(QStringLiteral("people.mdb"));
+        if (!QFileInfo::exists(people) && !WriteTemplate(kPeopleTemplate, people, &error))
+            failures << error;
+    }
+    // Nothing else tells the user why the program starts without its files.
+    if (!failures.isEmpty())
+        TheDialogs().MsgBox(failures.join(QLatin1Char('\n')),
+                            Dialogs::vbOKOnly | Dialogs::vbCritical);
 }

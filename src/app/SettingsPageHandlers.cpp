@@ -197,7 +197,13 @@ void SettingsPage::ComOptSave_Click()
                     Twips::ToTwipsX(list->header()->sectionSize(n - 1));
         }
     }
-    SaveSettings(m_state);
+    const Status saved = SaveSettings(m_state);
+    if (!saved)
+    {
+        // The page stays unsaved, so leaving it still asks.
+        TheDialogs().MsgBox(saved.error, Dialogs::vbOKOnly | Dialogs::vbCritical);
+        return;
+    }
     m_state.m_bSettingsSaved = true;
 }
 

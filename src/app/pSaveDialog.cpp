@@ -1,8 +1,10 @@
 #include "app/pSaveDialog.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Jpeg.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -27,19 +29,45 @@ PictureEnding PictureEndingOf(const QString &path)
     return PictureEnding::Other;
 }
 
-bool SavePictureByEnding(const QImage &picture, const QString &path, int32_t jpegQuality)
+bool SavePictureByEnding(const QImage &picture, const QString &path, int32_t jpegQuality,
+                         QString *error)
 {
-    if (picture.isNull())
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
         return false;
+    };
+    if (picture.isNull())
+        return fail(QString());
     switch (PictureEndingOf(path))
     {
     case PictureEnding::Bmp:
-        return picture.convertToFormat(QImage::Format_RGB888).save(path, "BMP");
-    case PictureEnding::Jpg:
-        return EncodeJpegFile(picture, path, jpegQuality);
-    default:
-        return false;
+    {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!picture.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP"))
+            return fail(QStringLiteral("Cannot encode the picture as BMP"));
+        const Status status = WriteFileAtomically(path, bytes);
+        return status || fail(status.error);
     }
+    case PictureEnding::Jpg:
+    {
+        JpegError jpeg;
+        return EncodeJpegFile(picture, path, jpegQuality, &jpeg) || fail(jpeg.description);
+    }
+    default:
+        return fail(QString());
+    }
+}
+
+bool SavePictureReported(const QImage &picture, const QString &path, int32_t jpegQuality)
+{
+    QString error;
+    if (SavePictureByEnding(picture, path, jpegQuality, &error) || error.isEmpty())
+        return error.isEmpty();
+    TheDialogs().MsgBox(error, Dialogs::vbOKOnly | Dialogs::vbCritical);
+    return false;
 }
 
 void CopyPictureToClipboard(const QImage &picture)

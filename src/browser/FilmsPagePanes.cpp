@@ -279,7 +279,7 @@ void FilmsPage::mnuSaveFace_Click()
         return;
     // PicTempHid keeps the full-size screenshot the viewer opens, so the cover
     // is written straight from the decoded picture.
-    SavePictureByEnding(s.m_cDecodedImage, path, s.g_lJpegQuality);
+    SavePictureReported(s.m_cDecodedImage, path, s.g_lJpegQuality);
     s.m_cDecodedImage = QImage();
 }
 

@@ -1,8 +1,8 @@
 #include "media/FrameDib.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Jpeg.h"
 
-#include <QSaveFile>
 #include <QtEndian>
 #include <cstring>
 
@@ -170,12 +170,6 @@ bool SaveFrameFile(const QByteArray &dib, const QString &path, int quality, QStr
             return fail(jpegError.description);
         return true;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    if (file.write(BmpFileFromDib(dib)) != kBmpFileHeaderSize + dib.size())
-        return fail(file.errorString());
-    if (!file.commit())
-        return fail(file.errorString());
-    return true;
+    const Status status = WriteFileAtomically(path, BmpFileFromDib(dib));
+    return status || fail(status.error);
 }

@@ -1,13 +1,10 @@
 #include "platform/Jpeg.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include "platform/AtomicFile.h"
+
 #include <algorithm>
 #include <climits>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <turbojpeg.h>
 
 namespace
@@ -111,33 +108,11 @@ bool Compress(TjHandle &handle, const QImage &image, int quality, QByteArray &ou
     return ok || Fail(error, QStringLiteral("Failed to save to JPG ") + failure);
 }
 
-// Gives the replacing file the owner, permissions and times the old one had.
-void RestoreAttributes(const QByteArray &path, const struct stat &old)
-{
-    if (chown(path.constData(), old.st_uid, old.st_gid) != 0)
-    {
-        // Only root may give a file away; the new file then stays ours.
-    }
-    chmod(path.constData(), old.st_mode & 07777);
-    const timespec times[2] = {old.st_atim, old.st_mtim};
-    utimensat(AT_FDCWD, path.constData(), times, 0);
-}
-
 bool WriteReplacing(const QString &path, const QByteArray &bytes, JpegError *error)
 {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat old = {};
-    const bool existed = stat(native.constData(), &old) == 0;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    {
-        return Fail(error, QStringLiteral("Failed to save to JPG ") +
-                               QString::number(int(file.error())) + QStringLiteral(" (") +
-                               file.errorString() + QLatin1Char(')'));
-    }
-    if (existed)
-        RestoreAttributes(native, old);
-    return true;
+    // Over an existing file the new one keeps its owner, permissions and times.
+    const Status status = WriteFileAtomically(path, bytes, true);
+    return status || Fail(error, QStringLiteral("Failed to save to JPG ") + status.error);
 }
 
 bool Decompress(tjhandle handle, const uchar *bytes, unsigned long length, QImage &image,

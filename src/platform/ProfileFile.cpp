@@ -1,9 +1,9 @@
 #include "platform/ProfileFile.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/WindowsText.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace
 {
@@ -64,25 +64,10 @@ bool ProfileFile::Load(const QString &path, QString *error)
 
 bool ProfileFile::Save(const QString &path, QString *error) const
 {
-    auto fail = [error](const QString &text) {
-        if (error)
-            *error = text;
-        return false;
-    };
-    // QSaveFile refuses a read-only file and leaves the old one in place on any failure.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    const QByteArray bytes = EncodeWindowsText(Text());
-    if (file.write(bytes) != bytes.size())
-    {
-        const QString text = file.errorString();
-        file.cancelWriting();
-        return fail(text);
-    }
-    if (!file.commit())
-        return fail(file.errorString());
-    return true;
+    const Status status = WriteFileAtomically(path, EncodeWindowsText(Text()));
+    if (!status && error)
+        *error = status.error;
+    return status.IsOk();
 }
 
 void ProfileFile::SetText(const QString &text)

@@ -1,5 +1,6 @@
 #include "settings/LangPack.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/MainMod.h"
 #include "platform/WindowsText.h"
 #include "settings/INI.h"
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
-#include <QSaveFile>
 
 namespace
 {
@@ -204,9 +204,5 @@ bool WriteControlsList(QWidget *root, const QString &path)
     QString text;
     for (const QString &name : MenuNames(root))
         text += name + QStringLiteral("\r\n");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(EncodeWindowsText(text));
-    return file.commit();
+    return WriteFileAtomically(path, EncodeWindowsText(text)).IsOk();
 }

@@ -1,14 +1,16 @@
 #include "settings/Settings.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/MainMod.h"
+#include "platform/ProfileFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WindowsText.h"
 #include "settings/INI.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
+#include <functional>
 #include <tuple>
 
 namespace
@@ -139,6 +141,26 @@ void ReadLanguages(SettingsState &state, const QString &path)
     }
 }
 
+// Sets the values into the profile file at `path` (the default file when it is
+// missing) and writes it once, whole; an unchanged file is not rewritten.
+Status UpdateProfile(const QString &path, const std::function<void(ProfileFile &)> &set)
+{
+    ProfileFile profile;
+    QString error;
+    const bool exists = QFileInfo::exists(path);
+    if (!exists)
+        profile.SetText(DecodeWindowsText(DefaultSettingsBytes()));
+    else if (!profile.Load(path, &error))
+        return Status::Error(QDir::toNativeSeparators(path) + QStringLiteral(": ") + error);
+    const QStringList before = profile.Lines();
+    set(profile);
+    if (exists && profile.Lines() == before)
+        return Status::Ok();
+    if (!profile.Save(path, &error))
+        return Status::Error(error);
+    return Status::Ok();
+}
+
 } // namespace
 
 QString DefaultColumnHeader(int n)
@@ -191,13 +213,12 @@ QByteArray DefaultSettingsBytes()
     return EncodeWindowsText(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
-bool WriteDefaultSettings(const QString &fileName)
+bool WriteDefaultSettings(const QString &fileName, QString *error)
 {
-    QSaveFile file(ProgramFile(fileName));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(DefaultSettingsBytes());
-    return file.commit();
+    const Status status = WriteFileAtomically(ProgramFile(fileName), DefaultSettingsBytes());
+    if (!status && error)
+        *error = status.error;
+    return status.IsOk();
 }
 
 void ReadSettings(SettingsState &state, const QString &name, SettingsHost *host)
@@ -241,56 +262,73 @@ void ReadSettings(SettingsState &state, const QString &name, SettingsHost *host)
         ReadSettings(state, FileNameOf(state.g_sCatalogPath), host);
 }
 
-void SaveSettings(const SettingsState &state)
+Status SaveSettings(const SettingsState &state)
 {
-    const QString global = ProgramFile(QStringLiteral("global.ini"));
-    if (!QFileInfo::exists(global))
-        WriteDefaultSettings(QStringLiteral("global.ini"));
+    QString refused;
+    auto set = [&refused](ProfileFile &profile, const QString &section, const QString &key,
+                          const QString &value) {
+        if (!profile.SetValue(section, key, value))
+            refused = QStringLiteral("%1=%2: a settings value cannot hold a line break")
+                          .arg(key, value.simplified());
+    };
     const QString lastBD = state.g_sCatalogPath;
-    auto writeGlobals = [&](const QString &path) {
-        IniWrite(kGlobal, QStringLiteral("LoadLastBD"), Flag(state.m_bLoadLastBD), path);
+    auto writeGlobals = [&](ProfileFile &profile) {
+        set(profile, kGlobal, QStringLiteral("LoadLastBD"), Flag(state.m_bLoadLastBD));
         // The path is empty only while no catalogue could be opened (a file on a
         // drive not plugged in): saving other settings then must not forget it.
         if (!lastBD.isEmpty())
-            IniWrite(kGlobal, QStringLiteral("LastBD"), lastBD, path);
-        IniWrite(kGlobal, QStringLiteral("QJPG"), state.m_sQJPG, path);
-        IniWrite(kGlobal, QStringLiteral("SaveBigPix"), Flag(state.m_bSaveBigPix), path);
+            set(profile, kGlobal, QStringLiteral("LastBD"), lastBD);
+        set(profile, kGlobal, QStringLiteral("QJPG"), state.m_sQJPG);
+        set(profile, kGlobal, QStringLiteral("SaveBigPix"), Flag(state.m_bSaveBigPix));
     };
-    writeGlobals(global);
+    auto writeOwn = [&](ProfileFile &profile) {
+        set(profile, kCD, QStringLiteral("CDdrive"), state.m_sCDdrive);
+        set(profile, kPrinter, QStringLiteral("CurrentPrinter"), state.m_sCurrentPrinter);
+        for (int n = 1; n <= 18; ++n)
+        {
+            const QString key = ColumnKey(n);
+            if (!key.isEmpty())
+                set(profile, kList, key, QString::number(state.m_aListColumns[size_t(n)].width));
+        }
+        for (int i = 0; i < SettingsState::kExportCount; ++i)
+            set(profile, kExport, QLatin1String(SettingsState::kExportKeys[size_t(i)]),
+                Flag(state.m_abExport[size_t(i)]));
+        const std::tuple<QString, const QFont *, uint32_t> fonts[] = {
+            {QStringLiteral("V"), &state.m_fontV, state.g_lVFontColor},
+            {QStringLiteral("H"), &state.m_fontH, state.g_lHFontColor},
+            {QStringLiteral("LV"), &state.m_fontLV, state.g_lLVFontColor},
+        };
+        for (const auto &[prefix, font, color] : fonts)
+        {
+            set(profile, kFont, prefix + QStringLiteral("FontName"), font->family());
+            set(profile, kFont, prefix + QStringLiteral("FontSize"),
+                QString::number(font->pointSizeF()));
+            set(profile, kFont, prefix + QStringLiteral("FontBold"), BoolText(font->bold()));
+            set(profile, kFont, prefix + QStringLiteral("FontItalic"), BoolText(font->italic()));
+        }
+        // The colours follow all the fonts, so a file without them gets them in this order.
+        for (const auto &[prefix, font, color] : fonts)
+            set(profile, kFont, prefix + QStringLiteral("FontColor"),
+                QLatin1Char(' ') + QString::number(color));
+        set(profile, kLanguage, QStringLiteral("LastLang"), state.m_sLastLang);
+        writeGlobals(profile);
+    };
 
-    const QString path = ProgramFile(state.g_sIniName);
-    if (!QFileInfo::exists(path))
-        WriteDefaultSettings(state.g_sIniName);
-    IniWrite(kCD, QStringLiteral("CDdrive"), state.m_sCDdrive, path);
-    IniWrite(kPrinter, QStringLiteral("CurrentPrinter"), state.m_sCurrentPrinter, path);
-    for (int n = 1; n <= 18; ++n)
+    const QString global = ProgramFile(QStringLiteral("global.ini"));
+    const QString own = ProgramFile(state.g_sIniName);
+    Status status;
+    if (QDir::cleanPath(own) == QDir::cleanPath(global))
+        status = UpdateProfile(own, writeOwn);
+    else
     {
-        const QString key = ColumnKey(n);
-        if (!key.isEmpty())
-            IniWrite(kList, key, QString::number(state.m_aListColumns[size_t(n)].width), path);
+        status = UpdateProfile(global, writeGlobals);
+        const Status second = UpdateProfile(own, writeOwn);
+        if (status)
+            status = second;
     }
-    for (int i = 0; i < SettingsState::kExportCount; ++i)
-        IniWrite(kExport, QLatin1String(SettingsState::kExportKeys[size_t(i)]),
-                 Flag(state.m_abExport[size_t(i)]), path);
-    const std::tuple<QString, const QFont *, uint32_t> fonts[] = {
-        {QStringLiteral("V"), &state.m_fontV, state.g_lVFontColor},
-        {QStringLiteral("H"), &state.m_fontH, state.g_lHFontColor},
-        {QStringLiteral("LV"), &state.m_fontLV, state.g_lLVFontColor},
-    };
-    for (const auto &[prefix, font, color] : fonts)
-    {
-        IniWrite(kFont, prefix + QStringLiteral("FontName"), font->family(), path);
-        IniWrite(kFont, prefix + QStringLiteral("FontSize"), QString::number(font->pointSizeF()),
-                 path);
-        IniWrite(kFont, prefix + QStringLiteral("FontBold"), BoolText(font->bold()), path);
-        IniWrite(kFont, prefix + QStringLiteral("FontItalic"), BoolText(font->italic()), path);
-    }
-    // The colours follow all the fonts, so a file without them gets them in this order.
-    for (const auto &[prefix, font, color] : fonts)
-        IniWrite(kFont, prefix + QStringLiteral("FontColor"),
-                 QLatin1Char(' ') + QString::number(color), path);
-    IniWrite(kLanguage, QStringLiteral("LastLang"), state.m_sLastLang, path);
-    writeGlobals(path);
+    if (status && !refused.isEmpty())
+        return Status::Error(refused);
+    return status;
 }
 
 QString FontDescription(const QFont &font)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Status.h"
 #include "settings/SettingsState.h"
 
 #include <QByteArray>
@@ -22,13 +23,16 @@ void ReadSettings(SettingsState &state, const QString &name, SettingsHost *host)
 
 // The default settings file: 79 lines, windows-1251, CR LF.
 QByteArray DefaultSettingsBytes();
-// Writes the default file as program folder + "/" + fileName.
-bool WriteDefaultSettings(const QString &fileName);
+// Writes the default file as program folder + "/" + fileName; on failure the
+// reason goes to `error`.
+bool WriteDefaultSettings(const QString &fileName, QString *error = nullptr);
 
-// The Save button's writes: global.ini first, then the settings file in use.
-// Write errors are ignored, as the user cannot act on them here. With no
-// catalogue open (an empty path) LastBD keeps the catalogue recorded before.
-void SaveSettings(const SettingsState &state);
+// The Save button's writes: global.ini first, then the settings file in use,
+// each written once and whole (a missing one starts from the defaults). A file
+// that cannot be written stays as it was and the status names it with the
+// system's reason. With no catalogue open (an empty path) LastBD keeps the
+// catalogue recorded before.
+Status SaveSettings(const SettingsState &state);
 
 // The design header texts and default widths (twips) of list columns 1-18.
 QString DefaultColumnHeader(int n);

@@ -6,6 +6,7 @@
 #include "storage/CatalogHost.h"
 #include "storage/CatalogSchema.h"
 #include "storage/CatalogState.h"
+#include "storage/CompactFile.h"
 #include "storage/Database.h"
 #include "storage/FileChecks.h"
 #include "storage/RecordCursor.h"
@@ -64,38 +65,18 @@ struct CompactionTarget
     std::unique_ptr<Database> &database;
     std::unique_ptr<RecordCursor> &cursor;
     QString path;
-    QString temporary;
+    QString temporary; // the name of the compacted copy, beside the file
     QString table;
 };
 
-// The replace steps: the database file goes only once its checked copy exists.
+// The compacted copy replaces the file in one step, so there is never a moment
+// without a whole catalogue.
 bool CompactFile(const CompactionTarget &target, QString *error)
 {
-    if (!QFileInfo::exists(target.path))
-        return true;
-    QFile::remove(target.temporary);
-    if (!Database::CompactDatabase(target.path, target.temporary, error))
-        return false;
-    if (QFileInfo::exists(target.temporary))
-        QFile::remove(target.path);
-    bool replaced = false;
-    if (!QFileInfo::exists(target.path))
-    {
-        // A journal of the old file must not be played back into the copy.
-        QFile::remove(target.path + QStringLiteral("-journal"));
-        replaced = QFile::rename(target.temporary, target.path);
-    }
-    if (!QFileInfo::exists(target.path))
-        replaced = QFile::copy(target.temporary, target.path) && SyncFileToDisk(target.path);
-    SyncFolderOf(target.path);
-    if (!replaced)
-    {
-        if (error)
-            *error = QStringLiteral("Cannot replace %1; the compacted copy is %2.")
-                         .arg(target.path, target.temporary);
-        return false;
-    }
-    return true;
+    const Status status = CompactDatabaseFile(target.path, target.temporary);
+    if (!status && error)
+        *error = status.error;
+    return status.IsOk();
 }
 
 // A read-only, locked or unnamed file is never compacted.
@@ -166,6 +147,8 @@ bool OpenCatalog(CatalogState &state, CatalogHost &host)
     if (!state.g_sCatalogPath.isEmpty() && QFileInfo(state.g_sCatalogPath).isRelative())
         state.g_sCatalogPath = ProgramFile(state.g_sCatalogPath);
     const QString path = state.g_sCatalogPath;
+    if (!path.isEmpty())
+        RecoverCompactedCopy(path, QStringLiteral("tvkmdb.tmp"));
     if (path.isEmpty() || !QFileInfo(path).isFile())
     {
         ShowMessage(state, 5, kInformation);
@@ -182,6 +165,19 @@ bool OpenCatalog(CatalogState &state, CatalogHost &host)
         {
             ShowMessage(state, 22, kInformation);
             state.g_bCatalogLocked = true;
+        }
+    }
+    // A lock file that cannot be written (a full disk) is told as it is; the
+    // catalogue is then shown read-only rather than called damaged.
+    std::unique_ptr<LockFileHolder> lock;
+    if (!state.g_sCatalogPath.isEmpty() && !state.g_bCatalogReadOnly && !state.g_bCatalogLocked)
+    {
+        QString lockError;
+        lock = LockFileHolder::Acquire(path, &lockError);
+        if (!lock)
+        {
+            TheDialogs().MsgBox(lockError, kStop);
+            state.g_bCatalogReadOnly = true;
         }
     }
     if (!state.g_sCatalogPath.isEmpty())
@@ -212,6 +208,7 @@ bool OpenPeopleRegister(CatalogState &state, QString *error)
     state.g_bPeopleLocked = false;
     state.g_sPeoplePath = ProgramFile(QStringLiteral("people.mdb"));
     const QString &path = state.g_sPeoplePath;
+    RecoverCompactedCopy(path, QStringLiteral("pmdb.tmp"));
     const bool exists = QFileInfo::exists(path);
     if (exists && IsFileReadOnly(path))
     {
@@ -295,7 +292,7 @@ bool ComCompact(CatalogState &state, CatalogHost &host)
                                   state.m_dbCatalog,
                                   state.m_rsCatalog,
                                   state.g_sCatalogPath,
-                                  ProgramFile(QStringLiteral("tvkmdb.tmp")),
+                                  QStringLiteral("tvkmdb.tmp"),
                                   QStringLiteral("Storage")};
     const bool refused = CompactRefused(target);
     const bool ok = Compact(state, host, target, &CatalogHost::SetLBDSize);
@@ -316,7 +313,7 @@ bool ComCompactA(CatalogState &state, CatalogHost &host)
                                   state.m_dbPeople,
                                   state.m_rsPeople,
                                   state.g_sPeoplePath,
-                                  ProgramFile(QStringLiteral("pmdb.tmp")),
+                                  QStringLiteral("pmdb.tmp"),
                                   QStringLiteral("Acter")};
     return Compact(state, host, target, &CatalogHost::SetLABDSize);
 }

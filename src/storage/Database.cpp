@@ -1,12 +1,12 @@
 #include "storage/Database.h"
 
+#include "platform/AtomicFile.h"
 #include "storage/DatabaseCore.h"
 #include "storage/RecordCursor.h"
 #include "storage/RecordCursorImpl.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 struct Database::Impl
 {
@@ -249,12 +249,10 @@ bool WriteTemplate(int id, const QString &path, QString *error)
         SetError(error, QStringLiteral("The file %1 is read-only.").arg(path));
         return false;
     }
-    const QByteArray bytes = source.readAll();
-    QSaveFile target(path);
-    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() ||
-        !target.commit())
+    const Status written = WriteFileAtomically(path, source.readAll());
+    if (!written)
     {
-        SetError(error, target.errorString());
+        SetError(error, written.error);
         return false;
     }
     // A journal left beside the old file would otherwise be played back into the new one.

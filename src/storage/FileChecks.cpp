@@ -1,5 +1,6 @@
 #include "storage/FileChecks.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/MainMod.h"
 
 #include <QCoreApplication>
@@ -11,17 +12,24 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
 
-// Lock files this process holds, by path, with their holder counts.
-QMap<QString, int> &HeldLocks()
+// The lock files this process holds, by path: the open file carrying the
+// advisory lock, and how many databases of this process share it.
+struct HeldLock
 {
-    static QMap<QString, int> held;
+    int fd = -1;
+    int holders = 0;
+};
+
+QMap<QString, HeldLock> &HeldLocks()
+{
+    static QMap<QString, HeldLock> held;
     return held;
 }
 
@@ -36,48 +44,50 @@ QByteArray LockContent()
            QByteArray::number(QCoreApplication::applicationPid()) + '\n';
 }
 
-bool ProcessRunning(qint64 pid)
+// 0 when the advisory lock was taken, EWOULDBLOCK when another holds it, else errno.
+int TryLock(int fd, int how)
 {
-    if (pid <= 0)
-        return false;
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+    while (::flock(fd, how | LOCK_NB) != 0)
+    {
+        if (errno != EINTR)
+            return errno;
+    }
+    return 0;
 }
 
-enum class LockOwner
+// A file system that keeps no locks (some shares): the file's text is all there is.
+bool NoLocksHere(int error)
 {
-    None,
-    ThisProcess,
-    Stale,
-    Other,
-};
-
-LockOwner OwnerOf(const QString &lockPath)
-{
-    QFile file(lockPath);
-    if (!file.exists())
-        return LockOwner::None;
-    if (!file.open(QIODevice::ReadOnly))
-        return LockOwner::Other;
-    const QList<QByteArray> lines = file.read(4096).split('\n');
-    if (lines.size() < 2 || QString::fromUtf8(lines[0]) != QSysInfo::machineHostName())
-        return LockOwner::Other;
-    bool ok = false;
-    const qint64 pid = lines[1].trimmed().toLongLong(&ok);
-    if (!ok)
-        return LockOwner::Other;
-    if (pid == QCoreApplication::applicationPid())
-        return HeldLocks().contains(lockPath) ? LockOwner::ThisProcess : LockOwner::Stale;
-    return ProcessRunning(pid) ? LockOwner::Other : LockOwner::Stale;
+    return error == ENOLCK || error == EOPNOTSUPP || error == EINVAL;
 }
 
-bool SyncPath(const QString &path, int flags)
+// True while `fd` is still the file the path names: a holder leaving removes
+// its lock file, and a lock taken on the removed file would guard nothing.
+bool StillNamed(int fd, const QByteArray &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+    struct stat open = {}, named = {};
+    return ::fstat(fd, &open) == 0 && ::stat(path.constData(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+// Writes who holds the lock, for the user's eyes; 0 or the errno of the failure.
+int WriteHolder(int fd)
+{
+    const QByteArray content = LockContent();
+    if (::ftruncate(fd, 0) != 0)
+        return errno;
+    qint64 done = 0;
+    while (done < content.size())
+    {
+        const ssize_t n = ::pwrite(fd, content.constData() + done, size_t(content.size() - done),
+                                   off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        done += n;
+    }
+    return ::fsync(fd) == 0 ? 0 : errno;
 }
 
 } // namespace
@@ -111,55 +121,73 @@ QString LockFilePath(const QString &databasePath)
 bool LockFileInUse(const QString &databasePath)
 {
     const QString lockPath = CanonicalLockPath(databasePath);
-    switch (OwnerOf(lockPath))
-    {
-    case LockOwner::Other:
-        return true;
-    case LockOwner::Stale:
-        QFile::remove(lockPath);
+    if (HeldLocks().contains(lockPath))
         return false;
-    default:
-        return false;
-    }
+    const int fd = ::open(QFile::encodeName(lockPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno != ENOENT; // a lock file this user cannot even read is someone's
+    // A shared lock only tests: it keeps no other tester out.
+    const int busy = TryLock(fd, LOCK_SH);
+    ::close(fd);
+    return busy == EWOULDBLOCK;
 }
 
 std::unique_ptr<LockFileHolder> LockFileHolder::Acquire(const QString &databasePath, QString *error)
 {
+    auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return nullptr;
+    };
     const QString lockPath = CanonicalLockPath(databasePath);
     auto &held = HeldLocks();
     if (held.contains(lockPath))
     {
-        ++held[lockPath];
+        ++held[lockPath].holders;
         return std::unique_ptr<LockFileHolder>(new LockFileHolder(lockPath));
     }
-    for (int attempt = 0; attempt < 2; ++attempt)
+    const QByteArray native = QFile::encodeName(lockPath);
+    for (int attempt = 0; attempt < 20; ++attempt)
     {
-        QFile file(lockPath);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        bool writable = true;
+        int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno == EACCES || errno == EPERM))
         {
-            const QByteArray content = LockContent();
-            if (file.write(content) != content.size() || !file.flush())
-            {
-                file.close();
-                QFile::remove(lockPath);
-                break;
-            }
-            held[lockPath] = 1;
-            return std::unique_ptr<LockFileHolder>(new LockFileHolder(lockPath));
+            // Another user's lock file left behind: it can still be locked.
+            writable = false;
+            fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
         }
-        if (!file.exists())
-            break;
-        if (LockFileInUse(databasePath))
+        if (fd < 0)
+            return fail(SystemErrorText(lockPath, errno));
+        const int locked = TryLock(fd, LOCK_EX);
+        if (locked == EWOULDBLOCK)
         {
-            if (error)
-                *error =
-                    QStringLiteral("The database is in use by another program (%1).").arg(lockPath);
-            return nullptr;
+            ::close(fd);
+            // Another program may be testing the lock for a moment.
+            ::usleep(5000);
+            continue;
         }
+        if (locked != 0 && !NoLocksHere(locked))
+        {
+            ::close(fd);
+            return fail(SystemErrorText(lockPath, locked));
+        }
+        if (!StillNamed(fd, native))
+        {
+            ::close(fd);
+            continue;
+        }
+        const int written = writable ? WriteHolder(fd) : 0;
+        if (written != 0)
+        {
+            ::unlink(native.constData());
+            ::close(fd);
+            return fail(SystemErrorText(lockPath, written));
+        }
+        held[lockPath] = HeldLock{fd, 1};
+        return std::unique_ptr<LockFileHolder>(new LockFileHolder(lockPath));
     }
-    if (error)
-        *error = QStringLiteral("Cannot create the lock file %1.").arg(lockPath);
-    return nullptr;
+    return fail(QStringLiteral("The database is in use by another program (%1).").arg(lockPath));
 }
 
 LockFileHolder::~LockFileHolder()
@@ -168,18 +196,23 @@ LockFileHolder::~LockFileHolder()
     auto found = held.find(m_path);
     if (found == held.end())
         return;
-    if (--found.value() > 0)
+    if (--found.value().holders > 0)
         return;
+    const int fd = found.value().fd;
     held.erase(found);
-    QFile::remove(m_path);
+    // Removed while still locked, so no one locks the file on its way out.
+    const QByteArray native = QFile::encodeName(m_path);
+    if (StillNamed(fd, native))
+        ::unlink(native.constData());
+    ::close(fd);
 }
 
 bool SyncFileToDisk(const QString &path)
 {
-    return SyncPath(path, O_RDONLY);
+    return FlushFileToDisk(path).IsOk();
 }
 
 bool SyncFolderOf(const QString &path)
 {
-    return SyncPath(QFileInfo(path).absolutePath(), O_RDONLY | O_DIRECTORY);
+    return FlushFolderToDisk(QFileInfo(path).absolutePath()).IsOk();
 }

@@ -5,6 +5,8 @@
 
 // The program's view of a database file on disk: whether it may be written,
 // and the ".ldb" lock file that tells other instances it is open for writing.
+// The lock is the system's advisory lock on that file, which ends with the
+// process holding it; the host and process id written in it are for the user.
 
 // True when this user cannot write the file, when the file carries no write
 // permission at all (the read-only attribute, honoured even by root), or when
@@ -15,10 +17,9 @@ bool IsFileReadOnly(const QString &path);
 // when the file name has none).
 QString LockFilePath(const QString &databasePath);
 
-// True when the database's lock file exists and is held by another process.
-// A lock file left by a process of this host that no longer runs is stale:
-// it is removed and the answer is false. A lock held by this process is not
-// "in use" either.
+// True when another process holds the database's lock. A lock file nobody
+// holds (left by a process that ended, empty, naming anything at all) is no
+// lock, and neither is one this process holds.
 bool LockFileInUse(const QString &databasePath);
 
 // Holds the lock file while a database is open for writing. Several holders
@@ -26,7 +27,8 @@ bool LockFileInUse(const QString &databasePath);
 class LockFileHolder
 {
 public:
-    // Fails when another process holds the lock or the file cannot be made.
+    // Fails when another process holds the lock, or (with the system's reason)
+    // when the lock file cannot be made or written.
     static std::unique_ptr<LockFileHolder> Acquire(const QString &databasePath,
                                                    QString *error = nullptr);
     ~LockFileHolder();

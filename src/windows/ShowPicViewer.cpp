@@ -97,7 +97,7 @@ void ShowPicViewer::mnuSavePic_Click()
     const QString path = pSaveDialog(m_state.g_lJpegQuality);
     if (path.isEmpty())
         return;
-    SavePictureByEnding(picture, path, m_state.g_lJpegQuality);
+    SavePictureReported(picture, path, m_state.g_lJpegQuality);
 }
 
 void ShowPicViewer::mnuCopyPic_Click()

@@ -4,8 +4,16 @@
 #include "platform/MainMod.h"
 #include "platform/Twips.h"
 
+#include "storage/FileChecks.h"
+
 #include <QDir>
 #include <QScreen>
+#include <QThread>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 TEST_F(MainWindowTest, AFreshFolderGetsDefaultsAndAnEmptyCatalogueAndOpensOnFilms)
 {
@@ -134,10 +142,20 @@ TEST_F(MainWindowTest, ALockedCatalogueRefusesTheEditorAndNewPages)
 {
     Start();
     form.reset();
-    QFile lock(ProgramFile("tvk.ldb"));
-    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-    lock.write("another-host\n1\n");
-    lock.close();
+    // Another program holds the catalogue's lock.
+    const QByteArray lockPath = QFile::encodeName(ProgramFile("tvk.ldb"));
+    const pid_t holder = fork();
+    if (holder == 0)
+    {
+        const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT, 0644);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+            _exit(1);
+        for (;;)
+            ::pause();
+    }
+    for (int i = 0; i < 500 && !LockFileInUse(ProgramFile("tvk.mdb")); ++i)
+        QThread::msleep(10);
+    ASSERT_TRUE(LockFileInUse(ProgramFile("tvk.mdb")));
     TestDialogs().clear();
     Create();
     Start();
@@ -151,6 +169,8 @@ TEST_F(MainWindowTest, ALockedCatalogueRefusesTheEditorAndNewPages)
     Click(3);
     EXPECT_EQ(Messages(), QStringList({"RU message 22"}));
     EXPECT_TRUE(editor->calls.filter("Build").isEmpty());
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
 }
 
 TEST_F(MainWindowTest, ShutdownWritesLastItemWithALeadingBlank)

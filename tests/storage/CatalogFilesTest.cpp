@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "StorageTestUtil.h"
 
 #include "platform/Sqlite.h"
@@ -92,13 +93,9 @@ TEST_F(CatalogFilesTest, ReadOnlyAndLockedFilesOpenReadOnlyUntilAWritableOneIsOp
     const QString locked = MakeCatalog(QStringLiteral("locked.mdb"), {"A"});
     const QString lockedRo = MakeCatalog(QStringLiteral("both.mdb"), {"A"});
     QFile::setPermissions(lockedRo, QFile::ReadOwner);
-    QProcess other; // a live process of this host holds the locks
-    other.start(QStringLiteral("sleep"), {QStringLiteral("30")});
-    ASSERT_TRUE(other.waitForStarted());
-    WriteLock(locked, QSysInfo::machineHostName(), other.processId());
-    WriteLock(lockedRo, QSysInfo::machineHostName(), other.processId());
-    const QString remote = MakeCatalog(QStringLiteral("remote.mdb"), {"A"});
-    WriteLock(remote, QStringLiteral("another-host"), 1);
+    QProcess other, otherRo; // another program holds the locks
+    StartChild(other, QStringLiteral("hold"), locked);
+    StartChild(otherRo, QStringLiteral("hold"), lockedRo);
 
     struct Case
     {
@@ -110,7 +107,7 @@ TEST_F(CatalogFilesTest, ReadOnlyAndLockedFilesOpenReadOnlyUntilAWritableOneIsOp
         {readOnly, {Msg(24)}, true, false}, {writable, {}, false, false},
         {locked, {Msg(22)}, false, true},   {writable, {}, false, false},
         {lockedRo, {Msg(24)}, true, false}, // read-only wins; no lock message
-        {remote, {Msg(22)}, false, true},   {writable, {}, false, false},
+        {writable, {}, false, false},
     };
     for (const Case &c : cases)
     {
@@ -130,8 +127,8 @@ TEST_F(CatalogFilesTest, ReadOnlyAndLockedFilesOpenReadOnlyUntilAWritableOneIsOp
     EXPECT_FALSE(Database::OpenDatabase(locked, false, &error));
     EXPECT_TRUE(error.contains(QLatin1String("in use"))) << error.toStdString();
     EXPECT_TRUE(Database::OpenDatabase(locked, true));
-    other.kill();
-    other.waitForFinished();
+    KillChild(other);
+    KillChild(otherRo);
 }
 
 TEST_F(CatalogFilesTest, StaleLockIsRemovedAndOwnLockIsNotInUse)
@@ -290,13 +287,15 @@ TEST_F(CatalogFilesTest, PeopleRegisterIsCreatedWhenMissing)
     EXPECT_TRUE(TestDialogs().messages().isEmpty());
     state.ClosePeople();
 
+    QProcess other;
+    StartChild(other, QStringLiteral("hold"), state.g_sPeoplePath);
     QFile::setPermissions(state.g_sPeoplePath, QFile::ReadOwner);
-    WriteLock(state.g_sPeoplePath, QStringLiteral("another-host"), 1);
     TestDialogs().clear();
     ASSERT_TRUE(OpenPeopleRegister(state));
     EXPECT_EQ(TestDialogs().messages(), (QStringList{Msg(25), Msg(23)}));
     EXPECT_TRUE(state.g_bPeopleReadOnly && state.g_bPeopleLocked);
     EXPECT_TRUE(state.m_dbPeople->IsReadOnly());
+    KillChild(other);
 }
 
 TEST_F(CatalogFilesTest, FileSizeText)

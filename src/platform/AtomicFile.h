@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/Status.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Replacing a whole file so that a crash, a kill or a full disk leaves either
+// the old file whole or the new one whole, and a failure is always reported.
+
+// Writes `bytes` as the new content of `path`: a temporary file in the same
+// folder gets every byte (each write checked), is flushed to the disk, takes the
+// old file's permissions (and owner where permitted; with `keepTimes` also its
+// access and modification times), replaces `path` in one rename, and the folder
+// is flushed. A symbolic link is followed and its target replaced. An existing
+// file this user may not write is refused. On failure the old file is untouched,
+// the temporary is gone and the status carries the path and the system's text.
+Status WriteFileAtomically(const QString &path, const QByteArray &bytes, bool keepTimes = false);
+
+// Flushes a file, or the folder entries naming files, to the disk.
+Status FlushFileToDisk(const QString &path);
+Status FlushFolderToDisk(const QString &folder);
+
+// "<path>: <the system's text for errno `number`>".
+QString SystemErrorText(const QString &path, int number);

@@ -1,0 +1,88 @@
+// The second process of the storage tests.
+//   tvk_storage_child hold <database>     opens it for writing, reports "held", waits
+//   tvk_storage_child compact <catalogue> compacts it in a loop, "C <n>" after each
+// Both run until killed.
+#include "platform/FakeDialogs.h"
+#include "storage/CatalogFiles.h"
+#include "storage/CatalogHost.h"
+#include "storage/CatalogState.h"
+#include "storage/Database.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QString>
+#include <cstdio>
+#include <unistd.h>
+
+namespace
+{
+
+void Report(const QByteArray &line)
+{
+    const QByteArray text = line + '\n';
+    if (::write(STDOUT_FILENO, text.constData(), size_t(text.size())) != text.size())
+        std::_Exit(3);
+}
+
+struct SilentHost : CatalogHost
+{
+    void SetMainCaption(const QString &) override {}
+    void SetLabelCurrBD(const QString &) override {}
+    void EnableComOptSave() override {}
+    void SetLBDSize(const QString &) override {}
+    void SetLABDSize(const QString &) override {}
+    void SetHourglass(bool) override {}
+    void ReadSettings(const QString &) override {}
+    void ActivateMainWindow() override {}
+};
+
+int Hold(const QString &path)
+{
+    QString error;
+    auto db = Database::OpenDatabase(path, false, &error);
+    if (!db)
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    Report("held");
+    for (;;)
+        ::pause();
+}
+
+int Compact(const QString &path)
+{
+    FakeDialogs dialogs;
+    InstallDialogs(&dialogs);
+    CatalogState state;
+    SilentHost host;
+    state.g_sCatalogPath = path;
+    if (!OpenCatalog(state, host) || !state.m_rsCatalog)
+        return 1;
+    for (long n = 0;; ++n)
+    {
+        if (!ComCompact(state, host))
+        {
+            for (const auto &asked : dialogs.asked)
+                std::fprintf(stderr, "%s\n", qPrintable(asked.text));
+            return 1;
+        }
+        Report("C " + QByteArray::number(qlonglong(n)));
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 3)
+        return 2;
+    const QByteArray verb = argv[1];
+    const QString path = QString::fromLocal8Bit(argv[2]);
+    if (verb == "hold")
+        return Hold(path);
+    if (verb == "compact")
+        return Compact(path);
+    return 2;
+}
