@@ -2,10 +2,7 @@
 //   tvk_storage_child hold <database>     opens it for writing, reports "held", waits
 //   tvk_storage_child compact <catalogue> compacts it in a loop, "C <n>" after each
 // Both run until killed.
-#include "platform/FakeDialogs.h"
-#include "storage/CatalogFiles.h"
-#include "storage/CatalogHost.h"
-#include "storage/CatalogState.h"
+#include "storage/CompactFile.h"
 #include "storage/Database.h"
 
 #include <QByteArray>
@@ -24,18 +21,6 @@ void Report(const QByteArray &line)
         std::_Exit(3);
 }
 
-struct SilentHost : CatalogHost
-{
-    void SetMainCaption(const QString &) override {}
-    void SetLabelCurrBD(const QString &) override {}
-    void EnableComOptSave() override {}
-    void SetLBDSize(const QString &) override {}
-    void SetLABDSize(const QString &) override {}
-    void SetHourglass(bool) override {}
-    void ReadSettings(const QString &) override {}
-    void ActivateMainWindow() override {}
-};
-
 int Hold(const QString &path)
 {
     QString error;
@@ -52,19 +37,12 @@ int Hold(const QString &path)
 
 int Compact(const QString &path)
 {
-    FakeDialogs dialogs;
-    InstallDialogs(&dialogs);
-    CatalogState state;
-    SilentHost host;
-    state.g_sCatalogPath = path;
-    if (!OpenCatalog(state, host) || !state.m_rsCatalog)
-        return 1;
     for (long n = 0;; ++n)
     {
-        if (!ComCompact(state, host))
+        const Status status = CompactDatabaseFile(path, QStringLiteral("tvkmdb.tmp"));
+        if (!status)
         {
-            for (const auto &asked : dialogs.asked)
-                std::fprintf(stderr, "%s\n", qPrintable(asked.text));
+            std::fprintf(stderr, "%s\n", qPrintable(status.error));
             return 1;
         }
         Report("C " + QByteArray::number(qlonglong(n)));
