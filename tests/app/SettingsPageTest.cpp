@@ -1,3 +1,4 @@
+#include "FullDisk.h"
 #include "MainWindowFixture.h"
 
 #include "platform/Twips.h"
@@ -19,6 +20,12 @@ void LoseFocus(QWidget *w)
 {
     QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
     QCoreApplication::sendEvent(w, &out);
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 } // namespace
@@ -184,6 +191,35 @@ TEST_F(MainWindowTest, AChosenFontIsHeldShownAndSaved)
     EXPECT_EQ(IniRead("FONT", "VFontItalic", own), QStringLiteral("True"));
     EXPECT_EQ(IniRead("FONT", "VFontColor", own), QString::number(0x332211));
     EXPECT_TRUE(State().m_bSettingsSaved);
+}
+
+// A save the disk refuses says why with a stop icon, and the page stays unsaved
+// with both files as they were.
+TEST_F(MainWindowTest, AFailedSaveSaysWhyAndThePageStaysUnsaved)
+{
+    Start();
+    Click(6);
+    State().m_sQJPG = QStringLiteral("55");
+    State().m_bSettingsSaved = false;
+    const QByteArray global = ReadFile(ProgramFile("global.ini"));
+    const QByteArray own = ReadFile(ProgramFile("tvk.mdb.ini"));
+    TestDialogs().clear();
+    {
+        FileSizeLimit full(8);
+        Settings().ComOptSave->click();
+    }
+    ASSERT_EQ(TestDialogs().asked.size(), 1);
+    EXPECT_EQ(TestDialogs().asked[0].flags, Dialogs::vbCritical);
+    EXPECT_TRUE(TestDialogs().asked[0].text.contains(TooLargeText()))
+        << TestDialogs().asked[0].text.toStdString();
+    EXPECT_TRUE(TestDialogs().asked[0].text.contains(QStringLiteral("global.ini")));
+    EXPECT_FALSE(State().m_bSettingsSaved);
+    EXPECT_EQ(ReadFile(ProgramFile("global.ini")), global);
+    EXPECT_EQ(ReadFile(ProgramFile("tvk.mdb.ini")), own);
+    // With room again the same click saves.
+    Settings().ComOptSave->click();
+    EXPECT_TRUE(State().m_bSettingsSaved);
+    EXPECT_EQ(IniRead("GLOBAL", "QJPG", ProgramFile("global.ini")), QStringLiteral("55"));
 }
 
 TEST_F(MainWindowTest, SaveWritesTheListColumnsAsTheyAreShown)

@@ -1,6 +1,8 @@
 #include "app/pSaveDialog.h"
+#include "FullDisk.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <gtest/gtest.h>
@@ -55,5 +57,42 @@ TEST(pSaveDialogTest, SavingWritesBmpJpgOrNothing)
     EXPECT_FALSE(QFile::exists(TestPath(QStringLiteral("p.png"))));
     EXPECT_FALSE(SavePictureByEnding(QImage(), TestPath(QStringLiteral("q.bmp")), 80));
 }
+
+class PictureOnFullDisk : public testing::TestWithParam<FullKind>
+{
+};
+
+// A picture saved on a full disk says why and leaves the older file whole.
+TEST_P(PictureOnFullDisk, FailsWithTheReasonAndKeepsTheOldFile)
+{
+    QImage picture(40, 30, QImage::Format_RGB888);
+    picture.fill(QColor(10, 120, 240));
+    for (const char *name : {"/p.bmp", "/p.jpg"})
+    {
+        FullDiskCase c;
+        c.prepare = [&](const QString &folder) {
+            QFile old(folder + QLatin1String(name));
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+        };
+        c.writeAndCheck = [&](const QString &folder, const QString &reason) {
+            QString error;
+            EXPECT_FALSE(SavePictureByEnding(picture, folder + QLatin1String(name), 80, &error));
+            EXPECT_TRUE(error.contains(reason)) << name << error.toStdString();
+            QFile old(folder + QLatin1String(name));
+            ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+            EXPECT_EQ(old.readAll(), QByteArray("old")) << name;
+        };
+        QString why;
+        if (!RunOnFullDisk(GetParam(), c, &why))
+            GTEST_SKIP() << why.toStdString();
+        QDir(TestPath(QStringLiteral("limited"))).removeRecursively();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, PictureOnFullDisk,
+                         testing::Values(FullKind::Tmpfs, FullKind::SizeLimit),
+                         [](const auto &info) {
+                             return info.param == FullKind::Tmpfs ? "FullTmpfs" : "SizeLimit";
+                         });
 
 } // namespace

@@ -5,11 +5,13 @@
 #include "platform/cScrollBars.h"
 
 #include <QAbstractScrollArea>
+#include <QFileInfo>
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <cerrno>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -277,6 +279,31 @@ TEST_F(FilmsPageTest, TheCoverCommandsSaveAndCopyTheCover)
     page->mnuCopyFace_Click();
     const QImage copied = QGuiApplication::clipboard()->image();
     EXPECT_EQ(copied.size(), QSize(900, 700));
+}
+
+// A cover that cannot be written is reported with the system's reason.
+TEST_F(FilmsPageTest, SavingTheCoverWhereItCannotBeWrittenSaysWhy)
+{
+    Start(PictureFilms());
+    ClickRow(0);
+    page->ComShowFa_Click();
+    const QString folder = TestPath(QStringLiteral("no such folder"));
+    TestDialogs().clear();
+    TestDialogs().files = {folder + QStringLiteral("/cover.jpg"),
+                           folder + QStringLiteral("/cover.bmp")};
+    page->mnuSaveFace_Click();
+    page->mnuSaveFace_Click();
+    QList<FakeDialogs::Asked> told;
+    for (const FakeDialogs::Asked &asked : TestDialogs().asked)
+        if (asked.kind == QLatin1String("msg"))
+            told << asked;
+    ASSERT_EQ(told.size(), 2);
+    for (const FakeDialogs::Asked &asked : told)
+    {
+        EXPECT_EQ(asked.flags, Dialogs::vbCritical);
+        EXPECT_TRUE(asked.text.contains(qt_error_string(ENOENT))) << asked.text.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 } // namespace

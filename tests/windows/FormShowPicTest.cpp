@@ -9,10 +9,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <cerrno>
 #include <cmath>
 
 namespace
@@ -141,6 +143,25 @@ TEST_F(ViewerTest, TheMenuSavesByEndingAndCopies)
     EXPECT_EQ(copied.size(), QSize(320, 240));
     EXPECT_GT(copied.pixelColor(10, 10).red(), 150);
     EXPECT_EQ(viewer->PopShowPicHid->parent(), form.get());
+}
+
+// A picture that cannot be written is reported with the system's reason.
+TEST_F(ViewerTest, SavingWhereThePictureCannotBeWrittenSaysWhy)
+{
+    Open();
+    page->Image0_MouseDown();
+    const QString folder = TestPath(QStringLiteral("no such folder"));
+    for (const char *name : {"/frame.jpg", "/frame.bmp"})
+    {
+        TestDialogs().clear();
+        TestDialogs().files = {folder + QLatin1String(name)};
+        viewer->mnuSavePic->trigger();
+        ASSERT_EQ(TestDialogs().asked.size(), 2) << name; // the file dialog, then the report
+        EXPECT_EQ(TestDialogs().asked[1].flags, Dialogs::vbCritical);
+        EXPECT_TRUE(TestDialogs().asked[1].text.contains(qt_error_string(ENOENT)))
+            << TestDialogs().asked[1].text.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 TEST_F(ViewerTest, TheRightButtonPausesTheCycleAndShowsTheMenuOverTheViewer)
