@@ -1,3 +1,4 @@
+#include "FullDisk.h"
 #include "MainWindowFixture.h"
 
 #include "app/VerticalMenu.h"
@@ -171,6 +172,28 @@ TEST_F(MainWindowTest, ALockedCatalogueRefusesTheEditorAndNewPages)
     EXPECT_TRUE(editor->calls.filter("Build").isEmpty());
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);
+}
+
+// The files a first start puts into the program folder are written whole or
+// not at all, and a start that cannot write them says which and why.
+TEST_F(MainWindowTest, AFirstStartThatCannotWriteItsFilesSaysWhy)
+{
+    QFile::remove(ProgramFile("rus.lng"));
+    QFile::remove(ProgramFile("eng.lng"));
+    TestDialogs().clear();
+    {
+        FileSizeLimit full(8);
+        Start();
+    }
+    ASSERT_FALSE(TestDialogs().asked.isEmpty());
+    const FakeDialogs::Asked &first = TestDialogs().asked[0];
+    EXPECT_EQ(first.flags, Dialogs::vbCritical);
+    for (const char *name : {"rus.lng", "eng.lng", "read.me", "global.ini", "tvk.mdb", "people.mdb"})
+    {
+        EXPECT_TRUE(first.text.contains(ProgramFile(QLatin1String(name)) + ": " + TooLargeText()))
+            << name << "\n" << first.text.toStdString();
+        EXPECT_FALSE(QFile::exists(ProgramFile(QLatin1String(name)))) << name;
+    }
 }
 
 TEST_F(MainWindowTest, ShutdownWritesLastItemWithALeadingBlank)
