@@ -138,9 +138,12 @@ bool Database::CompactDatabase(const QString &source, const QString &destination
         QFile::remove(to);
         return false;
     }
-    if (!SyncFileToDisk(to) || !SyncFolderOf(to))
+    Status flushed = FlushFileToDisk(to);
+    if (flushed)
+        flushed = FlushFolderToDisk(QFileInfo(to).absolutePath());
+    if (!flushed)
     {
-        SetError(error, QStringLiteral("Cannot flush %1 to the disk.").arg(destination));
+        SetError(error, flushed.error);
         QFile::remove(to);
         return false;
     }
