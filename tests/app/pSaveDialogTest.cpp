@@ -89,10 +89,6 @@ TEST_P(PictureOnFullDisk, FailsWithTheReasonAndKeepsTheOldFile)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Disks, PictureOnFullDisk,
-                         testing::Values(FullKind::Tmpfs, FullKind::SizeLimit),
-                         [](const auto &info) {
-                             return info.param == FullKind::Tmpfs ? "FullTmpfs" : "SizeLimit";
-                         });
+INSTANTIATE_TEST_SUITE_P(Disks, PictureOnFullDisk, AllFullKinds(), FullKindName);
 
 } // namespace

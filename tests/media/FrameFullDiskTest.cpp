@@ -43,10 +43,6 @@ TEST_P(FrameOnFullDisk, FailsWithTheReasonAndKeepsTheOldFile)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Disks, FrameOnFullDisk,
-                         testing::Values(FullKind::Tmpfs, FullKind::SizeLimit),
-                         [](const auto &info) {
-                             return info.param == FullKind::Tmpfs ? "FullTmpfs" : "SizeLimit";
-                         });
+INSTANTIATE_TEST_SUITE_P(Disks, FrameOnFullDisk, AllFullKinds(), FullKindName);
 
 } // namespace

@@ -78,10 +78,6 @@ TEST_P(FullDiskWriters, FailWithTheReasonAndKeepTheOldFile)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Disks, FullDiskWriters,
-                         testing::Values(FullKind::Tmpfs, FullKind::SizeLimit),
-                         [](const auto &info) {
-                             return info.param == FullKind::Tmpfs ? "FullTmpfs" : "SizeLimit";
-                         });
+INSTANTIATE_TEST_SUITE_P(Disks, FullDiskWriters, AllFullKinds(), FullKindName);
 
 } // namespace

@@ -78,11 +78,7 @@ TEST_P(SettingsOnFullDisk, FailsWithTheReasonAndKeepsBothFiles)
         GTEST_SKIP() << why.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Disks, SettingsOnFullDisk,
-                         testing::Values(FullKind::Tmpfs, FullKind::SizeLimit),
-                         [](const auto &info) {
-                             return info.param == FullKind::Tmpfs ? "FullTmpfs" : "SizeLimit";
-                         });
+INSTANTIATE_TEST_SUITE_P(Disks, SettingsOnFullDisk, AllFullKinds(), FullKindName);
 
 // A child saving the settings is killed at random moments: each file is always
 // one save whole, never half of one and half of the other.

@@ -172,10 +172,6 @@ TEST_P(LockOnFullDisk, TemplateWriteFailsWhole)
         GTEST_SKIP() << why.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Disks, LockOnFullDisk,
-                         testing::Values(FullKind::Tmpfs, FullKind::SizeLimit),
-                         [](const auto &info) {
-                             return info.param == FullKind::Tmpfs ? "FullTmpfs" : "SizeLimit";
-                         });
+INSTANTIATE_TEST_SUITE_P(Disks, LockOnFullDisk, AllFullKinds(), FullKindName);
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <gtest/gtest.h>
+#include <string>
 #include <sys/resource.h>
 
 // Really full file systems for the tests of writes that must fail whole.
@@ -58,3 +60,13 @@ enum class FullKind
 };
 // False (with the reason) when this kind of full disk cannot be made here.
 bool RunOnFullDisk(FullKind kind, const FullDiskCase &c, QString *why);
+
+// For INSTANTIATE_TEST_SUITE_P of a test run on both kinds of full disk.
+inline auto AllFullKinds()
+{
+    return testing::Values(FullKind::Tmpfs, FullKind::SizeLimit);
+}
+inline std::string FullKindName(const testing::TestParamInfo<FullKind> &info)
+{
+    return info.param == FullKind::Tmpfs ? "FullTmpfs" : "SizeLimit";
+}
