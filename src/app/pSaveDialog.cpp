@@ -41,8 +41,7 @@ bool SavePictureByEnding(const QImage &picture, const QString &path, int32_t jpe
         return fail(QString());
     switch (PictureEndingOf(path))
     {
-    case PictureEnding::Bmp:
-    {
+    case PictureEnding::Bmp: {
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
@@ -51,8 +50,7 @@ bool SavePictureByEnding(const QImage &picture, const QString &path, int32_t jpe
         const Status status = WriteFileAtomically(path, bytes);
         return status || fail(status.error);
     }
-    case PictureEnding::Jpg:
-    {
+    case PictureEnding::Jpg: {
         JpegError jpeg;
         return EncodeJpegFile(picture, path, jpegQuality, &jpeg) || fail(jpeg.description);
     }

@@ -20,9 +20,9 @@ enum class PictureEnding
 PictureEnding PictureEndingOf(const QString &path);
 
 // Writes `picture` as BMP for a name ending in "bmp", as JPEG at `jpegQuality`
-// for "jpg", and nothing for a null picture or any other ending (returns
-// false then, with no error text). A failed write returns false with the reason in `error` and
-// leaves an older file of that name whole.
+// for "jpg", and nothing for a null picture or any other ending (returns false
+// then, with no error text). A failed write returns false with the reason in
+// `error` and leaves an older file of that name whole.
 bool SavePictureByEnding(const QImage &picture, const QString &path, int32_t jpegQuality,
                          QString *error = nullptr);
 // The same for the picture commands: a failed write is told with a stop icon.

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cmath>
-#include <functional>
 #include <tuple>
 
 namespace
@@ -141,9 +140,72 @@ void ReadLanguages(SettingsState &state, const QString &path)
     }
 }
 
+// Sets values into one profile file in memory. A value the file cannot hold
+// (a line break) is skipped and named, so the rest is still saved.
+struct ProfileSetter
+{
+    ProfileFile &profile;
+    QString &refused;
+
+    void operator()(const QString &section, const QString &key, const QString &value) const
+    {
+        if (!profile.SetValue(section, key, value))
+            refused = QStringLiteral("%1=%2: a settings value cannot hold a line break")
+                          .arg(key, value.simplified());
+    }
+};
+
+// The GLOBAL keys, saved into global.ini and into the settings file in use.
+void SetGlobalValues(const ProfileSetter &set, const SettingsState &state)
+{
+    set(kGlobal, QStringLiteral("LoadLastBD"), Flag(state.m_bLoadLastBD));
+    // The path is empty only while no catalogue could be opened (a file on a
+    // drive not plugged in): saving other settings then must not forget it.
+    if (!state.g_sCatalogPath.isEmpty())
+        set(kGlobal, QStringLiteral("LastBD"), state.g_sCatalogPath);
+    set(kGlobal, QStringLiteral("QJPG"), state.m_sQJPG);
+    set(kGlobal, QStringLiteral("SaveBigPix"), Flag(state.m_bSaveBigPix));
+}
+
+// Everything the settings file in use keeps.
+void SetOwnValues(const ProfileSetter &set, const SettingsState &state)
+{
+    set(kCD, QStringLiteral("CDdrive"), state.m_sCDdrive);
+    set(kPrinter, QStringLiteral("CurrentPrinter"), state.m_sCurrentPrinter);
+    for (int n = 1; n <= 18; ++n)
+    {
+        const QString key = ColumnKey(n);
+        if (!key.isEmpty())
+            set(kList, key, QString::number(state.m_aListColumns[size_t(n)].width));
+    }
+    for (int i = 0; i < SettingsState::kExportCount; ++i)
+        set(kExport, QLatin1String(SettingsState::kExportKeys[size_t(i)]),
+            Flag(state.m_abExport[size_t(i)]));
+    const std::tuple<QString, const QFont *, uint32_t> fonts[] = {
+        {QStringLiteral("V"), &state.m_fontV, state.g_lVFontColor},
+        {QStringLiteral("H"), &state.m_fontH, state.g_lHFontColor},
+        {QStringLiteral("LV"), &state.m_fontLV, state.g_lLVFontColor},
+    };
+    for (const auto &[prefix, font, color] : fonts)
+    {
+        set(kFont, prefix + QStringLiteral("FontName"), font->family());
+        set(kFont, prefix + QStringLiteral("FontSize"), QString::number(font->pointSizeF()));
+        set(kFont, prefix + QStringLiteral("FontBold"), BoolText(font->bold()));
+        set(kFont, prefix + QStringLiteral("FontItalic"), BoolText(font->italic()));
+    }
+    // The colours follow all the fonts, so a file without them gets them in this order.
+    for (const auto &[prefix, font, color] : fonts)
+        set(kFont, prefix + QStringLiteral("FontColor"), QLatin1Char(' ') + QString::number(color));
+    set(kLanguage, QStringLiteral("LastLang"), state.m_sLastLang);
+    SetGlobalValues(set, state);
+}
+
+using ValueSetter = void (*)(const ProfileSetter &, const SettingsState &);
+
 // Sets the values into the profile file at `path` (the default file when it is
 // missing) and writes it once, whole; an unchanged file is not rewritten.
-Status UpdateProfile(const QString &path, const std::function<void(ProfileFile &)> &set)
+Status UpdateProfile(const QString &path, ValueSetter setValues, const SettingsState &state,
+                     QString &refused)
 {
     ProfileFile profile;
     QString error;
@@ -153,7 +215,7 @@ Status UpdateProfile(const QString &path, const std::function<void(ProfileFile &
     else if (!profile.Load(path, &error))
         return Status::Error(QDir::toNativeSeparators(path) + QStringLiteral(": ") + error);
     const QStringList before = profile.Lines();
-    set(profile);
+    setValues(ProfileSetter{profile, refused}, state);
     if (exists && profile.Lines() == before)
         return Status::Ok();
     if (!profile.Save(path, &error))
@@ -264,65 +326,16 @@ void ReadSettings(SettingsState &state, const QString &name, SettingsHost *host)
 
 Status SaveSettings(const SettingsState &state)
 {
-    QString refused;
-    auto set = [&refused](ProfileFile &profile, const QString &section, const QString &key,
-                          const QString &value) {
-        if (!profile.SetValue(section, key, value))
-            refused = QStringLiteral("%1=%2: a settings value cannot hold a line break")
-                          .arg(key, value.simplified());
-    };
-    const QString lastBD = state.g_sCatalogPath;
-    auto writeGlobals = [&](ProfileFile &profile) {
-        set(profile, kGlobal, QStringLiteral("LoadLastBD"), Flag(state.m_bLoadLastBD));
-        // The path is empty only while no catalogue could be opened (a file on a
-        // drive not plugged in): saving other settings then must not forget it.
-        if (!lastBD.isEmpty())
-            set(profile, kGlobal, QStringLiteral("LastBD"), lastBD);
-        set(profile, kGlobal, QStringLiteral("QJPG"), state.m_sQJPG);
-        set(profile, kGlobal, QStringLiteral("SaveBigPix"), Flag(state.m_bSaveBigPix));
-    };
-    auto writeOwn = [&](ProfileFile &profile) {
-        set(profile, kCD, QStringLiteral("CDdrive"), state.m_sCDdrive);
-        set(profile, kPrinter, QStringLiteral("CurrentPrinter"), state.m_sCurrentPrinter);
-        for (int n = 1; n <= 18; ++n)
-        {
-            const QString key = ColumnKey(n);
-            if (!key.isEmpty())
-                set(profile, kList, key, QString::number(state.m_aListColumns[size_t(n)].width));
-        }
-        for (int i = 0; i < SettingsState::kExportCount; ++i)
-            set(profile, kExport, QLatin1String(SettingsState::kExportKeys[size_t(i)]),
-                Flag(state.m_abExport[size_t(i)]));
-        const std::tuple<QString, const QFont *, uint32_t> fonts[] = {
-            {QStringLiteral("V"), &state.m_fontV, state.g_lVFontColor},
-            {QStringLiteral("H"), &state.m_fontH, state.g_lHFontColor},
-            {QStringLiteral("LV"), &state.m_fontLV, state.g_lLVFontColor},
-        };
-        for (const auto &[prefix, font, color] : fonts)
-        {
-            set(profile, kFont, prefix + QStringLiteral("FontName"), font->family());
-            set(profile, kFont, prefix + QStringLiteral("FontSize"),
-                QString::number(font->pointSizeF()));
-            set(profile, kFont, prefix + QStringLiteral("FontBold"), BoolText(font->bold()));
-            set(profile, kFont, prefix + QStringLiteral("FontItalic"), BoolText(font->italic()));
-        }
-        // The colours follow all the fonts, so a file without them gets them in this order.
-        for (const auto &[prefix, font, color] : fonts)
-            set(profile, kFont, prefix + QStringLiteral("FontColor"),
-                QLatin1Char(' ') + QString::number(color));
-        set(profile, kLanguage, QStringLiteral("LastLang"), state.m_sLastLang);
-        writeGlobals(profile);
-    };
-
     const QString global = ProgramFile(QStringLiteral("global.ini"));
     const QString own = ProgramFile(state.g_sIniName);
+    QString refused;
     Status status;
     if (QDir::cleanPath(own) == QDir::cleanPath(global))
-        status = UpdateProfile(own, writeOwn);
+        status = UpdateProfile(own, SetOwnValues, state, refused);
     else
     {
-        status = UpdateProfile(global, writeGlobals);
-        const Status second = UpdateProfile(own, writeOwn);
+        status = UpdateProfile(global, SetGlobalValues, state, refused);
+        const Status second = UpdateProfile(own, SetOwnValues, state, refused);
         if (status)
             status = second;
     }

@@ -106,9 +106,8 @@ Status RecoverCompactedCopy(const QString &path, const QString &temporaryName)
     if (QFileInfo::exists(file) || QFileInfo(file).isSymLink() || !QFileInfo(temporary).isFile())
         return Status::Ok();
     if (!IsSoundDatabase(temporary))
-        return Status::Error(
-            QStringLiteral("%1 is not a sound database; it is kept as it is.")
-                .arg(QDir::toNativeSeparators(temporary)));
+        return Status::Error(QStringLiteral("%1 is not a sound database; it is kept as it is.")
+                                 .arg(QDir::toNativeSeparators(temporary)));
     if (::rename(Native(temporary).constData(), Native(file).constData()) != 0)
         return Status::Error(SystemErrorText(path, errno));
     return FlushFolderToDisk(QFileInfo(file).absolutePath());

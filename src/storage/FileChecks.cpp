@@ -79,8 +79,8 @@ int WriteHolder(int fd)
     qint64 done = 0;
     while (done < content.size())
     {
-        const ssize_t n = ::pwrite(fd, content.constData() + done, size_t(content.size() - done),
-                                   off_t(done));
+        const ssize_t n =
+            ::pwrite(fd, content.constData() + done, size_t(content.size() - done), off_t(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

@@ -188,10 +188,12 @@ TEST_F(MainWindowTest, AFirstStartThatCannotWriteItsFilesSaysWhy)
     ASSERT_FALSE(TestDialogs().asked.isEmpty());
     const FakeDialogs::Asked &first = TestDialogs().asked[0];
     EXPECT_EQ(first.flags, Dialogs::vbCritical);
-    for (const char *name : {"rus.lng", "eng.lng", "read.me", "global.ini", "tvk.mdb", "people.mdb"})
+    for (const char *name :
+         {"rus.lng", "eng.lng", "read.me", "global.ini", "tvk.mdb", "people.mdb"})
     {
         EXPECT_TRUE(first.text.contains(ProgramFile(QLatin1String(name)) + ": " + TooLargeText()))
-            << name << "\n" << first.text.toStdString();
+            << name << "\n"
+            << first.text.toStdString();
         EXPECT_FALSE(QFile::exists(ProgramFile(QLatin1String(name)))) << name;
     }
 }

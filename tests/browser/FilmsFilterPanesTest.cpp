@@ -5,17 +5,17 @@
 #include "platform/cScrollBars.h"
 
 #include <QAbstractScrollArea>
-#include <QFileInfo>
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <cerrno>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <cerrno>
 
 namespace
 {

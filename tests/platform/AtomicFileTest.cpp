@@ -1,6 +1,6 @@
+#include "platform/AtomicFile.h"
 #include "TestFiles.h"
 #include "TestSupport.h"
-#include "platform/AtomicFile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -58,9 +58,7 @@ TEST_P(FullDiskWriters, FailWithTheReasonAndKeepTheOldFile)
     {
         SCOPED_TRACE(w.name);
         FullDiskCase c;
-        c.prepare = [&](const QString &folder) {
-            ASSERT_TRUE(Put(folder + '/' + w.file, old));
-        };
+        c.prepare = [&](const QString &folder) { ASSERT_TRUE(Put(folder + '/' + w.file, old)); };
         c.writeAndCheck = [&](const QString &folder, const QString &reason) {
             const QString path = folder + '/' + w.file;
             QString error;

@@ -11,8 +11,7 @@ inline void StartChild(QProcess &child, const QString &verb, const QString &path
     ASSERT_TRUE(child.waitForStarted());
     QElapsedTimer clock;
     clock.start();
-    while (!child.canReadLine() && clock.elapsed() < 20000 &&
-           child.state() == QProcess::Running)
+    while (!child.canReadLine() && clock.elapsed() < 20000 && child.state() == QProcess::Running)
         child.waitForReadyRead(10);
     ASSERT_TRUE(child.canReadLine()) << child.readAllStandardError().toStdString();
 }

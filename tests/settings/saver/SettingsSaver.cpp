@@ -3,8 +3,8 @@
 // Usage: tvk_settings_saver (the program folder comes from TVK_HOME)
 #include "SaverStates.h"
 
-#include <QCoreApplication>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <unistd.h>
 
 int main(int argc, char **argv)
