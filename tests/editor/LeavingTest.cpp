@@ -158,7 +158,7 @@ TEST_F(LeavingTest, ClosingTheWindowAsksWhetherToSave)
         TestDialogs().answers = {c.answer};
         EXPECT_EQ(main->close(), c.closed);
         EXPECT_EQ(Messages(), QStringList({"msg 6"}));
-        EXPECT_EQ(main->isVisible(), !c.closed);
+        ASSERT_EQ(main->isVisible(), !c.closed);
         if (!c.closed)
         {
             ASSERT_TRUE(State().m_rsCatalog);
@@ -182,7 +182,7 @@ TEST_F(LeavingTest, ClosingAfterAFailedSaveStays)
     page->m_sTime = QString(40, QLatin1Char('9')); // wider than any Time column
     TestDialogs().answers = {Dialogs::vbYes};
     EXPECT_FALSE(main->close());
-    EXPECT_TRUE(main->isVisible());
+    ASSERT_TRUE(main->isVisible());
     EXPECT_EQ(Messages().value(0), "msg 6");
     EXPECT_EQ(Messages().size(), 2); // the question and the failed save's own box
     EXPECT_EQ(page->TextMName->text(), "Typed");
