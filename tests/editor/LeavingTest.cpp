@@ -338,3 +338,24 @@ TEST_F(LeavingTest, NoAfterAddingPartsLeavesNoEmptyFilm)
     ASSERT_EQ(Rs().RecordCount(), 2);
     EXPECT_EQ(FieldAt(1, "CDN"), "2");
 }
+
+// A picture that no JPEG can hold (wider than 65535 pixels) is said to be
+// unstorable; the rest of the film is saved and the column keeps its value.
+TEST_F(LeavingTest, APictureThatCannotBeStoredIsSaidSo)
+{
+    Go(3);
+    page->TextMName->setText("Wide cover");
+    QImage wide(70000, 2, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    page->PicFrontFace->SetPicture(wide);
+    State().m_bNoCover = false;
+    page->g_bCoverChanged = true;
+    page->ComSaveRec_Click();
+    ASSERT_EQ(TestDialogs().asked.size(), 1);
+    EXPECT_EQ(TestDialogs().asked[0].flags, Dialogs::vbOKOnly | Dialogs::vbExclamation);
+    EXPECT_FALSE(TestDialogs().asked[0].text.isEmpty());
+    EXPECT_EQ(SaveColour(), kSaveDone);
+    Rs().MoveLast();
+    EXPECT_EQ(Rs().Field(QStringLiteral("MovieName")).toString(), "Wide cover");
+    EXPECT_EQ(Rs().FieldSize(22), 0);
+}
