@@ -9,7 +9,8 @@ CREATE TABLE Storage (
     Company     TEXT CHECK (length(Company) <= 1),
     Regisser    TEXT CHECK (length(Regisser) <= 100),
     Role        TEXT,
-    Time        TEXT CHECK (length(Time) <= 10),
+    -- 30, as TimeMS: a header of ten days or more gives "10:00:00:00".
+    Time        TEXT CHECK (length(Time) <= 30),
     -- 20, not 10: "1920 x 1080" alone has 11 characters.
     Resolution  TEXT CHECK (length(Resolution) <= 20),
     AudioFormat TEXT CHECK (length(AudioFormat) <= 255),

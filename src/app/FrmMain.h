@@ -113,6 +113,7 @@ private:
     void ApplyResizeRules();
     void Form_Unload();
     bool ResolveSettingsLeave(int page);
+    bool ResolvePendingEdits();
     bool ResolvePendingEdit(int pageNumber, bool people);
     void TearDown();
     void BuildPage(int page);

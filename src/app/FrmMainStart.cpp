@@ -144,6 +144,12 @@ void FrmMain::ApplyResizeRules()
 
 void FrmMain::closeEvent(QCloseEvent *e)
 {
+    // The close box asks about a typed film or person as Exit does.
+    if (!m_bUnloaded && !ResolvePendingEdits())
+    {
+        e->ignore();
+        return;
+    }
     if (!m_bUnloaded)
         Form_Unload();
     e->accept();

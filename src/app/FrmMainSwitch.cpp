@@ -52,7 +52,7 @@ void FrmMain::VerticalMenu_MenuItemClick(int /*group*/, int item)
     }
     if (!ResolveSettingsLeave(item))
         return;
-    if (!ResolvePendingEdit(kPeople, true) || !ResolvePendingEdit(kEditor, false))
+    if (!ResolvePendingEdits())
         return;
     TearDown();
     if (s.g_sCatalogPath.isEmpty() && item <= kAbout)
@@ -80,6 +80,13 @@ bool FrmMain::ResolveSettingsLeave(int page)
             m_settings->ComOptSave_Click();
     }
     return true;
+}
+
+// Asked by every way off a page (the switch, closing the window): false when
+// the user chose to stay.
+bool FrmMain::ResolvePendingEdits()
+{
+    return ResolvePendingEdit(kPeople, true) && ResolvePendingEdit(kEditor, false);
 }
 
 // Message 6 with Yes, No and Cancel for a pending person (People page) or

@@ -35,7 +35,7 @@ public:
     virtual void TearDown() {}
 
     // A record edit or addition is pending (asked of the People and Editor
-    // pages before leaving any page).
+    // pages before leaving any page and before the main window closes).
     virtual bool HasPendingEdit() const { return false; }
     // Called just before the question is asked (the People page colours its
     // text boxes light yellow and disables its save and picture buttons).

@@ -8,6 +8,7 @@
 #include "editor/CoverCanvas.h"
 #include "editor/TrackBar.h"
 #include "media/cAVIFrameExtract.h"
+#include "platform/Dialogs.h"
 #include "platform/MainMod.h"
 #include "platform/PictureBox.h"
 #include "storage/PictureFields.h"
@@ -58,6 +59,9 @@ EditorPage::EditorPage(FrmMain &main) : m_main(main), m_state(main.State())
     ConnectFieldHandlers();
     ConnectCaptureHandlers();
     ConnectCoverHandlers();
+    // Esc on an open list belongs to the list (see eventFilter).
+    for (QComboBox *combo : {ComboGenre, ComboCountry, ComboSites})
+        combo->view()->installEventFilter(this);
 }
 
 EditorPage::~EditorPage() = default;
@@ -143,14 +147,27 @@ void EditorPage::DiscardChanges()
 {
     if (HasPendingEdit())
         m_state.m_rsCatalog->CancelUpdate();
+    m_bStoredForParts = false;
     g_bShotChanged.fill(false);
     g_bCoverChanged = false;
 }
 
 void EditorPage::CancelPendingEdit()
 {
-    if (RecordCursor *rs = m_state.m_rsCatalog.get())
-        rs->CancelUpdate();
+    RecordCursor *rs = m_state.m_rsCatalog.get();
+    if (!rs)
+        return;
+    rs->CancelUpdate();
+    if (!m_bStoredForParts)
+        return;
+    // The new film was stored without its values only so that parts could be
+    // added to it; dropping the film drops that row too.
+    m_bStoredForParts = false;
+    QString error;
+    if (!rs->Delete(&error))
+        TheDialogs().MsgBox(error, Dialogs::vbOKOnly | Dialogs::vbCritical);
+    rs->MoveLast();
+    m_state.g_bListDirty = true;
 }
 
 void EditorPage::Shutdown()
@@ -162,10 +179,13 @@ void EditorPage::ComCancel_Click()
 {
     if (!FrameAdd->isVisible())
         return;
-    m_state.g_bMovieOpen = false;
-    m_state.g_bNewPage = false;
-    CancelPendingEdit();
+    // A typed film is asked about (message 6) as on any other way off the page.
     m_main.VerticalMenu_MenuItemClick(1, 1);
+    if (!FrameAdd->isVisible())
+    {
+        m_state.g_bMovieOpen = false;
+        m_state.g_bNewPage = false;
+    }
 }
 
 void EditorPage::StartEditIfNone()
@@ -194,6 +214,23 @@ bool EditorPage::eventFilter(QObject *watched, QEvent *event)
                 field = ComboCountry;
             if (field && field != ComboGenre && field != TextAnnotation)
                 Field_LostFocus(field);
+        }
+        return false;
+    }
+    if (type == QEvent::ShortcutOverride)
+    {
+        // An open list closes on Esc, and the key must not go on to the page's
+        // cancel shortcut, which would leave the page.
+        auto *key = static_cast<QKeyEvent *>(event);
+        for (QComboBox *combo : {ComboGenre, ComboCountry, ComboSites})
+        {
+            if (watched == combo->view() && key->key() == Qt::Key_Escape &&
+                combo->view()->isVisible())
+            {
+                combo->hidePopup();
+                key->accept();
+                return true;
+            }
         }
         return false;
     }

@@ -199,6 +199,7 @@ private:
     void BuildNewPage();
     void StartEditIfNone();
     bool &NoShotFlag(int slot);
+    void StorePicture(PictureBox &box, int column);
     void SetUpSliders();
     void SetPreviewSize();
     bool OpenFrameSource();
@@ -215,6 +216,9 @@ private:
 
     FrmMain &m_main;
     AppState &m_state;
+    // The New page's film was stored empty by "Добавить части" and not yet
+    // saved with its values.
+    bool m_bStoredForParts = false;
     std::unique_ptr<PictureFieldHost> m_cPictureHost;
     RandomSource m_cRandom;
 };

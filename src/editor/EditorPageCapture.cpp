@@ -160,9 +160,11 @@ void EditorPage::DrawShotBig(int slot, int32_t frame)
 {
     PictureBox *big = PicSSBig[size_t(slot)];
     big->RemovePicture();
-    big->SizeTo(g_iVideoWidth, g_iVideoHeight);
-    big->Cls();
     const QImage image = FrameAt(frame);
+    // The frame's own size as decoded: a header may claim a height of 0 or
+    // sizes no picture can have.
+    big->SizeTo(image.width(), image.height());
+    big->Cls();
     if (image.isNull())
         return;
     big->DrawImage(image, 0, 0);
@@ -201,6 +203,9 @@ void EditorPage::DrawShot(int slot, int32_t frame)
     g_lShotFrame[size_t(slot)] = frame;
     g_bShotChanged[size_t(slot)] = true;
     NoShotFlag(slot) = false;
+    // A new shot changes the film, also right after a Save.
+    StartEditIfNone();
+    SetSaveColour(kSavePending);
 }
 
 void EditorPage::ComRND_Click(int index)

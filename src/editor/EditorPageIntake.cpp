@@ -180,6 +180,7 @@ void EditorPage::ComAdd_Click()
         {
             rs->MoveLast();
             m_state.g_bListDirty = true;
+            m_bStoredForParts = true;
         }
         rs->Edit();
     }

@@ -4,6 +4,7 @@
 #include "app/AppState.h"
 #include "editor/BackColour.h"
 #include "platform/Dialogs.h"
+#include "platform/Jpeg.h"
 #include "platform/MainMod.h"
 #include "platform/PictureBox.h"
 #include "platform/Shell.h"
@@ -52,8 +53,9 @@ void EditorPage::ConnectFieldHandlers()
                            TextUser, TextCDN, TextFileName})
         connect(box, &QLineEdit::textChanged, this, &EditorPage::Field_Change);
     connect(TextAnnotation, &QPlainTextEdit::textChanged, this, &EditorPage::Field_Change);
-    // Typing in the country box is a change; picking from its list is not.
+    // Typing in the country box is a change, and so is picking from its list.
     connect(ComboCountry->lineEdit(), &QLineEdit::textEdited, this, &EditorPage::Field_Change);
+    connect(ComboCountry, &QComboBox::activated, this, &EditorPage::Field_Change);
     connect(ComPlusHid, &QPushButton::clicked, this, &EditorPage::ComPlusHid_Click);
     connect(ComSaveRec, &QPushButton::clicked, this, &EditorPage::ComSaveRec_Click);
     connect(ComDel, &QPushButton::clicked, this, &EditorPage::ComDel_Click);
@@ -166,6 +168,19 @@ bool &EditorPage::NoShotFlag(int slot)
     return slot == 0 ? m_state.m_bNoShot1 : slot == 1 ? m_state.m_bNoShot2 : m_state.m_bNoShot3;
 }
 
+// A shown picture that cannot be stored is said so; the column keeps its old
+// value and the rest of the film is saved.
+void EditorPage::StorePicture(PictureBox &box, int column)
+{
+    JpegError error;
+    if (StorePictureField(*m_cPictureHost, box, 1, column, &error) || !box.HasPicture())
+        return;
+    const QString why = error.description.isEmpty()
+                            ? QStringLiteral("the picture cannot be encoded")
+                            : error.description;
+    TheDialogs().MsgBox(why, Dialogs::vbOKOnly | Dialogs::vbExclamation);
+}
+
 void EditorPage::ComSaveRec_Click()
 {
     RecordCursor *rs = m_state.m_rsCatalog.get();
@@ -182,8 +197,11 @@ void EditorPage::ComSaveRec_Click()
             rs->SetField(kShotColumns[size_t(n)], QByteArray());
         else
         {
-            PictureBox &box = m_state.m_bSaveBigPix ? *PicSSBig[size_t(n)] : *PicSS[size_t(n)];
-            StorePictureField(*m_cPictureHost, box, 1, kShotColumns[size_t(n)]);
+            // The full-size frame when one was taken, else what the slot shows.
+            PictureBox *box = PicSS[size_t(n)];
+            if (m_state.m_bSaveBigPix && PicSSBig[size_t(n)]->HasPicture())
+                box = PicSSBig[size_t(n)];
+            StorePicture(*box, kShotColumns[size_t(n)]);
         }
     }
     if (g_bCoverChanged)
@@ -191,7 +209,7 @@ void EditorPage::ComSaveRec_Click()
         if (m_state.m_bNoCover)
             rs->SetField(kFrontFaceColumn, QByteArray());
         else
-            StorePictureField(*m_cPictureHost, *PicFrontFace, 1, kFrontFaceColumn);
+            StorePicture(*PicFrontFace, kFrontFaceColumn);
     }
     StoreFilmFields();
     QString error;
@@ -204,6 +222,7 @@ void EditorPage::ComSaveRec_Click()
     }
     g_bShotChanged.fill(false);
     g_bCoverChanged = false;
+    m_bStoredForParts = false;
     m_state.g_bListDirty = true;
     ComDel->setEnabled(true);
     SetSaveColour(kSaveDone);

@@ -75,10 +75,22 @@ QString VideoText(const clsAVIInfo &reader)
            reader.VideoCodec2() + u')';
 }
 
+QString ResolutionText(qint64 width, qint64 height)
+{
+    const QString text = QString::number(width) + QStringLiteral(" x ") + QString::number(height);
+    if (text.size() <= kResolutionColumnWidth)
+        return text;
+    // Only a damaged header has sides this long (a negative number read as
+    // unsigned); a side beyond any frame size is shown as unknown.
+    const auto side = [](qint64 n) {
+        return n < 0 || n > kLargestFrameSide ? QStringLiteral("?") : QString::number(n);
+    };
+    return side(width) + QStringLiteral(" x ") + side(height);
+}
+
 QString ResolutionText(const clsAVIInfo &reader)
 {
-    return QString::number(reader.Width()) + QStringLiteral(" x ") +
-           QString::number(reader.Height());
+    return ResolutionText(reader.Width(), reader.Height());
 }
 
 TechnicalTexts MakeTechnicalTexts(const clsAVIInfo &reader)

@@ -27,6 +27,11 @@ QString FPSText(const clsAVIInfo &reader);
 QString FileLenText(qint64 bytes);
 QString AudioFormatText(const clsAVIInfo &reader);
 QString VideoText(const clsAVIInfo &reader);
+// The Resolution column's width, and the largest frame side a text shows.
+constexpr int kResolutionColumnWidth = 20;
+constexpr qint64 kLargestFrameSide = 65535;
+// "640 x 272"; sides too long for the column become "?".
+QString ResolutionText(qint64 width, qint64 height);
 QString ResolutionText(const clsAVIInfo &reader);
 
 TechnicalTexts MakeTechnicalTexts(const clsAVIInfo &reader);

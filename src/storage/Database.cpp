@@ -4,6 +4,7 @@
 #include "storage/DatabaseCore.h"
 #include "storage/RecordCursor.h"
 #include "storage/RecordCursorImpl.h"
+#include "storage/SchemaUpgrade.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -94,6 +95,10 @@ std::unique_ptr<Database> Database::OpenDatabase(const QString &path, bool readO
                       !core->connection->Execute("PRAGMA synchronous = FULL", error)))
         return nullptr;
     core->readOnly = readOnly || core->connection->IsReadOnly();
+    // A catalogue that cannot be widened now (a full disk) still opens as it
+    // is; the step is tried again at the next open.
+    if (!core->readOnly)
+        WidenCatalogColumns(*core->connection);
     std::unique_ptr<Database> database(new Database());
     database->d->core = std::move(core);
     return database;

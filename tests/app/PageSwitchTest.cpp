@@ -229,3 +229,33 @@ TEST_F(MainWindowTest, PagesOneToThreeGetAFreshFrameSource)
     form->close();
     EXPECT_EQ(State().m_cFrames, nullptr);
 }
+
+// The close box asks any page with a pending record, as the switch does.
+TEST_F(MainWindowTest, ClosingTheWindowAsksAboutAPendingRecord)
+{
+    Start();
+    const struct
+    {
+        RecordingPage *owner;
+        int answer;
+        const char *call;
+        bool closes;
+    } cases[] = {{people, Dialogs::vbCancel, "Keep", false},
+                 {editor, Dialogs::vbCancel, "Keep", false},
+                 {people, Dialogs::vbNo, "Cancel", true}};
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        c.owner->calls.clear();
+        c.owner->pending = true;
+        TestDialogs().clear();
+        TestDialogs().answers = {c.answer};
+        EXPECT_EQ(form->close(), c.closes);
+        EXPECT_EQ(Messages(), QStringList({"RU message 6"}));
+        EXPECT_EQ(TestDialogs().asked.value(0).flags, int(Dialogs::vbYesNoCancel));
+        EXPECT_EQ(c.owner->calls.mid(0, 2), QStringList({"Prepare", c.call}));
+        EXPECT_EQ(form->isVisible(), !c.closes);
+        EXPECT_EQ(c.owner->calls.contains("Shutdown"), c.closes);
+        c.owner->pending = false;
+    }
+}

@@ -170,8 +170,8 @@ TEST_F(EditorTest, RandomShotsWithAFixedSeed)
     expected.SizeTo(224, 168);
     expected.DrawStretched(page->Frames()->FrameImage(26), 0, 0, 224, 168);
     EXPECT_EQ(page->PicSS[0]->Picture(), expected.Image());
-    // A random capture neither sets the Save colour nor starts an edit.
-    EXPECT_EQ(SaveColour(), kSaveDone);
+    // A random capture changes the film: the Save colour turns pending.
+    EXPECT_EQ(SaveColour(), kSavePending);
 
     // One slot: 0.417022 * 101 + 1 = 43.1 -> 43, next key 50, shot 51.
     page->Random().Seed(1);

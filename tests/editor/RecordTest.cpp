@@ -261,7 +261,7 @@ TEST_F(EditorTest, FailedUpdateKeepsEverythingTyped)
     Select(1);
     Go(2);
     page->TextMName->setText("Typed title");
-    page->m_sTime = "12345:00:00:00"; // wider than the Time column
+    page->m_sTime = QString(31, u'1'); // wider than the Time column
     page->ComSaveRec_Click();
     ASSERT_FALSE(TestDialogs().asked.isEmpty());
     const auto &box = TestDialogs().asked.last();
@@ -386,11 +386,12 @@ TEST_F(EditorTest, EscapeCancelsAndShowsTheFilms)
     Go(3);
     page->TextMName->setFocus();
     page->TextMName->setText("Dropped");
+    TestDialogs().answers = {Dialogs::vbNo};
     QTest::keyClick(page->TextMName, Qt::Key_Escape);
+    EXPECT_EQ(Messages(), QStringList({"msg 6"})); // asked first, as on every way off the page
     EXPECT_EQ(State().g_iCurPage, 1);
     EXPECT_FALSE(State().g_bNewPage);
     EXPECT_EQ(Rs().RecordCount(), 1);
-    EXPECT_TRUE(Messages().isEmpty());
 }
 
 TEST_F(EditorTest, AnnotationSelectsAllWithCtrlA)
@@ -455,7 +456,7 @@ TEST_F(EditorTest, FailedSaveOnLeavingKeepsThePage)
     Select(1);
     Go(2);
     page->TextMName->setText("Typed");
-    page->m_sTime = "12345:00:00:00"; // wider than the Time column: the save fails
+    page->m_sTime = QString(31, u'1'); // wider than the Time column: the save fails
     TestDialogs().answers.push_back(Dialogs::vbYes);
     Go(1);
     EXPECT_EQ(TestDialogs().asked.last().flags, Dialogs::vbOKOnly | Dialogs::vbCritical);

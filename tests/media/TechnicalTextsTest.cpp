@@ -76,3 +76,59 @@ TEST(TechnicalTexts, UncompressedVideoWithoutAudio)
     EXPECT_EQ(t.m_sFPS, QStringLiteral("10"));
     EXPECT_EQ(t.m_sTime, QStringLiteral("00:00:01"));
 }
+
+TEST(TechnicalTexts, ResolutionTextsFitTheirColumn)
+{
+    const struct
+    {
+        qint64 width, height;
+        const char *text;
+    } cases[] = {
+        {640, 272, "640 x 272"},
+        {640, 0, "640 x 0"},
+        {100000, 100000, "100000 x 100000"},
+        {4294967295LL, 480, "4294967295 x 480"}, // still fits: kept as the header says
+        {4294967295LL, 4294967040LL, "? x ?"},   // -1 and -256 read unsigned
+        {65535, 4294967295LL, "65535 x 4294967295"},
+        {1000000000, 1000000000, "? x ?"},
+    };
+    for (const auto &c : cases)
+    {
+        const QString text = ResolutionText(c.width, c.height);
+        EXPECT_EQ(text, QLatin1String(c.text)) << c.width << " x " << c.height;
+        EXPECT_LE(text.size(), kResolutionColumnWidth);
+    }
+}
+
+// Whatever a main header claims, every text fits the catalogue's column
+// (Time 30, TimeMS 30, FPS 10, Resolution 20 characters).
+TEST(TechnicalTexts, NoHeaderGivesATextTooLongToStore)
+{
+    const quint32 top = 0xFFFFFFFFu;
+    const struct
+    {
+        quint32 microSecPerFrame, frames, width, height;
+    } headers[] = {
+        {4000000, 300000, 640, 360}, // two weeks
+        {top, top, top, top},        // every value at its largest
+        {1, top, 0, 0},
+        {3, 1, top, top - 255},
+        {7, 100, 100000, 100000},
+    };
+    for (const auto &h : headers)
+    {
+        const QByteArray bytes =
+            Avi(Avih(h.microSecPerFrame, h.frames, 1, h.width, h.height),
+                VideoStream(Code("DIVX"), Code("DX50")), Movi());
+        AviMemorySource source(bytes);
+        clsAVIInfo reader;
+        ASSERT_TRUE(reader.ReadFrom(source, QStringLiteral("film.avi")));
+        const TechnicalTexts t = MakeTechnicalTexts(reader);
+        SCOPED_TRACE(t.m_sTime.toStdString() + " / " + t.m_sResolution.toStdString());
+        EXPECT_LE(t.m_sTime.size(), 30);
+        EXPECT_LE(t.m_sTimeMS.size(), 30);
+        EXPECT_LE(t.m_sFPS.size(), 10);
+        EXPECT_LE(t.m_sResolution.size(), 20);
+    }
+    EXPECT_EQ(clsAVIInfo::FormatTime(1200000), QStringLiteral("13:21:20:00"));
+}

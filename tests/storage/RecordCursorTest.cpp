@@ -220,7 +220,7 @@ TEST_F(CursorTest, OverlongTextFailsAndLeavesFileAndEditModeAsTheyWere)
     };
     const Width widths[] = {
         {"MovieName", 255}, {"Label", 100},    {"Janr", 100},        {"Year", 20},
-        {"Country", 50},    {"Company", 1},    {"Regisser", 100},    {"Time", 10},
+        {"Country", 50},    {"Company", 1},    {"Regisser", 100},    {"Time", 30},
         {"Resolution", 20}, {"FPS", 10},       {"AudioFormat", 255}, {"CDN", 10},
         {"Video", 50},      {"FileName", 255}, {"User", 255},        {"TimeMS", 30},
     };
