@@ -1,6 +1,7 @@
 #include "storage/Database.h"
 
 #include "storage/DatabaseCore.h"
+#include "storage/FilmList.h"
 #include "storage/RecordCursor.h"
 #include "storage/RecordCursorImpl.h"
 
@@ -94,6 +95,16 @@ std::unique_ptr<Database> Database::OpenDatabase(const QString &path, bool readO
                       !core->connection->Execute("PRAGMA synchronous = FULL", error)))
         return nullptr;
     core->readOnly = readOnly || core->connection->IsReadOnly();
+    // A catalogue made before the list had its own index gets it now. A
+    // read-only one, or one on a full disk, lists without it: the index only
+    // makes the list faster.
+    if (!core->readOnly &&
+        core->connection
+                ->QueryValue("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = "
+                             "'Storage'")
+                .toLongLong() > 0 &&
+        !FilmList::HasIndex(*core->connection))
+        FilmList::CreateIndex(*core->connection);
     std::unique_ptr<Database> database(new Database());
     database->d->core = std::move(core);
     return database;
@@ -216,6 +227,11 @@ void Database::Close()
     if (d->core)
         d->core->Close();
     d->core.reset();
+}
+
+SqliteConnection *Database::Connection() const
+{
+    return d->core ? d->core->connection.get() : nullptr;
 }
 
 bool Database::IsOpen() const
