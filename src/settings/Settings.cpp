@@ -60,10 +60,12 @@ QString Flag(bool value)
     return value ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-// Integer part of the leading number, as Int(Val(text)).
-int32_t IntVal(const QString &text)
+// Integer part of the leading number, as Int(Val(text)); `fallback` when it
+// does not fit a Long (a damaged or hand-edited file: "C1=1e308").
+int32_t IntVal(const QString &text, int32_t fallback = 0)
 {
-    return int32_t(std::floor(VbVal(text)));
+    const double value = std::floor(VbVal(text));
+    return value >= double(INT32_MIN) && value <= double(INT32_MAX) ? int32_t(value) : fallback;
 }
 
 QString CatalogPathFromSetting(const QString &value)
@@ -89,13 +91,18 @@ void ReadFont(const QString &path, const FontKeys &keys, QFont &font, uint32_t &
     font.setFamily(name.isEmpty() ? keys.defaultName : name);
     const QString size = IniRead(kFont, keys.prefix + QStringLiteral("FontSize"), path);
     const double points = VbIsNumeric(size) ? VbVal(size) : keys.defaultSize;
-    font.setPointSizeF(points > 0 ? points : keys.defaultSize);
+    // Beyond any printable size is a damaged value, not a wish for a huge font.
+    font.setPointSizeF(points > 0 && points <= 1000 ? points : keys.defaultSize);
     const QString bold = IniRead(kFont, keys.prefix + QStringLiteral("FontBold"), path);
     font.setBold(bold.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
     const QString italic = IniRead(kFont, keys.prefix + QStringLiteral("FontItalic"), path);
     font.setItalic(italic.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
     const QString colorText = IniRead(kFont, keys.prefix + QStringLiteral("FontColor"), path);
-    color = VbIsNumeric(colorText) ? uint32_t(int64_t(std::nearbyint(VbVal(colorText)))) : 1u;
+    // A colour is a Long; anything past it takes the default as a text does.
+    const double number = VbIsNumeric(colorText) ? std::nearbyint(VbVal(colorText)) : 0;
+    const bool fits = VbIsNumeric(colorText) && number >= double(INT32_MIN) &&
+                      number <= double(UINT32_MAX);
+    color = fits ? uint32_t(int64_t(number)) : 1u;
 }
 
 void ReadColumns(SettingsState &state, const QString &path)
@@ -110,7 +117,7 @@ void ReadColumns(SettingsState &state, const QString &path)
             continue;
         const QString value = IniRead(kList, key, path);
         if (VbIsNumeric(value))
-            column.width = IntVal(value);
+            column.width = IntVal(value, column.width);
     }
     state.g_iSubLabel = 1;
     state.g_iSubGenre = 2;
