@@ -207,7 +207,13 @@ bool WriteDefaultSettings(const QString &fileName)
     return file.commit();
 }
 
-void ReadSettings(SettingsState &state, const QString &name, SettingsHost *host)
+namespace
+{
+
+// One settings file; the global one then names the catalogue whose own file
+// follows, read once even when the catalogue is itself called "global".
+void ReadSettingsFile(SettingsState &state, const QString &name, SettingsHost *host,
+                      bool followCatalogue)
 {
     state.g_sIniName = name + QStringLiteral(".ini");
     state.g_sIniPath = ProgramFile(state.g_sIniName);
@@ -244,8 +250,16 @@ void ReadSettings(SettingsState &state, const QString &name, SettingsHost *host)
         return;
     state.m_bLoadLastBD = IntVal(IniRead(kGlobal, QStringLiteral("LoadLastBD"), path)) != 0;
     state.g_sCatalogPath = CatalogPathFromSetting(IniRead(kGlobal, QStringLiteral("LastBD"), path));
-    if (!state.g_sCatalogPath.isEmpty() && QFileInfo(state.g_sCatalogPath).isFile())
-        ReadSettings(state, FileNameOf(state.g_sCatalogPath), host);
+    if (followCatalogue && !state.g_sCatalogPath.isEmpty() &&
+        QFileInfo(state.g_sCatalogPath).isFile())
+        ReadSettingsFile(state, FileNameOf(state.g_sCatalogPath), host, false);
+}
+
+} // namespace
+
+void ReadSettings(SettingsState &state, const QString &name, SettingsHost *host)
+{
+    ReadSettingsFile(state, name, host, true);
 }
 
 void SaveSettings(const SettingsState &state)

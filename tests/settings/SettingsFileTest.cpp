@@ -186,6 +186,22 @@ TEST(ReadSettings, ReadRulesForMissingAndBadValues)
     }
 }
 
+// A catalogue called "global" has global.ini as its own settings file: it is
+// read once more, not for ever.
+TEST(ReadSettings, ACatalogueNamedGlobalIsReadOnce)
+{
+    const QString catalog = TestPath(QStringLiteral("global"));
+    QFile(catalog).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(WriteDefaultSettings(QStringLiteral("global.ini")));
+    IniWrite(QStringLiteral("GLOBAL"), QStringLiteral("LastBD"), catalog, TestPath("global.ini"));
+    SettingsState state;
+    CountingHost host;
+    ReadSettings(state, QStringLiteral("global"), &host);
+    EXPECT_EQ(state.g_sCatalogPath, catalog);
+    EXPECT_EQ(host.applied, 2);
+    EXPECT_EQ(state.g_sIniName, QStringLiteral("global.ini"));
+}
+
 TEST(ReadSettings, TheCatalogueFileOverridesAllButLoadLastBDAndLastBD)
 {
     const QString catalog = TestPath(QStringLiteral("films/x.mdb"));
