@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "Version.h"
+#include "cli/BackupVerb.h"
 #include "cli/FrameVerb.h"
 #include "cli/InfoVerb.h"
 
@@ -29,6 +30,8 @@ const CliVerb kVerbs[] = {
     {"--version", RunVersion},
     {"info", RunInfo},
     {"frame", RunFrameVerb},
+    {"backup", RunBackupVerb},
+    {"restore", RunRestoreVerb},
 };
 } // namespace
 
