@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "Version.h"
+#include "cli/BackupVerb.h"
 #include "cli/FrameVerb.h"
 #include "cli/InfoVerb.h"
 
@@ -32,6 +33,8 @@ const CliVerb kVerbs[] = {
     {"--version", RunVersion},
     {"info", RunInfo},
     {"frame", RunFrameVerb},
+    {"backup", RunBackupVerb},
+    {"restore", RunRestoreVerb},
 };
 const char kUsage[] =
     "Usage: tvk                       start the window program\n"
