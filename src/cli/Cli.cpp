@@ -3,6 +3,7 @@
 #include "Version.h"
 #include "cli/BackupVerb.h"
 #include "cli/FrameVerb.h"
+#include "cli/ImportVerb.h"
 #include "cli/InfoVerb.h"
 
 #include <QFile>
@@ -35,6 +36,7 @@ const CliVerb kVerbs[] = {
     {"frame", RunFrameVerb},
     {"backup", RunBackupVerb},
     {"restore", RunRestoreVerb},
+    {"import", RunImportVerb},
 };
 const char kUsage[] =
     "Usage: tvk                       start the window program\n"
@@ -42,7 +44,13 @@ const char kUsage[] =
     "       tvk --help                print this text\n"
     "       tvk info [--json] FILE... print the technical data of video files\n"
     "       tvk frame FILE N OUT [--quality Q]\n"
-    "                                 write frame N of a film as JPEG or BMP\n";
+    "                                 write frame N of a film as JPEG or BMP\n"
+    "       tvk backup [--catalog PATH]\n"
+    "                                 a verified copy of the catalogue in backups/\n"
+    "       tvk restore COPY [--catalog PATH]\n"
+    "                                 put a copy back in the catalogue's place\n"
+    "       tvk import --csv FILE [--catalog PATH]\n"
+    "                                 add the films of a CSV file\n";
 
 int RunHelp(int, char **)
 {
