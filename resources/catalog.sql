@@ -38,3 +38,8 @@ CREATE TABLE TvkMeta (
 );
 INSERT INTO TvkMeta (name, value) VALUES ('SchemaVersion', '1');
 INSERT INTO TvkMeta (name, value) VALUES ('Content', 'catalogue');
+
+-- The film list reads its 17 text columns from here, never the table rows
+-- with their pictures.
+CREATE INDEX "ListCover" ON Storage ("key", MovieName, Label, Janr, Year, Country, Company,
+    Regisser, Role, Time, Resolution, AudioFormat, FPS, FileLen, CDN, Video, FileName, User);

@@ -2,6 +2,7 @@
 #include "app/FrmMain.h"
 
 #include "app/Hourglass.h"
+#include "app/QtTranslations.h"
 #include "app/SettingsPage.h"
 #include "platform/AtomicFile.h"
 #include "platform/Dialogs.h"
@@ -45,6 +46,7 @@ void FrmMain::ComLangOk()
     Hourglass busy;
     setUpdatesEnabled(false);
     ApplyLangPack(this, pack, LangScope::MainWindow);
+    InstallQtTranslations(s.g_sLangFile);
     for (int n = 1; n < s.g_iColNN && n < int(s.m_aListColumns.size()); ++n)
         s.m_aListColumns[size_t(n)].header = pack.Read(QStringLiteral("ListView.CH%1").arg(n));
     LoadMessageTable(s, pack);

@@ -41,8 +41,10 @@ QString CutFirstItem(QString &text)
     return first;
 }
 
-void BoxFiller::AddItem(const QString &item)
+void BoxFiller::AddItem(const QString &untrimmed)
 {
+    // "драма , комедия" must not offer "драма " beside "драма".
+    const QString item = untrimmed.trimmed();
     if (item.isEmpty())
         return;
     QString folded = item.toCaseFolded();

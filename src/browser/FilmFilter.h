@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+class Database;
 class RecordCursor;
 
 // The ten boxes of the filter window: how each is filled from the catalogue
@@ -80,6 +81,9 @@ private:
 
 // Fills every box from the records of `cursor`, first to last.
 BoxEntries FillBoxes(RecordCursor &cursor, const QLocale &locale, bool fpsAsShown = true);
+// The same by the database's picture-free list walk (the cursor walk without one).
+BoxEntries FillBoxes(Database *database, RecordCursor &cursor, const QLocale &locale,
+                     bool fpsAsShown = true);
 
 using BoxTexts = std::array<QString, kBoxCount>;
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+class Database;
 class RecordCursor;
 
 // How a catalogue record becomes a list row: field 0 is the label, fields
@@ -28,5 +29,9 @@ FilmRow MakeRow(const RecordFields &fields, int32_t recNo, uint32_t listColour);
 // Reads every record of `cursor` from the first, in record order; record n
 // gets record number n.
 std::vector<FilmRow> ReadRows(RecordCursor &cursor, uint32_t listColour);
+
+// The same rows read by the database's picture-free list walk; the cursor
+// walk when there is no database or the walk fails.
+std::vector<FilmRow> ReadRows(Database *database, RecordCursor &cursor, uint32_t listColour);
 
 } // namespace FilmRowBuilder

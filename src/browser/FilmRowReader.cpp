@@ -1,5 +1,7 @@
 #include "browser/FilmRowBuilder.h"
 
+#include "storage/Database.h"
+#include "storage/FilmList.h"
 #include "storage/RecordCursor.h"
 
 #include <algorithm>
@@ -23,6 +25,29 @@ std::vector<FilmRow> ReadRows(RecordCursor &cursor, uint32_t listColour)
         cursor.MoveNext();
     }
     return rows;
+}
+
+std::vector<FilmRow> ReadRows(Database *database, RecordCursor &cursor, uint32_t listColour)
+{
+    static_assert(FilmList::kFields == FilmRow::kTextColumns);
+    if (database)
+    {
+        std::vector<FilmRow> rows;
+        rows.reserve(static_cast<size_t>(std::max(0, cursor.RecordCount())));
+        int32_t n = 0;
+        const bool walked = FilmList::Walk(*database, [&](int64_t, const FilmList::Fields &fields) {
+            rows.push_back(MakeRow(fields, n++, listColour));
+        });
+        // The cursor's record numbers are its key order; the walk must have seen the same films.
+        if (walked && n == cursor.RecordCount())
+        {
+            // Left past the last record, as the cursor walk leaves it.
+            cursor.MoveLast();
+            cursor.MoveNext();
+            return rows;
+        }
+    }
+    return ReadRows(cursor, listColour);
 }
 
 } // namespace FilmRowBuilder

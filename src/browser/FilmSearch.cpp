@@ -2,6 +2,7 @@
 
 #include <QVarLengthArray>
 #include <algorithm>
+#include <vector>
 
 namespace FilmSearch
 {
@@ -59,6 +60,44 @@ qsizetype UpperIndexOf(QStringView text, const QString &needle)
     return QStringView(upper.data(), upper.size()).indexOf(needle);
 }
 
+TextMatch UpperMatch(QStringView text, const QString &needle)
+{
+    bool plain = true;
+    for (const QChar c : text)
+        plain = plain && !NeedsFullUpper(c.unicode());
+    if (plain)
+    {
+        const qsizetype at = UpperIndexOf(text, needle);
+        return at < 0 ? TextMatch{} : TextMatch{at, needle.size()};
+    }
+    // Upper-case character by character, remembering which character of the text
+    // each code unit came from.
+    QString upper;
+    std::vector<qsizetype> origin;
+    for (qsizetype i = 0; i < text.size();)
+    {
+        const qsizetype n =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        const QString up = text.mid(i, n).toString().toUpper();
+        upper += up;
+        origin.insert(origin.end(), static_cast<size_t>(up.size()), i);
+        i += n;
+    }
+    origin.push_back(text.size());
+    const qsizetype at = upper.indexOf(needle);
+    if (at < 0)
+        return {};
+    if (needle.isEmpty())
+        return {origin[static_cast<size_t>(at)], 0};
+    // A match that ends inside a grown character takes the whole character.
+    size_t end = static_cast<size_t>(at + needle.size());
+    const qsizetype last = origin[end - 1];
+    while (origin[end] == last)
+        ++end;
+    const qsizetype start = origin[static_cast<size_t>(at)];
+    return {start, origin[end] - start};
+}
+
 bool Matches(QStringView text, const QString &needle)
 {
     if (text.isEmpty())
@@ -81,18 +120,20 @@ int FindInColumn(const std::vector<FilmRow> &rows, int column, const QString &ne
 }
 
 int FindInAnnotation(int rowCount, const std::function<QString(int row)> &annotationOf,
-                     const QString &needle, int after, int *position)
+                     const QString &needle, int after, int *position, int *length)
 {
     for (int r = std::max(after + 1, 0); r < rowCount; ++r)
     {
         const QString annotation = annotationOf(r);
         if (annotation.isEmpty())
             continue;
-        const qsizetype at = UpperIndexOf(annotation, needle);
-        if (at >= 0)
+        const TextMatch match = UpperMatch(annotation, needle);
+        if (match.at >= 0)
         {
             if (position)
-                *position = static_cast<int>(at) + 1;
+                *position = static_cast<int>(match.at) + 1;
+            if (length)
+                *length = static_cast<int>(match.length);
             return r;
         }
     }

@@ -41,6 +41,16 @@ QString Needle(const QString &typed);
 // it does not.
 qsizetype UpperIndexOf(QStringView text, const QString &needle);
 
+// Where `needle` (already upper-cased) first stands in `text` upper-cased, as a
+// place and length in `text` itself: ß and ligatures grow when upper-cased, so
+// the places of the upper-cased text are not those of the text shown.
+struct TextMatch
+{
+    qsizetype at = -1;
+    qsizetype length = 0;
+};
+TextMatch UpperMatch(QStringView text, const QString &needle);
+
 // True when `text`, upper-cased, contains `needle` (already upper-cased); an
 // empty text never matches, an empty needle matches any other text.
 bool Matches(QStringView text, const QString &needle);
@@ -51,8 +61,8 @@ int FindInColumn(const std::vector<FilmRow> &rows, int column, const QString &ne
 
 // The first row after `after` whose annotation (read by `annotationOf`; Null
 // and empty ones are skipped) matches; -1 when none. `position` gets the 1-based place of the first
-// occurrence in the annotation.
+// occurrence in the annotation and `length` its length there.
 int FindInAnnotation(int rowCount, const std::function<QString(int row)> &annotationOf,
-                     const QString &needle, int after, int *position);
+                     const QString &needle, int after, int *position, int *length = nullptr);
 
 } // namespace FilmSearch

@@ -36,7 +36,8 @@ void FilmsPage::ComFilter_Click()
     if (s.m_rsCatalog)
     {
         Hourglass busy;
-        m_filter->Fill(FilmFilter::FillBoxes(*s.m_rsCatalog, QLocale::system()));
+        m_filter->Fill(
+            FilmFilter::FillBoxes(s.m_dbCatalog.get(), *s.m_rsCatalog, QLocale::system()));
         // Filling walked the catalogue to its end; the current film stays current.
         PositionOnRow(m_model->Current());
     }

@@ -60,7 +60,7 @@ void FilmsPage::AddChildItems()
     FreezeList(true);
     std::vector<FilmRow> rows;
     if (s.m_rsCatalog)
-        rows = FilmRowBuilder::ReadRows(*s.m_rsCatalog, s.g_lLVFontColor);
+        rows = FilmRowBuilder::ReadRows(s.m_dbCatalog.get(), *s.m_rsCatalog, s.g_lLVFontColor);
     int selected = rows.empty() ? -1 : 0;
     for (size_t i = 0; i < rows.size(); ++i)
     {

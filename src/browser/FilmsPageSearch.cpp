@@ -143,8 +143,9 @@ bool FilmsPage::AnnotationSearch(const QString &needle, bool fromStart)
         return value.isNull() ? QString() : value.toString();
     };
     int position = 0;
-    const int row =
-        FilmSearch::FindInAnnotation(m_model->Count(), annotationOf, needle, after, &position);
+    int length = 0;
+    const int row = FilmSearch::FindInAnnotation(m_model->Count(), annotationOf, needle, after,
+                                                 &position, &length);
     if (row < 0)
     {
         ComNext->setEnabled(false);
@@ -156,7 +157,7 @@ bool FilmsPage::AnnotationSearch(const QString &needle, bool fromStart)
     TextVAnnot->setFocus();
     QTextCursor selection = TextVAnnot->textCursor();
     selection.setPosition(position - 1);
-    selection.setPosition(position - 1 + static_cast<int>(needle.size()), QTextCursor::KeepAnchor);
+    selection.setPosition(position - 1 + length, QTextCursor::KeepAnchor);
     TextVAnnot->setTextCursor(selection);
     return true;
 }

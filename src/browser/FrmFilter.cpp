@@ -4,6 +4,7 @@
 #include "settings/LangPack.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,6 +56,8 @@ FrmFilter::FrmFilter(QWidget *mainWindow, const QString &langFile, Commands comm
         box->setObjectName(QLatin1String(FilmFilter::Boxes()[static_cast<size_t>(i)].name));
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
+        // The filter takes the text exactly as typed; matching values are only offered below.
+        box->completer()->setCompletionMode(QCompleter::PopupCompletion);
         box->setGeometry(Twips::Rect(1440, top, 3780, 315));
         box->installEventFilter(this);
         box->lineEdit()->installEventFilter(this);

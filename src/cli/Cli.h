@@ -3,7 +3,8 @@
 #include <QStringList>
 
 // The command-line verbs of `tvk` (info, frame). Returns the exit status, or
-// -1 when argv names no verb and the window program should start.
+// -1 when argv names no verb and the window program should start. An unknown
+// verb or option prints the usage to stderr and returns 2.
 int RunCli(int argc, char **argv);
 
 // A verb's arguments after the verb itself (argv[0]), as file names decode them.

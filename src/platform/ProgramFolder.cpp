@@ -14,6 +14,18 @@ bool IsWritableFolder(const QString &dir)
     return !dir.isEmpty() && info.isDir() && info.isWritable();
 }
 
+// An installed program shares its folder with every other program (and root
+// can write there): it keeps its files per user, like a read-only install.
+bool IsSystemFolder(const QString &dir)
+{
+    const QString clean = QDir::cleanPath(dir);
+#ifdef TVK_INSTALL_BINDIR
+    if (clean == QDir::cleanPath(QStringLiteral(TVK_INSTALL_BINDIR)))
+        return true;
+#endif
+    return clean == QLatin1String("/bin") || clean.startsWith(QLatin1String("/usr/"));
+}
+
 } // namespace
 
 QString ProgramFolder()
@@ -22,7 +34,7 @@ QString ProgramFolder()
     if (dir.isEmpty())
     {
         const QString exeDir = QCoreApplication::applicationDirPath();
-        dir = IsWritableFolder(exeDir)
+        dir = IsWritableFolder(exeDir) && !IsSystemFolder(exeDir)
                   ? exeDir
                   : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     }

@@ -61,10 +61,12 @@ QString Flag(bool value)
     return value ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-// Integer part of the leading number, as Int(Val(text)).
-int32_t IntVal(const QString &text)
+// Integer part of the leading number, as Int(Val(text)); `fallback` when it
+// does not fit a Long (a damaged or hand-edited file: "C1=1e308").
+int32_t IntVal(const QString &text, int32_t fallback = 0)
 {
-    return int32_t(std::floor(VbVal(text)));
+    const double value = std::floor(VbVal(text));
+    return value >= double(INT32_MIN) && value <= double(INT32_MAX) ? int32_t(value) : fallback;
 }
 
 QString CatalogPathFromSetting(const QString &value)
@@ -90,13 +92,18 @@ void ReadFont(const QString &path, const FontKeys &keys, QFont &font, uint32_t &
     font.setFamily(name.isEmpty() ? keys.defaultName : name);
     const QString size = IniRead(kFont, keys.prefix + QStringLiteral("FontSize"), path);
     const double points = VbIsNumeric(size) ? VbVal(size) : keys.defaultSize;
-    font.setPointSizeF(points > 0 ? points : keys.defaultSize);
+    // Beyond any printable size is a damaged value, not a wish for a huge font.
+    font.setPointSizeF(points > 0 && points <= 1000 ? points : keys.defaultSize);
     const QString bold = IniRead(kFont, keys.prefix + QStringLiteral("FontBold"), path);
     font.setBold(bold.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
     const QString italic = IniRead(kFont, keys.prefix + QStringLiteral("FontItalic"), path);
     font.setItalic(italic.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
     const QString colorText = IniRead(kFont, keys.prefix + QStringLiteral("FontColor"), path);
-    color = VbIsNumeric(colorText) ? uint32_t(int64_t(std::nearbyint(VbVal(colorText)))) : 1u;
+    // A colour is a Long; anything past it takes the default as a text does.
+    const double number = VbIsNumeric(colorText) ? std::nearbyint(VbVal(colorText)) : 0;
+    const bool fits = VbIsNumeric(colorText) && number >= double(INT32_MIN) &&
+                      number <= double(UINT32_MAX);
+    color = fits ? uint32_t(int64_t(number)) : 1u;
 }
 
 void ReadColumns(SettingsState &state, const QString &path)
@@ -111,7 +118,7 @@ void ReadColumns(SettingsState &state, const QString &path)
             continue;
         const QString value = IniRead(kList, key, path);
         if (VbIsNumeric(value))
-            column.width = IntVal(value);
+            column.width = IntVal(value, column.width);
     }
     state.g_iSubLabel = 1;
     state.g_iSubGenre = 2;
@@ -283,7 +290,13 @@ bool WriteDefaultSettings(const QString &fileName, QString *error)
     return status.IsOk();
 }
 
-void ReadSettings(SettingsState &state, const QString &name, SettingsHost *host)
+namespace
+{
+
+// One settings file; the global one then names the catalogue whose own file
+// follows, read once even when the catalogue is itself called "global".
+void ReadSettingsFile(SettingsState &state, const QString &name, SettingsHost *host,
+                      bool followCatalogue)
 {
     state.g_sIniName = name + QStringLiteral(".ini");
     state.g_sIniPath = ProgramFile(state.g_sIniName);
@@ -320,8 +333,16 @@ void ReadSettings(SettingsState &state, const QString &name, SettingsHost *host)
         return;
     state.m_bLoadLastBD = IntVal(IniRead(kGlobal, QStringLiteral("LoadLastBD"), path)) != 0;
     state.g_sCatalogPath = CatalogPathFromSetting(IniRead(kGlobal, QStringLiteral("LastBD"), path));
-    if (!state.g_sCatalogPath.isEmpty() && QFileInfo(state.g_sCatalogPath).isFile())
-        ReadSettings(state, FileNameOf(state.g_sCatalogPath), host);
+    if (followCatalogue && !state.g_sCatalogPath.isEmpty() &&
+        QFileInfo(state.g_sCatalogPath).isFile())
+        ReadSettingsFile(state, FileNameOf(state.g_sCatalogPath), host, false);
+}
+
+} // namespace
+
+void ReadSettings(SettingsState &state, const QString &name, SettingsHost *host)
+{
+    ReadSettingsFile(state, name, host, true);
 }
 
 Status SaveSettings(const SettingsState &state)

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "storage/DatabaseCore.h"
+#include "storage/FilmList.h"
 #include "storage/RecordCursor.h"
 #include "storage/RecordCursorImpl.h"
 #include "storage/SchemaUpgrade.h"
@@ -99,6 +100,16 @@ std::unique_ptr<Database> Database::OpenDatabase(const QString &path, bool readO
     // is; the step is tried again at the next open.
     if (!core->readOnly)
         WidenCatalogColumns(*core->connection);
+    // A catalogue made before the list had its own index gets it now. A
+    // read-only one, or one on a full disk, lists without it: the index only
+    // makes the list faster.
+    if (!core->readOnly &&
+        core->connection
+                ->QueryValue("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = "
+                             "'Storage'")
+                .toLongLong() > 0 &&
+        !FilmList::HasIndex(*core->connection))
+        FilmList::CreateIndex(*core->connection);
     std::unique_ptr<Database> database(new Database());
     database->d->core = std::move(core);
     return database;
@@ -224,6 +235,11 @@ void Database::Close()
     if (d->core)
         d->core->Close();
     d->core.reset();
+}
+
+SqliteConnection *Database::Connection() const
+{
+    return d->core ? d->core->connection.get() : nullptr;
 }
 
 bool Database::IsOpen() const

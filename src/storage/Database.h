@@ -38,6 +38,9 @@ public:
     bool IsReadOnly() const;
     // The absolute path of the file.
     QString Path() const;
+    // The engine connection, for the walks of storage that need no cursor;
+    // nullptr once closed.
+    SqliteConnection *Connection() const;
     // PRAGMA integrity_check; `report` receives the engine's lines ("ok" when sound).
     bool IntegrityCheck(QString *report = nullptr) const;
 

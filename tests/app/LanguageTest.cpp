@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include "app/QtTranslations.h"
 #include "app/VerticalMenu.h"
 
 #include <QAbstractButton>
@@ -135,6 +136,8 @@ TEST_F(LanguageTest, SwitchingChangesEveryCaptionHeaderAndMessageAndBack)
     WritePack(QStringLiteral("eng.lng"), FullPack(QStringLiteral("EN")));
     Start();
     ExpectLanguage(QStringLiteral("RU"));
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    EXPECT_EQ(cancel(), QStringLiteral("Отмена")); // Qt's own buttons follow the pack
     // Hid controls keep their own texts.
     EXPECT_EQ(Settings().ComUpDownHid->text(), QStringLiteral("v"));
     EXPECT_EQ(Settings().CommandHid->text(), QStringLiteral("Controls.txt"));
@@ -144,6 +147,7 @@ TEST_F(LanguageTest, SwitchingChangesEveryCaptionHeaderAndMessageAndBack)
     EXPECT_EQ(State().g_sLangFile, ProgramFile("eng.lng"));
     Settings().ComLangOk->click();
     ExpectLanguage(QStringLiteral("EN"));
+    EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
     EXPECT_EQ(columns.size(), 1);
     // The choice is remembered on saving.
     Settings().ComOptSave->click();
@@ -152,7 +156,20 @@ TEST_F(LanguageTest, SwitchingChangesEveryCaptionHeaderAndMessageAndBack)
     SelectLanguage(Settings(), QStringLiteral("Русский"));
     Settings().ComLangOk->click();
     ExpectLanguage(QStringLiteral("RU"));
+    EXPECT_EQ(cancel(), QStringLiteral("Отмена"));
     EXPECT_TRUE(Messages().isEmpty());
+}
+
+TEST(QtTranslationsTest, PackNamesGiveTheirLanguage)
+{
+    const struct
+    {
+        const char *file;
+        const char *locale;
+    } cases[] = {{"rus.lng", "ru"}, {"/opt/tvk/ENG.LNG", "en"}, {"C:\\TVK\\ukr.lng", "uk"},
+                 {"klingon.lng", ""}, {"", ""}};
+    for (const auto &c : cases)
+        EXPECT_EQ(PackLocaleName(QString::fromUtf8(c.file)), QString::fromUtf8(c.locale)) << c.file;
 }
 
 TEST_F(LanguageTest, APackLackingAKeyLeavesThatCaptionEmpty)

@@ -68,7 +68,9 @@ QStringList QuadraticFill(const QStringList &values, Split split)
             SemicolonToComma(value);
         do
         {
-            const QString item = split == Split::Whole ? value : FilmFilter::CutFirstItem(value);
+            // Offered entries are trimmed.
+            const QString item =
+                (split == Split::Whole ? value : FilmFilter::CutFirstItem(value)).trimmed();
             if (split == Split::Whole)
                 value.clear();
             bool present = item.isEmpty();

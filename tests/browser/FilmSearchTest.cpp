@@ -69,6 +69,40 @@ TEST(FilmSearchTest, AnnotationSearchSkipsEmptyAnnotationsAndGivesThePosition)
     EXPECT_EQ(FilmSearch::FindInAnnotation(3, annotationOf, QString(), -1, &position), 1);
 }
 
+// The place and length to highlight are those of the annotation as shown, even
+// when a character before or inside the match grows when upper-cased.
+TEST(FilmSearchTest, AnnotationMatchIsPlacedInTheOriginalText)
+{
+    const struct
+    {
+        const char *text;
+        const char *typed;
+        int position;
+        const char *shown;
+    } cases[] = {
+        {"Fußball: the film", "film", 14, "film"},
+        {"ﬁne ﬁlm", "film", 5, "ﬁlm"},
+        {"Straße", "strasse", 1, "Straße"},
+        {"Straße", "STRAS", 1, "Straß"}, // ends inside the grown ß: the whole ß
+        {"ﬂüsse 😀 ﬂut", "FLUT", 10, "ﬂut"},
+        {"A story of a robot.", "robot", 14, "robot"},
+    };
+    for (const auto &c : cases)
+    {
+        const QString text = QString::fromUtf8(c.text);
+        const auto annotationOf = [&](int) { return text; };
+        int position = 0;
+        int length = 0;
+        ASSERT_EQ(FilmSearch::FindInAnnotation(1, annotationOf,
+                                               FilmSearch::Needle(QString::fromUtf8(c.typed)), -1,
+                                               &position, &length),
+                  0)
+            << c.text;
+        EXPECT_EQ(position, c.position) << c.text;
+        EXPECT_EQ(text.mid(position - 1, length), QString::fromUtf8(c.shown)) << c.text;
+    }
+}
+
 } // namespace
 
 // The fast upper-casing gives what the full rules give, for every code unit of the

@@ -6,6 +6,7 @@
 
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileInfo>
@@ -76,6 +77,33 @@ TEST_F(FilmsPageTest, TheFilterWindowOffersEveryValueOnce)
             EXPECT_EQ(filter.Box(b)->currentText(), QString());
     });
     EXPECT_FALSE(page->Filter());
+}
+
+// Typed text is taken as typed (no completion into the box) and offered entries
+// carry no blank from before a comma, so picking one keeps every film it names.
+TEST_F(FilmsPageTest, TheFilterTakesTheTypedTextAndOffersTrimmedEntries)
+{
+    std::vector<TestFilm> films = FilterFilms();
+    films[0].fields[2] = QStringLiteral("драма , комедия");
+    films[1].fields[2] = QStringLiteral("драма");
+    films[2].fields[4] = QStringLiteral("USSR");
+    films[3].fields[3] = QStringLiteral("1994");
+    Start(films);
+    WithFilter(*page, [&](FrmFilter &filter) {
+        EXPECT_EQ(Entries(filter.Box(0)), QStringList({"драма", "комедия", "Ужасы"}));
+        QApplication::setActiveWindow(&filter);
+        filter.Box(1)->setFocus();
+        QTest::keyClicks(filter.Box(1)->lineEdit(), QStringLiteral("U"));
+        EXPECT_EQ(filter.Box(1)->currentText(), QStringLiteral("U"));
+        filter.Box(3)->setFocus();
+        QTest::keyClicks(filter.Box(3)->lineEdit(), QStringLiteral("199"));
+        EXPECT_EQ(filter.Box(3)->currentText(), QStringLiteral("199"));
+        filter.Box(1)->setEditText(QString());
+        filter.Box(3)->setEditText(QString());
+        filter.Box(0)->setEditText(filter.Box(0)->itemText(0));
+        filter.CommApplyFilter_Click();
+        EXPECT_EQ(Titles(), QStringList({"T0", "T1", "T2"}));
+    });
 }
 
 TEST_F(FilmsPageTest, ApplyingRemovesTheRowsThatDoNotMatchAndShowAllBringsThemBack)

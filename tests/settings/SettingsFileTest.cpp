@@ -151,6 +151,27 @@ TEST(ReadSettings, ReadRulesForMissingAndBadValues)
          [](auto &s) { return s.g_sLangFile.endsWith("/eng.lng"); }, "LastLang"},
         {"GLOBAL", "LoadLastBD", "0", [](auto &s) { return !s.m_bLoadLastBD; }, "LoadLastBD 0"},
         {"GLOBAL", "SaveBigPix", "0", [](auto &s) { return !s.m_bSaveBigPix; }, "SaveBigPix 0"},
+        // Numbers past their type take the default instead of an undefined conversion.
+        {"LIST", "C1", "1e308", [](auto &s) { return s.m_aListColumns[1].width == 4000; },
+         "C1 huge"},
+        {"LIST", "C3", "-1e308", [](auto &s) { return s.m_aListColumns[3].width == 3350; },
+         "C3 huge negative"},
+        {"LIST", "C4", "2147483648", [](auto &s) { return s.m_aListColumns[4].width == 900; },
+         "C4 past a Long"},
+        {"LIST", "C5", "-2147483648", [](auto &s) { return s.m_aListColumns[5].width == INT32_MIN; },
+         "C5 smallest Long"},
+        {"LIST", "LastItem", "99999999999", [](auto &s) { return s.g_lLastItem == 0; },
+         "LastItem huge"},
+        {"FONT", "VFontColor", "1e300", [](auto &s) { return s.g_lVFontColor == 1u; },
+         "colour huge"},
+        {"FONT", "HFontColor", "18446744073709551616", [](auto &s) { return s.g_lHFontColor == 1u; },
+         "colour past 64 bits"},
+        {"FONT", "LVFontColor", "-1", [](auto &s) { return s.g_lLVFontColor == 0xFFFFFFFFu; },
+         "colour -1"},
+        {"FONT", "VFontSize", "1e308", [](auto &s) { return s.m_fontV.pointSizeF() == 12.0; },
+         "size huge"},
+        {"LANGUAGE", "lcount", "1e308", [](auto &s) { return s.m_asLanguages.size() == 1; },
+         "LCount huge"},
     };
     for (const ReadRule &rule : rules)
     {
@@ -163,6 +184,22 @@ TEST(ReadSettings, ReadRulesForMissingAndBadValues)
         ReadSettings(state, QStringLiteral("global"), nullptr);
         EXPECT_TRUE(rule.holds(state)) << rule.what;
     }
+}
+
+// A catalogue called "global" has global.ini as its own settings file: it is
+// read once more, not for ever.
+TEST(ReadSettings, ACatalogueNamedGlobalIsReadOnce)
+{
+    const QString catalog = TestPath(QStringLiteral("global"));
+    QFile(catalog).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(WriteDefaultSettings(QStringLiteral("global.ini")));
+    IniWrite(QStringLiteral("GLOBAL"), QStringLiteral("LastBD"), catalog, TestPath("global.ini"));
+    SettingsState state;
+    CountingHost host;
+    ReadSettings(state, QStringLiteral("global"), &host);
+    EXPECT_EQ(state.g_sCatalogPath, catalog);
+    EXPECT_EQ(host.applied, 2);
+    EXPECT_EQ(state.g_sIniName, QStringLiteral("global.ini"));
 }
 
 TEST(ReadSettings, TheCatalogueFileOverridesAllButLoadLastBDAndLastBD)

@@ -1,0 +1,119 @@
+#include "cli/BackupVerb.h"
+
+#include "cli/CatalogArgument.h"
+#include "cli/Cli.h"
+#include "platform/ProgramFolder.h"
+#include "storage/Backups.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace
+{
+
+void Line(QByteArray &to, const QString &text)
+{
+    to += text.toLocal8Bit() + '\n';
+}
+
+int Usage(QByteArray &err, const char *verb, const QString &why, const char *usage)
+{
+    Line(err, QStringLiteral("tvk %1: %2").arg(QLatin1String(verb), why));
+    Line(err, QStringLiteral("usage: %1").arg(QLatin1String(usage)));
+    return 2;
+}
+
+int Print(int status, const QByteArray &out, const QByteArray &err)
+{
+    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+    std::fwrite(err.constData(), 1, size_t(err.size()), stderr);
+    return status;
+}
+
+} // namespace
+
+int RunBackup(const QStringList &arguments, QByteArray &out, QByteArray &err)
+{
+    const char *usage = "tvk backup [--catalog PATH]";
+    QStringList args = arguments;
+    QString error;
+    const QString catalog = TakeCatalogArgument(args, &error);
+    if (!error.isEmpty())
+        return Usage(err, "backup", error, usage);
+    if (!args.isEmpty())
+        return Usage(err, "backup", QStringLiteral("unexpected argument \"%1\"").arg(args.first()),
+                     usage);
+    if (!QFileInfo(catalog).isFile())
+    {
+        Line(err, QStringLiteral("tvk backup: %1: no such catalogue").arg(catalog));
+        return 1;
+    }
+    const QString folder = Backups::FolderFor(catalog);
+    const QDateTime now = QDateTime::currentDateTime();
+    QString made;
+    Status status = Backups::Make(catalog, folder, QLatin1String(Backups::kCatalogPrefix), now, &made);
+    if (!status)
+    {
+        Line(err, QStringLiteral("tvk backup: %1: %2").arg(catalog, status.error));
+        return 1;
+    }
+    Backups::Rotate(folder, QLatin1String(Backups::kCatalogPrefix));
+    Line(out, made);
+    const QString people = ProgramFile(QStringLiteral("people.mdb"));
+    if (QFileInfo(people).isFile())
+    {
+        QString peopleCopy;
+        status = Backups::Make(people, folder, QLatin1String(Backups::kPeoplePrefix), now, &peopleCopy);
+        if (!status)
+        {
+            Line(err, QStringLiteral("tvk backup: %1: %2").arg(people, status.error));
+            return 1;
+        }
+        Backups::Rotate(folder, QLatin1String(Backups::kPeoplePrefix));
+        Line(out, peopleCopy);
+    }
+    return 0;
+}
+
+int RunRestore(const QStringList &arguments, QByteArray &out, QByteArray &err)
+{
+    const char *usage = "tvk restore COPY [--catalog PATH]";
+    QStringList args = arguments;
+    QString error;
+    const QString catalog = TakeCatalogArgument(args, &error);
+    if (!error.isEmpty())
+        return Usage(err, "restore", error, usage);
+    if (args.size() != 1)
+        return Usage(err, "restore", QStringLiteral("name one copy"), usage);
+    QString saved;
+    const Status status =
+        Backups::Restore(catalog, args.first(), QDateTime::currentDateTime(), &saved);
+    if (!status)
+    {
+        Line(err, QStringLiteral("tvk restore: %1: %2").arg(catalog, status.error));
+        return 1;
+    }
+    if (!saved.isEmpty())
+        Line(out, QStringLiteral("the replaced catalogue is kept as %1").arg(saved));
+    return 0;
+}
+
+int RunBackupVerb(int argc, char **argv)
+{
+    // The program folder is found from the executable's place.
+    QCoreApplication app(argc, argv);
+    QByteArray out, err;
+    const int status = RunBackup(VerbArguments(argc, argv), out, err);
+    return Print(status, out, err);
+}
+
+int RunRestoreVerb(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QByteArray out, err;
+    const int status = RunRestore(VerbArguments(argc, argv), out, err);
+    return Print(status, out, err);
+}

@@ -1,0 +1,84 @@
+#include "cli/ImportVerb.h"
+
+#include "cli/CatalogArgument.h"
+#include "cli/Cli.h"
+#include "settings/CsvHeaders.h"
+#include "storage/CsvImport.h"
+#include "storage/Database.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace
+{
+
+void Line(QByteArray &to, const QString &text)
+{
+    to += text.toLocal8Bit() + '\n';
+}
+
+int Usage(QByteArray &err, const QString &why)
+{
+    Line(err, QStringLiteral("tvk import: %1").arg(why));
+    Line(err, QStringLiteral("usage: tvk import --csv FILE [--catalog PATH]"));
+    return 2;
+}
+
+} // namespace
+
+int RunImport(const QStringList &arguments, QByteArray &out, QByteArray &err)
+{
+    QStringList args = arguments;
+    QString error;
+    const QString catalog = TakeCatalogArgument(args, &error);
+    if (!error.isEmpty())
+        return Usage(err, error);
+    if (args.size() != 2 || args[0] != QLatin1String("--csv"))
+        return Usage(err, QStringLiteral("name the CSV file with --csv"));
+    const QString file = args[1];
+    CsvImport::CsvTable table;
+    Status status = CsvImport::ReadCsvFile(file, table);
+    if (!status)
+    {
+        Line(err, QStringLiteral("tvk import: %1: %2").arg(file, status.error));
+        return 1;
+    }
+    auto database = Database::OpenDatabase(catalog, false, &error);
+    if (!database)
+    {
+        Line(err, QStringLiteral("tvk import: %1: %2").arg(catalog, error));
+        return 1;
+    }
+    CsvImport::Summary summary;
+    status = CsvImport::Import(*database, table, CsvHeaderFields(CsvHeaderPacks()), summary);
+    if (!status)
+    {
+        Line(err, QStringLiteral("tvk import: %1: %2").arg(catalog, status.error));
+        return 1;
+    }
+    Line(out, QStringLiteral("%1: %2 films added, %3 skipped, %4 values cut (%5, separator %6)")
+                  .arg(file)
+                  .arg(summary.added)
+                  .arg(summary.skipped)
+                  .arg(summary.notes.filter(QStringLiteral("cut to")).size())
+                  .arg(table.encoding,
+                       table.separator == u'\t' ? QStringLiteral("tab")
+                                                : QStringLiteral("\"%1\"").arg(table.separator)));
+    if (!summary.unknownColumns.isEmpty())
+        Line(out, QStringLiteral("columns skipped: %1").arg(summary.unknownColumns.join(QStringLiteral(", "))));
+    for (const QString &note : summary.notes)
+        Line(out, note);
+    return 0;
+}
+
+int RunImportVerb(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QByteArray out, err;
+    const int status = RunImport(VerbArguments(argc, argv), out, err);
+    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+    std::fwrite(err.constData(), 1, size_t(err.size()), stderr);
+    return status;
+}

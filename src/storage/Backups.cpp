@@ -1,0 +1,257 @@
+#include "storage/Backups.h"
+
+#include "platform/Sqlite.h"
+#include "storage/Database.h"
+#include "storage/FileChecks.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <signal.h>
+#include <unistd.h>
+
+namespace Backups
+{
+namespace
+{
+
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd-HHmmss");
+
+QRegularExpression CopyPattern(const QString &prefix)
+{
+    return QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(prefix) +
+                              QStringLiteral("-(\\d{4}-\\d{2}-\\d{2}-\\d{6})(?:-(\\d+))?\\.mdb$"));
+}
+
+// The temporary name of a copy being written: never a name List() takes.
+QString TempPath(const QString &folder, const QString &prefix)
+{
+    return folder + QStringLiteral("/.%1-backup-%2.tmp").arg(prefix).arg(QCoreApplication::applicationPid());
+}
+
+// Temporary files of earlier runs that were killed (their process is gone) are
+// only ever partial copies.
+void RemoveDeadTemps(const QString &folder, const QString &prefix)
+{
+    const QRegularExpression temp(QStringLiteral("^\\.%1-backup-(\\d+)\\.tmp$")
+                                      .arg(QRegularExpression::escape(prefix)));
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+    {
+        const QRegularExpressionMatch match = temp.match(name);
+        if (!match.hasMatch())
+            continue;
+        const pid_t pid = pid_t(match.captured(1).toLongLong());
+        if (pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH))
+            QFile::remove(folder + QLatin1Char('/') + name);
+    }
+}
+
+Status RenameInOneStep(const QString &from, const QString &to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return Status::Error(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!SyncFolderOf(to))
+        return Status::Error(QStringLiteral("Cannot flush the folder of %1 to the disk.").arg(to));
+    return Status::Ok();
+}
+
+int WeekKey(const QDate &date)
+{
+    int year = 0;
+    const int week = date.weekNumber(&year);
+    return year * 100 + week;
+}
+
+} // namespace
+
+QString FolderFor(const QString &catalogPath)
+{
+    return QFileInfo(catalogPath).absolutePath() + QStringLiteral("/backups");
+}
+
+QString NameFor(const QString &prefix, const QDateTime &when)
+{
+    return prefix + QLatin1Char('-') + when.toString(kTimeFormat) + QStringLiteral(".mdb");
+}
+
+QList<Copy> List(const QString &folder, const QString &prefix)
+{
+    const QRegularExpression pattern = CopyPattern(prefix);
+    QList<Copy> copies;
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+    for (const QFileInfo &entry : entries)
+    {
+        const QRegularExpressionMatch match = pattern.match(entry.fileName());
+        if (!match.hasMatch())
+            continue;
+        const QDateTime time = QDateTime::fromString(match.captured(1), kTimeFormat);
+        if (!time.isValid())
+            continue;
+        copies.append({entry.absoluteFilePath(), time, entry.size()});
+    }
+    std::stable_sort(copies.begin(), copies.end(), [](const Copy &a, const Copy &b) {
+        return a.time != b.time ? a.time > b.time : a.path > b.path;
+    });
+    return copies;
+}
+
+Status Make(const QString &source, const QString &folder, const QString &prefix,
+            const QDateTime &now, QString *made)
+{
+    if (!QFileInfo(source).isFile())
+        return Status::Error(QStringLiteral("The file %1 does not exist.").arg(source));
+    if (!QDir().mkpath(folder))
+        return Status::Error(QStringLiteral("Cannot make the folder %1.").arg(folder));
+    QString target = folder + QLatin1Char('/') + NameFor(prefix, now);
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = folder + QLatin1Char('/') + prefix + QLatin1Char('-') + now.toString(kTimeFormat) +
+                 QStringLiteral("-%1.mdb").arg(n);
+    RemoveDeadTemps(folder, prefix);
+    const QString temp = TempPath(folder, prefix);
+    QString error;
+    // Writes, checks and flushes the copy (and removes it when any step fails).
+    if (!Database::CompactDatabase(source, temp, &error))
+    {
+        QFile::remove(temp);
+        return Status::Error(error);
+    }
+    const Status renamed = RenameInOneStep(temp, target);
+    if (!renamed)
+    {
+        QFile::remove(temp);
+        return renamed;
+    }
+    if (made)
+        *made = target;
+    return Status::Ok();
+}
+
+QList<Copy> Kept(const QList<Copy> &copies)
+{
+    QList<Copy> newestFirst = copies;
+    std::stable_sort(newestFirst.begin(), newestFirst.end(),
+                     [](const Copy &a, const Copy &b) { return a.time > b.time; });
+    QSet<QString> keep;
+    QSet<QDate> days;
+    QSet<int> weeks;
+    for (const Copy &copy : newestFirst)
+    {
+        const QDate day = copy.time.date();
+        if (!days.contains(day) && days.size() < 7)
+        {
+            days.insert(day);
+            keep.insert(copy.path);
+        }
+        const int week = WeekKey(day);
+        if (!weeks.contains(week) && weeks.size() < 4)
+        {
+            weeks.insert(week);
+            keep.insert(copy.path);
+        }
+    }
+    QList<Copy> kept;
+    for (const Copy &copy : newestFirst)
+        if (keep.contains(copy.path))
+            kept.append(copy);
+    return kept;
+}
+
+QStringList Rotate(const QString &folder, const QString &prefix)
+{
+    const QList<Copy> copies = List(folder, prefix);
+    QSet<QString> keep;
+    for (const Copy &copy : Kept(copies))
+        keep.insert(copy.path);
+    QStringList removed;
+    for (const Copy &copy : copies)
+    {
+        if (!keep.contains(copy.path) && QFile::remove(copy.path))
+            removed.append(copy.path);
+    }
+    return removed;
+}
+
+bool IsDue(const QString &catalogPath, const QDateTime &now)
+{
+    const QList<Copy> copies = List(FolderFor(catalogPath));
+    if (copies.isEmpty())
+        return QFileInfo(catalogPath).isFile();
+    const Copy &newest = copies.first();
+    if (newest.time.date() == now.date())
+        return false;
+    // Against the copy's own write time: its name holds whole seconds only.
+    return QFileInfo(catalogPath).lastModified() > QFileInfo(newest.path).lastModified();
+}
+
+Status MakeDaily(const QString &catalogPath, const QString &peoplePath, const QDateTime &now,
+                 QString *made)
+{
+    if (made)
+        made->clear();
+    if (!IsDue(catalogPath, now))
+        return Status::Ok();
+    const QString folder = FolderFor(catalogPath);
+    Status status = Make(catalogPath, folder, QLatin1String(kCatalogPrefix), now, made);
+    if (!status)
+        return status;
+    Rotate(folder, QLatin1String(kCatalogPrefix));
+    if (!peoplePath.isEmpty() && QFileInfo(peoplePath).isFile())
+    {
+        status = Make(peoplePath, folder, QLatin1String(kPeoplePrefix), now);
+        if (!status)
+            return status;
+        Rotate(folder, QLatin1String(kPeoplePrefix));
+    }
+    return Status::Ok();
+}
+
+Status Restore(const QString &catalogPath, const QString &copyPath, const QDateTime &now,
+               QString *saved)
+{
+    const QString catalog = QFileInfo(catalogPath).absoluteFilePath();
+    if (!QFileInfo(copyPath).isFile())
+        return Status::Error(QStringLiteral("The file %1 does not exist.").arg(copyPath));
+    QString error;
+    // Nobody may have the catalogue open while it is replaced.
+    std::unique_ptr<LockFileHolder> lock;
+    if (QFileInfo(catalog).isFile() && !(lock = LockFileHolder::Acquire(catalog, &error)))
+        return Status::Error(error);
+    if (QFileInfo(catalog).isFile())
+    {
+        const Status status =
+            Make(catalog, FolderFor(catalog), QLatin1String(kCatalogPrefix), now, saved);
+        if (!status)
+            return status;
+    }
+    const QString temp = catalog + QStringLiteral(".restore.tmp");
+    QFile::remove(temp);
+    if (!Database::CompactDatabase(copyPath, temp, &error))
+    {
+        QFile::remove(temp);
+        return Status::Error(error);
+    }
+    const Status renamed = RenameInOneStep(temp, catalog);
+    if (!renamed)
+        QFile::remove(temp);
+    return renamed;
+}
+
+qint64 FilmCount(const QString &copyPath)
+{
+    QString error;
+    auto connection = SqliteConnection::Open(copyPath, true, &error);
+    if (!connection)
+        return -1;
+    bool ok = false;
+    const QVariant count = connection->QueryValue("SELECT count(*) FROM Storage", &ok);
+    return ok ? count.toLongLong() : -1;
+}
+
+} // namespace Backups

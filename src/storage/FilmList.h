@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+class Database;
+class SqliteConnection;
+
+// The film list's own walk of the catalogue: the text columns only, from the
+// covering index "ListCover" when the file has it, so listing tens of
+// thousands of films reads no picture pages.
+namespace FilmList
+{
+
+// Columns 0-16 of Storage (MovieName ... User): what a list row shows.
+constexpr int kFields = 17;
+using Fields = std::array<QVariant, kFields>;
+
+constexpr const char *kIndexName = "ListCover";
+
+bool HasIndex(SqliteConnection &connection);
+// Creates the index when missing (a writable file); the table is untouched.
+bool CreateIndex(SqliteConnection &connection, QString *error = nullptr);
+// The walk's query: by the index when `indexed`, else by the table (a
+// read-only older file).
+QByteArray WalkSql(bool indexed);
+
+// Calls `row` for every film in key order (the record order of a cursor on
+// Storage) with its key and fields 0-16. False with the engine's text on failure.
+bool Walk(Database &database, const std::function<void(int64_t key, const Fields &)> &row,
+          QString *error = nullptr);
+
+// Calls `row` with the key and the texts of `columns` (names of Storage) for
+// every film in key order, reading neither pictures nor other columns.
+bool WalkColumns(Database &database, const QStringList &columns,
+                 const std::function<void(int64_t key, const QVariantList &)> &row,
+                 QString *error = nullptr);
+
+} // namespace FilmList
