@@ -49,12 +49,18 @@ QVariant ActerListModel::data(const QModelIndex &index, int role) const
 
 void ActerListModel::Rebuild(std::vector<ActerEntry> entries)
 {
+    // Keys of the lower-cased names: not every collation backend can ignore case.
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<QString> lower;
+    lower.reserve(entries.size());
     std::vector<QCollatorSortKey> keys;
     keys.reserve(entries.size());
     for (const ActerEntry &entry : entries)
-        keys.push_back(collator.sortKey(entry.name));
+    {
+        lower.push_back(entry.name.toLower());
+        keys.push_back(collator.sortKey(lower.back()));
+    }
     std::vector<size_t> order(entries.size());
     std::iota(order.begin(), order.end(), size_t(0));
     std::stable_sort(order.begin(), order.end(),
@@ -66,7 +72,7 @@ void ActerListModel::Rebuild(std::vector<ActerEntry> entries)
     m_lower.reserve(entries.size());
     for (size_t i : order)
     {
-        m_lower.push_back(entries[i].name.toLower());
+        m_lower.push_back(std::move(lower[i]));
         m_entries.push_back(std::move(entries[i]));
     }
     endResetModel();
