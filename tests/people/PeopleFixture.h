@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "app/FrmMain.h"
+#include "app/TextMenu.h"
 #include "browser/FilmListModel.h"
 #include "browser/FilmsPage.h"
 #include "people/ActerList.h"
@@ -9,11 +10,13 @@
 #include "platform/Jpeg.h"
 #include "platform/PictureBox.h"
 #include "platform/ProgramFolder.h"
+#include "platform/cScrollBars.h"
 #include "settings/Settings.h"
 #include "storage/Database.h"
 #include "storage/RecordCursor.h"
 
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
