@@ -175,9 +175,17 @@ void PeoplePage::Connect()
 {
     connect(LVActer->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current, const QModelIndex &previous) {
-                if (!m_bQuietSelect && current.isValid())
-                    PickEntry(current.row(), previous.isValid() ? previous.row() : -1);
+                if (m_bQuietSelect || !current.isValid())
+                    return;
+                m_bPickedByPress = true;
+                PickEntry(current.row(), previous.isValid() ? previous.row() : -1);
             });
+    // A click on the entry already selected picks it again.
+    connect(LVActer, &QTreeView::clicked, this, [this](const QModelIndex &index) {
+        if (!m_bPickedByPress && index.isValid())
+            PickEntry(index.row(), index.row());
+        m_bPickedByPress = false;
+    });
     connect(TextSearchLVActTypeHid, &QLineEdit::textChanged, this,
             &PeoplePage::TextSearchLVActTypeHid_Change);
     connect(ListBActHid, &QListWidget::itemSelectionChanged, this, &PeoplePage::ListBActHid_Click);
@@ -195,7 +203,8 @@ void PeoplePage::Connect()
     connect(mnuCopyFoto, &QAction::triggered, this, &PeoplePage::mnuCopyFoto_Click);
     connect(ma_cScroll, &cScrollBars::Change, this, &PeoplePage::ma_cScroll_Change);
     connect(ma_cScroll, &cScrollBars::Scroll, this, &PeoplePage::ma_cScroll_Change);
-    for (QObject *watched : {static_cast<QObject *>(LVActer), static_cast<QObject *>(TextActName),
+    for (QObject *watched : {static_cast<QObject *>(LVActer), static_cast<QObject *>(LVActer->viewport()),
+                             static_cast<QObject *>(TextActName),
                              static_cast<QObject *>(TextActBio),
                              static_cast<QObject *>(PicActFotoScroll->viewport())})
         watched->installEventFilter(this);
@@ -237,6 +246,8 @@ bool PeoplePage::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    if (watched == LVActer->viewport() && type == QEvent::MouseButtonPress)
+        m_bPickedByPress = false;
     if (watched == PicActFotoScroll->viewport() && type == QEvent::Resize)
         PicActFotoScroll_Resize();
     return QObject::eventFilter(watched, event);
@@ -480,9 +491,8 @@ void PeoplePage::ClearPhoto()
 void PeoplePage::LoadShownPhoto()
 {
     ClearPhoto();
-    if (s.m_rsPeople)
-        ReadActerPhoto();
-    PicActFoto->Commit();
+    if (s.m_rsPeople && ReadActerPhoto())
+        PicActFoto->Commit();
     PicActFoto->Refresh();
 }
 

@@ -152,4 +152,6 @@ private:
     bool m_bNoCover = false;
     // Set while the program itself moves the list's selection.
     bool m_bQuietSelect = false;
+    // The mouse press now under way moved the selection (and so picked).
+    bool m_bPickedByPress = false;
 };

@@ -43,8 +43,8 @@ void PeoplePage::ShowEntry(int row)
     TextActBio->clear();
     MoveToPosition(PositionOfRow(row));
     s.g_lActerIndex = row + 1;
-    ReadActerPhoto();
-    PicActFoto->Commit();
+    if (ReadActerPhoto())
+        PicActFoto->Commit();
     PicActFoto->Refresh();
     PicActFotoScroll_Resize();
     ShowActerFields();
@@ -270,11 +270,11 @@ void PeoplePage::ComActFotoDel_Click()
 
 void PeoplePage::PicActFoto_MouseDown(int button)
 {
-    if (button != 2)
+    // A card without a photo has no picture to commit, save or copy.
+    if (button != 2 || s.m_bNoFoto)
         return;
     PicActFoto->Commit();
-    if (!s.m_bNoFoto)
-        popActHid->exec(QCursor::pos());
+    popActHid->exec(QCursor::pos());
 }
 
 void PeoplePage::mnuSaveFoto_Click()

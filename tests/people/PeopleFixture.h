@@ -17,6 +17,8 @@
 
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -29,6 +31,18 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
+
+// Types `text` into `w` as key presses (QTest's own typing knows ASCII only).
+inline void TypeText(QWidget *w, const QString &text)
+{
+    for (const QChar c : text)
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
 
 // One card of a test people file; a valid colour gives it a photo of that size.
 struct TestActer
@@ -153,6 +167,8 @@ protected:
         form->resize(1024, 768);
         form->show();
         form->Form_Load();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
         TestDialogs().clear();
     }
 

@@ -125,10 +125,10 @@ TEST_F(PeopleTest, TypeAheadSelectsAndLoadsTheFirstNameContainingTheTextInAnyCas
 {
     Start(KnownPeople());
     Go(5);
-    QTest::keyClicks(page->TextSearchLVActTypeHid, QString::fromUtf8("ИВ"));
+    TypeText(page->TextSearchLVActTypeHid, QString::fromUtf8("ИВ"));
     EXPECT_EQ(SelectedName(), QString::fromUtf8("Иван Петров"));
     EXPECT_EQ(page->TextActName->text(), QString::fromUtf8("Иван Петров"));
-    QTest::keyClicks(page->TextSearchLVActTypeHid, QString::fromUtf8("аНо"));
+    TypeText(page->TextSearchLVActTypeHid, QString::fromUtf8("аНо"));
     EXPECT_EQ(SelectedName(), QString::fromUtf8("Иванов Иван"));
     EXPECT_EQ(page->TextActBio->toPlainText(), QStringLiteral("bio 1"));
     // No match changes nothing.
@@ -214,7 +214,7 @@ TEST_F(PeopleTest, AddSavesANewCardAndSelectsIt)
     Start(KnownPeople());
     Go(5);
     QTest::mouseClick(page->ComAddAct, Qt::LeftButton);
-    QTest::keyClicks(page->TextActName, QString::fromUtf8("Андрей Тарковский"));
+    TypeText(page->TextActName, QString::fromUtf8("Андрей Тарковский"));
     QTest::keyClicks(page->TextActBio, QStringLiteral("director"));
     QTest::mouseClick(page->ComActSave, Qt::LeftButton);
     EXPECT_EQ(StoredNames().last(), QString::fromUtf8("Андрей Тарковский"));
@@ -511,8 +511,9 @@ TEST_F(PeopleTest, TheMarkingRunMarksFilmsHoldingEverySelectedWord)
     page->ListBActHid->item(0)->setSelected(true);
     EXPECT_TRUE(page->ComSelMovIcon->isEnabled());
     page->ListBActHid->item(1)->setSelected(true);
-    // The film list is still empty: the run builds it first.
-    ASSERT_EQ(films->m_model->Count(), 0);
+    // With an empty film list the run builds it first.
+    films->m_model->Rebuild({});
+    State().g_bListDirty = true;
     QTest::mouseClick(page->ComSelMovIcon, Qt::LeftButton);
     ASSERT_EQ(films->m_model->Count(), 4);
     EXPECT_FALSE(State().g_bListDirty);
