@@ -145,6 +145,7 @@ void PeoplePage::BuildControls()
     TextActBio = Control<QPlainTextEdit>(frame, "TextActBio", Twips::Rect(4560, 4920, 5895, 3375));
     TextActBio->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     SetBoxColour(kBoxBrowse);
+    SetBoxesEditable(false);
 
     ComAddAct = Button(frame, "ComAddAct", "Добавить", Twips::Rect(8760, 240, 1575, 375));
     ComActEdit = Button(frame, "ComActEdit", "Редактировать", Twips::Rect(8760, 720, 1575, 375));
@@ -261,6 +262,13 @@ void PeoplePage::SetBoxColour(uint32_t colour)
     PaintBack(TextActBio, QStringLiteral("QPlainTextEdit"), colour);
 }
 
+void PeoplePage::SetBoxesEditable(bool editable)
+{
+    // Keys are discarded by the filter; this also stops paste and drop by mouse.
+    TextActName->setReadOnly(!editable);
+    TextActBio->setReadOnly(!editable);
+}
+
 void PeoplePage::SetSaveColour(bool pending)
 {
     if (pending)
@@ -275,6 +283,7 @@ void PeoplePage::SetSaveColour(bool pending)
 void PeoplePage::SetBrowseControls()
 {
     SetBoxColour(kBoxBrowse);
+    SetBoxesEditable(false);
     for (QWidget *w : {static_cast<QWidget *>(ComActSave), static_cast<QWidget *>(ComActPast),
                        static_cast<QWidget *>(ComActFotoDel), static_cast<QWidget *>(ComCancelAct)})
         w->setEnabled(false);
@@ -288,6 +297,7 @@ void PeoplePage::SetEditControls()
 {
     SetSaveColour(true);
     SetBoxColour(kBoxEdit);
+    SetBoxesEditable(true);
     for (QWidget *w : {static_cast<QWidget *>(ComActSave), static_cast<QWidget *>(ComActPast),
                        static_cast<QWidget *>(ComActFotoDel), static_cast<QWidget *>(ComCancelAct)})
         w->setEnabled(true);

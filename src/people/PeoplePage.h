@@ -129,6 +129,7 @@ private:
     void SetBrowseControls();
     void SetEditControls();
     void SetBoxColour(uint32_t colour);
+    void SetBoxesEditable(bool editable);
     void SetSaveColour(bool pending);
     bool RefusedReadOnlyOrLocked();
     bool MoveToPosition(int32_t recPos);

@@ -79,6 +79,8 @@ TEST_F(PeopleTest, BoxesTakeNoKeysOutsideAnEdit)
     QTest::keyClicks(page->TextActName, "xyz");
     QTest::keyClick(page->TextActName, Qt::Key_Backspace);
     QTest::keyClicks(page->TextActBio, "xyz");
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    page->TextActBio->paste();
     EXPECT_EQ(page->TextActName->text(), QString::fromUtf8("Сидоров"));
     EXPECT_EQ(page->TextActBio->toPlainText(), QStringLiteral("bio 6"));
     QTest::mouseClick(page->ComActEdit, Qt::LeftButton);
@@ -199,6 +201,17 @@ TEST_F(PeopleTest, TheDeleteKeysDeleteAndTheLastCardLeavesABlankOne)
     QTest::mouseClick(page->ComActEdit, Qt::LeftButton);
     QTest::mouseClick(page->ComCancelAct, Qt::LeftButton);
     EXPECT_TRUE(page->ComActDel->isEnabled());
+}
+
+TEST_F(PeopleTest, WithoutAPeopleFileThePageIsNotShown)
+{
+    Start(KnownPeople());
+    Go(1);
+    State().g_sPeoplePath.clear();
+    Go(5);
+    EXPECT_EQ(State().g_iCurPage, 1);
+    EXPECT_TRUE(form->FrameView->isVisible());
+    EXPECT_FALSE(form->FrameActer->isVisible());
 }
 
 TEST_F(PeopleTest, AnEmptyRegisterShowsOneBlankEntry)
