@@ -200,6 +200,36 @@ void BM_FillActerList(benchmark::State &state)
     state.counters["entries"] = page.m_model->Count();
 }
 
+// The same list built by a model that has no keys of an earlier build (the
+// first fill after the start).
+void BM_FirstFill(benchmark::State &state)
+{
+    Program &program = TheProgram();
+    RecordCursor &people = *program.form->State().m_rsPeople;
+    const QString path = ProgramFile(QStringLiteral("people.mdb"));
+    double fill = 0, bare = 0, walk = 0;
+    for (auto _ : state)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        ActerListModel model;
+        int32_t pos = 1;
+        std::vector<ActerEntry> entries = ReadActerEntries(people, QString(), pos);
+        walk += Ms(timer);
+        model.Rebuild(std::move(entries));
+        benchmark::DoNotOptimize(model.Count());
+        fill += Ms(timer);
+        timer.restart();
+        benchmark::DoNotOptimize(BareNames(path));
+        bare += Ms(timer);
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["fill_ms"] = fill / n;
+    state.counters["walk_ms"] = walk / n;
+    state.counters["bare_ms"] = bare / n;
+    state.counters["ratio"] = fill / bare;
+}
+
 void BM_TypeAheadLastEntry(benchmark::State &state)
 {
     PeoplePage &page = *TheProgram().people;
@@ -293,6 +323,7 @@ void BM_PickLargePhoto(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_FillActerList)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_FirstFill)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_TypeAheadLastEntry)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_MarkingRun)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_PickLargePhoto)->Unit(benchmark::kMillisecond)->Iterations(20);

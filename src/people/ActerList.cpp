@@ -25,7 +25,10 @@ QString TrimBlanks(const QString &text)
 
 } // namespace
 
-ActerListModel::ActerListModel(QObject *parent) : QAbstractTableModel(parent) {}
+ActerListModel::ActerListModel(QObject *parent) : QAbstractTableModel(parent)
+{
+    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+}
 
 ActerListModel::~ActerListModel() = default;
 
@@ -50,8 +53,6 @@ QVariant ActerListModel::data(const QModelIndex &index, int role) const
 void ActerListModel::Rebuild(std::vector<ActerEntry> entries)
 {
     // Keys of the lower-cased names: not every collation backend can ignore case.
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::vector<QString> lower;
     lower.reserve(entries.size());
     std::vector<QCollatorSortKey> keys;
@@ -59,7 +60,7 @@ void ActerListModel::Rebuild(std::vector<ActerEntry> entries)
     for (const ActerEntry &entry : entries)
     {
         lower.push_back(entry.name.toLower());
-        keys.push_back(collator.sortKey(lower.back()));
+        keys.push_back(m_collator.sortKey(lower.back()));
     }
     std::vector<size_t> order(entries.size());
     std::iota(order.begin(), order.end(), size_t(0));

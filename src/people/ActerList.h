@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QCollator>
+#include <QCollatorSortKey>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -43,6 +45,7 @@ public:
 private:
     std::vector<ActerEntry> m_entries;
     std::vector<QString> m_lower;
+    QCollator m_collator;
 };
 
 // Walks the cursor from its first record to its end and returns one entry
