@@ -280,31 +280,20 @@ void PeoplePage::SetSaveColour(bool pending)
     ComActSave->setStyleSheet(QString());
 }
 
-void PeoplePage::SetBrowseControls()
+// The controls of the Browse state (false) or of the Adding and Editing states.
+void PeoplePage::SetStateControls(bool editing)
 {
-    SetBoxColour(kBoxBrowse);
-    SetBoxesEditable(false);
+    if (editing)
+        SetSaveColour(true);
+    SetBoxColour(editing ? kBoxEdit : kBoxBrowse);
+    SetBoxesEditable(editing);
     for (QWidget *w : {static_cast<QWidget *>(ComActSave), static_cast<QWidget *>(ComActPast),
                        static_cast<QWidget *>(ComActFotoDel), static_cast<QWidget *>(ComCancelAct)})
-        w->setEnabled(false);
+        w->setEnabled(editing);
     for (QWidget *w : {static_cast<QWidget *>(ComActEdit), static_cast<QWidget *>(ComActDel),
                        static_cast<QWidget *>(ComAddAct),
                        static_cast<QWidget *>(TextSearchLVActTypeHid)})
-        w->setEnabled(true);
-}
-
-void PeoplePage::SetEditControls()
-{
-    SetSaveColour(true);
-    SetBoxColour(kBoxEdit);
-    SetBoxesEditable(true);
-    for (QWidget *w : {static_cast<QWidget *>(ComActSave), static_cast<QWidget *>(ComActPast),
-                       static_cast<QWidget *>(ComActFotoDel), static_cast<QWidget *>(ComCancelAct)})
-        w->setEnabled(true);
-    for (QWidget *w : {static_cast<QWidget *>(ComActEdit), static_cast<QWidget *>(ComActDel),
-                       static_cast<QWidget *>(ComAddAct),
-                       static_cast<QWidget *>(TextSearchLVActTypeHid)})
-        w->setEnabled(false);
+        w->setEnabled(!editing);
 }
 
 bool PeoplePage::RefusedReadOnlyOrLocked()
@@ -570,7 +559,7 @@ void PeoplePage::CancelPendingEdit()
 void PeoplePage::KeepPendingEdit()
 {
     s.g_bActerEdit = true;
-    SetEditControls();
+    SetStateControls(true);
     TextActName->setFocus();
 }
 

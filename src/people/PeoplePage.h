@@ -126,8 +126,7 @@ protected:
 private:
     void BuildControls();
     void Connect();
-    void SetBrowseControls();
-    void SetEditControls();
+    void SetStateControls(bool editing);
     void SetBoxColour(uint32_t colour);
     void SetBoxesEditable(bool editable);
     void SetSaveColour(bool pending);

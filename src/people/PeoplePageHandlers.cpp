@@ -90,7 +90,7 @@ void PeoplePage::ComAddAct_Click()
 {
     if (RefusedReadOnlyOrLocked() || !s.m_rsPeople)
         return;
-    SetEditControls();
+    SetStateControls(true);
     ClearPhoto();
     TextActName->clear();
     TextActBio->clear();
@@ -105,7 +105,7 @@ void PeoplePage::ComActEdit_Click()
 {
     if (RefusedReadOnlyOrLocked() || !s.m_rsPeople)
         return;
-    SetEditControls();
+    SetStateControls(true);
     TextActName->setFocus();
     s.g_bActerEdit = true;
     g_lActerPos = PositionOfRow(SelectedRow());
@@ -118,7 +118,7 @@ void PeoplePage::ComActSave_Click()
     if (RefusedReadOnlyOrLocked() || !s.m_rsPeople)
         return;
     RecordCursor &rs = *s.m_rsPeople;
-    SetBrowseControls();
+    SetStateControls(false);
     s.g_bActerEdit = false;
     PicActFotoScroll->hide();
     if (rs.EditMode() == RecordCursor::dbEditNone)
@@ -126,9 +126,7 @@ void PeoplePage::ComActSave_Click()
         MoveToPosition(PositionOfRow(SelectedRow()));
         rs.Edit();
     }
-    // Keys only grow: a new card is the last record once saved.
     const bool adding = rs.EditMode() == RecordCursor::dbEditAdd;
-    const int32_t savedPos = adding ? rs.RecordCount() + 1 : g_lActerPos;
     QString error;
     bool stored = true;
     if (g_bActerFotoChanged && PicActFoto->HasPicture())
@@ -147,6 +145,8 @@ void PeoplePage::ComActSave_Click()
         return;
     }
     g_bActerFotoChanged = false;
+    // Keys only grow: a new card is the last record once saved.
+    const int32_t savedPos = adding ? rs.RecordCount() : g_lActerPos;
     FillActerList();
     // The saved card itself, even when another card has the same name.
     if (savedPos > 0 && m_model->RowOfPosition(savedPos) >= 0)
@@ -165,7 +165,7 @@ void PeoplePage::ComActSave_Click()
 void PeoplePage::ComCancelAct_Click()
 {
     ComCancelAct->setEnabled(false);
-    SetBrowseControls();
+    SetStateControls(false);
     PicActFotoScroll->hide();
     if (HasPendingEdit())
         s.m_rsPeople->CancelUpdate();

@@ -377,10 +377,18 @@ TEST_F(PeopleTest, SavingACardWhoseNameAnotherHasReselectsTheSavedCard)
     QTest::mouseClick(page->ComActSave, Qt::LeftButton);
     EXPECT_EQ(page->m_model->Entry(page->SelectedRow()).recPos, 1);
     EXPECT_EQ(Rs().Field(1).toString(), QStringLiteral("first, edited"));
+    // A new card of that name is selected itself, not the later Ann.
+    QTest::mouseClick(page->ComAddAct, Qt::LeftButton);
+    page->TextActName->setText(QStringLiteral("Ann"));
+    page->TextActBio->setPlainText(QStringLiteral("fourth"));
+    QTest::mouseClick(page->ComActSave, Qt::LeftButton);
+    EXPECT_EQ(page->m_model->Entry(page->SelectedRow()).recPos, 4);
+    EXPECT_EQ(Rs().Field(1).toString(), QStringLiteral("fourth"));
+    Click(ListNames().indexOf(QStringLiteral("Bob")));
     // Without an own card to point at, the name rule still holds: the last Ann.
     page->TextActName->setText(QStringLiteral("Ann"));
     page->FillActerList();
-    EXPECT_EQ(page->m_model->Entry(page->SelectedRow()).recPos, 3);
+    EXPECT_EQ(page->m_model->Entry(page->SelectedRow()).recPos, 4);
 }
 
 TEST_F(PeopleTest, ReadOnlyAndLockedFilesRefuseEveryChange)
