@@ -3,6 +3,7 @@
 #include "browser/FilmsPage.h"
 #include "cli/Cli.h"
 #include "editor/EditorPage.h"
+#include "people/PeoplePage.h"
 #include "windows/ShowPicViewer.h"
 
 #include <memory>
@@ -17,6 +18,7 @@ void RegisterPages(FrmMain &form)
     films->SetPictureViewer(std::make_unique<ShowPicViewer>(&form, form.State()));
     form.RegisterPage(std::move(films), {1});
     form.RegisterPage(std::make_unique<EditorPage>(form), {2, 3});
+    form.RegisterPage(std::make_unique<PeoplePage>(form), {5});
 }
 
 } // namespace

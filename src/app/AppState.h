@@ -8,6 +8,9 @@
 #include <QVector>
 #include <memory>
 
+class ActerLink;
+class FilmMarkLink;
+
 // Everything the pages share, owned by FrmMain and handed to them by reference.
 struct AppState : CatalogState, SettingsState, MediaState
 {
@@ -32,4 +35,7 @@ struct AppState : CatalogState, SettingsState, MediaState
     // The frame source of the Films, Editor and New pages; a fresh one each
     // time one of them is built, its video closed at every page switch.
     std::unique_ptr<cAVIFrameExtract> m_cFrames;
+    // Served by the Films and People pages while they exist (app/PageLinks.h).
+    FilmMarkLink *m_pFilmMarks = nullptr;
+    ActerLink *m_pActerLink = nullptr;
 };

@@ -50,6 +50,9 @@ void FrmMain::VerticalMenu_MenuItemClick(int /*group*/, int item)
             TheShell().OpenInTextEditor(ProgramFile(QStringLiteral("read.me")));
         return;
     }
+    // Without a people file the People page is not shown and the page stays.
+    if (item == kPeople && s.g_sPeoplePath.isEmpty())
+        return;
     if (!ResolveSettingsLeave(item))
         return;
     if (!ResolvePendingEdits())

@@ -135,6 +135,7 @@ FilmsPage::FilmsPage(FrmMain &form) : m_form(form), s(form.State())
     m_cScroll->Create(picScrollBoxV);
     PicFaceV->move(0, 0);
     Connect();
+    ConnectActerLink();
     ApplyListColumns();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Page.h"
+#include "app/PageLinks.h"
 #include "browser/FilmFilter.h"
 #include "browser/FrmFilter.h"
 
@@ -27,6 +28,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
+class TextMenu;
 class cScrollBars;
 struct PictureFieldHost;
 
@@ -86,6 +88,10 @@ public:
     void PicFaceV_MouseDown(int button);
     void mnuSaveFace_Click();
     void mnuCopyFace_Click();
+    // The cell viewer's link to the People page
+    void TextItemHid_MouseDown(int button);
+    void TextItemHid_MouseUp();
+    void mnuShowThisActer_Click();
 
     // Controls, named as the language pack and the other pages find them.
     FilmListModel *m_model = nullptr;
@@ -123,6 +129,7 @@ public:
     QAction *mnuSaveFace = nullptr;
     QAction *mnuCopyFace = nullptr;
     cScrollBars *m_cScroll = nullptr;
+    TextMenu *m_cTextMenu = nullptr;
 
     // Page state.
     int g_iShotState = 0;
@@ -163,10 +170,13 @@ private:
     void m_cScroll_Scroll(int bar);
     void LayOutCoverBars();
     void FreezeList(bool frozen);
+    void ConnectActerLink();
 
     FrmMain &m_form;
     AppState &s;
     std::unique_ptr<PictureViewer> m_viewer;
+    // The film list as the People page marks it.
+    std::unique_ptr<FilmMarkLink> m_cFilmMarks;
     QPointer<FrmFilter> m_filter;
     int m_iSortOrder = 1;
     bool m_bSearchDisabledNext = false;

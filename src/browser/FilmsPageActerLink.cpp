@@ -1,0 +1,140 @@
+// What links the Films page to the People page: the film list as the marking
+// run sees it, and the cell viewer's jump to a person's card.
+#include "browser/FilmsPage.h"
+
+#include "app/FrmMain.h"
+#include "app/TextMenu.h"
+#include "browser/FilmListModel.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+namespace
+{
+
+constexpr int kDirectorColumn = 7; // sub-item 6, Regisser
+constexpr int kCastColumn = 8;     // sub-item 7, Role
+
+class FilmsMarkLink : public FilmMarkLink
+{
+public:
+    FilmsMarkLink(FilmsPage &page, AppState &state) : m_page(page), m_state(state)
+    {
+        m_state.m_pFilmMarks = this;
+    }
+    ~FilmsMarkLink() override
+    {
+        if (m_state.m_pFilmMarks == this)
+            m_state.m_pFilmMarks = nullptr;
+    }
+
+    int FilmCount() const override { return m_page.m_model->Count(); }
+    void FillFilmList() override { m_page.AddChildItems(); }
+    QStringView FilmDirector(int index) const override
+    {
+        return m_page.m_model->Row(index).CellView(kDirectorColumn);
+    }
+    QStringView FilmCast(int index) const override
+    {
+        return m_page.m_model->Row(index).CellView(kCastColumn);
+    }
+    uint8_t FilmIcon(int index) const override { return m_page.m_model->Row(index).smallIcon; }
+    void SetFilmIcons(const std::vector<uint8_t> &icons) override
+    {
+        // Only the entries whose icon changes are repainted.
+        const int count = std::min(FilmCount(), static_cast<int>(icons.size()));
+        for (int i = 0; i < count; ++i)
+            m_page.m_model->SetSmallIcon(i, icons[static_cast<size_t>(i)]);
+    }
+
+private:
+    FilmsPage &m_page;
+    AppState &m_state;
+};
+
+// The cell viewer's mouse events, kept apart from the page's own filter.
+class TextItemHidMouse : public QObject
+{
+public:
+    explicit TextItemHidMouse(FilmsPage &page) : QObject(&page), m_page(page) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
+        {
+            m_page.TextItemHid_MouseDown(2);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease)
+        {
+            // The box finishes its own selection first.
+            const bool handled = QObject::eventFilter(watched, event);
+            QMetaObject::invokeMethod(&m_page, [this] { m_page.TextItemHid_MouseUp(); },
+                                      Qt::QueuedConnection);
+            return handled;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    FilmsPage &m_page;
+};
+
+QString TrimBlanks(const QString &text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && text.at(from) == QLatin1Char(' '))
+        ++from;
+    while (to > from && text.at(to - 1) == QLatin1Char(' '))
+        --to;
+    return text.mid(from, to - from);
+}
+
+} // namespace
+
+void FilmsPage::ConnectActerLink()
+{
+    m_cFilmMarks = std::make_unique<FilmsMarkLink>(*this, s);
+    m_cTextMenu = new TextMenu(&m_form);
+    TextItemHid->setContextMenuPolicy(Qt::NoContextMenu);
+    TextItemHid->installEventFilter(new TextItemHidMouse(*this));
+    connect(m_cTextMenu->mnuShowThisActer, &QAction::triggered, this,
+            &FilmsPage::mnuShowThisActer_Click);
+}
+
+void FilmsPage::TextItemHid_MouseDown(int button)
+{
+    if (button == 2)
+        m_cTextMenu->ShowTextMenu(TextItemHid);
+}
+
+void FilmsPage::TextItemHid_MouseUp()
+{
+    const QString selected = TextItemHid->selectedText();
+    if (selected.size() < 2)
+        return;
+    QAction *item = m_cTextMenu->mnuShowThisActer;
+    item->setEnabled(false);
+    if (!s.m_pActerLink)
+        return;
+    const QString needle = TrimBlanks(selected);
+    const int32_t index = s.m_pActerLink->FindActerEntry(needle);
+    if (index < 0)
+        return;
+    item->setText(needle.left(40));
+    if (index > 0)
+    {
+        item->setEnabled(true);
+        s.g_lActerIndex = index;
+    }
+}
+
+void FilmsPage::mnuShowThisActer_Click()
+{
+    m_form.VerticalMenu_MenuItemClick(1, 5);
+}

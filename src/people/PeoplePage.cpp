@@ -1,0 +1,603 @@
+// The People page: its controls, the list procedures, the page entry and the
+// questions asked before a pending card is left.
+#include "people/PeoplePage.h"
+
+#include "app/FrmMain.h"
+#include "app/Hourglass.h"
+#include "people/ActerList.h"
+#include "people/FilmMarking.h"
+#include "platform/Dialogs.h"
+#include "platform/Jpeg.h"
+#include "platform/PictureBox.h"
+#include "platform/Twips.h"
+#include "platform/cScrollBars.h"
+#include "storage/PictureFields.h"
+#include "storage/RecordCursor.h"
+
+#include <QAbstractScrollArea>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTreeView>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace
+{
+
+QString Css(uint32_t bgr)
+{
+    return QStringLiteral("#%1%2%3")
+        .arg(bgr & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((bgr >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((bgr >> 16) & 0xFF, 2, 16, QLatin1Char('0'));
+}
+
+// The one place controls of this page are made: named, placed in twips.
+template <typename T> T *Control(QWidget *parent, const char *name, QRect twips)
+{
+    auto *w = new T(parent);
+    w->setObjectName(QLatin1String(name));
+    w->setGeometry(twips);
+    return w;
+}
+
+QPushButton *Button(QWidget *parent, const char *name, const char *caption, QRect twips)
+{
+    auto *button = Control<QPushButton>(parent, name, twips);
+    button->setText(QString::fromUtf8(caption));
+    return button;
+}
+
+// Labels are placed at their given corner and sized to their text.
+QLabel *Label(QWidget *parent, const char *name, const char *caption, int left, int top)
+{
+    auto *label = Control<QLabel>(parent, name, Twips::Rect(left, top, 100, 100));
+    label->setText(QString::fromUtf8(caption));
+    label->adjustSize();
+    return label;
+}
+
+// Keeps the colour in the "BackColor" property, where the tests read it.
+void PaintBack(QWidget *w, const QString &selector, uint32_t bgr)
+{
+    w->setProperty("BackColor", QVariant::fromValue(bgr));
+    w->setStyleSheet(QStringLiteral("%1 { background: %2; }").arg(selector, Css(bgr)));
+}
+
+} // namespace
+
+PeoplePage::PeoplePage(FrmMain &form) : QObject(&form), m_form(form), s(form.State())
+{
+    BuildControls();
+    Connect();
+    if (m_form.FrameActer->title().isEmpty())
+        m_form.FrameActer->setTitle(QString::fromUtf8("Люди кино ("));
+    if (s.m_sActerCaption.isEmpty())
+        s.m_sActerCaption = m_form.FrameActer->title();
+    if (s.m_sMarkCaption.isEmpty())
+        s.m_sMarkCaption = QString::fromUtf8("Помечено:");
+    s.m_pActerLink = this;
+}
+
+PeoplePage::~PeoplePage()
+{
+    if (s.m_pActerLink == this)
+        s.m_pActerLink = nullptr;
+}
+
+void PeoplePage::BuildControls()
+{
+    QWidget *frame = m_form.FrameActer;
+    m_model = new ActerListModel(this);
+    LVActer = Control<QTreeView>(frame, "LVActer", Twips::Rect(120, 210, 4335, 6405));
+    LVActer->setModel(m_model);
+    LVActer->setRootIsDecorated(false);
+    LVActer->setItemsExpandable(false);
+    LVActer->setUniformRowHeights(true);
+    LVActer->setHeaderHidden(true);
+    LVActer->setSelectionMode(QAbstractItemView::SingleSelection);
+    LVActer->setSelectionBehavior(QAbstractItemView::SelectRows);
+    LVActer->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LVActer->header()->setStretchLastSection(false);
+    LVActer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TextSearchLVActTypeHid =
+        Control<QLineEdit>(frame, "TextSearchLVActTypeHid", Twips::Rect(120, 6660, 4335, 285));
+    LActMarkHelp = Label(frame, "LActMarkHelp", "Выделите имена для поиска в каталоге", 240, 7020);
+    LActMarkHelp->setWordWrap(true);
+    LActMarkHelp->setGeometry(Twips::Rect(240, 7020, 1740, 585));
+    ListBActHid = Control<QListWidget>(frame, "ListBActHid", Twips::Rect(2040, 7020, 2415, 840));
+    ListBActHid->setSelectionMode(QAbstractItemView::MultiSelection);
+    LActMarkCount = Control<QLabel>(frame, "LActMarkCount", Twips::Rect(120, 7620, 1860, 255));
+    LActMarkCount->setText(QString::fromUtf8("Помечено: 0"));
+    LActMarkCount->setAlignment(Qt::AlignCenter);
+    ComSelMovIcon = Button(frame, "ComSelMovIcon", "Показать в каталоге фильмы с участием",
+                           Twips::Rect(120, 7920, 4335, 375));
+    ComSelMovIcon->setEnabled(false);
+
+    LFoto = Label(frame, "LFoto", "Фото", 4500, 0);
+    PicActFotoScroll =
+        Control<QAbstractScrollArea>(frame, "PicActFotoScroll", Twips::Rect(4560, 240, 3975, 3735));
+    PicActFotoScroll->viewport()->setStyleSheet(
+        QStringLiteral("background: %1;").arg(Css(kPhotoGrey)));
+    PicActFoto = Control<PictureBox>(PicActFotoScroll->viewport(), "PicActFoto", QRect(0, 0, 1, 1));
+    PicActFoto->SetBackColor(kPhotoGrey);
+    PicActFoto->SetAutoSize(true);
+    PicTempHid = Control<PictureBox>(frame, "PicTempHid", QRect(0, 0, 1, 1));
+    PicTempHid->hide();
+    ma_cScroll = new cScrollBars(this);
+    ma_cScroll->Create(PicActFotoScroll);
+
+    LActName = Label(frame, "LActName", "Имя (рус/eng)", 4560, 4080);
+    TextActName = Control<QLineEdit>(frame, "TextActName", Twips::Rect(4560, 4320, 5895, 285));
+    TextActName->setMaxLength(100);
+    LActBio = Label(frame, "LActBio", "Биография", 4560, 4680);
+    TextActBio = Control<QPlainTextEdit>(frame, "TextActBio", Twips::Rect(4560, 4920, 5895, 3375));
+    TextActBio->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    SetBoxColour(kBoxBrowse);
+    SetBoxesEditable(false);
+
+    ComAddAct = Button(frame, "ComAddAct", "Добавить", Twips::Rect(8760, 240, 1575, 375));
+    ComActEdit = Button(frame, "ComActEdit", "Редактировать", Twips::Rect(8760, 720, 1575, 375));
+    ComActSave = Button(frame, "ComActSave", "Сохранить", Twips::Rect(8760, 1200, 1575, 375));
+    FrameFoto = Control<QGroupBox>(frame, "FrameFoto", Twips::Rect(8640, 1680, 1815, 1335));
+    FrameFoto->setTitle(QString::fromUtf8("Фото"));
+    ComActPast = Button(FrameFoto, "ComActPast", "Вставить из буфера обмена",
+                        Twips::Rect(120, 240, 1575, 495));
+    ComActPast->setToolTip(QString::fromUtf8("Вставить фото из буфера обмена"));
+    ComActFotoDel = Button(FrameFoto, "ComActFotoDel", "Удалить фото", Twips::Rect(120, 840, 1575, 375));
+    ComActDel = Button(frame, "ComActDel", "Удалить", Twips::Rect(8760, 3210, 1575, 375));
+    ComCancelAct = Button(frame, "ComCancelAct", "Отмена", Twips::Rect(8760, 3750, 1575, 375));
+    ComCancelAct->setEnabled(false);
+    // A long caption wraps inside its button as the form's buttons did.
+    for (QPushButton *button : {ComActPast, ComSelMovIcon})
+        button->setStyleSheet(QStringLiteral("QPushButton { text-align: center; }"));
+    SetSaveColour(false);
+
+    popActHid = new QMenu(&m_form);
+    popActHid->setObjectName(QStringLiteral("popActHid"));
+    mnuSaveFoto = popActHid->addAction(QString::fromUtf8("Сохранить фото как..."));
+    mnuSaveFoto->setObjectName(QStringLiteral("mnuSaveFoto"));
+    mnuCopyFoto = popActHid->addAction(QString::fromUtf8("Скопировать в буфер"));
+    mnuCopyFoto->setObjectName(QStringLiteral("mnuCopyFoto"));
+}
+
+void PeoplePage::Connect()
+{
+    connect(LVActer->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current, const QModelIndex &previous) {
+                if (m_bQuietSelect || !current.isValid())
+                    return;
+                m_bPickedByPress = true;
+                PickEntry(current.row(), previous.isValid() ? previous.row() : -1);
+            });
+    // A click on the entry already selected picks it again.
+    connect(LVActer, &QTreeView::clicked, this, [this](const QModelIndex &index) {
+        if (!m_bPickedByPress && index.isValid())
+            PickEntry(index.row(), index.row());
+        m_bPickedByPress = false;
+    });
+    connect(TextSearchLVActTypeHid, &QLineEdit::textChanged, this,
+            &PeoplePage::TextSearchLVActTypeHid_Change);
+    connect(ListBActHid, &QListWidget::itemSelectionChanged, this, &PeoplePage::ListBActHid_Click);
+    connect(ComSelMovIcon, &QPushButton::clicked, this, &PeoplePage::ComSelMovIcon_Click);
+    connect(ComAddAct, &QPushButton::clicked, this, &PeoplePage::ComAddAct_Click);
+    connect(ComActEdit, &QPushButton::clicked, this, &PeoplePage::ComActEdit_Click);
+    connect(ComActSave, &QPushButton::clicked, this, &PeoplePage::ComActSave_Click);
+    connect(ComCancelAct, &QPushButton::clicked, this, &PeoplePage::ComCancelAct_Click);
+    connect(ComActDel, &QPushButton::clicked, this, &PeoplePage::ComActDel_Click);
+    connect(ComActPast, &QPushButton::clicked, this, &PeoplePage::ComActPast_Click);
+    connect(ComActFotoDel, &QPushButton::clicked, this, &PeoplePage::ComActFotoDel_Click);
+    connect(PicActFoto, &PictureBox::MouseDown, this,
+            [this](int button, int, int, int) { PicActFoto_MouseDown(button); });
+    connect(mnuSaveFoto, &QAction::triggered, this, &PeoplePage::mnuSaveFoto_Click);
+    connect(mnuCopyFoto, &QAction::triggered, this, &PeoplePage::mnuCopyFoto_Click);
+    connect(ma_cScroll, &cScrollBars::Change, this, &PeoplePage::ma_cScroll_Change);
+    connect(ma_cScroll, &cScrollBars::Scroll, this, &PeoplePage::ma_cScroll_Change);
+    for (QObject *watched : {static_cast<QObject *>(LVActer), static_cast<QObject *>(LVActer->viewport()),
+                             static_cast<QObject *>(TextActName),
+                             static_cast<QObject *>(TextActBio),
+                             static_cast<QObject *>(PicActFotoScroll->viewport())})
+        watched->installEventFilter(this);
+}
+
+bool PeoplePage::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if ((watched == TextActName || watched == TextActBio) &&
+        (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride))
+    {
+        // Outside an edit the boxes take no key; Tab still moves on.
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (!s.g_bActerEdit && key != Qt::Key_Tab && key != Qt::Key_Backtab)
+        {
+            event->accept();
+            return true;
+        }
+    }
+    if (watched == TextActName && type == QEvent::FocusOut)
+    {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        // A message box or another window taking the focus is no leaving of the box.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            TextActName_LostFocus();
+    }
+    if (watched == LVActer && type == QEvent::KeyPress)
+    {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool keypad = key->modifiers() & Qt::KeypadModifier;
+        if (key->key() == Qt::Key_Delete)
+        {
+            LVActer_KeyDown(46);
+            return true;
+        }
+        if (keypad && (key->key() == Qt::Key_Period || key->key() == Qt::Key_Comma))
+        {
+            LVActer_KeyDown(110);
+            return true;
+        }
+    }
+    if (watched == LVActer->viewport() && type == QEvent::MouseButtonPress)
+        m_bPickedByPress = false;
+    if (watched == PicActFotoScroll->viewport() && type == QEvent::Resize)
+        PicActFotoScroll_Resize();
+    return QObject::eventFilter(watched, event);
+}
+
+// --- state of the controls ---------------------------------------------------
+
+void PeoplePage::SetBoxColour(uint32_t colour)
+{
+    PaintBack(TextActName, QStringLiteral("QLineEdit"), colour);
+    PaintBack(TextActBio, QStringLiteral("QPlainTextEdit"), colour);
+}
+
+void PeoplePage::SetBoxesEditable(bool editable)
+{
+    // Keys are discarded by the filter; this also stops paste and drop by mouse.
+    TextActName->setReadOnly(!editable);
+    TextActBio->setReadOnly(!editable);
+}
+
+void PeoplePage::SetSaveColour(bool pending)
+{
+    if (pending)
+    {
+        PaintBack(ComActSave, QStringLiteral("QPushButton"), kSavePending);
+        return;
+    }
+    ComActSave->setProperty("BackColor", QVariant());
+    ComActSave->setStyleSheet(QString());
+}
+
+// The controls of the Browse state (false) or of the Adding and Editing states.
+void PeoplePage::SetStateControls(bool editing)
+{
+    if (editing)
+        SetSaveColour(true);
+    SetBoxColour(editing ? kBoxEdit : kBoxBrowse);
+    SetBoxesEditable(editing);
+    for (QWidget *w : {static_cast<QWidget *>(ComActSave), static_cast<QWidget *>(ComActPast),
+                       static_cast<QWidget *>(ComActFotoDel), static_cast<QWidget *>(ComCancelAct)})
+        w->setEnabled(editing);
+    for (QWidget *w : {static_cast<QWidget *>(ComActEdit), static_cast<QWidget *>(ComActDel),
+                       static_cast<QWidget *>(ComAddAct),
+                       static_cast<QWidget *>(TextSearchLVActTypeHid)})
+        w->setEnabled(!editing);
+}
+
+bool PeoplePage::RefusedReadOnlyOrLocked()
+{
+    if (s.g_bPeopleReadOnly)
+    {
+        ShowMessage(s, 25, Dialogs::vbInformation);
+        return true;
+    }
+    if (s.g_bPeopleLocked)
+    {
+        ShowMessage(s, 23, Dialogs::vbInformation);
+        return true;
+    }
+    return false;
+}
+
+// --- list and record --------------------------------------------------------
+
+bool PeoplePage::MoveToPosition(int32_t recPos)
+{
+    if (!s.m_rsPeople || recPos < 1)
+        return false;
+    s.m_rsPeople->MoveFirst();
+    s.m_rsPeople->Move(recPos - 1);
+    return !s.m_rsPeople->IsEOF() && !s.m_rsPeople->IsBOF();
+}
+
+int32_t PeoplePage::PositionOfRow(int row) const
+{
+    return (row >= 0 && row < m_model->Count()) ? m_model->Entry(row).recPos : 0;
+}
+
+int PeoplePage::SelectedRow() const
+{
+    const QModelIndex current = LVActer->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void PeoplePage::SelectRow(int row, bool scroll)
+{
+    if (row < 0 || row >= m_model->Count())
+        return;
+    m_bQuietSelect = true;
+    const QModelIndex index = m_model->index(row, 0);
+    LVActer->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_bQuietSelect = false;
+    if (scroll)
+        LVActer->scrollTo(index);
+}
+
+void PeoplePage::PickRow(int row)
+{
+    if (row < 0 || row >= m_model->Count())
+        return;
+    if (row == SelectedRow())
+    {
+        // The list reports no change for the entry already selected.
+        PickEntry(row, row);
+        return;
+    }
+    LVActer->selectionModel()->setCurrentIndex(
+        m_model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void PeoplePage::PickEntry(int row, int previousRow)
+{
+    if (HasPendingEdit())
+    {
+        // Saving rebuilds the list, so the entries are followed by record position.
+        const int32_t picked = PositionOfRow(row);
+        const int32_t before = PositionOfRow(previousRow);
+        if (!ConfirmLeaveCard())
+        {
+            SelectRow(m_model->RowOfPosition(before), true);
+            return;
+        }
+        row = m_model->RowOfPosition(picked);
+        SelectRow(row, true);
+    }
+    if (row >= 0)
+        LVActer_ItemClick();
+}
+
+void PeoplePage::FillActerList()
+{
+    if (!s.m_rsPeople)
+        return;
+    Hourglass busy;
+    LVActer->setUpdatesEnabled(false);
+    std::vector<ActerEntry> entries =
+        ReadActerEntries(*s.m_rsPeople, TextActName->text(), g_lActerPos);
+    const int32_t count = static_cast<int32_t>(entries.size());
+    g_lActerPos = std::clamp<int32_t>(g_lActerPos, 1, std::max<int32_t>(1, count));
+    m_model->Rebuild(std::move(entries));
+    SelectRow(m_model->RowOfPosition(g_lActerPos), false);
+    LVActer->setUpdatesEnabled(true);
+    m_form.FrameActer->setTitle(s.m_sActerCaption + QString::number(count) + QLatin1Char(')'));
+}
+
+void PeoplePage::ShowActerFields()
+{
+    if (!s.m_rsPeople)
+        return;
+    TextActName->setText(ActerFieldText(*s.m_rsPeople, QStringLiteral("Name")));
+    TextActBio->setPlainText(ActerFieldText(*s.m_rsPeople, QStringLiteral("Bio")));
+}
+
+void PeoplePage::StoreActerFields()
+{
+    s.m_rsPeople->SetField(QStringLiteral("Name"), TextActName->text());
+    s.m_rsPeople->SetField(QStringLiteral("Bio"), TextActBio->toPlainText());
+}
+
+void PeoplePage::PicActFotoScroll_Resize()
+{
+    if (!ma_cScroll)
+        return;
+    // Showing a bar narrows the viewport; fit again until it keeps its size.
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        const QSize before = PicActFotoScroll->viewport()->size();
+        const QSize inner = before;
+        struct Axis
+        {
+            int bar;
+            int pictureTwips;
+            int innerTwips;
+            double perPixel;
+        };
+        const Axis axes[] = {{cScrollBars::efsVertical, Twips::ToTwipsY(PicActFoto->height()),
+                              Twips::ToTwipsY(inner.height()), Twips::PerPixelY()},
+                             {cScrollBars::efsHorizontal, Twips::ToTwipsX(PicActFoto->width()),
+                              Twips::ToTwipsX(inner.width()), Twips::PerPixelX()}};
+        for (const Axis &axis : axes)
+        {
+            const int perPixel = std::max(1, static_cast<int>(std::lround(axis.perPixel)));
+            const ScrollAxisFit fit = FitScrollAxis(axis.pictureTwips, axis.innerTwips, perPixel);
+            if (!fit.visible)
+            {
+                ma_cScroll->SetValue(axis.bar, 0);
+                ma_cScroll->SetVisible(axis.bar, false);
+                if (axis.bar == cScrollBars::efsVertical)
+                    PicActFoto->move(PicActFoto->x(), 0);
+                else
+                    PicActFoto->move(0, PicActFoto->y());
+                continue;
+            }
+            ma_cScroll->SetMax(axis.bar, fit.max);
+            ma_cScroll->SetLargeChange(axis.bar, fit.largeChange);
+            ma_cScroll->SetVisible(axis.bar, true);
+        }
+        if (PicActFotoScroll->viewport()->size() == before)
+            break;
+    }
+}
+
+void PeoplePage::ma_cScroll_Change(int bar)
+{
+    // Values are whole pixels of overflow: value x twips per pixel in twips.
+    const int value = ma_cScroll->Value(bar);
+    if (bar == cScrollBars::efsVertical)
+        PicActFoto->move(PicActFoto->x(), -value);
+    else
+        PicActFoto->move(-value, PicActFoto->y());
+}
+
+// --- photo ------------------------------------------------------------------
+
+bool PeoplePage::ReadActerPhoto()
+{
+    PictureFieldHost host{s, *PicTempHid, s.g_lJpegQuality, m_bNoCover};
+    return ShowPictureField(host, *PicActFoto, kPicturePeople, 2);
+}
+
+bool PeoplePage::WriteActerPhoto(QString *error)
+{
+    PictureFieldHost host{s, *PicTempHid, s.g_lJpegQuality, m_bNoCover};
+    JpegError jpegError;
+    if (StorePictureField(host, *PicActFoto, kPicturePeople, 2, &jpegError))
+        return true;
+    if (error)
+        *error = jpegError.description;
+    return false;
+}
+
+void PeoplePage::ClearPhoto()
+{
+    PicActFoto->RemovePicture();
+    PicActFoto->SizeTo(1, 1);
+}
+
+void PeoplePage::LoadShownPhoto()
+{
+    ClearPhoto();
+    if (s.m_rsPeople && ReadActerPhoto())
+        PicActFoto->Commit();
+    PicActFoto->Refresh();
+}
+
+// --- page -------------------------------------------------------------------
+
+void PeoplePage::ShowMarkCount(int32_t count, bool signBlank)
+{
+    LActMarkCount->setText(MarkCountText(s.m_sMarkCaption, count, signBlank));
+}
+
+void PeoplePage::Build(int /*number*/)
+{
+    std::optional<Hourglass> busy;
+    busy.emplace();
+    ComActSave->setEnabled(false);
+    ComActPast->setEnabled(false);
+    ComActFotoDel->setEnabled(false);
+    s.g_bNewPage = false;
+    s.g_bEditPage = false;
+    if (!s.m_rsCatalog || s.g_sCatalogPath.isEmpty())
+        ComSelMovIcon->setEnabled(false);
+    LVActer->setColumnWidth(0, LVActer->width() - Twips::ToPixelsX(70));
+    LVActer->setColumnWidth(1, Twips::ToPixelsX(600));
+    FillActerList();
+    if (m_model->Count() > 0)
+    {
+        s.g_lActerIndex = std::clamp<int32_t>(s.g_lActerIndex, 1, m_model->Count());
+        const int row = s.g_lActerIndex - 1;
+        SelectRow(row, true);
+        MoveToPosition(PositionOfRow(row));
+    }
+    busy.reset();
+    ListBActHid->clear();
+    m_form.FrameActer->show();
+    LoadShownPhoto();
+    ShowActerFields();
+    PicActFotoScroll_Resize();
+    ShowMarkCount(m_lMarkedCount, true);
+    ShowMarkCount(s.m_pFilmMarks ? MarkedFilmCount(*s.m_pFilmMarks) : 0, false);
+}
+
+bool PeoplePage::HasPendingEdit() const
+{
+    return s.m_rsPeople && s.m_rsPeople->EditMode() != RecordCursor::dbEditNone;
+}
+
+void PeoplePage::PreparePendingQuestion()
+{
+    SetBoxColour(kBoxBrowse);
+    ComActSave->setEnabled(false);
+    ComActPast->setEnabled(false);
+    ComActFotoDel->setEnabled(false);
+}
+
+void PeoplePage::SavePendingEdit()
+{
+    ComActSave_Click();
+}
+
+void PeoplePage::CancelPendingEdit()
+{
+    ComCancelAct_Click();
+}
+
+void PeoplePage::KeepPendingEdit()
+{
+    s.g_bActerEdit = true;
+    SetStateControls(true);
+    TextActName->setFocus();
+}
+
+bool PeoplePage::ConfirmLeaveCard()
+{
+    if (!HasPendingEdit())
+        return true;
+    PreparePendingQuestion();
+    switch (ShowMessage(s, 6, Dialogs::vbYesNoCancel))
+    {
+    case Dialogs::vbYes:
+        SavePendingEdit();
+        // A save that failed has said why; the card stays pending.
+        if (HasPendingEdit())
+        {
+            KeepPendingEdit();
+            return false;
+        }
+        s.g_bActerEdit = false;
+        return true;
+    case Dialogs::vbNo:
+        CancelPendingEdit();
+        return true;
+    default:
+        KeepPendingEdit();
+        return false;
+    }
+}
+
+int32_t PeoplePage::FindActerEntry(const QString &selection)
+{
+    if (m_model->Count() == 0)
+    {
+        if (s.g_sPeoplePath.isEmpty() || !s.m_rsPeople)
+            return -1;
+        FillActerList();
+        if (m_model->Count() == 0)
+            return -1;
+    }
+    return LastRowContaining(*m_model, selection) + 1;
+}

@@ -1,0 +1,349 @@
+// The People page's handlers: picking, searching, the card commands, the
+// photo commands and the marking of the person's films.
+#include "people/PeoplePage.h"
+
+#include "app/FrmMain.h"
+#include "app/pSaveDialog.h"
+#include "people/ActerList.h"
+#include "people/FilmMarking.h"
+#include "platform/Dialogs.h"
+#include "platform/Jpeg.h"
+#include "platform/PictureBox.h"
+#include "platform/cScrollBars.h"
+#include "storage/PictureFields.h"
+#include "storage/RecordCursor.h"
+
+#include <QAbstractScrollArea>
+#include <QClipboard>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeView>
+
+void PeoplePage::LVActer_ItemClick()
+{
+    const int row = SelectedRow();
+    if (row < 0)
+        return;
+    ShowEntry(row);
+}
+
+// Step 2 of picking: the card of `row` with its photo and its word list.
+void PeoplePage::ShowEntry(int row)
+{
+    ClearPhoto();
+    TextActName->clear();
+    TextActBio->clear();
+    MoveToPosition(PositionOfRow(row));
+    s.g_lActerIndex = row + 1;
+    if (ReadActerPhoto())
+        PicActFoto->Commit();
+    PicActFoto->Refresh();
+    PicActFotoScroll_Resize();
+    ShowActerFields();
+    FillWordList(m_model->Entry(row).name);
+    ComSelMovIcon->setEnabled(false);
+}
+
+void PeoplePage::FillWordList(const QString &entryText)
+{
+    ListBActHid->clear();
+    ListBActHid->addItems(ActerWordList(entryText));
+}
+
+void PeoplePage::LVActer_KeyDown(int keyCode)
+{
+    if (keyCode == 46 || keyCode == 110)
+        ComActDel_Click();
+}
+
+void PeoplePage::TextSearchLVActTypeHid_Change()
+{
+    const int row = FirstRowContaining(*m_model, TextSearchLVActTypeHid->text());
+    if (row < 0)
+        return;
+    SelectRow(row, true);
+    ShowEntry(row);
+}
+
+void PeoplePage::TextActName_LostFocus()
+{
+    if (!s.g_bActerEdit)
+        return;
+    const QString name = TidyActerName(TextActName->text());
+    TextActName->setText(name);
+    if (name.isEmpty())
+        return;
+    // Only shows that a similar name exists; the card shown stays.
+    for (int row : SimilarNameRows(*m_model, name))
+        SelectRow(row, true);
+}
+
+void PeoplePage::ComAddAct_Click()
+{
+    if (RefusedReadOnlyOrLocked() || !s.m_rsPeople)
+        return;
+    SetStateControls(true);
+    ClearPhoto();
+    TextActName->clear();
+    TextActBio->clear();
+    ListBActHid->clear();
+    s.g_bActerNew = true;
+    s.g_bActerEdit = true;
+    TextActName->setFocus();
+    s.m_rsPeople->AddNew();
+}
+
+void PeoplePage::ComActEdit_Click()
+{
+    if (RefusedReadOnlyOrLocked() || !s.m_rsPeople)
+        return;
+    SetStateControls(true);
+    TextActName->setFocus();
+    s.g_bActerEdit = true;
+    g_lActerPos = PositionOfRow(SelectedRow());
+    MoveToPosition(g_lActerPos);
+    s.m_rsPeople->Edit();
+}
+
+void PeoplePage::ComActSave_Click()
+{
+    if (RefusedReadOnlyOrLocked() || !s.m_rsPeople)
+        return;
+    RecordCursor &rs = *s.m_rsPeople;
+    SetStateControls(false);
+    s.g_bActerEdit = false;
+    PicActFotoScroll->hide();
+    if (rs.EditMode() == RecordCursor::dbEditNone)
+    {
+        MoveToPosition(PositionOfRow(SelectedRow()));
+        rs.Edit();
+    }
+    const bool adding = rs.EditMode() == RecordCursor::dbEditAdd;
+    QString error;
+    bool stored = true;
+    if (g_bActerFotoChanged && PicActFoto->HasPicture())
+        stored = WriteActerPhoto(&error);
+    if (stored)
+    {
+        StoreActerFields();
+        stored = rs.Update(&error);
+    }
+    if (!stored)
+    {
+        // The card stays pending with all that was typed and pasted.
+        TheDialogs().MsgBox(error, Dialogs::vbOKOnly | Dialogs::vbCritical);
+        PicActFotoScroll->show();
+        KeepPendingEdit();
+        return;
+    }
+    g_bActerFotoChanged = false;
+    // Keys only grow: a new card is the last record once saved.
+    const int32_t savedPos = adding ? rs.RecordCount() : g_lActerPos;
+    FillActerList();
+    // The saved card itself, even when another card has the same name.
+    if (savedPos > 0 && m_model->RowOfPosition(savedPos) >= 0)
+    {
+        g_lActerPos = savedPos;
+        SelectRow(m_model->RowOfPosition(savedPos), false);
+    }
+    const int row = SelectedRow();
+    LVActer->scrollTo(m_model->index(row + 1 < m_model->Count() ? row + 1 : row, 0));
+    MoveToPosition(PositionOfRow(row));
+    PicActFotoScroll_Resize();
+    PicActFotoScroll->show();
+    SetSaveColour(false);
+}
+
+void PeoplePage::ComCancelAct_Click()
+{
+    ComCancelAct->setEnabled(false);
+    SetStateControls(false);
+    PicActFotoScroll->hide();
+    if (HasPendingEdit())
+        s.m_rsPeople->CancelUpdate();
+    s.g_bActerNew = false;
+    s.g_bActerEdit = false;
+    // A photo pasted into the dropped card is not the shown card's.
+    g_bActerFotoChanged = false;
+    MoveToPosition(PositionOfRow(SelectedRow()));
+    LoadShownPhoto();
+    PicActFotoScroll_Resize();
+    PicActFotoScroll->show();
+    ShowActerFields();
+    SetSaveColour(false);
+}
+
+void PeoplePage::ComActDel_Click()
+{
+    if (RefusedReadOnlyOrLocked() || !s.m_rsPeople)
+        return;
+    // The Delete key can come while a card is pending: settle it first, then
+    // delete the entry that was selected.
+    if (HasPendingEdit())
+    {
+        const int32_t picked = PositionOfRow(SelectedRow());
+        if (!ConfirmLeaveCard())
+            return;
+        const int row = m_model->RowOfPosition(picked);
+        if (row >= 0)
+        {
+            SelectRow(row, true);
+            ShowEntry(row);
+        }
+    }
+    s.g_bActerEdit = false;
+    if (ShowMessage(s, 15, Dialogs::vbOKCancel) != Dialogs::vbOK)
+        return;
+    RecordCursor &rs = *s.m_rsPeople;
+    const int index = SelectedRow() + 1;
+    if (index < 1)
+        return;
+    TextActBio->setUpdatesEnabled(false);
+    MoveToPosition(PositionOfRow(index - 1));
+    QString error;
+    if (!rs.Delete(&error))
+    {
+        TextActBio->setUpdatesEnabled(true);
+        TheDialogs().MsgBox(error, Dialogs::vbOKOnly | Dialogs::vbCritical);
+        return;
+    }
+    rs.MoveNext();
+    if (rs.IsEOF())
+        rs.MovePrevious();
+    if (rs.IsBOF())
+    {
+        // The register is never left empty.
+        rs.AddNew();
+        if (!rs.Update(&error))
+            TheDialogs().MsgBox(error, Dialogs::vbOKOnly | Dialogs::vbCritical);
+        rs.MoveLast();
+        ComActDel->setEnabled(false);
+    }
+    ClearPhoto();
+    FillActerList();
+    const int target = index == 1 ? 1 : index - 1;
+    const int row = std::min(target, m_model->Count()) - 1;
+    SelectRow(row, true);
+    g_lActerPos = row + 1;
+    MoveToPosition(PositionOfRow(row));
+    LoadShownPhoto();
+    ShowActerFields();
+    PicActFotoScroll_Resize();
+    ListBActHid->clear();
+    TextActBio->setUpdatesEnabled(true);
+}
+
+void PeoplePage::ComActPast_Click()
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasImage())
+        return;
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    if (image.isNull())
+        return;
+    PicActFoto->SetPicture(image.convertToFormat(QImage::Format_RGB888));
+    g_bActerFotoChanged = true;
+    SetSaveColour(true);
+}
+
+void PeoplePage::ComActFotoDel_Click()
+{
+    if (ShowMessage(s, 4, Dialogs::vbOKCancel) != Dialogs::vbOK || !s.m_rsPeople)
+        return;
+    if (!HasPendingEdit())
+        s.m_rsPeople->Edit();
+    ClearPhoto();
+    s.m_rsPeople->SetField(2, QByteArray());
+    // Nothing is left for the photo menu to save or copy.
+    g_bActerFotoChanged = false;
+    s.m_bNoFoto = true;
+    SetSaveColour(true);
+}
+
+void PeoplePage::PicActFoto_MouseDown(int button)
+{
+    // A card without a photo has no picture to commit, save or copy.
+    if (button != 2 || s.m_bNoFoto)
+        return;
+    PicActFoto->Commit();
+    popActHid->exec(QCursor::pos());
+}
+
+void PeoplePage::mnuSaveFoto_Click()
+{
+    const QString path = pSaveDialog(s.g_lJpegQuality);
+    if (path.isEmpty())
+        return;
+    QString error;
+    switch (PictureEndingOf(path))
+    {
+    case PictureEnding::Bmp:
+    {
+        QImageWriter writer(path, "BMP");
+        if (!writer.write(PicActFoto->Picture().convertToFormat(QImage::Format_RGB888)))
+            error = writer.errorString();
+        break;
+    }
+    case PictureEnding::Jpg:
+    {
+        // A stale picture left by an earlier decode must never be written.
+        s.m_cDecodedImage = QImage();
+        PictureFieldHost host{s, *PicTempHid, s.g_lJpegQuality, m_bNoCover};
+        if (!DecodePictureField(host, kPicturePeople, 2) || s.m_cDecodedImage.isNull())
+            return;
+        JpegError jpegError;
+        if (!EncodeJpegFile(s.m_cDecodedImage, path, s.g_lJpegQuality, &jpegError))
+            error = jpegError.description;
+        s.m_cDecodedImage = QImage();
+        break;
+    }
+    case PictureEnding::Other:
+        return;
+    }
+    if (!error.isEmpty())
+        TheDialogs().MsgBox(path + QStringLiteral("\r\n") + error,
+                            Dialogs::vbOKOnly | Dialogs::vbCritical);
+}
+
+void PeoplePage::mnuCopyFoto_Click()
+{
+    CopyPictureToClipboard(PicActFoto->Picture());
+}
+
+void PeoplePage::ListBActHid_Click()
+{
+    ComSelMovIcon->setEnabled(!ListBActHid->selectedItems().isEmpty());
+}
+
+void PeoplePage::ComSelMovIcon_Click()
+{
+    if (!s.m_pFilmMarks)
+        return;
+    FilmMarkLink &films = *s.m_pFilmMarks;
+    ClearFilmMarks(films);
+    if (films.FilmCount() == 0)
+    {
+        films.FillFilmList();
+        s.g_bListDirty = false;
+    }
+    QStringList words;
+    for (int i = 0; i < ListBActHid->count(); ++i)
+    {
+        if (ListBActHid->item(i)->isSelected())
+            words.push_back(ListBActHid->item(i)->text());
+    }
+    if (words.isEmpty())
+        return;
+    m_lMarkedCount = MarkFilmsWithWords(films, words, [this](int32_t count) {
+        ShowMarkCount(count, true);
+        LActMarkCount->repaint();
+    });
+}
