@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QSysInfo>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -79,14 +78,14 @@ TEST(BackupVerb, ACatalogueOpenInAnotherProgramIsNotReplaced)
     const VerbRun backup = Tvk({QStringLiteral("backup"), QStringLiteral("--catalog"), catalog});
     ASSERT_EQ(backup.status, 0);
     const QString copy = QString::fromLocal8Bit(backup.out).split(u'\n').first();
-    // A lock file of a live process of this host that is not us: the window program.
+    // Another program holds the catalogue's lock (as the window program does).
     QProcess holder;
-    holder.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    holder.start(QStringLiteral("flock"),
+                 {QStringLiteral("-x"), LockFilePath(catalog), QStringLiteral("sleep"), QStringLiteral("30")});
     ASSERT_TRUE(holder.waitForStarted());
-    QFile lock(LockFilePath(catalog));
-    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-    lock.write(QSysInfo::machineHostName().toUtf8() + "\r\n" + QByteArray::number(holder.processId()) + "\r\n");
-    lock.close();
+    for (int i = 0; i < 200 && !LockFileInUse(catalog); ++i)
+        QThread::msleep(10);
+    ASSERT_TRUE(LockFileInUse(catalog));
     const VerbRun restore = Tvk({QStringLiteral("restore"), copy, QStringLiteral("--catalog"), catalog});
     EXPECT_EQ(restore.status, 1);
     EXPECT_FALSE(restore.err.isEmpty());
