@@ -4,6 +4,7 @@
 #include "app/FrmMain.h"
 #include "app/Hourglass.h"
 #include "app/SettingsPage.h"
+#include "platform/BgrColor.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Twips.h"
@@ -24,21 +25,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTreeView>
-
-namespace
-{
-
-QColor ColorOf(uint32_t bgr)
-{
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-}
-
-uint32_t BgrOf(const QColor &color)
-{
-    return uint32_t(color.red()) | (uint32_t(color.green()) << 8) | (uint32_t(color.blue()) << 16);
-}
-
-} // namespace
 
 void SettingsPage::Connect()
 {
@@ -297,11 +283,11 @@ void SettingsPage::ChooseFont(int which)
     uint32_t &color = *colors[which];
     if (color == 0)
         color = 1;
-    Dialogs::FontChoice choice{*fonts[which], ColorOf(color), which == 0};
+    Dialogs::FontChoice choice{*fonts[which], BgrToQColor(color), which == 0};
     if (TheDialogs().ChooseFont(choice))
     {
         *fonts[which] = choice.font;
-        color = BgrOf(choice.color);
+        color = QColorToBgr(choice.color);
         ShowFonts();
     }
     m_state.m_bSettingsSaved = false;

@@ -5,6 +5,7 @@
 #include "browser/FilmListModel.h"
 #include "browser/FilmListView.h"
 #include "browser/FrmFilter.h"
+#include "platform/BgrColor.h"
 #include "platform/PictureBox.h"
 #include "platform/Twips.h"
 #include "platform/cScrollBars.h"
@@ -34,10 +35,7 @@ constexpr uint32_t kGrey = 0x00808080;
 
 QString Css(uint32_t bgr)
 {
-    return QStringLiteral("#%1%2%3")
-        .arg(bgr & 0xFF, 2, 16, QLatin1Char('0'))
-        .arg((bgr >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
-        .arg((bgr >> 16) & 0xFF, 2, 16, QLatin1Char('0'));
+    return BgrToQColor(bgr).name();
 }
 
 template <typename T> T *Make(QWidget *parent, const char *name, QRect twips)
