@@ -5,7 +5,8 @@
 // created, is registered with FrmMain under its page numbers, and is then
 // driven only by the page switch (FrmMain::VerticalMenu_MenuItemClick), the
 // resize rules and the shutdown. Pages never include each other; what one
-// page needs of another goes through FrmMain and AppState.
+// page needs of another goes through FrmMain and AppState. Every page holds
+// them by the same two names: `FrmMain &m_form` and `AppState &m_state`.
 //
 // Order of one page switch to page P (the switch does the rest itself):
 //   message 6 for unsaved settings;

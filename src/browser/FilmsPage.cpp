@@ -94,12 +94,12 @@ QIcon MarkIcon()
 
 } // namespace
 
-FilmsPage::FilmsPage(FrmMain &form) : m_form(form), s(form.State())
+FilmsPage::FilmsPage(FrmMain &form) : m_form(form), m_state(form.State())
 {
     if (m_form.FrameView->title().isEmpty())
         m_form.FrameView->setTitle(QStringLiteral("Просмотр каталога фильмов (всего "));
-    if (s.m_sViewCaption.isEmpty())
-        s.m_sViewCaption = m_form.FrameView->title();
+    if (m_state.m_sViewCaption.isEmpty())
+        m_state.m_sViewCaption = m_form.FrameView->title();
     BuildList();
     BuildPanes();
     BuildFindFrame();
@@ -231,20 +231,20 @@ void FilmsPage::Build(int)
 {
     ApplyListFont();
     ClearPanes();
-    if (s.m_rsCatalog && (s.g_bListDirty || s.m_rsCatalog->EditMode() != 0))
+    if (m_state.m_rsCatalog && (m_state.g_bListDirty || m_state.m_rsCatalog->EditMode() != 0))
     {
         ListView->SetMultiSelect(false);
         AddChildItems();
         SetFilterColour(false);
     }
-    s.g_bListDirty = false;
-    s.g_bNewPage = false;
-    s.g_bMovieOpen = false;
-    s.g_bEditPage = false;
+    m_state.g_bListDirty = false;
+    m_state.g_bNewPage = false;
+    m_state.g_bMovieOpen = false;
+    m_state.g_bEditPage = false;
     SetCaption();
     FitButtonCaptions(FrFindViewHid);
     m_form.FrameView->show();
-    if (!s.g_bMultiSel && s.m_rsCatalog && s.m_rsCatalog->EditMode() == 0)
+    if (!m_state.g_bMultiSel && m_state.m_rsCatalog && m_state.m_rsCatalog->EditMode() == 0)
     {
         // Other pages may have moved the cursor; the panes show the list's current film.
         PositionOnRow(m_model->Current());
@@ -255,17 +255,17 @@ void FilmsPage::Build(int)
 
 void FilmsPage::SetCaption()
 {
-    m_form.FrameView->setTitle(s.m_sViewCaption + QLatin1Char(' ') +
+    m_form.FrameView->setTitle(m_state.m_sViewCaption + QLatin1Char(' ') +
                                QString::number(m_model->Count()) + QLatin1Char(')'));
 }
 
 void FilmsPage::ApplyListFont()
 {
-    ListView->setFont(s.m_fontLV);
-    TextVAnnot->setFont(s.m_fontLV);
-    m_model->SetListColour(s.g_lLVFontColor);
+    ListView->setFont(m_state.m_fontLV);
+    TextVAnnot->setFont(m_state.m_fontLV);
+    m_model->SetListColour(m_state.g_lLVFontColor);
     QPalette p = TextVAnnot->palette();
-    p.setColor(QPalette::Text, FilmListModel::ColourOf(s.g_lLVFontColor));
+    p.setColor(QPalette::Text, FilmListModel::ColourOf(m_state.g_lLVFontColor));
     TextVAnnot->setPalette(p);
 }
 

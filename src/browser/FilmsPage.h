@@ -170,7 +170,7 @@ private:
     void FreezeList(bool frozen);
 
     FrmMain &m_form;
-    AppState &s;
+    AppState &m_state;
     std::unique_ptr<PictureViewer> m_viewer;
     QPointer<FrmFilter> m_filter;
     int m_iSortOrder = 1;

@@ -91,7 +91,7 @@ class EditorPage : public QObject, public Page, public EditorControls
 {
     Q_OBJECT
 public:
-    explicit EditorPage(FrmMain &main);
+    explicit EditorPage(FrmMain &form);
     ~EditorPage() override;
 
     // Page
@@ -217,7 +217,7 @@ private:
     void ComX_Pressed(int index, bool down);
     void SetSliderRange(TrackBar *bar, int32_t minimum, int32_t maximum);
 
-    FrmMain &m_main;
+    FrmMain &m_form;
     AppState &m_state;
     std::unique_ptr<PictureFieldHost> m_cPictureHost;
     RandomSource m_cRandom;
