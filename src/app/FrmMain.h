@@ -86,6 +86,12 @@ public:
     // Another start of the program asked for this window: restore and raise it.
     void ActivateFromOtherInstance();
 
+    // Windows of their own opened from a page (the drag-and-drop collector
+    // FrmBin): registered when made, closed when the list is rebuilt or the
+    // program ends. A destroyed window drops out by itself.
+    void RegisterAuxiliaryWindow(QWidget *window);
+    void CloseAuxiliaryWindows();
+
 signals:
     // The film list's column headers or widths in AppState changed (settings
     // read, language pack applied); the Films page shows them.
@@ -126,6 +132,7 @@ private:
     SettingsPage *m_settings = nullptr;
     std::unique_ptr<CatalogHost> m_catalogHost;
     QPointer<QWidget> m_splash;
+    std::vector<QPointer<QWidget>> m_auxiliaryWindows;
     bool m_bUnloaded = false;
 };
 

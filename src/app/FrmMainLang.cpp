@@ -2,6 +2,7 @@
 #include "app/FrmMain.h"
 
 #include "app/Hourglass.h"
+#include "app/Page.h"
 #include "app/SettingsPage.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QLabel>
 
 class FrmMain::LangHost : public SettingsHost
 {
@@ -49,10 +49,10 @@ void FrmMain::ComLangOk()
     LoadMessageTable(s, pack);
     s.m_sViewCaption = FrameView->title();
     s.m_sActerCaption = FrameActer->title();
-    if (auto *mark = findChild<QLabel *>(QStringLiteral("LActMarkCount")))
-        s.m_sMarkCaption = mark->text();
-    else
-        s.m_sMarkCaption = pack.Read(QStringLiteral("LActMarkCount.Caption"));
+    const Page *people = PageFor(5);
+    s.m_sMarkCaption = people && people->MarkCountCaption()
+                           ? *people->MarkCountCaption()
+                           : pack.Read(QStringLiteral("LActMarkCount.Caption"));
     setUpdatesEnabled(true);
     emit ListColumnsChanged();
 }

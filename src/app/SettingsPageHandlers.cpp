@@ -3,6 +3,7 @@
 #include "app/DropDownCombo.h"
 #include "app/FrmMain.h"
 #include "app/Hourglass.h"
+#include "app/Page.h"
 #include "app/SettingsPage.h"
 #include "platform/BgrColor.h"
 #include "platform/Dialogs.h"
@@ -19,12 +20,10 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QTreeView>
 
 void SettingsPage::Connect()
 {
@@ -174,14 +173,12 @@ void SettingsPage::ComOptSave_Click()
 {
     Hourglass busy;
     // The list's columns may have been dragged wider or narrower.
-    if (auto *list = m_form.findChild<QTreeView *>(QStringLiteral("ListView")))
+    const std::vector<int> widths =
+        m_form.PageFor(1) ? m_form.PageFor(1)->ListColumnWidths() : std::vector<int>();
+    for (int n = 1; n <= 18 && n <= int(widths.size()); ++n)
     {
-        for (int n = 1; n <= 18 && n <= list->header()->count(); ++n)
-        {
-            if (n != 6)
-                m_state.m_aListColumns[size_t(n)].width =
-                    Twips::ToTwipsX(list->header()->sectionSize(n - 1));
-        }
+        if (n != 6)
+            m_state.m_aListColumns[size_t(n)].width = widths[size_t(n - 1)];
     }
     SaveSettings(m_state);
     m_state.m_bSettingsSaved = true;

@@ -86,6 +86,11 @@ public:
     void LayoutPage() override;
     void WindowMinimised() override;
     void Shutdown() override;
+    bool IsListShown() const override;
+    void FocusList(int32_t listIndex) override;
+    std::optional<int32_t> CurrentListRecord() const override;
+    std::vector<int> ListColumnWidths() const override;
+    bool IsViewerVisible() const override;
 
     // The viewer window FormShowPic, handed over when the program is wired.
     void SetPictureViewer(std::unique_ptr<PictureViewer> viewer);

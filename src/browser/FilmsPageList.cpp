@@ -24,8 +24,7 @@
 
 void FilmsPage::UnloadWindows()
 {
-    if (QWidget *bin = m_form.findChild<QWidget *>(QStringLiteral("FrmBin")))
-        bin->close();
+    m_form.CloseAuxiliaryWindows();
     if (m_filter)
     {
         m_filter->close();
@@ -34,6 +33,46 @@ void FilmsPage::UnloadWindows()
     }
     if (m_viewer)
         m_viewer->Unload();
+}
+
+bool FilmsPage::IsListShown() const
+{
+    return ListView->isVisible();
+}
+
+void FilmsPage::FocusList(int32_t listIndex)
+{
+    ListView->setFocus();
+    const int rows = m_model->rowCount();
+    if (rows == 0)
+        return;
+    ListView->scrollTo(m_model->index(0, 0));
+    ListView->scrollTo(m_model->index(rows - 1, 0));
+    if (listIndex >= 1 && listIndex <= rows)
+        ListView->scrollTo(m_model->index(listIndex - 1, 0));
+}
+
+std::optional<int32_t> FilmsPage::CurrentListRecord() const
+{
+    if (m_model->rowCount() == 0)
+        return std::nullopt;
+    const QModelIndex current = ListView->currentIndex();
+    const int row = current.isValid() ? current.row() : 0;
+    const QString nn = m_model->index(row, m_state.g_iColNN - 1).data().toString();
+    return int32_t(nn.trimmed().toLong());
+}
+
+std::vector<int> FilmsPage::ListColumnWidths() const
+{
+    std::vector<int> widths;
+    for (int n = 0; n < ListView->header()->count(); ++n)
+        widths.push_back(Twips::ToTwipsX(ListView->header()->sectionSize(n)));
+    return widths;
+}
+
+bool FilmsPage::IsViewerVisible() const
+{
+    return m_viewer && m_viewer->IsVisible();
 }
 
 void FilmsPage::FreezeList(bool frozen)
