@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppState.h"
+#include "app/FilmNotice.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -61,6 +62,9 @@ public:
     SettingsPage &Settings() const { return *m_settings; }
     // What the database procedures call back into (caption, labels, settings).
     CatalogHost &Catalog() const { return *m_catalogHost; }
+    // Where pages tell of changed films (the one path by which the film list
+    // learns that it must be rebuilt).
+    FilmNotice &Notice() const { return *m_listNotice; }
 
     // The start sequence; shows nothing itself (the caller shows the window).
     void Form_Load();
@@ -109,6 +113,7 @@ protected:
 private:
     class LangHost;
     class CatalogHostImpl;
+    class ListNotice;
 
     void BuildFrames();
     void CreateCatalogHost();
@@ -131,6 +136,7 @@ private:
     std::array<Page *, 7> m_pages{};
     SettingsPage *m_settings = nullptr;
     std::unique_ptr<CatalogHost> m_catalogHost;
+    std::unique_ptr<FilmNotice> m_listNotice;
     QPointer<QWidget> m_splash;
     std::vector<QPointer<QWidget>> m_auxiliaryWindows;
     bool m_bUnloaded = false;

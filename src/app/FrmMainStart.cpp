@@ -47,7 +47,7 @@ void FrmMain::Form_Load()
              area.top() + (area.height() - height()) / 2);
     }
     KeepFormOnScreen(this);
-    s.g_bListDirty = true;
+    Notice().CatalogReplaced();
     s.g_bWinNT = !qEnvironmentVariableIsEmpty("OS");
     // Cover font holders before the settings name their fonts.
     s.m_fontV.setFamily(QStringLiteral("Arial Cyr"));
@@ -67,7 +67,7 @@ void FrmMain::Form_Load()
     if (s.m_bLoadLastBD && !s.g_bNoCatalog)
         first = 1;
     else
-        s.g_bListDirty = true;
+        Notice().CatalogReplaced();
     VerticalMenu_MenuItemClick(1, first);
 }
 

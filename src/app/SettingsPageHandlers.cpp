@@ -303,7 +303,7 @@ void SettingsPage::ComFontH_Click()
 void SettingsPage::ComFontLV_Click()
 {
     ChooseFont(2);
-    m_state.g_bListDirty = true;
+    m_form.Notice().ListLookChanged();
 }
 
 void SettingsPage::CommandHid_Click()

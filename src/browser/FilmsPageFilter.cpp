@@ -28,7 +28,7 @@ void FilmsPage::ComFilter_Click()
         m_filter->deleteLater();
     FrmFilter::Commands commands;
     commands.ApplyFilter = [this](const FilmFilter::BoxTexts &texts) {
-        m_state.g_bListDirty = true;
+        m_form.Notice().ListLookChanged();
         DelFilterItems(texts);
     };
     commands.ShowAll = [this] { CommShowAll(); };
