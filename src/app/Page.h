@@ -12,13 +12,15 @@
 // resize rules and the shutdown. Pages never include each other; what one
 // page needs of another goes through FrmMain and AppState. Every page holds
 // them by the same two names: `FrmMain &m_form` and `AppState &m_state`.
+// Changes to films are told through FrmMain::Notice() (app/FilmNotice.h);
+// controls are made with MakeControl (app/Controls.h).
 //
 // Order of one page switch to page P (the switch does the rest itself):
 //   message 6 for unsaved settings;
 //   People page (5): HasPendingEdit -> PreparePendingQuestion -> message 6
 //     Yes/No/Cancel -> SavePendingEdit / CancelPendingEdit / KeepPendingEdit;
-//   Editor page (2): the same for the film record (after Yes the switch sets
-//     g_bListDirty);
+//   Editor page (2): the same for the film record (after Yes the switch
+//     sends FilmNotice::FilmChanged);
 //   TearDown on every registered page, then the five frames are hidden;
 //   guards of pages 2 and 3 (multi-selection, read-only, locked);
 //   for pages 1, 2, 3 a fresh m_cFrames;
