@@ -50,9 +50,8 @@ void FrmMain::ComLangOk()
     s.m_sViewCaption = FrameView->title();
     s.m_sActerCaption = FrameActer->title();
     const Page *people = PageFor(5);
-    s.m_sMarkCaption = people && people->MarkCountCaption()
-                           ? *people->MarkCountCaption()
-                           : pack.Read(QStringLiteral("LActMarkCount.Caption"));
+    const std::optional<QString> mark = people ? people->MarkCountCaption() : std::nullopt;
+    s.m_sMarkCaption = mark.value_or(pack.Read(QStringLiteral("LActMarkCount.Caption")));
     setUpdatesEnabled(true);
     emit ListColumnsChanged();
 }
