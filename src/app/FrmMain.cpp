@@ -1,6 +1,7 @@
 #include "app/FrmMain.h"
 
 #include "Version.h"
+#include "app/Controls.h"
 #include "app/Hourglass.h"
 #include "app/Page.h"
 #include "app/SettingsPage.h"
@@ -23,16 +24,31 @@ const char *const kItemCaptions[VerticalMenu::kItemCount] = {
 
 QGroupBox *MakeFrame(QWidget *parent, const char *name, int heightTwips)
 {
-    auto *frame = new QGroupBox(parent);
-    frame->setObjectName(QLatin1String(name));
-    frame->setGeometry(
-        Twips::Rect(FrmMain::kFrameLeft, FrmMain::kFrameTop, FrmMain::kFrameWidth, heightTwips));
-    return frame;
+    return MakeControl<QGroupBox>(
+        parent, name, {FrmMain::kFrameLeft, FrmMain::kFrameTop, FrmMain::kFrameWidth, heightTwips});
 }
 
 } // namespace
 
-FrmMain::FrmMain(QWidget *parent) : QWidget(parent)
+// Every notice means the same to the list: build it anew when shown next.
+class FrmMain::ListNotice : public FilmNotice
+{
+public:
+    explicit ListNotice(AppState &state) : m_state(state) {}
+    void FilmAdded() override { MarkDirty(); }
+    void FilmChanged() override { MarkDirty(); }
+    void FilmRemoved() override { MarkDirty(); }
+    void CatalogReplaced() override { MarkDirty(); }
+    void ListLookChanged() override { MarkDirty(); }
+
+private:
+    void MarkDirty() { m_state.g_bListDirty = true; }
+
+    AppState &m_state;
+};
+
+FrmMain::FrmMain(QWidget *parent)
+    : QWidget(parent), m_listNotice(std::make_unique<ListNotice>(m_state))
 {
     setObjectName(QStringLiteral("FrmMain"));
     SetCatalogCaption(QString());

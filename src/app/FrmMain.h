@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppState.h"
+#include "app/FilmNotice.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -61,6 +62,9 @@ public:
     SettingsPage &Settings() const { return *m_settings; }
     // What the database procedures call back into (caption, labels, settings).
     CatalogHost &Catalog() const { return *m_catalogHost; }
+    // Where pages tell of changed films (the one path by which the film list
+    // learns that it must be rebuilt).
+    FilmNotice &Notice() const { return *m_listNotice; }
 
     // The start sequence; shows nothing itself (the caller shows the window).
     void Form_Load();
@@ -86,6 +90,12 @@ public:
     // Another start of the program asked for this window: restore and raise it.
     void ActivateFromOtherInstance();
 
+    // Windows of their own opened from a page (the drag-and-drop collector
+    // FrmBin): registered when made, closed when the list is rebuilt or the
+    // program ends. A destroyed window drops out by itself.
+    void RegisterAuxiliaryWindow(QWidget *window);
+    void CloseAuxiliaryWindows();
+
 signals:
     // The film list's column headers or widths in AppState changed (settings
     // read, language pack applied); the Films page shows them.
@@ -103,6 +113,7 @@ protected:
 private:
     class LangHost;
     class CatalogHostImpl;
+    class ListNotice;
 
     void BuildFrames();
     void CreateCatalogHost();
@@ -126,7 +137,9 @@ private:
     std::array<Page *, 7> m_pages{};
     SettingsPage *m_settings = nullptr;
     std::unique_ptr<CatalogHost> m_catalogHost;
+    std::unique_ptr<FilmNotice> m_listNotice;
     QPointer<QWidget> m_splash;
+    std::vector<QPointer<QWidget>> m_auxiliaryWindows;
     bool m_bUnloaded = false;
 };
 

@@ -3,6 +3,7 @@
 
 #include "app/Hourglass.h"
 #include "app/QtTranslations.h"
+#include "app/Page.h"
 #include "app/SettingsPage.h"
 #include "platform/AtomicFile.h"
 #include "platform/Dialogs.h"
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QLabel>
 
 class FrmMain::LangHost : public SettingsHost
 {
@@ -52,10 +52,9 @@ void FrmMain::ComLangOk()
     LoadMessageTable(s, pack);
     s.m_sViewCaption = FrameView->title();
     s.m_sActerCaption = FrameActer->title();
-    if (auto *mark = findChild<QLabel *>(QStringLiteral("LActMarkCount")))
-        s.m_sMarkCaption = mark->text();
-    else
-        s.m_sMarkCaption = pack.Read(QStringLiteral("LActMarkCount.Caption"));
+    const Page *people = PageFor(5);
+    const std::optional<QString> mark = people ? people->MarkCountCaption() : std::nullopt;
+    s.m_sMarkCaption = mark.value_or(pack.Read(QStringLiteral("LActMarkCount.Caption")));
     setUpdatesEnabled(true);
     emit ListColumnsChanged();
 }

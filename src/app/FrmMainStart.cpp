@@ -10,7 +10,6 @@
 #include "settings/INI.h"
 #include "settings/Settings.h"
 
-#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -22,11 +21,6 @@
 
 namespace
 {
-
-QAbstractItemView *FindListView(QWidget *form)
-{
-    return form->findChild<QAbstractItemView *>(QStringLiteral("ListView"));
-}
 
 template <typename F> void ForEachPage(const std::array<Page *, 7> &pages, F f)
 {
@@ -44,8 +38,7 @@ void FrmMain::Form_Load()
 {
     AppState &s = m_state;
     std::srand(unsigned(QTime::currentTime().msecsSinceStartOfDay()));
-    if (QAbstractItemView *list = FindListView(this))
-        list->setSelectionMode(QAbstractItemView::SingleSelection);
+    emit ListMultiSelectOff();
     s.g_bFirstActivate = true;
     if (const QScreen *screen = this->screen())
     {
@@ -54,7 +47,7 @@ void FrmMain::Form_Load()
              area.top() + (area.height() - height()) / 2);
     }
     KeepFormOnScreen(this);
-    s.g_bListDirty = true;
+    Notice().CatalogReplaced();
     s.g_bWinNT = !qEnvironmentVariableIsEmpty("OS");
     // Cover font holders before the settings name their fonts.
     s.m_fontV.setFamily(QStringLiteral("Arial Cyr"));
@@ -74,29 +67,22 @@ void FrmMain::Form_Load()
     if (s.m_bLoadLastBD && !s.g_bNoCatalog)
         first = 1;
     else
-        s.g_bListDirty = true;
+        Notice().CatalogReplaced();
     VerticalMenu_MenuItemClick(1, first);
 }
 
 void FrmMain::Form_Activate()
 {
     AppState &s = m_state;
-    QWidget *viewer = findChild<QWidget *>(QStringLiteral("FormShowPic"));
-    if (viewer && viewer->isVisible())
+    bool viewerShown = false;
+    ForEachPage(m_pages, [&](Page *page) { viewerShown = viewerShown || page->IsViewerVisible(); });
+    if (viewerShown)
         return;
-    QAbstractItemView *list = FindListView(this);
-    if (!list || !list->isVisible() || !s.g_bFirstActivate)
+    Page *films = PageFor(1);
+    if (!films || !films->IsListShown() || !s.g_bFirstActivate)
         return;
     s.g_bFirstActivate = false;
-    list->setFocus();
-    if (QAbstractItemModel *model = list->model(); model && model->rowCount() > 0)
-    {
-        const int rows = model->rowCount();
-        list->scrollTo(model->index(0, 0));
-        list->scrollTo(model->index(rows - 1, 0));
-        if (s.g_lListIndex >= 1 && s.g_lListIndex <= rows)
-            list->scrollTo(model->index(s.g_lListIndex - 1, 0));
-    }
+    films->FocusList(s.g_lListIndex);
     UnloadSplash();
 }
 
@@ -167,14 +153,11 @@ void FrmMain::Form_Unload()
 
 void FrmMain::SaveLastItem()
 {
-    QAbstractItemView *list = FindListView(this);
-    QAbstractItemModel *model = list ? list->model() : nullptr;
-    if (!model || model->rowCount() == 0)
+    Page *films = PageFor(1);
+    const std::optional<int32_t> record = films ? films->CurrentListRecord() : std::nullopt;
+    if (!record)
         return;
-    QModelIndex current = list->currentIndex();
-    const int row = current.isValid() ? current.row() : 0;
-    const QString nn = model->index(row, m_state.g_iColNN - 1).data().toString();
-    m_state.g_lLastItem = int32_t(nn.trimmed().toLong());
+    m_state.g_lLastItem = *record;
     // A catalogue's own settings file that does not exist yet is not created
     // with this one key: read at the next start it would replace every other
     // setting, the language list among them, with nothing. Until the settings
@@ -188,6 +171,24 @@ void FrmMain::SaveLastItem()
     }
     IniWrite(QStringLiteral("LIST"), QStringLiteral("LastItem"),
              QLatin1Char(' ') + QString::number(m_state.g_lLastItem), path);
+}
+
+void FrmMain::RegisterAuxiliaryWindow(QWidget *window)
+{
+    if (window)
+        m_auxiliaryWindows.emplace_back(window);
+}
+
+void FrmMain::CloseAuxiliaryWindows()
+{
+    std::erase_if(m_auxiliaryWindows, [](const QPointer<QWidget> &w) { return w.isNull(); });
+    // A window may close another; close a copy of the list.
+    const std::vector<QPointer<QWidget>> windows = m_auxiliaryWindows;
+    for (const QPointer<QWidget> &window : windows)
+    {
+        if (window)
+            window->close();
+    }
 }
 
 void FrmMain::CloseDatabases()

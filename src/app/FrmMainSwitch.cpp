@@ -114,7 +114,7 @@ bool FrmMain::ResolvePendingEdit(int pageNumber, bool people)
         if (people)
             m_state.g_bActerEdit = false;
         else
-            m_state.g_bListDirty = true;
+            Notice().FilmChanged();
         return true;
     case Dialogs::vbNo:
         page->CancelPendingEdit();

@@ -1,18 +1,26 @@
 #pragma once
 
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 // One page of the main window (Films, Editor/New, Cover, People, Settings).
 // A page object builds its controls inside its frame of FrmMain when it is
 // created, is registered with FrmMain under its page numbers, and is then
 // driven only by the page switch (FrmMain::VerticalMenu_MenuItemClick), the
 // resize rules and the shutdown. Pages never include each other; what one
-// page needs of another goes through FrmMain and AppState.
+// page needs of another goes through FrmMain and AppState. Every page holds
+// them by the same two names: `FrmMain &m_form` and `AppState &m_state`.
+// Changes to films are told through FrmMain::Notice() (app/FilmNotice.h);
+// controls are made with MakeControl (app/Controls.h).
 //
 // Order of one page switch to page P (the switch does the rest itself):
 //   message 6 for unsaved settings;
 //   People page (5): HasPendingEdit -> PreparePendingQuestion -> message 6
 //     Yes/No/Cancel -> SavePendingEdit / CancelPendingEdit / KeepPendingEdit;
-//   Editor page (2): the same for the film record (after Yes the switch sets
-//     g_bListDirty);
+//   Editor page (2): the same for the film record (after Yes the switch
+//     sends FilmNotice::FilmChanged);
 //   TearDown on every registered page, then the five frames are hidden;
 //   guards of pages 2 and 3 (multi-selection, read-only, locked);
 //   for pages 1, 2, 3 a fresh m_cFrames;
@@ -57,4 +65,24 @@ public:
     // must keep its rows: FrmMain reads LastItem from it afterwards, then
     // releases the frame source and closes the databases.
     virtual void Shutdown() {}
+
+    // What other parts of the window ask of a page, answered only by the page
+    // that has the thing asked about; the defaults say "not here".
+
+    // The film list (page 1) is on screen.
+    virtual bool IsListShown() const { return false; }
+    // Gives the film list the focus and scrolls row `listIndex` (1-based, out
+    // of range: none) into view after its first and last rows.
+    virtual void FocusList(int32_t listIndex) { (void)listIndex; }
+    // The record number (column NN) of the list's current row, of its first
+    // row when none is current; nothing when the list is empty.
+    virtual std::optional<int32_t> CurrentListRecord() const { return std::nullopt; }
+    // The widths of the list's columns in twips as the user left them,
+    // column 1 first; empty without a list.
+    virtual std::vector<int> ListColumnWidths() const { return {}; }
+    // The picture viewer of this page is on screen.
+    virtual bool IsViewerVisible() const { return false; }
+    // The caption of the People page's mark count label (LActMarkCount) as the
+    // language pack left it; nothing when the page has no such label.
+    virtual std::optional<QString> MarkCountCaption() const { return std::nullopt; }
 };

@@ -1,8 +1,8 @@
 #include "app/SettingsPage.h"
 
+#include "app/Controls.h"
 #include "app/DropDownCombo.h"
 #include "app/FrmMain.h"
-#include "platform/Twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,22 +14,6 @@
 
 namespace
 {
-
-template <typename W> W *Make(QWidget *parent, const char *name, const QString &text = QString())
-{
-    auto *w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    if constexpr (std::is_same_v<W, QGroupBox>)
-        w->setTitle(text);
-    else if constexpr (std::is_base_of_v<QLabel, W> || std::is_base_of_v<QAbstractButton, W>)
-        w->setText(text);
-    return w;
-}
-
-void Place(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(Twips::Rect(left, top, width, height));
-}
 
 struct ExportBox
 {
@@ -67,11 +51,11 @@ SettingsPage::SettingsPage(FrmMain &form) : m_form(form), m_state(form.State())
     BuildPrinterFrame();
     BuildFontFrame();
     QWidget *page = m_form.FrameOption;
-    ComOptSave = Make<QPushButton>(page, "ComOptSave", QStringLiteral("Сохранить в tvk.ini"));
-    Place(ComOptSave, 7200, 7440, 3255, 450);
+    ComOptSave = MakeControl<QPushButton>(page, "ComOptSave", {7200, 7440, 3255, 450},
+                                          QStringLiteral("Сохранить в tvk.ini"));
     ComOptSave->setEnabled(false);
-    CommandHid = Make<QPushButton>(page, "CommandHid", QStringLiteral("Controls.txt"));
-    Place(CommandHid, 120, 7440, 1500, 450);
+    CommandHid = MakeControl<QPushButton>(page, "CommandHid", {120, 7440, 1500, 450},
+                                          QStringLiteral("Controls.txt"));
     CommandHid->hide();
     FrExport->raise();
     Connect();
@@ -79,114 +63,102 @@ SettingsPage::SettingsPage(FrmMain &form) : m_form(form), m_state(form.State())
 
 void SettingsPage::BuildDatabaseFrame()
 {
-    FrameBD = Make<QGroupBox>(m_form.FrameOption, "FrameBD", QStringLiteral("Базы данных"));
-    Place(FrameBD, 120, 240, 10335, 1500);
-    ComNewBD = Make<QPushButton>(FrameBD, "ComNewBD", QStringLiteral("создать новую БД"));
-    Place(ComNewBD, 120, 300, 2460, 375);
-    ComOpenBD = Make<QPushButton>(FrameBD, "ComOpenBD", QStringLiteral("Открыть БД"));
-    Place(ComOpenBD, 2640, 300, 2460, 375);
-    ComCompact = Make<QPushButton>(FrameBD, "ComCompact", QStringLiteral("Сжать БД"));
-    Place(ComCompact, 5160, 300, 2460, 375);
-    ComCompactA = Make<QPushButton>(FrameBD, "ComCompactA", QStringLiteral("Сжать базу актеров"));
-    Place(ComCompactA, 7680, 300, 2460, 375);
-    LCurrBD = Make<QLabel>(FrameBD, "LCurrBD", QStringLiteral("Загруженная БД: "));
-    Place(LCurrBD, 120, 780, 1800, 255);
-    LabelCurrBDHid = Make<QLabel>(FrameBD, "LabelCurrBDHid");
-    Place(LabelCurrBDHid, 1920, 780, 8295, 255);
-    LBDSize = Make<QLabel>(FrameBD, "LBDSize", QStringLiteral("Размер БД (Kб):"));
-    Place(LBDSize, 120, 1110, 2200, 255);
-    LBDSizeHid = Make<QLabel>(FrameBD, "LBDSizeHid");
-    Place(LBDSizeHid, 2340, 1110, 1300, 255);
-    LABDSize = Make<QLabel>(FrameBD, "LABDSize", QStringLiteral("Размер базы актеров (Kб):"));
-    Place(LABDSize, 5160, 1110, 2820, 255);
-    LABDSizeHid = Make<QLabel>(FrameBD, "LABDSizeHid");
-    Place(LABDSizeHid, 8040, 1110, 1300, 255);
+    FrameBD = MakeControl<QGroupBox>(m_form.FrameOption, "FrameBD", {120, 240, 10335, 1500},
+                                     QStringLiteral("Базы данных"));
+    ComNewBD = MakeControl<QPushButton>(FrameBD, "ComNewBD", {120, 300, 2460, 375},
+                                        QStringLiteral("создать новую БД"));
+    ComOpenBD = MakeControl<QPushButton>(FrameBD, "ComOpenBD", {2640, 300, 2460, 375},
+                                         QStringLiteral("Открыть БД"));
+    ComCompact = MakeControl<QPushButton>(FrameBD, "ComCompact", {5160, 300, 2460, 375},
+                                          QStringLiteral("Сжать БД"));
+    ComCompactA = MakeControl<QPushButton>(FrameBD, "ComCompactA", {7680, 300, 2460, 375},
+                                           QStringLiteral("Сжать базу актеров"));
+    LCurrBD = MakeControl<QLabel>(FrameBD, "LCurrBD", {120, 780, 1800, 255},
+                                  QStringLiteral("Загруженная БД: "));
+    LabelCurrBDHid = MakeControl<QLabel>(FrameBD, "LabelCurrBDHid", {1920, 780, 8295, 255});
+    LBDSize = MakeControl<QLabel>(FrameBD, "LBDSize", {120, 1110, 2200, 255},
+                                  QStringLiteral("Размер БД (Kб):"));
+    LBDSizeHid = MakeControl<QLabel>(FrameBD, "LBDSizeHid", {2340, 1110, 1300, 255});
+    LABDSize = MakeControl<QLabel>(FrameBD, "LABDSize", {5160, 1110, 2820, 255},
+                                   QStringLiteral("Размер базы актеров (Kб):"));
+    LABDSizeHid = MakeControl<QLabel>(FrameBD, "LABDSizeHid", {8040, 1110, 1300, 255});
 }
 
 void SettingsPage::BuildGlobalFrame()
 {
-    FrGlobal = Make<QGroupBox>(m_form.FrameOption, "FrGlobal", QStringLiteral("Общие"));
-    Place(FrGlobal, 120, 1800, 10335, 1860);
+    FrGlobal = MakeControl<QGroupBox>(m_form.FrameOption, "FrGlobal", {120, 1800, 10335, 1860},
+                                      QStringLiteral("Общие"));
     CheckLoadLastBD =
-        Make<QCheckBox>(FrGlobal, "CheckLoadLastBD",
-                        QStringLiteral("Открывать окно просмотра каталога при запуске"));
-    Place(CheckLoadLastBD, 120, 270, 6000, 300);
-    CheckCDAutorun =
-        Make<QCheckBox>(FrGlobal, "CheckCDAutorun", QStringLiteral("Запретить автозапуск CD"));
-    Place(CheckCDAutorun, 6240, 270, 3975, 300);
+        MakeControl<QCheckBox>(FrGlobal, "CheckLoadLastBD", {120, 270, 6000, 300},
+                               QStringLiteral("Открывать окно просмотра каталога при запуске"));
+    CheckCDAutorun = MakeControl<QCheckBox>(FrGlobal, "CheckCDAutorun", {6240, 270, 3975, 300},
+                                            QStringLiteral("Запретить автозапуск CD"));
     CheckCDAutorun->setChecked(true);
     CheckCDAutorun->setEnabled(false);
-    LCD = Make<QLabel>(FrGlobal, "LCD",
-                       QStringLiteral("Буква вашего CD привода для просмотра видео"));
-    Place(LCD, 120, 660, 4860, 255);
-    ComboCDHid = Make<DropDownCombo>(FrGlobal, "ComboCDHid");
+    LCD = MakeControl<QLabel>(FrGlobal, "LCD", {120, 660, 4860, 255},
+                              QStringLiteral("Буква вашего CD привода для просмотра видео"));
+    ComboCDHid = MakeControl<DropDownCombo>(FrGlobal, "ComboCDHid", {5040, 620, 1500, 315});
     ComboCDHid->setEditable(true);
     ComboCDHid->setEditText(QStringLiteral("D:\\"));
-    Place(ComboCDHid, 5040, 620, 1500, 315);
-    LQJPG = Make<QLabel>(FrGlobal, "LQJPG", QStringLiteral("Процент сжатия JPEG (0-100)"));
-    Place(LQJPG, 120, 1050, 4860, 255);
-    TextQJPGHid = Make<QLineEdit>(FrGlobal, "TextQJPGHid");
+    LQJPG = MakeControl<QLabel>(FrGlobal, "LQJPG", {120, 1050, 4860, 255},
+                                QStringLiteral("Процент сжатия JPEG (0-100)"));
+    TextQJPGHid = MakeControl<QLineEdit>(FrGlobal, "TextQJPGHid", {5040, 1010, 600, 300});
     TextQJPGHid->setText(QStringLiteral("80"));
     TextQJPGHid->setAlignment(Qt::AlignRight);
     TextQJPGHid->setMaxLength(3);
-    Place(TextQJPGHid, 5040, 1010, 600, 300);
-    CheckSavBigPix = Make<QCheckBox>(
-        FrGlobal, "CheckSavBigPix",
+    CheckSavBigPix = MakeControl<QCheckBox>(
+        FrGlobal, "CheckSavBigPix", {120, 1440, 10095, 300},
         QStringLiteral("Сохранять в базе кадры с реальным разрешением, а не уменьшенные"));
-    Place(CheckSavBigPix, 120, 1440, 10095, 300);
 }
 
 void SettingsPage::BuildExportFrame()
 {
-    FrExport = Make<QGroupBox>(m_form.FrameOption, "FrExport", QStringLiteral("Экспорт"));
-    Place(FrExport, 120, 3720, 10335, 765);
+    FrExport = MakeControl<QGroupBox>(m_form.FrameOption, "FrExport", {120, 3720, 10335, 765},
+                                      QStringLiteral("Экспорт"));
     FrExport->setAutoFillBackground(true);
     for (int i = 0; i < SettingsState::kExportCount; ++i)
     {
         const ExportBox &box = kExportBoxes[i];
-        QCheckBox *check = Make<QCheckBox>(FrExport, SettingsState::kExportKeys[size_t(i)],
-                                           QString::fromUtf8(box.caption));
-        Place(check, box.left, box.top, box.width, 285);
+        QCheckBox *check = MakeControl<QCheckBox>(FrExport, SettingsState::kExportKeys[size_t(i)],
+                                                  {box.left, box.top, box.width, 285},
+                                                  QString::fromUtf8(box.caption));
         check->setChecked(true);
         Ch[size_t(i)] = check;
     }
-    ComMarkAll = Make<QPushButton>(FrExport, "ComMarkAll", QStringLiteral("Все"));
-    Place(ComMarkAll, 5820, 2070, 1500, 315);
-    ComUnmarkAll = Make<QPushButton>(FrExport, "ComUnmarkAll", QStringLiteral("Ничего"));
-    Place(ComUnmarkAll, 7980, 2070, 1500, 315);
-    ComUpDownHid = Make<QPushButton>(FrExport, "ComUpDownHid", QStringLiteral("v"));
-    Place(ComUpDownHid, 9840, 270, 375, 375);
+    ComMarkAll = MakeControl<QPushButton>(FrExport, "ComMarkAll", {5820, 2070, 1500, 315},
+                                          QStringLiteral("Все"));
+    ComUnmarkAll = MakeControl<QPushButton>(FrExport, "ComUnmarkAll", {7980, 2070, 1500, 315},
+                                            QStringLiteral("Ничего"));
+    ComUpDownHid = MakeControl<QPushButton>(FrExport, "ComUpDownHid", {9840, 270, 375, 375},
+                                            QStringLiteral("v"));
 }
 
 void SettingsPage::BuildLanguageFrame()
 {
-    FrLang = Make<QGroupBox>(m_form.FrameOption, "FrLang",
-                             QStringLiteral("Выбор языка интерфейса (Language) "));
-    Place(FrLang, 120, 4560, 5100, 900);
-    ComboLangHid = Make<QComboBox>(FrLang, "ComboLangHid");
+    FrLang = MakeControl<QGroupBox>(m_form.FrameOption, "FrLang", {120, 4560, 5100, 900},
+                                    QStringLiteral("Выбор языка интерфейса (Language) "));
+    ComboLangHid = MakeControl<QComboBox>(FrLang, "ComboLangHid", {120, 390, 2800, 315});
     ComboLangHid->setEditable(true);
     ComboLangHid->setEditText(QStringLiteral("Русский"));
-    Place(ComboLangHid, 120, 390, 2800, 315);
-    ComLangOk = Make<QPushButton>(FrLang, "ComLangOk", QStringLiteral("Поменять"));
-    Place(ComLangOk, 3060, 360, 1900, 375);
+    ComLangOk = MakeControl<QPushButton>(FrLang, "ComLangOk", {3060, 360, 1900, 375},
+                                         QStringLiteral("Поменять"));
 }
 
 void SettingsPage::BuildPrinterFrame()
 {
-    FrPrinter = Make<QGroupBox>(m_form.FrameOption, "FrPrinter", QStringLiteral("Принтер"));
-    Place(FrPrinter, 5340, 4560, 5115, 900);
-    LPrinter = Make<QLabel>(FrPrinter, "LPrinter", QStringLiteral("Текущий принтер"));
-    Place(LPrinter, 120, 420, 1980, 255);
-    cboPrinterHid = Make<QComboBox>(FrPrinter, "cboPrinterHid");
+    FrPrinter = MakeControl<QGroupBox>(m_form.FrameOption, "FrPrinter", {5340, 4560, 5115, 900},
+                                       QStringLiteral("Принтер"));
+    LPrinter = MakeControl<QLabel>(FrPrinter, "LPrinter", {120, 420, 1980, 255},
+                                   QStringLiteral("Текущий принтер"));
+    cboPrinterHid = MakeControl<QComboBox>(FrPrinter, "cboPrinterHid", {2160, 390, 2835, 315});
     cboPrinterHid->setEditable(true);
     cboPrinterHid->setEditText(QStringLiteral("Null"));
-    Place(cboPrinterHid, 2160, 390, 2835, 315);
 }
 
 void SettingsPage::BuildFontFrame()
 {
-    FrFont = Make<QGroupBox>(m_form.FrameOption, "FrFont", QStringLiteral("Шрифты"));
-    Place(FrFont, 120, 5520, 10335, 1740);
+    FrFont = MakeControl<QGroupBox>(m_form.FrameOption, "FrFont", {120, 5520, 10335, 1740},
+                                    QStringLiteral("Шрифты"));
     struct Row
     {
         QLabel **label;
@@ -210,14 +182,13 @@ void SettingsPage::BuildFontFrame()
     int top = 330;
     for (const Row &row : rows)
     {
-        *row.label = Make<QLabel>(FrFont, row.labelName, QString::fromUtf8(row.caption));
-        Place(*row.label, 120, top, 3400, 255);
-        *row.text = Make<QLineEdit>(FrFont, row.textName);
+        *row.label = MakeControl<QLabel>(FrFont, row.labelName, {120, top, 3400, 255},
+                                         QString::fromUtf8(row.caption));
+        *row.text = MakeControl<QLineEdit>(FrFont, row.textName, {3600, top - 30, 4900, 300});
         (*row.text)->setReadOnly(true);
-        Place(*row.text, 3600, top - 30, 4900, 300);
-        *row.button = Make<QPushButton>(FrFont, row.buttonName, QStringLiteral("Выбрать"));
-        Place(*row.button, 8640, top - 60, 1500, 375);
-        *row.holder = Make<QLabel>(FrFont, row.holderName);
+        *row.button = MakeControl<QPushButton>(FrFont, row.buttonName, {8640, top - 60, 1500, 375},
+                                               QStringLiteral("Выбрать"));
+        *row.holder = MakeControl<QLabel>(FrFont, row.holderName);
         (*row.holder)->hide();
         top += 450;
     }

@@ -14,44 +14,9 @@ class QLineEdit;
 class QPushButton;
 struct AppState;
 
-// The Settings page on FrameOption: database commands, general options, the
-// export fields, the language, the printer and the three fonts. The values
-// live in AppState; the controls show them and every handler writes back.
-class SettingsPage : public QObject, public Page
+// The controls of the Settings page, by their given names.
+struct SettingsControls
 {
-    Q_OBJECT
-
-public:
-    explicit SettingsPage(FrmMain &form);
-
-    void Build(int number) override;
-    void TearDown() override;
-
-    // Shows the values of the state in the controls (after settings were read).
-    void ShowSettings();
-    // The database labels: catalogue path and the two sizes in KB.
-    void ShowDatabaseLabels();
-
-    void ComNewBD_Click();
-    void ComOpenBD_Click();
-    void ComCompact_Click();
-    void ComCompactA_Click();
-    void ComOptSave_Click();
-    void ComUpDownHid_Click();
-    void ComMarkAll_Click();
-    void ComUnmarkAll_Click();
-    void CheckLoadLastBD_Click();
-    void TextQJPGHid_LostFocus();
-    void cboPrinterHid_LostFocus();
-    void ComboCDHid_Change();
-    void ComboCDHid_DropDown();
-    void ComboLangHid_LostFocus();
-    void ComLangOk_Click();
-    void ComFontV_Click();
-    void ComFontH_Click();
-    void ComFontLV_Click();
-    void CommandHid_Click();
-
     QGroupBox *FrameBD = nullptr;
     QPushButton *ComNewBD = nullptr;
     QPushButton *ComOpenBD = nullptr;
@@ -103,6 +68,45 @@ public:
 
     QPushButton *ComOptSave = nullptr;
     QPushButton *CommandHid = nullptr;
+};
+
+// The Settings page on FrameOption: database commands, general options, the
+// export fields, the language, the printer and the three fonts. The values
+// live in AppState; the controls show them and every handler writes back.
+class SettingsPage : public QObject, public Page, public SettingsControls
+{
+    Q_OBJECT
+
+public:
+    explicit SettingsPage(FrmMain &form);
+
+    void Build(int number) override;
+    void TearDown() override;
+
+    // Shows the values of the state in the controls (after settings were read).
+    void ShowSettings();
+    // The database labels: catalogue path and the two sizes in KB.
+    void ShowDatabaseLabels();
+
+    void ComNewBD_Click();
+    void ComOpenBD_Click();
+    void ComCompact_Click();
+    void ComCompactA_Click();
+    void ComOptSave_Click();
+    void ComUpDownHid_Click();
+    void ComMarkAll_Click();
+    void ComUnmarkAll_Click();
+    void CheckLoadLastBD_Click();
+    void TextQJPGHid_LostFocus();
+    void cboPrinterHid_LostFocus();
+    void ComboCDHid_Change();
+    void ComboCDHid_DropDown();
+    void ComboLangHid_LostFocus();
+    void ComLangOk_Click();
+    void ComFontV_Click();
+    void ComFontH_Click();
+    void ComFontLV_Click();
+    void CommandHid_Click();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -3,7 +3,9 @@
 #include "app/DropDownCombo.h"
 #include "app/FrmMain.h"
 #include "app/Hourglass.h"
+#include "app/Page.h"
 #include "app/SettingsPage.h"
+#include "platform/BgrColor.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Twips.h"
@@ -18,27 +20,10 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QTreeView>
-
-namespace
-{
-
-QColor ColorOf(uint32_t bgr)
-{
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-}
-
-uint32_t BgrOf(const QColor &color)
-{
-    return uint32_t(color.red()) | (uint32_t(color.green()) << 8) | (uint32_t(color.blue()) << 16);
-}
-
-} // namespace
 
 void SettingsPage::Connect()
 {
@@ -188,14 +173,12 @@ void SettingsPage::ComOptSave_Click()
 {
     Hourglass busy;
     // The list's columns may have been dragged wider or narrower.
-    if (auto *list = m_form.findChild<QTreeView *>(QStringLiteral("ListView")))
+    const std::vector<int> widths =
+        m_form.PageFor(1) ? m_form.PageFor(1)->ListColumnWidths() : std::vector<int>();
+    for (int n = 1; n <= 18 && n <= int(widths.size()); ++n)
     {
-        for (int n = 1; n <= 18 && n <= list->header()->count(); ++n)
-        {
-            if (n != 6)
-                m_state.m_aListColumns[size_t(n)].width =
-                    Twips::ToTwipsX(list->header()->sectionSize(n - 1));
-        }
+        if (n != 6)
+            m_state.m_aListColumns[size_t(n)].width = widths[size_t(n - 1)];
     }
     const Status saved = SaveSettings(m_state);
     if (!saved)
@@ -303,11 +286,11 @@ void SettingsPage::ChooseFont(int which)
     uint32_t &color = *colors[which];
     if (color == 0)
         color = 1;
-    Dialogs::FontChoice choice{*fonts[which], ColorOf(color), which == 0};
+    Dialogs::FontChoice choice{*fonts[which], BgrToQColor(color), which == 0};
     if (TheDialogs().ChooseFont(choice))
     {
         *fonts[which] = choice.font;
-        color = BgrOf(choice.color);
+        color = QColorToBgr(choice.color);
         ShowFonts();
     }
     m_state.m_bSettingsSaved = false;
@@ -326,7 +309,7 @@ void SettingsPage::ComFontH_Click()
 void SettingsPage::ComFontLV_Click()
 {
     ChooseFont(2);
-    m_state.g_bListDirty = true;
+    m_form.Notice().ListLookChanged();
 }
 
 void SettingsPage::CommandHid_Click()

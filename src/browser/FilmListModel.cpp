@@ -1,5 +1,7 @@
 #include "browser/FilmListModel.h"
 
+#include "platform/BgrColor.h"
+
 #include <QColor>
 #include <algorithm>
 
@@ -230,6 +232,5 @@ void FilmListModel::SetSmallIcon(int index, uint8_t icon)
 
 QColor FilmListModel::ColourOf(uint32_t bbggrr)
 {
-    return QColor(static_cast<int>(bbggrr & 0xFF), static_cast<int>((bbggrr >> 8) & 0xFF),
-                  static_cast<int>((bbggrr >> 16) & 0xFF));
+    return BgrToQColor(bbggrr);
 }

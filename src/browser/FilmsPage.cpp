@@ -1,10 +1,12 @@
 #include "browser/FilmsPage.h"
 
+#include "app/Controls.h"
 #include "app/FrmMain.h"
 #include "app/PictureViewer.h"
 #include "browser/FilmListModel.h"
 #include "browser/FilmListView.h"
 #include "browser/FrmFilter.h"
+#include "platform/BgrColor.h"
 #include "platform/PictureBox.h"
 #include "platform/Twips.h"
 #include "platform/cScrollBars.h"
@@ -34,33 +36,7 @@ constexpr uint32_t kGrey = 0x00808080;
 
 QString Css(uint32_t bgr)
 {
-    return QStringLiteral("#%1%2%3")
-        .arg(bgr & 0xFF, 2, 16, QLatin1Char('0'))
-        .arg((bgr >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
-        .arg((bgr >> 16) & 0xFF, 2, 16, QLatin1Char('0'));
-}
-
-template <typename T> T *Make(QWidget *parent, const char *name, QRect twips)
-{
-    auto *w = new T(parent);
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(twips);
-    return w;
-}
-
-QPushButton *Button(QWidget *parent, const char *name, const QString &caption, QRect twips)
-{
-    auto *button = Make<QPushButton>(parent, name, twips);
-    button->setText(caption);
-    return button;
-}
-
-QLabel *HiddenLabel(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(QLatin1String(name));
-    label->hide();
-    return label;
+    return BgrToQColor(bgr).name();
 }
 
 // The annotation pane: text can be selected and scrolled, never typed, and
@@ -118,12 +94,12 @@ QIcon MarkIcon()
 
 } // namespace
 
-FilmsPage::FilmsPage(FrmMain &form) : m_form(form), s(form.State())
+FilmsPage::FilmsPage(FrmMain &form) : m_form(form), m_state(form.State())
 {
     if (m_form.FrameView->title().isEmpty())
         m_form.FrameView->setTitle(QStringLiteral("Просмотр каталога фильмов (всего "));
-    if (s.m_sViewCaption.isEmpty())
-        s.m_sViewCaption = m_form.FrameView->title();
+    if (m_state.m_sViewCaption.isEmpty())
+        m_state.m_sViewCaption = m_form.FrameView->title();
     BuildList();
     BuildPanes();
     BuildFindFrame();
@@ -160,11 +136,11 @@ void FilmsPage::BuildList()
 {
     QWidget *frame = m_form.FrameView;
     m_model = new FilmListModel(this);
-    ListView = Make<FilmListView>(frame, "ListView", Twips::Rect(120, 240, 10335, 4910));
+    ListView = MakeControl<FilmListView>(frame, "ListView", {120, 240, 10335, 4910});
     ListView->SetFilmModel(m_model);
     m_model->SetMarkIcon(MarkIcon());
     ListView->setStyleSheet(QStringLiteral("QTreeView { background: %1; }").arg(Css(kLightYellow)));
-    TextItemHid = Make<QLineEdit>(frame, "TextItemHid", Twips::Rect(120, 5220, 10335, 285));
+    TextItemHid = MakeControl<QLineEdit>(frame, "TextItemHid", {120, 5220, 10335, 285});
     TextItemHid->setStyleSheet(
         QStringLiteral("background: %1; color: %2;").arg(Css(kLightYellow), Css(kDarkBlue)));
 }
@@ -172,60 +148,59 @@ void FilmsPage::BuildList()
 void FilmsPage::BuildPanes()
 {
     QWidget *frame = m_form.FrameView;
-    FrameImageHid = Make<QFrame>(frame, "FrameImageHid", Twips::Rect(120, 5580, 3360, 2775));
-    Image0 = Make<PictureBox>(FrameImageHid, "Image0", Twips::Rect(0, 0, 3360, 2775));
+    FrameImageHid = MakeControl<QFrame>(frame, "FrameImageHid", {120, 5580, 3360, 2775});
+    Image0 = MakeControl<PictureBox>(FrameImageHid, "Image0", {0, 0, 3360, 2775});
     Image0->SetBackColor(kGrey);
-    FrFaceAnnotViewHid =
-        Make<QFrame>(frame, "FrFaceAnnotViewHid", Twips::Rect(3540, 5580, 4875, 2805));
-    picScrollBoxV = Make<QAbstractScrollArea>(FrFaceAnnotViewHid, "picScrollBoxV",
-                                              Twips::Rect(0, 0, 4875, 2760));
+    FrFaceAnnotViewHid = MakeControl<QFrame>(frame, "FrFaceAnnotViewHid", {3540, 5580, 4875, 2805});
+    picScrollBoxV =
+        MakeControl<QAbstractScrollArea>(FrFaceAnnotViewHid, "picScrollBoxV", {0, 0, 4875, 2760});
     picScrollBoxV->setFrameShape(QFrame::NoFrame);
     picScrollBoxV->viewport()->setStyleSheet(QStringLiteral("background: %1;").arg(Css(kGrey)));
     picScrollBoxV->hide();
     PicFaceV =
-        Make<PictureBox>(picScrollBoxV->viewport(), "PicFaceV", Twips::Rect(360, 240, 2670, 2295));
+        MakeControl<PictureBox>(picScrollBoxV->viewport(), "PicFaceV", {360, 240, 2670, 2295});
     PicFaceV->SetBackColor(kGrey);
     PicFaceV->SetAutoSize(true);
-    PicTempHid = Make<PictureBox>(picScrollBoxV->viewport(), "PicTempHid",
-                                  Twips::Rect(3060, 210, 1275, 1395));
+    PicTempHid =
+        MakeControl<PictureBox>(picScrollBoxV->viewport(), "PicTempHid", {3060, 210, 1275, 1395});
     PicTempHid->hide();
-    TextVAnnot = new AnnotationPane(FrFaceAnnotViewHid);
-    TextVAnnot->setObjectName(QStringLiteral("TextVAnnot"));
-    TextVAnnot->setGeometry(Twips::Rect(0, 0, 4890, 2775));
+    TextVAnnot = MakeControl<AnnotationPane>(FrFaceAnnotViewHid, "TextVAnnot", {0, 0, 4890, 2775});
     TextVAnnot->setStyleSheet(
         QStringLiteral("QPlainTextEdit { background: %1; }").arg(Css(kLightYellow)));
-    LblScrShot = HiddenLabel(frame, "LblScrShot", QStringLiteral("Кадр"));
-    LblCover = HiddenLabel(frame, "LblCover", QStringLiteral("Обложка"));
-    LblOverView = HiddenLabel(frame, "LblOverView", QStringLiteral("Описание"));
+    LblScrShot = MakeControl<QLabel>(frame, "LblScrShot", QStringLiteral("Кадр"));
+    LblCover = MakeControl<QLabel>(frame, "LblCover", QStringLiteral("Обложка"));
+    LblOverView = MakeControl<QLabel>(frame, "LblOverView", QStringLiteral("Описание"));
+    for (QLabel *label : {LblScrShot, LblCover, LblOverView})
+        label->hide();
 }
 
 void FilmsPage::BuildFindFrame()
 {
     QWidget *frame = m_form.FrameView;
-    FrFindViewHid = Make<QFrame>(frame, "FrFindViewHid", Twips::Rect(8520, 5580, 1935, 2775));
-    ComShowAn = Button(FrFindViewHid, "ComShowAn", QStringLiteral("< Показать описание"),
-                       Twips::Rect(0, 0, 1905, 345));
+    FrFindViewHid = MakeControl<QFrame>(frame, "FrFindViewHid", {8520, 5580, 1935, 2775});
+    ComShowAn = MakeControl<QPushButton>(FrFindViewHid, "ComShowAn", {0, 0, 1905, 345},
+                                         QStringLiteral("< Показать описание"));
     ComShowAn->hide();
-    ComShowFa = Button(FrFindViewHid, "ComShowFa", QStringLiteral("Показать обложку"),
-                       Twips::Rect(0, 0, 1905, 345));
-    ComFilter = Button(FrFindViewHid, "ComFilter", QStringLiteral("Фильтр"),
-                       Twips::Rect(0, 780, 1905, 345));
-    FrameSearch = Make<QGroupBox>(FrFindViewHid, "FrameSearch", Twips::Rect(0, 1140, 1935, 1635));
-    FrameSearch->setTitle(QStringLiteral("Поиск по..."));
-    CombFind = Make<QComboBox>(FrameSearch, "CombFind", Twips::Rect(120, 240, 1695, 315));
+    ComShowFa = MakeControl<QPushButton>(FrFindViewHid, "ComShowFa", {0, 0, 1905, 345},
+                                         QStringLiteral("Показать обложку"));
+    ComFilter = MakeControl<QPushButton>(FrFindViewHid, "ComFilter", {0, 780, 1905, 345},
+                                         QStringLiteral("Фильтр"));
+    FrameSearch = MakeControl<QGroupBox>(FrFindViewHid, "FrameSearch", {0, 1140, 1935, 1635},
+                                         QStringLiteral("Поиск по..."));
+    CombFind = MakeControl<QComboBox>(FrameSearch, "CombFind", {120, 240, 1695, 315});
     CombFind->setEditable(false);
     const char16_t *items[] = {u"Названию", u"Метке", u"Режиссеру",
                                u"Актеру",   u"Жанру", u"Описанию"};
     for (int n = 0; n < 6; ++n)
         CombFind->addItem(QString::fromUtf16(items[n]), n);
     CombFind->setCurrentIndex(0);
-    TextFind = Make<QLineEdit>(FrameSearch, "TextFind", Twips::Rect(120, 600, 1695, 285));
+    TextFind = MakeControl<QLineEdit>(FrameSearch, "TextFind", {120, 600, 1695, 285});
     TextFind->setStyleSheet(QStringLiteral("background: white;"));
-    ComFind = Button(FrameSearch, "ComFind", QStringLiteral("Начать поиск"),
-                     Twips::Rect(120, 960, 1665, 285));
-    ChMarkFindHid = Make<QCheckBox>(FrameSearch, "ChMarkFindHid", Twips::Rect(120, 1290, 195, 255));
-    ComNext =
-        Button(FrameSearch, "ComNext", QStringLiteral("Далее"), Twips::Rect(420, 1260, 1365, 285));
+    ComFind = MakeControl<QPushButton>(FrameSearch, "ComFind", {120, 960, 1665, 285},
+                                       QStringLiteral("Начать поиск"));
+    ChMarkFindHid = MakeControl<QCheckBox>(FrameSearch, "ChMarkFindHid", {120, 1290, 195, 255});
+    ComNext = MakeControl<QPushButton>(FrameSearch, "ComNext", {420, 1260, 1365, 285},
+                                       QStringLiteral("Далее"));
 }
 
 void FilmsPage::BuildMenus()
@@ -257,20 +232,20 @@ void FilmsPage::Build(int)
 {
     ApplyListFont();
     ClearPanes();
-    if (s.m_rsCatalog && (s.g_bListDirty || s.m_rsCatalog->EditMode() != 0))
+    if (m_state.m_rsCatalog && (m_state.g_bListDirty || m_state.m_rsCatalog->EditMode() != 0))
     {
         ListView->SetMultiSelect(false);
         AddChildItems();
         SetFilterColour(false);
     }
-    s.g_bListDirty = false;
-    s.g_bNewPage = false;
-    s.g_bMovieOpen = false;
-    s.g_bEditPage = false;
+    m_state.g_bListDirty = false;
+    m_state.g_bNewPage = false;
+    m_state.g_bMovieOpen = false;
+    m_state.g_bEditPage = false;
     SetCaption();
     FitButtonCaptions(FrFindViewHid);
     m_form.FrameView->show();
-    if (!s.g_bMultiSel && s.m_rsCatalog && s.m_rsCatalog->EditMode() == 0)
+    if (!m_state.g_bMultiSel && m_state.m_rsCatalog && m_state.m_rsCatalog->EditMode() == 0)
     {
         // Other pages may have moved the cursor; the panes show the list's current film.
         PositionOnRow(m_model->Current());
@@ -281,17 +256,17 @@ void FilmsPage::Build(int)
 
 void FilmsPage::SetCaption()
 {
-    m_form.FrameView->setTitle(s.m_sViewCaption + QLatin1Char(' ') +
+    m_form.FrameView->setTitle(m_state.m_sViewCaption + QLatin1Char(' ') +
                                QString::number(m_model->Count()) + QLatin1Char(')'));
 }
 
 void FilmsPage::ApplyListFont()
 {
-    ListView->setFont(s.m_fontLV);
-    TextVAnnot->setFont(s.m_fontLV);
-    m_model->SetListColour(s.g_lLVFontColor);
+    ListView->setFont(m_state.m_fontLV);
+    TextVAnnot->setFont(m_state.m_fontLV);
+    m_model->SetListColour(m_state.g_lLVFontColor);
     QPalette p = TextVAnnot->palette();
-    p.setColor(QPalette::Text, FilmListModel::ColourOf(s.g_lLVFontColor));
+    p.setColor(QPalette::Text, FilmListModel::ColourOf(m_state.g_lLVFontColor));
     TextVAnnot->setPalette(p);
 }
 

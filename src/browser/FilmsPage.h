@@ -32,10 +32,49 @@ class TextMenu;
 class cScrollBars;
 struct PictureFieldHost;
 
+// The controls of the Films page, by their given names (the language pack
+// finds them by these).
+struct FilmsControls
+{
+    FilmListView *ListView = nullptr;
+    QLineEdit *TextItemHid = nullptr;
+    QFrame *FrameImageHid = nullptr;
+    PictureBox *Image0 = nullptr;
+    QFrame *FrFaceAnnotViewHid = nullptr;
+    QAbstractScrollArea *picScrollBoxV = nullptr;
+    PictureBox *PicFaceV = nullptr;
+    PictureBox *PicTempHid = nullptr;
+    QPlainTextEdit *TextVAnnot = nullptr;
+    QFrame *FrFindViewHid = nullptr;
+    QPushButton *ComShowAn = nullptr;
+    QPushButton *ComShowFa = nullptr;
+    QPushButton *ComFilter = nullptr;
+    QGroupBox *FrameSearch = nullptr;
+    QComboBox *CombFind = nullptr;
+    QLineEdit *TextFind = nullptr;
+    QPushButton *ComFind = nullptr;
+    QCheckBox *ChMarkFindHid = nullptr;
+    QPushButton *ComNext = nullptr;
+    QTimer *Timer2 = nullptr;
+    QLabel *LblScrShot = nullptr;
+    QLabel *LblCover = nullptr;
+    QLabel *LblOverView = nullptr;
+    QMenu *popLVHid = nullptr;
+    QAction *mnuPlayM = nullptr;
+    QAction *mnuEditMov = nullptr;
+    QAction *mnuAddNewMov = nullptr;
+    QAction *mnuCopyLV = nullptr;
+    QAction *mnuHTML = nullptr;
+    QMenu *popFaceHid = nullptr;
+    QAction *mnuFaceFit = nullptr;
+    QAction *mnuSaveFace = nullptr;
+    QAction *mnuCopyFace = nullptr;
+};
+
 // The Films page (page 1): the catalogue list with its sorting, search and
 // filter, and the detail panes of the current film. Its controls live in
 // FrmMain's FrameView; FrmMain owns the page and drives it through Page.
-class FilmsPage : public QObject, public Page
+class FilmsPage : public QObject, public Page, public FilmsControls
 {
     Q_OBJECT
 
@@ -49,6 +88,11 @@ public:
     void LayoutPage() override;
     void WindowMinimised() override;
     void Shutdown() override;
+    bool IsListShown() const override;
+    void FocusList(int32_t listIndex) override;
+    std::optional<int32_t> CurrentListRecord() const override;
+    std::vector<int> ListColumnWidths() const override;
+    bool IsViewerVisible() const override;
 
     // The viewer window FormShowPic, handed over when the program is wired.
     void SetPictureViewer(std::unique_ptr<PictureViewer> viewer);
@@ -93,41 +137,7 @@ public:
     void TextItemHid_MouseUp();
     void mnuShowThisActer_Click();
 
-    // Controls, named as the language pack and the other pages find them.
     FilmListModel *m_model = nullptr;
-    FilmListView *ListView = nullptr;
-    QLineEdit *TextItemHid = nullptr;
-    QFrame *FrameImageHid = nullptr;
-    PictureBox *Image0 = nullptr;
-    QFrame *FrFaceAnnotViewHid = nullptr;
-    QAbstractScrollArea *picScrollBoxV = nullptr;
-    PictureBox *PicFaceV = nullptr;
-    PictureBox *PicTempHid = nullptr;
-    QPlainTextEdit *TextVAnnot = nullptr;
-    QFrame *FrFindViewHid = nullptr;
-    QPushButton *ComShowAn = nullptr;
-    QPushButton *ComShowFa = nullptr;
-    QPushButton *ComFilter = nullptr;
-    QGroupBox *FrameSearch = nullptr;
-    QComboBox *CombFind = nullptr;
-    QLineEdit *TextFind = nullptr;
-    QPushButton *ComFind = nullptr;
-    QCheckBox *ChMarkFindHid = nullptr;
-    QPushButton *ComNext = nullptr;
-    QTimer *Timer2 = nullptr;
-    QLabel *LblScrShot = nullptr;
-    QLabel *LblCover = nullptr;
-    QLabel *LblOverView = nullptr;
-    QMenu *popLVHid = nullptr;
-    QAction *mnuPlayM = nullptr;
-    QAction *mnuEditMov = nullptr;
-    QAction *mnuAddNewMov = nullptr;
-    QAction *mnuCopyLV = nullptr;
-    QAction *mnuHTML = nullptr;
-    QMenu *popFaceHid = nullptr;
-    QAction *mnuFaceFit = nullptr;
-    QAction *mnuSaveFace = nullptr;
-    QAction *mnuCopyFace = nullptr;
     cScrollBars *m_cScroll = nullptr;
     TextMenu *m_cTextMenu = nullptr;
 
@@ -173,7 +183,7 @@ private:
     void ConnectActerLink();
 
     FrmMain &m_form;
-    AppState &s;
+    AppState &m_state;
     std::unique_ptr<PictureViewer> m_viewer;
     // The film list as the People page marks it.
     std::unique_ptr<FilmMarkLink> m_cFilmMarks;

@@ -99,7 +99,7 @@ QString TrimBlanks(const QString &text)
 
 void FilmsPage::ConnectActerLink()
 {
-    m_cFilmMarks = std::make_unique<FilmsMarkLink>(*this, s);
+    m_cFilmMarks = std::make_unique<FilmsMarkLink>(*this, m_state);
     m_cTextMenu = new TextMenu(&m_form);
     TextItemHid->setContextMenuPolicy(Qt::NoContextMenu);
     TextItemHid->installEventFilter(new TextItemHidMouse(*this));
@@ -120,17 +120,17 @@ void FilmsPage::TextItemHid_MouseUp()
         return;
     QAction *item = m_cTextMenu->mnuShowThisActer;
     item->setEnabled(false);
-    if (!s.m_pActerLink)
+    if (!m_state.m_pActerLink)
         return;
     const QString needle = TrimBlanks(selected);
-    const int32_t index = s.m_pActerLink->FindActerEntry(needle);
+    const int32_t index = m_state.m_pActerLink->FindActerEntry(needle);
     if (index < 0)
         return;
     item->setText(needle.left(40));
     if (index > 0)
     {
         item->setEnabled(true);
-        s.g_lActerIndex = index;
+        m_state.g_lActerIndex = index;
     }
 }
 

@@ -28,16 +28,16 @@ void FilmsPage::ComFilter_Click()
         m_filter->deleteLater();
     FrmFilter::Commands commands;
     commands.ApplyFilter = [this](const FilmFilter::BoxTexts &texts) {
-        s.g_bListDirty = true;
+        m_form.Notice().ListLookChanged();
         DelFilterItems(texts);
     };
     commands.ShowAll = [this] { CommShowAll(); };
-    m_filter = new FrmFilter(&m_form, s.g_sLangFile, std::move(commands));
-    if (s.m_rsCatalog)
+    m_filter = new FrmFilter(&m_form, m_state.g_sLangFile, std::move(commands));
+    if (m_state.m_rsCatalog)
     {
         Hourglass busy;
         m_filter->Fill(
-            FilmFilter::FillBoxes(s.m_dbCatalog.get(), *s.m_rsCatalog, QLocale::system()));
+            FilmFilter::FillBoxes(m_state.m_dbCatalog.get(), *m_state.m_rsCatalog, QLocale::system()));
         // Filling walked the catalogue to its end; the current film stays current.
         PositionOnRow(m_model->Current());
     }
@@ -50,7 +50,7 @@ void FilmsPage::ComFilter_Click()
 void FilmsPage::CommShowAll()
 {
     if (m_model->Current() >= 0)
-        s.g_lLastItem = RecNoOf(m_model->Current());
+        m_state.g_lLastItem = RecNoOf(m_model->Current());
     AddChildItems();
     SetFilterColour(false);
 }
@@ -76,7 +76,7 @@ void FilmsPage::DelFilterItems(const FilmFilter::BoxTexts &texts)
     {
         const int current = std::max(0, m_model->Current());
         PositionOnRow(current);
-        s.g_lListIndex = current + 1;
+        m_state.g_lListIndex = current + 1;
         m_model->SetCurrent(current);
         m_model->SetSelected(current, true);
         // A film that took over from a removed row never shows the removed one's pictures.
@@ -85,12 +85,12 @@ void FilmsPage::DelFilterItems(const FilmFilter::BoxTexts &texts)
             ClearPanes();
         LoadPicture(Image0, CatalogRecord::kSnapShot2);
         LoadPicture(PicFaceV, CatalogRecord::kFrontFace);
-        if (otherFilm && s.m_bNoCover)
+        if (otherFilm && m_state.m_bNoCover)
             PicFaceV->SizeTo(0, 0);
         PicFaceV->Commit();
         PicFaceV->Refresh();
         LayOutReloadedCover();
-        SetAnnotation(GetFieldText(s.m_rsCatalog.get(), QStringLiteral("Annotation")));
+        SetAnnotation(GetFieldText(m_state.m_rsCatalog.get(), QStringLiteral("Annotation")));
         Timer2->start();
     }
     FreezeList(false);

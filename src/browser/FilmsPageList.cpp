@@ -24,8 +24,7 @@
 
 void FilmsPage::UnloadWindows()
 {
-    if (QWidget *bin = m_form.findChild<QWidget *>(QStringLiteral("FrmBin")))
-        bin->close();
+    m_form.CloseAuxiliaryWindows();
     if (m_filter)
     {
         m_filter->close();
@@ -34,6 +33,46 @@ void FilmsPage::UnloadWindows()
     }
     if (m_viewer)
         m_viewer->Unload();
+}
+
+bool FilmsPage::IsListShown() const
+{
+    return ListView->isVisible();
+}
+
+void FilmsPage::FocusList(int32_t listIndex)
+{
+    ListView->setFocus();
+    const int rows = m_model->rowCount();
+    if (rows == 0)
+        return;
+    ListView->scrollTo(m_model->index(0, 0));
+    ListView->scrollTo(m_model->index(rows - 1, 0));
+    if (listIndex >= 1 && listIndex <= rows)
+        ListView->scrollTo(m_model->index(listIndex - 1, 0));
+}
+
+std::optional<int32_t> FilmsPage::CurrentListRecord() const
+{
+    if (m_model->rowCount() == 0)
+        return std::nullopt;
+    const QModelIndex current = ListView->currentIndex();
+    const int row = current.isValid() ? current.row() : 0;
+    const QString nn = m_model->index(row, m_state.g_iColNN - 1).data().toString();
+    return int32_t(nn.trimmed().toLong());
+}
+
+std::vector<int> FilmsPage::ListColumnWidths() const
+{
+    std::vector<int> widths;
+    for (int n = 0; n < ListView->header()->count(); ++n)
+        widths.push_back(Twips::ToTwipsX(ListView->header()->sectionSize(n)));
+    return widths;
+}
+
+bool FilmsPage::IsViewerVisible() const
+{
+    return m_viewer && m_viewer->IsVisible();
 }
 
 void FilmsPage::FreezeList(bool frozen)
@@ -50,7 +89,7 @@ bool FilmsPage::PositionOnRow(int row)
 {
     if (row < 0 || row >= m_model->Count())
         return false;
-    return CatalogRecord::MoveTo(s.m_rsCatalog.get(), RecNoOf(row));
+    return CatalogRecord::MoveTo(m_state.m_rsCatalog.get(), RecNoOf(row));
 }
 
 void FilmsPage::AddChildItems()
@@ -59,12 +98,12 @@ void FilmsPage::AddChildItems()
     Hourglass busy;
     FreezeList(true);
     std::vector<FilmRow> rows;
-    if (s.m_rsCatalog)
-        rows = FilmRowBuilder::ReadRows(s.m_dbCatalog.get(), *s.m_rsCatalog, s.g_lLVFontColor);
+    if (m_state.m_rsCatalog)
+        rows = FilmRowBuilder::ReadRows(m_state.m_dbCatalog.get(), *m_state.m_rsCatalog, m_state.g_lLVFontColor);
     int selected = rows.empty() ? -1 : 0;
     for (size_t i = 0; i < rows.size(); ++i)
     {
-        if (rows[i].recNo == s.g_lLastItem)
+        if (rows[i].recNo == m_state.g_lLastItem)
         {
             selected = static_cast<int>(i);
             break;
@@ -76,18 +115,18 @@ void FilmsPage::AddChildItems()
     FreezeList(false);
     if (m_model->Count() == 0)
         return;
-    if (s.g_bNewPage)
+    if (m_state.g_bNewPage)
     {
         m_model->SetCurrent(m_model->Count() - 1);
         m_model->SelectOnly(m_model->Count() - 1);
     }
-    if (s.g_iSortColumn > 0)
-        SortListByColumn(s.g_iSortColumn);
-    s.g_lListIndex = m_model->Current() + 1;
-    if (s.g_bNewPage)
+    if (m_state.g_iSortColumn > 0)
+        SortListByColumn(m_state.g_iSortColumn);
+    m_state.g_lListIndex = m_model->Current() + 1;
+    if (m_state.g_bNewPage)
         ListView->EnsureVisible(m_model->Current());
     ListView_Click();
-    if (!s.g_bMultiSel)
+    if (!m_state.g_bMultiSel)
     {
         PositionOnRow(m_model->Current());
         LoadPicture(Image0, CatalogRecord::kSnapShot2);
@@ -95,7 +134,7 @@ void FilmsPage::AddChildItems()
         PicFaceV->Commit();
         PicFaceV->Refresh();
         LayOutReloadedCover();
-        SetAnnotation(GetFieldText(s.m_rsCatalog.get(), QStringLiteral("Annotation")));
+        SetAnnotation(GetFieldText(m_state.m_rsCatalog.get(), QStringLiteral("Annotation")));
     }
     ListView->SetMultiSelect(true);
     ListView->EnsureVisible(m_model->Current());
@@ -106,25 +145,25 @@ void FilmsPage::ListView_Click()
     Timer2->stop();
     if (!m_bSearchDisabledNext)
         ComNext->setEnabled(true);
-    s.g_alSelected = {0};
+    m_state.g_alSelected = {0};
     for (const FilmRow &row : m_model->Rows())
         if (row.selected)
-            s.g_alSelected.append(row.recNo);
-    s.g_bMultiSel = s.g_alSelected.size() - 1 > 1;
+            m_state.g_alSelected.append(row.recNo);
+    m_state.g_bMultiSel = m_state.g_alSelected.size() - 1 > 1;
     Image0->RemovePicture();
     PicTempHid->RemovePicture();
     PicFaceV->RemovePicture();
     const int current = m_model->Current();
-    if (s.g_bMultiSel || current < 0)
+    if (m_state.g_bMultiSel || current < 0)
         return;
     PositionOnRow(current);
-    s.g_lListIndex = current + 1;
-    SetAnnotation(GetFieldText(s.m_rsCatalog.get(), QStringLiteral("Annotation")));
+    m_state.g_lListIndex = current + 1;
+    SetAnnotation(GetFieldText(m_state.m_rsCatalog.get(), QStringLiteral("Annotation")));
     g_iShotState = 2;
     Timer2->start();
     if (picScrollBoxV->isVisible())
         LoadPicture(PicFaceV, CatalogRecord::kFrontFace);
-    if (s.m_bNoCover)
+    if (m_state.m_bNoCover)
     {
         PicFaceV->SizeTo(0, 0);
         picScrollBoxV_Resize();
@@ -154,7 +193,7 @@ void FilmsPage::ListView_KeyUp()
 void FilmsPage::ListView_MouseDown(int button, QPoint pixels)
 {
     Timer2->stop();
-    if (!s.g_bMultiSel && button == 1)
+    if (!m_state.g_bMultiSel && button == 1)
     {
         TextItemHid->clear();
         const QModelIndex cell = ListView->indexAt(pixels);
@@ -163,7 +202,7 @@ void FilmsPage::ListView_MouseDown(int button, QPoint pixels)
     }
     if (button == 2)
         popLVHid->exec(QCursor::pos());
-    if (!s.g_bMultiSel)
+    if (!m_state.g_bMultiSel)
         Timer2->start();
 }
 
@@ -178,7 +217,7 @@ void FilmsPage::ApplyListColumns()
     QHeaderView *header = ListView->header();
     for (int column = 1; column <= FilmListModel::kColumns; ++column)
     {
-        const auto &setting = s.m_aListColumns[static_cast<size_t>(column)];
+        const auto &setting = m_state.m_aListColumns[static_cast<size_t>(column)];
         QString text = setting.header;
         if (column == FilmListModel::kColumns)
             text = QStringLiteral("NN");

@@ -27,12 +27,12 @@
 
 PictureFieldHost FilmsPage::Host()
 {
-    return PictureFieldHost{s, *PicTempHid, s.g_lJpegQuality, s.m_bNoCover};
+    return PictureFieldHost{m_state, *PicTempHid, m_state.g_lJpegQuality, m_state.m_bNoCover};
 }
 
 void FilmsPage::LoadPicture(PictureBox *box, int field)
 {
-    if (!s.m_rsCatalog)
+    if (!m_state.m_rsCatalog)
         return;
     PictureFieldHost host = Host();
     ShowPictureField(host, *box, kPictureCatalog, field);
@@ -66,7 +66,7 @@ void FilmsPage::Timer2_Timer()
 void FilmsPage::ShowCover()
 {
     LoadPicture(PicFaceV, CatalogRecord::kFrontFace);
-    if (s.m_bNoCover)
+    if (m_state.m_bNoCover)
     {
         PicFaceV->SizeTo(0, 0);
         picScrollBoxV_Resize();
@@ -80,7 +80,7 @@ void FilmsPage::ShowCover()
 // After the cover was reloaded at its natural size: the fitted view fits it again.
 void FilmsPage::LayOutReloadedCover()
 {
-    if (m_bFaceFit && !s.m_bNoCover)
+    if (m_bFaceFit && !m_state.m_bNoCover)
         FitCoverToPane();
     else
         picScrollBoxV_Resize();
@@ -88,7 +88,7 @@ void FilmsPage::LayOutReloadedCover()
 
 void FilmsPage::ComShowFa_Click()
 {
-    if (s.g_bMultiSel)
+    if (m_state.g_bMultiSel)
         return;
     Image0->RemovePicture();
     PicFaceV->RemovePicture();
@@ -215,7 +215,7 @@ void FilmsPage::FitCoverToPane()
 
 void FilmsPage::ShowCurrentFilm()
 {
-    if (!s.g_bMultiSel)
+    if (!m_state.g_bMultiSel)
     {
         LoadPicture(PicFaceV, CatalogRecord::kFrontFace);
         PicFaceV->Commit();
@@ -227,9 +227,9 @@ void FilmsPage::ShowCurrentFilm()
         LoadPicture(Image0, CatalogRecord::kSnapShot3);
         Image0->show();
     }
-    if (s.g_bMultiSel && !g_bFindAnnot)
+    if (m_state.g_bMultiSel && !g_bFindAnnot)
         return;
-    SetAnnotation(GetFieldText(s.m_rsCatalog.get(), QStringLiteral("Annotation")));
+    SetAnnotation(GetFieldText(m_state.m_rsCatalog.get(), QStringLiteral("Annotation")));
 }
 
 void FilmsPage::Image0_MouseDown()
@@ -258,7 +258,7 @@ void FilmsPage::Image0_MouseDown()
 
 void FilmsPage::PicFaceV_MouseDown(int button)
 {
-    if (button != 2 || s.m_bNoCover || m_model->Current() < 0)
+    if (button != 2 || m_state.m_bNoCover || m_model->Current() < 0)
         return;
     mnuFaceFit->setChecked(m_bFaceFit);
     popFaceHid->exec(QCursor::pos());
@@ -266,21 +266,21 @@ void FilmsPage::PicFaceV_MouseDown(int button)
 
 void FilmsPage::mnuSaveFace_Click()
 {
-    const QString path = pSaveDialog(s.g_lJpegQuality);
+    const QString path = pSaveDialog(m_state.g_lJpegQuality);
     if (path.isEmpty())
         return;
     const PictureEnding ending = PictureEndingOf(path);
     if (ending == PictureEnding::Other)
         return;
     // A stale picture left by an earlier decode must never be written.
-    s.m_cDecodedImage = QImage();
+    m_state.m_cDecodedImage = QImage();
     PictureFieldHost host = Host();
     if (!DecodePictureField(host, kPictureCatalog, CatalogRecord::kFrontFace))
         return;
     // PicTempHid keeps the full-size screenshot the viewer opens, so the cover
     // is written straight from the decoded picture.
-    SavePictureReported(s.m_cDecodedImage, path, s.g_lJpegQuality);
-    s.m_cDecodedImage = QImage();
+    SavePictureReported(m_state.m_cDecodedImage, path, m_state.g_lJpegQuality);
+    m_state.m_cDecodedImage = QImage();
 }
 
 void FilmsPage::mnuCopyFace_Click()

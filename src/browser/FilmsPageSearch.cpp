@@ -27,13 +27,13 @@ int ChosenItem(QComboBox *combo)
     return data.isValid() ? data.toInt() : combo->currentIndex();
 }
 
-FilmSearch::SubItems SubItemsOf(const AppState &s)
+FilmSearch::SubItems SubItemsOf(const AppState &state)
 {
     FilmSearch::SubItems sub;
-    sub.label = s.g_iSubLabel;
-    sub.director = s.g_iSubDirector;
-    sub.role = s.g_iSubRole;
-    sub.genre = s.g_iSubGenre;
+    sub.label = state.g_iSubLabel;
+    sub.director = state.g_iSubDirector;
+    sub.role = state.g_iSubRole;
+    sub.genre = state.g_iSubGenre;
     return sub;
 }
 
@@ -72,7 +72,7 @@ void FilmsPage::ComFind_Click()
     }
     else
     {
-        const int column = FilmSearch::ColumnOf(item, SubItemsOf(s));
+        const int column = FilmSearch::ColumnOf(item, SubItemsOf(m_state));
         const int row = FilmSearch::FindInColumn(m_model->Rows(), column, needle, -1);
         if (row >= 0)
         {
@@ -113,15 +113,15 @@ void FilmsPage::ComNext_Click()
         ComNext->setEnabled(false);
     else if (m_model->Count() > 0)
     {
-        const int p = std::min(current, s.g_lListIndex - 1);
-        const int column = FilmSearch::ColumnOf(item, SubItemsOf(s));
+        const int p = std::min(current, m_state.g_lListIndex - 1);
+        const int column = FilmSearch::ColumnOf(item, SubItemsOf(m_state));
         const int row = FilmSearch::FindInColumn(m_model->Rows(), column, needle, p);
         if (row >= 0)
         {
             SelectFound(row, add);
             PositionOnRow(row);
             ShowCurrentFilm();
-            s.g_lListIndex = row + 1;
+            m_state.g_lListIndex = row + 1;
         }
     }
     ListView->SetMultiSelect(true);
@@ -135,7 +135,7 @@ bool FilmsPage::AnnotationSearch(const QString &needle, bool fromStart)
 {
     const bool add = ChMarkFindHid->isChecked() && ListView->MultiSelect();
     const int after = fromStart ? m_model->Current() - 1 : m_model->Current();
-    RecordCursor *cursor = s.m_rsCatalog.get();
+    RecordCursor *cursor = m_state.m_rsCatalog.get();
     const auto annotationOf = [&](int row) {
         if (!PositionOnRow(row))
             return QString();

@@ -18,7 +18,7 @@ const QString kDescending = QStringLiteral(" <");
 
 void FilmsPage::ListView_ColumnClick(int column)
 {
-    s.g_iSortColumn = column;
+    m_state.g_iSortColumn = column;
     ComNext->setEnabled(true);
     FreezeList(true);
     m_iSortOrder = (m_iSortOrder + 1) % 2;
@@ -32,7 +32,7 @@ void FilmsPage::ListView_ColumnClick(int column)
                        m_model->Header(column) + (m_iSortOrder == 1 ? kDescending : kAscending));
     SortListByColumn(column);
     FreezeList(false);
-    s.g_lListIndex = m_model->Current() + 1;
+    m_state.g_lListIndex = m_model->Current() + 1;
     ListView->EnsureVisible(m_model->Current());
 }
 

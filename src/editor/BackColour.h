@@ -1,12 +1,11 @@
 #pragma once
 
-#include <QColor>
+#include "platform/BgrColor.h"
+
 #include <cstdint>
 
 class QWidget;
 
-// Colours as the program keeps them, 0x00BBGGRR.
-QColor FromVbColour(uint32_t colour);
 // Paints the widget's background (a button's face) in the colour and keeps
 // the value in the "BackColor" property, where tests read it.
 void SetBackColour(QWidget *widget, uint32_t colour);

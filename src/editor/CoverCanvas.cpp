@@ -14,7 +14,7 @@ CoverCanvas::CoverCanvas(QWidget *parent) : QWidget(parent)
 void CoverCanvas::Cls()
 {
     m_surface = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB888);
-    m_surface.fill(FromVbColour(kCanvasGrey));
+    m_surface.fill(BgrToQColor(kCanvasGrey));
     update();
 }
 

@@ -49,11 +49,11 @@ bool IsCharacterKey(const QKeyEvent *key)
 
 } // namespace
 
-EditorPage::EditorPage(FrmMain &main) : m_main(main), m_state(main.State())
+EditorPage::EditorPage(FrmMain &form) : m_form(form), m_state(form.State())
 {
-    FrameAdd = main.FrameAdd;
+    FrameAdd = form.FrameAdd;
     BuildControls();
-    m_cTextMenu = new TextMenu(&main);
+    m_cTextMenu = new TextMenu(&form);
     m_cPictureHost.reset(
         new PictureFieldHost{m_state, *PicTempHid, m_state.g_lJpegQuality, m_state.m_bNoCover});
     ConnectFieldHandlers();
@@ -180,7 +180,7 @@ void EditorPage::ComCancel_Click()
     if (!FrameAdd->isVisible())
         return;
     // A typed film is asked about (message 6) as on any other way off the page.
-    m_main.VerticalMenu_MenuItemClick(1, 1);
+    m_form.VerticalMenu_MenuItemClick(1, 1);
     if (!FrameAdd->isVisible())
     {
         m_state.g_bMovieOpen = false;

@@ -32,17 +32,66 @@ class TextMenu;
 class TrackBar;
 class cAVIFrameExtract;
 
+// The controls of the film editor, by their given names.
+struct EditorControls
+{
+    QGroupBox *FrameAdd = nullptr;
+    QLineEdit *TextMName = nullptr;
+    QLineEdit *TextLabel = nullptr;
+    QLineEdit *TextGenre = nullptr;
+    QComboBox *ComboGenre = nullptr;
+    QPushButton *ComPlusHid = nullptr;
+    QComboBox *ComboCountry = nullptr;
+    QLineEdit *TextYear = nullptr;
+    QLineEdit *TextAuthor = nullptr;
+    QLineEdit *TextRole = nullptr;
+    QLineEdit *TextUser = nullptr;
+    QLineEdit *TextCDN = nullptr;
+    QLineEdit *TextFileName = nullptr;
+    QPlainTextEdit *TextAnnotation = nullptr;
+    QPushButton *ComSaveRec = nullptr;
+    QPushButton *ComDel = nullptr;
+    QPushButton *ComOpen = nullptr;
+    QPushButton *ComAdd = nullptr;
+    QPushButton *ComProcessHid = nullptr;
+    QPushButton *ComCancel = nullptr;
+    QPushButton *ComShowBin = nullptr;
+    QComboBox *ComboSites = nullptr;
+    QPushButton *ComInterGoHid = nullptr;
+    PictureBox *movie = nullptr;
+    TrackBar *Position = nullptr;
+    TrackBar *PositionP = nullptr;
+    QCheckBox *ChLockFHid = nullptr;
+    QCheckBox *ChLockSHid = nullptr;
+    QPushButton *ComKeyNext = nullptr;
+    QPushButton *ComKeyPrev = nullptr;
+    std::array<QPushButton *, 3> ComCap{};
+    std::array<QPushButton *, 3> ComRND{};
+    std::array<QPushButton *, 4> ComX{};
+    QPushButton *ComAutoScrShots = nullptr;
+    std::array<PictureBox *, 3> PicSS{};    // PicSS1, PicSS2, PicSS3
+    std::array<PictureBox *, 3> PicSSBig{}; // PicSS1Big, PicSS2Big, PicSS3Big
+    PictureBox *PicFrontFace = nullptr;
+    PictureBox *PicTempHid = nullptr; // the last shown screenshot at full size
+    CoverCanvas *picCanvas = nullptr;
+    QPushButton *ComFrontFace = nullptr;
+    QMenu *popMovieHid = nullptr;
+    QAction *mnuMovieSaveFrame = nullptr;
+    QAction *mnuMovieCopyClip = nullptr;
+    std::array<QLabel *, 12> Labels{};
+};
+
 // The film editor on FrameAdd, serving the Editor page (the current record)
 // and the New page (a record begun with AddNew): the typed fields and the
 // technical values, change tracking, Save and Delete, the preview with its
 // sliders, screenshot capture, the cover pane and the intake of AVI files.
 // FrmMain owns the page; the page owns its controls' handlers and the frame
 // source of the Editor and New pages.
-class EditorPage : public QObject, public Page
+class EditorPage : public QObject, public Page, public EditorControls
 {
     Q_OBJECT
 public:
-    explicit EditorPage(FrmMain &main);
+    explicit EditorPage(FrmMain &form);
     ~EditorPage() override;
 
     // Page
@@ -113,51 +162,6 @@ public:
     // The main window's frame source (AppState::m_cFrames).
     cAVIFrameExtract *Frames() const;
 
-    // Controls, by their given names.
-    QGroupBox *FrameAdd = nullptr;
-    QLineEdit *TextMName = nullptr;
-    QLineEdit *TextLabel = nullptr;
-    QLineEdit *TextGenre = nullptr;
-    QComboBox *ComboGenre = nullptr;
-    QPushButton *ComPlusHid = nullptr;
-    QComboBox *ComboCountry = nullptr;
-    QLineEdit *TextYear = nullptr;
-    QLineEdit *TextAuthor = nullptr;
-    QLineEdit *TextRole = nullptr;
-    QLineEdit *TextUser = nullptr;
-    QLineEdit *TextCDN = nullptr;
-    QLineEdit *TextFileName = nullptr;
-    QPlainTextEdit *TextAnnotation = nullptr;
-    QPushButton *ComSaveRec = nullptr;
-    QPushButton *ComDel = nullptr;
-    QPushButton *ComOpen = nullptr;
-    QPushButton *ComAdd = nullptr;
-    QPushButton *ComProcessHid = nullptr;
-    QPushButton *ComCancel = nullptr;
-    QPushButton *ComShowBin = nullptr;
-    QComboBox *ComboSites = nullptr;
-    QPushButton *ComInterGoHid = nullptr;
-    PictureBox *movie = nullptr;
-    TrackBar *Position = nullptr;
-    TrackBar *PositionP = nullptr;
-    QCheckBox *ChLockFHid = nullptr;
-    QCheckBox *ChLockSHid = nullptr;
-    QPushButton *ComKeyNext = nullptr;
-    QPushButton *ComKeyPrev = nullptr;
-    std::array<QPushButton *, 3> ComCap{};
-    std::array<QPushButton *, 3> ComRND{};
-    std::array<QPushButton *, 4> ComX{};
-    QPushButton *ComAutoScrShots = nullptr;
-    std::array<PictureBox *, 3> PicSS{};    // PicSS1, PicSS2, PicSS3
-    std::array<PictureBox *, 3> PicSSBig{}; // PicSS1Big, PicSS2Big, PicSS3Big
-    PictureBox *PicFrontFace = nullptr;
-    PictureBox *PicTempHid = nullptr; // the last shown screenshot at full size
-    CoverCanvas *picCanvas = nullptr;
-    QPushButton *ComFrontFace = nullptr;
-    QMenu *popMovieHid = nullptr;
-    QAction *mnuMovieSaveFrame = nullptr;
-    QAction *mnuMovieCopyClip = nullptr;
-    std::array<QLabel *, 12> Labels{};
     // The main window's text context menu (mnuTextMenuHid), made here and
     // owned by the window; the Films page's cell viewer pops it up.
     TextMenu *m_cTextMenu = nullptr;
@@ -214,7 +218,7 @@ private:
     void ComX_Pressed(int index, bool down);
     void SetSliderRange(TrackBar *bar, int32_t minimum, int32_t maximum);
 
-    FrmMain &m_main;
+    FrmMain &m_form;
     AppState &m_state;
     // The New page's film was stored empty by "Добавить части" and not yet
     // saved with its values.

@@ -1,6 +1,7 @@
 // The controls of FrameAdd with their captions, limits and places (twips).
 #include "editor/EditorPage.h"
 
+#include "app/Controls.h"
 #include "app/FrmMain.h"
 #include "editor/BackColour.h"
 #include "editor/CoverCanvas.h"
@@ -27,25 +28,15 @@ namespace
 
 constexpr int kNoLimit = std::numeric_limits<int>::max();
 
-template <typename T> T *Make(QWidget *parent, const char *name, int x, int y, int w, int h)
-{
-    auto *control = new T(parent);
-    control->setObjectName(QLatin1String(name));
-    control->setGeometry(Twips::Rect(x, y, w, h));
-    return control;
-}
-
 QLabel *MakeLabel(QWidget *parent, const char *name, const QString &caption, int x, int y,
                   int w = 1020)
 {
-    QLabel *label = Make<QLabel>(parent, name, x, y, w, 315);
-    label->setText(caption);
-    return label;
+    return MakeControl<QLabel>(parent, name, {x, y, w, 315}, caption);
 }
 
 QLineEdit *MakeText(QWidget *parent, const char *name, int maxLength, int x, int y, int w)
 {
-    QLineEdit *box = Make<QLineEdit>(parent, name, x, y, w, 315);
+    QLineEdit *box = MakeControl<QLineEdit>(parent, name, {x, y, w, 315});
     box->setMaxLength(maxLength);
     box->setContextMenuPolicy(Qt::DefaultContextMenu);
     return box;
@@ -54,8 +45,7 @@ QLineEdit *MakeText(QWidget *parent, const char *name, int maxLength, int x, int
 QPushButton *MakeButton(QWidget *parent, const char *name, const QString &caption, int x, int y,
                         int w, int h = 375)
 {
-    QPushButton *button = Make<QPushButton>(parent, name, x, y, w, h);
-    button->setText(caption);
+    auto *button = MakeControl<QPushButton>(parent, name, {x, y, w, h}, caption);
     button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
@@ -99,11 +89,11 @@ void EditorPage::BuildFieldControls()
     TextLabel = MakeText(f, "TextLabel", 100, kBoxX, 660, kBoxW);
     Labels[2] = MakeLabel(f, "LGenre", Ru("Жанр"), kLabelX, 1020);
     TextGenre = MakeText(f, "TextGenre", 100, kBoxX, 1020, kBoxW);
-    ComboGenre = Make<QComboBox>(f, "ComboGenre", kBoxX, 1380, 3330, 315);
+    ComboGenre = MakeControl<QComboBox>(f, "ComboGenre", {kBoxX, 1380, 3330, 315});
     ComboGenre->setEditable(false);
     ComPlusHid = MakeButton(f, "ComPlusHid", QStringLiteral("+"), 4560, 1365, 390, 345);
     Labels[3] = MakeLabel(f, "LCountry", Ru("Страна"), kLabelX, 1740);
-    ComboCountry = Make<QComboBox>(f, "ComboCountry", kBoxX, 1740, kBoxW, 315);
+    ComboCountry = MakeControl<QComboBox>(f, "ComboCountry", {kBoxX, 1740, kBoxW, 315});
     ComboCountry->setEditable(true);
     ComboCountry->setInsertPolicy(QComboBox::NoInsert);
     // The column is 50 characters wide; a longer country could never be saved.
@@ -121,7 +111,7 @@ void EditorPage::BuildFieldControls()
     Labels[9] = MakeLabel(f, "LFile", Ru("Файл"), kLabelX, 3540);
     TextFileName = MakeText(f, "TextFileName", 255, kBoxX, 3540, kBoxW);
     Labels[10] = MakeLabel(f, "LAnnot", Ru("Описание"), kLabelX, 3900);
-    TextAnnotation = Make<QPlainTextEdit>(f, "TextAnnotation", kLabelX, 4230, 4830, 1170);
+    TextAnnotation = MakeControl<QPlainTextEdit>(f, "TextAnnotation", {kLabelX, 4230, 4830, 1170});
     TextAnnotation->setTabChangesFocus(true);
     for (QComboBox *combo : {ComboGenre, ComboCountry})
         combo->installEventFilter(this);
@@ -137,17 +127,17 @@ void EditorPage::BuildFieldControls()
 void EditorPage::BuildCaptureControls()
 {
     QWidget *f = FrameAdd;
-    movie = Make<PictureBox>(f, "movie", kMovieX, kTop, 3360, 2520);
+    movie = MakeControl<PictureBox>(f, "movie", {kMovieX, kTop, 3360, 2520});
 
     movie->setContextMenuPolicy(Qt::CustomContextMenu);
     // The preview is at most 224 x 168 pixels (2520 twips high): the sliders
     // follow right below it.
     Labels[11] = MakeLabel(f, "LSliders", Ru("Перемотка (грубо / точно)"), kMovieX, 2880, 3420);
     Labels[11]->resize(Labels[11]->width(), Twips::ToPixelsY(240));
-    Position = Make<TrackBar>(f, "Position", kMovieX, 3120, 3060, 375);
-    PositionP = Make<TrackBar>(f, "PositionP", kMovieX, 3495, 3060, 375);
-    ChLockFHid = Make<QCheckBox>(f, "ChLockFHid", 8220, 3150, 300, 315);
-    ChLockSHid = Make<QCheckBox>(f, "ChLockSHid", 8220, 3525, 300, 315);
+    Position = MakeControl<TrackBar>(f, "Position", {kMovieX, 3120, 3060, 375});
+    PositionP = MakeControl<TrackBar>(f, "PositionP", {kMovieX, 3495, 3060, 375});
+    ChLockFHid = MakeControl<QCheckBox>(f, "ChLockFHid", {8220, 3150, 300, 315});
+    ChLockSHid = MakeControl<QCheckBox>(f, "ChLockSHid", {8220, 3525, 300, 315});
     ChLockFHid->setChecked(false);
     ChLockSHid->setChecked(true);
     ChLockFHid->setToolTip(Ru("Показывать кадр при перемещении"));
@@ -169,10 +159,10 @@ void EditorPage::BuildCaptureControls()
         ComRND[size_t(n)]->setToolTip(Ru("Случайный кадр для этого снимка"));
         static const char *const kShotNames[] = {"PicSS1", "PicSS2", "PicSS3"};
         static const char *const kBigNames[] = {"PicSS1Big", "PicSS2Big", "PicSS3Big"};
-        PictureBox *shot = Make<PictureBox>(f, kShotNames[n], x, kShotY, 3360, 2520);
+        PictureBox *shot = MakeControl<PictureBox>(f, kShotNames[n], {x, kShotY, 3360, 2520});
         shot->SetAutoSize(true);
         PicSS[size_t(n)] = shot;
-        PictureBox *big = Make<PictureBox>(f, kBigNames[n], x, kShotY, 3360, 2520);
+        PictureBox *big = MakeControl<PictureBox>(f, kBigNames[n], {x, kShotY, 3360, 2520});
         big->hide();
         big->SetAutoSize(true);
         PicSSBig[size_t(n)] = big;
@@ -190,13 +180,13 @@ void EditorPage::BuildCaptureControls()
 
 void EditorPage::BuildCoverControls()
 {
-    picCanvas = Make<CoverCanvas>(FrameAdd, "picCanvas", kCoverX, kTop, 1935, 2445);
+    picCanvas = MakeControl<CoverCanvas>(FrameAdd, "picCanvas", {kCoverX, kTop, 1935, 2445});
     picCanvas->Cls();
-    PicFrontFace = Make<PictureBox>(FrameAdd, "PicFrontFace", kCoverX, kTop, 1935, 2445);
+    PicFrontFace = MakeControl<PictureBox>(FrameAdd, "PicFrontFace", {kCoverX, kTop, 1935, 2445});
     PicFrontFace->hide();
-    PicTempHid = Make<PictureBox>(FrameAdd, "PicTempHid", kCoverX, kTop, 1935, 2445);
+    PicTempHid = MakeControl<PictureBox>(FrameAdd, "PicTempHid", {kCoverX, kTop, 1935, 2445});
     PicTempHid->hide();
-    ComFrontFace = Make<PictureButton>(picCanvas, "ComFrontFace", 1935 - 495, 0, 495, 495);
+    ComFrontFace = MakeControl<PictureButton>(picCanvas, "ComFrontFace", {1935 - 495, 0, 495, 495});
     ComFrontFace->setText(Ru("Вставить"));
     ComFrontFace->setFocusPolicy(Qt::TabFocus);
     ComFrontFace->setIcon(PasteIcon(ComFrontFace->height() - 8));
@@ -217,7 +207,7 @@ void EditorPage::BuildButtons()
     // Beside the key frame buttons, where its caption has room in either language.
     ComShowBin = MakeButton(f, "ComShowBin", Ru("Окно drag-and-drop"), 6060, 3915, 2460);
     SetBackColour(ComShowBin, kShowBinYellow);
-    ComboSites = Make<QComboBox>(f, "ComboSites", kMovieX, 4800, 2775, 315);
+    ComboSites = MakeControl<QComboBox>(f, "ComboSites", {kMovieX, 4800, 2775, 315});
     ComboSites->setEditable(true);
     ComInterGoHid = MakeButton(f, "ComInterGoHid", QStringLiteral("->"), 7935, 4770, 375, 375);
     ComProcessHid = MakeButton(f, "ComProcessHid", QStringLiteral("Start"), kCoverX, 5070, 900);

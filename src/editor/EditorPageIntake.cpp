@@ -38,7 +38,7 @@ QString EditorPage::AskAviFile()
     request.defaultExt = QStringLiteral("AVI");
     request.fileMustExist = true;
     const QString path = TheDialogs().GetOpenFileName(request);
-    m_main.activateWindow();
+    m_form.activateWindow();
     return path;
 }
 

@@ -1,257 +1,264 @@
 #include "media/CodecNames.h"
 
-// The rows in lookup order: a lookup takes the first row whose code matches,
-// and rows added with an empty name share the name of the row above.
+#include <iterator>
+
+namespace
+{
+
+struct CodecEntry
+{
+    char code[5];
+    const char *name; // nullptr: the name of the row above
+};
+
+// The rows in lookup order: a lookup takes the first row whose code matches.
+constexpr CodecEntry kVideoCodecs[] = {
+    {"\0\0\0\0", "Uncompressed"},
+    {"DIB ", nullptr},
+    {"RGB ", nullptr},
+    {"RAW ", nullptr},
+    {"3IV1", "3IVX MPEG4-based"},
+    {"3IV2", nullptr},
+    {"AASC", "Autodesk Animator"},
+    {"AFLI", nullptr},
+    {"AFLC", nullptr},
+    {"ABYR", "Kensington"},
+    {"AEMI", "Array VideoONE MPEG1-I Capture"},
+    {"AMPG", "Array VideoONE MPEG"},
+    {"ANIM", "RDX"},
+    {"AP41", "AngelPotion Definitive"},
+    {"ASV1", "Asus Video"},
+    {"ASV2", nullptr},
+    {"ASVX", "Asus Video 2.0"},
+    {"AUR2", "Aura 2 Codec - YUV 422"},
+    {"AURA", "Aura 1 Codec - YUV 411"},
+    {"BINK", "Bink Video"},
+    {"BT20", "Prosumer Video"},
+    {"BTCV", "Composite Video"},
+    {"BW10", "Broadway MPEG Capture/Compression"},
+    {"CC12", "YUV12 Codec"},
+    {"CDVC", "Canopus DV"},
+    {"CFCC", "DPS Perception"},
+    {"CGDI", "Microsoft Office Camcorder Video"},
+    {"CHAM", "Caviara Champagne"},
+    {"CJPG", "WebCam JPEG"},
+    {"COL1", "FFmpeg DivX ;-) (MS MPEG-4 v3)"},
+    {"CPLA", "Weitek YUV 4:2:0"},
+    {"CRAM", "Microsoft Video 1"},
+    {"MSVC", nullptr},
+    {"WHAM", nullptr},
+    {"CVID", "Cinepak codec by Radius"},
+    {"CWLT", "Microsoft reserved"},
+    {"GWLT", nullptr},
+    {"CYUV", "Creative Labs YUV"},
+    {"CYUY", "ATI Technologies YUV"},
+    {"DIV2", "Microsoft MPEG4 v2"},
+    {"DIV3", "DivX ;-) MPEG-4 Low-Motion"},
+    {"DIV4", "DivX ;-) MPEG-4 Fast-Motion"},
+    {"DIV5", "DivX 5"},
+    {"DX50", "DivX 5.0"},
+    {"DIVX", "OpenDivX (DivX 4.0 and later)"},
+    {"DMB1", "Matrox Rainbow Runner hardware compression"},
+    {"DMB2", "MJPEG codec used by Paradigm."},
+    {"DSVD", "Pinacle systems DV"},
+    {"DVSD", nullptr},
+    {"DUCK", "Duck Corporation TrueMotion S"},
+    {"DVE2", "DVE-2 Videoconferencing"},
+    {"DVX1", "Lucent DVX1000SP Video Decoder"},
+    {"DVX2", nullptr},
+    {"DVX3", nullptr},
+    {"DXT1", "Microsoft DirectX Compressed Texture"},
+    {"DXT2", nullptr},
+    {"DXT3", nullptr},
+    {"DXT4", nullptr},
+    {"DXT5", nullptr},
+    {"DXTC", nullptr},
+    {"ELK0", "Elsa (YUV?)"},
+    {"ESCP", "Eidos Technologies Escape"},
+    {"ETV1", "eTreppid Video"},
+    {"ETV2", nullptr},
+    {"ETVC", nullptr},
+    {"FLJP", "D-Vision Field Encoded Motion JPEG"},
+    {"FRWA", "SoftLab-Nsk Forward Motion JPEG with alpha channel"},
+    {"FRWD", "SoftLab-Nsk Forward Motion JPEG"},
+    {"GLZW", "Motion LZW"},
+    {"GPEG", "Motion JPEG"},
+    {"H260", "Intel ITU H.26n"},
+    {"H261", "Intel ITU H.261n"},
+    {"H262", "Intel ITU H.262n"},
+    {"H263", "Intel ITU H.263n"},
+    {"H264", "Intel ITU H.264n"},
+    {"H265", "Intel ITU H.265n"},
+    {"H266", "Intel ITU H.266n"},
+    {"H267", "Intel ITU H.267n"},
+    {"H268", "Intel ITU H.268n"},
+    {"H269", "Intel ITU H.269n"},
+    {"HFYU", "Huffman Lossless"},
+    {"HMCR", "Rendition Motion Compensation Format"},
+    {"HMRR", nullptr},
+    {"i263", "Intel I.263 Video Driver 2.55.014"},
+    {"i420", "Intel 4:2:0 Video V2.55.014"},
+    {"IAN ", "Indeo 4"},
+    {"ICLB", "CellB Videoconferencing"},
+    {"IGOR", "Power DVD"},
+    {"IJPG", "Intergraph JPEG"},
+    {"ILVC", "Intel Layered Video"},
+    {"ILVR", "ITU H.263+"},
+    {"IPDV", "Giga AVI DV"},
+    {"IR21", "Intel Indeo 2.1"},
+    {"IV30", "Ligos Indeo 3.0"},
+    {"IV31", "Ligos Indeo 3.1"},
+    {"IV32", "Ligos Indeo 3.2"},
+    {"IV33", "Ligos Indeo 3.3"},
+    {"IV34", "Ligos Indeo 3.4"},
+    {"IV35", "Ligos Indeo 3.5"},
+    {"IV36", "Ligos Indeo 3.6"},
+    {"IV37", "Ligos Indeo 3.7"},
+    {"IV38", "Ligos Indeo 3.8"},
+    {"IV39", "Ligos Indeo 3.9"},
+    {"IV40", "Indeo video 4.0"},
+    {"IV41", "Indeo video 4.1"},
+    {"IV42", "Indeo video 4.2"},
+    {"IV43", "Indeo video 4.3"},
+    {"IV44", "Indeo video 4.4"},
+    {"IV45", "Indeo video 4.5"},
+    {"IV46", "Indeo video 4.6"},
+    {"IV47", "Indeo video 4.7"},
+    {"IV48", "Indeo video 4.8"},
+    {"IV49", "Indeo video 4.9"},
+    {"IV50", "Indeo video 5.10"},
+    {"JPGL", "JPEG Light"},
+    {"KMVC", "Karl Morton's Video (presumably)"},
+    {"LEAD", "LEAD Video"},
+    {"Ljpg", "LEAD MJPEG"},
+    {"M263", "Microsoft H.263"},
+    {"M261", "Microsoft H.261"},
+    {"MC12", "ATI Motion Compensation Format"},
+    {"MCAM", "ATI Motion Compensation Format"},
+    {"mJPG", "IBM Motion JPEG including Huffman Tables"},
+    {"MJPG", "Motion JPEG"},
+    {"MP42", "Microsoft MPEG-4 V2"},
+    {"MP43", "Microsoft MPEG-4 V3"},
+    {"MP4S", "Microsoft MPEG-4"},
+    {"MPEG", "MPEG video"},
+    {"MPG4", "Microsoft MPEG"},
+    {"MPGI", "Sigma Designs MPEG"},
+    {"MRCA", "Mrcodec"},
+    {"MRLE", "Microsoft RLE"},
+    {"RLE ", nullptr},
+    {"MTX1", "Matrox"},
+    {"MTX2", nullptr},
+    {"MTX3", nullptr},
+    {"MTX4", nullptr},
+    {"MTX5", nullptr},
+    {"MTX6", nullptr},
+    {"MTX7", nullptr},
+    {"MTX8", nullptr},
+    {"MTX9", nullptr},
+    {"MWV1", "Aware Motion Wavelets"},
+    {"nAVI", "nAVI MPEG-4"},
+    {"NTN1", "Nogatech Video Compression 1"},
+    {"NVS0", "NVidia GEForce 2 GTS Pro texture format"},
+    {"NVS1", nullptr},
+    {"NVS2", nullptr},
+    {"NVS3", nullptr},
+    {"NVS4", nullptr},
+    {"NVS5", nullptr},
+    {"NVT0", nullptr},
+    {"NVT1", nullptr},
+    {"NVT2", nullptr},
+    {"NVT3", nullptr},
+    {"NVT4", nullptr},
+    {"NVT5", nullptr},
+    {"PDVC", "I-O Data Device Inc. DVC"},
+    {"PGVV", "Radius Video Vision"},
+    {"PIM1", "Pegasus Imaging"},
+    {"PIM2", nullptr},
+    {"PIMJ", "Pegasus Imaging Lossless JPEG"},
+    {"PVEZ", "Horizons Technology PowerEZ"},
+    {"PVMM", "PacketVideo Corporation MPEG-4"},
+    {"PVW2", "Pegasus Wavelet Compression"},
+    {"qpeq", "Q-Team QPEG 1.1"},
+    {"QPEG", "Q-Team QPEG"},
+    {"RGBT", "Computer Concepts 32 bit RGB"},
+    {"RT21", "Intel Real Time Video 2.1"},
+    {"rv20", "RealVideo G2"},
+    {"rv30", "RealVideo 8"},
+    {"RVX ", "Intel RDX"},
+    {"s422", "Tekram VideoCap C210 YUV"},
+    {"SDCC", "Sun Digital Camera"},
+    {"SFMC", "CrystalNet Surface Fitting Method"},
+    {"SMSC", "Radius Proprietary"},
+    {"SMSD", nullptr},
+    {"smsv", "WorldConnect Wavelet Video"},
+    {"SPIG", "Radius Spigot"},
+    {"SQZ2", "Microsoft VXTreme Video V2"},
+    {"SV10", "Sorenson Video R1"},
+    {"STVA", "ST Microelectronics CMOS Imager Data (Bayer)"},
+    {"STVB", "ST Microelectronics CMOS Imager Data (Nudged Bayer)"},
+    {"STVC", "ST Microelectronics CMOS Imager Data (Bunched)"},
+    {"STVX", "ST Microelectronics CMOS Imager Data (Extended CODEC Data Format)"},
+    {"STVY",
+     "ST Microelectronics CMOS Imager Data (Extended CODEC Data Format with Correction Data)"},
+    {"SVQ1", "Sorenson Video"},
+    {"TLMS", "TeraLogic Motion Intraframe"},
+    {"TLST", nullptr},
+    {"TMIC", nullptr},
+    {"TM20", "Duck Corporation TrueMotion 2.0"},
+    {"TM2X", "Duck Corporation TrueMotion 2X"},
+    {"TMOT", "Horizons Technology TrueMotion S"},
+    {"TR20", "Duck Corporation TrueMotion RT 2.0"},
+    {"TSCC", "TechSmith Screen Capture"},
+    {"TV10", "Tecomac Low-Bit Rate"},
+    {"TVJP", "Pinnacle/Truevision"},
+    {"TVMJ", nullptr},
+    {"TY2C", "Trident Decompression Driver"},
+    {"TY2N", "Trident Microsystems"},
+    {"TY0N", nullptr},
+    {"UCOD", "eMajix ClearVideo"},
+    {"ULTI", "IBM Ultimotion"},
+    {"V261", "Lucent VX2000S"},
+    {"VCR1", "ATI Video Codec 1"},
+    {"VCR2", "ATI Video Codec 2"},
+    {"VDOM", "VDOWave"},
+    {"VDOW", "VDOLive"},
+    {"VDTZ", "Darim Vision Co. VideoTizer YUV"},
+    {"VGPX", "Alaris VGPixel"},
+    {"VIDS", "Vitec Multimedia YUV 4:2:2 CCIR 601 for V422"},
+    {"VIVO", "Vivo H.263 v2"},
+    {"VIXL", "Miro Video XL"},
+    {"VLV1", "VideoLogic Captivator"},
+    {"VP30", "On2 VP3"},
+    {"VP31", nullptr},
+    {"VX1K", "Lucent VX1000S Video"},
+    {"VX2K", "Lucent VX2000S Video"},
+    {"VXSP", "Lucent VX1000SP Video"},
+    {"VYU9", "ATI YUV"},
+    {"VYUY", nullptr},
+    {"WBVC", "W9960 Winbond Electronics"},
+    {"WINX", "Winnov Software Compression"},
+    {"WJPG", "Winbond JPEG"},
+    {"WNV1", "Winnov Hardware Compression"},
+    {"x263", "Xirlink H.263"},
+    {"XLV0", "NetXL Inc. XL Video Decoder"},
+    {"XMPG", "XING MPEG Editable (I frame only) MPEG"},
+    {"Y41P", "Conexant Brooktree YUV 4:1:1"},
+    {"Y8  ", "Grayscale video"},
+    {"YC12", "Intel YUV 12"},
+    {"YUV8", "Winnov Caviar YUV8"},
+    {"YUY2", "Microsoft RAW YUV 4:2:2"},
+    {"YUYV", "Canopus Compressed YUV format"},
+    {"YV12", "XviD MPEG-4"},
+    {"ZLIB", "ZLib lossless compresion"},
+    {"ZPEG", "Metheus Video Zipper"},
+    {"XVID", "XviD open source MPEG-4"},
+};
+
+} // namespace
+
 void BuildCodecTable(std::vector<CodecRow> &table)
 {
-    AddCodec(table, QString(4, QChar(0)), QStringLiteral("Uncompressed"));
-    AddCodec(table, QStringLiteral("DIB "), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("RGB "), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("RAW "), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("3IV1"), QStringLiteral("3IVX MPEG4-based"));
-    AddCodec(table, QStringLiteral("3IV2"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("AASC"), QStringLiteral("Autodesk Animator"));
-    AddCodec(table, QStringLiteral("AFLI"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("AFLC"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("ABYR"), QStringLiteral("Kensington"));
-    AddCodec(table, QStringLiteral("AEMI"), QStringLiteral("Array VideoONE MPEG1-I Capture"));
-    AddCodec(table, QStringLiteral("AMPG"), QStringLiteral("Array VideoONE MPEG"));
-    AddCodec(table, QStringLiteral("ANIM"), QStringLiteral("RDX"));
-    AddCodec(table, QStringLiteral("AP41"), QStringLiteral("AngelPotion Definitive"));
-    AddCodec(table, QStringLiteral("ASV1"), QStringLiteral("Asus Video"));
-    AddCodec(table, QStringLiteral("ASV2"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("ASVX"), QStringLiteral("Asus Video 2.0"));
-    AddCodec(table, QStringLiteral("AUR2"), QStringLiteral("Aura 2 Codec - YUV 422"));
-    AddCodec(table, QStringLiteral("AURA"), QStringLiteral("Aura 1 Codec - YUV 411"));
-    AddCodec(table, QStringLiteral("BINK"), QStringLiteral("Bink Video"));
-    AddCodec(table, QStringLiteral("BT20"), QStringLiteral("Prosumer Video"));
-    AddCodec(table, QStringLiteral("BTCV"), QStringLiteral("Composite Video"));
-    AddCodec(table, QStringLiteral("BW10"), QStringLiteral("Broadway MPEG Capture/Compression"));
-    AddCodec(table, QStringLiteral("CC12"), QStringLiteral("YUV12 Codec"));
-    AddCodec(table, QStringLiteral("CDVC"), QStringLiteral("Canopus DV"));
-    AddCodec(table, QStringLiteral("CFCC"), QStringLiteral("DPS Perception"));
-    AddCodec(table, QStringLiteral("CGDI"), QStringLiteral("Microsoft Office Camcorder Video"));
-    AddCodec(table, QStringLiteral("CHAM"), QStringLiteral("Caviara Champagne"));
-    AddCodec(table, QStringLiteral("CJPG"), QStringLiteral("WebCam JPEG"));
-    AddCodec(table, QStringLiteral("COL1"), QStringLiteral("FFmpeg DivX ;-) (MS MPEG-4 v3)"));
-    AddCodec(table, QStringLiteral("CPLA"), QStringLiteral("Weitek YUV 4:2:0"));
-    AddCodec(table, QStringLiteral("CRAM"), QStringLiteral("Microsoft Video 1"));
-    AddCodec(table, QStringLiteral("MSVC"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("WHAM"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("CVID"), QStringLiteral("Cinepak codec by Radius"));
-    AddCodec(table, QStringLiteral("CWLT"), QStringLiteral("Microsoft reserved"));
-    AddCodec(table, QStringLiteral("GWLT"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("CYUV"), QStringLiteral("Creative Labs YUV"));
-    AddCodec(table, QStringLiteral("CYUY"), QStringLiteral("ATI Technologies YUV"));
-    AddCodec(table, QStringLiteral("DIV2"), QStringLiteral("Microsoft MPEG4 v2"));
-    AddCodec(table, QStringLiteral("DIV3"), QStringLiteral("DivX ;-) MPEG-4 Low-Motion"));
-    AddCodec(table, QStringLiteral("DIV4"), QStringLiteral("DivX ;-) MPEG-4 Fast-Motion"));
-    AddCodec(table, QStringLiteral("DIV5"), QStringLiteral("DivX 5"));
-    AddCodec(table, QStringLiteral("DX50"), QStringLiteral("DivX 5.0"));
-    AddCodec(table, QStringLiteral("DIVX"), QStringLiteral("OpenDivX (DivX 4.0 and later)"));
-    AddCodec(table, QStringLiteral("DMB1"),
-             QStringLiteral("Matrox Rainbow Runner hardware compression"));
-    AddCodec(table, QStringLiteral("DMB2"), QStringLiteral("MJPEG codec used by Paradigm."));
-    AddCodec(table, QStringLiteral("DSVD"), QStringLiteral("Pinacle systems DV"));
-    AddCodec(table, QStringLiteral("DVSD"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("DUCK"), QStringLiteral("Duck Corporation TrueMotion S"));
-    AddCodec(table, QStringLiteral("DVE2"), QStringLiteral("DVE-2 Videoconferencing"));
-    AddCodec(table, QStringLiteral("DVX1"), QStringLiteral("Lucent DVX1000SP Video Decoder"));
-    AddCodec(table, QStringLiteral("DVX2"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("DVX3"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("DXT1"), QStringLiteral("Microsoft DirectX Compressed Texture"));
-    AddCodec(table, QStringLiteral("DXT2"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("DXT3"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("DXT4"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("DXT5"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("DXTC"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("ELK0"), QStringLiteral("Elsa (YUV?)"));
-    AddCodec(table, QStringLiteral("ESCP"), QStringLiteral("Eidos Technologies Escape"));
-    AddCodec(table, QStringLiteral("ETV1"), QStringLiteral("eTreppid Video"));
-    AddCodec(table, QStringLiteral("ETV2"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("ETVC"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("FLJP"), QStringLiteral("D-Vision Field Encoded Motion JPEG"));
-    AddCodec(table, QStringLiteral("FRWA"),
-             QStringLiteral("SoftLab-Nsk Forward Motion JPEG with alpha channel"));
-    AddCodec(table, QStringLiteral("FRWD"), QStringLiteral("SoftLab-Nsk Forward Motion JPEG"));
-    AddCodec(table, QStringLiteral("GLZW"), QStringLiteral("Motion LZW"));
-    AddCodec(table, QStringLiteral("GPEG"), QStringLiteral("Motion JPEG"));
-    AddCodec(table, QStringLiteral("H260"), QStringLiteral("Intel ITU H.26n"));
-    AddCodec(table, QStringLiteral("H261"), QStringLiteral("Intel ITU H.261n"));
-    AddCodec(table, QStringLiteral("H262"), QStringLiteral("Intel ITU H.262n"));
-    AddCodec(table, QStringLiteral("H263"), QStringLiteral("Intel ITU H.263n"));
-    AddCodec(table, QStringLiteral("H264"), QStringLiteral("Intel ITU H.264n"));
-    AddCodec(table, QStringLiteral("H265"), QStringLiteral("Intel ITU H.265n"));
-    AddCodec(table, QStringLiteral("H266"), QStringLiteral("Intel ITU H.266n"));
-    AddCodec(table, QStringLiteral("H267"), QStringLiteral("Intel ITU H.267n"));
-    AddCodec(table, QStringLiteral("H268"), QStringLiteral("Intel ITU H.268n"));
-    AddCodec(table, QStringLiteral("H269"), QStringLiteral("Intel ITU H.269n"));
-    AddCodec(table, QStringLiteral("HFYU"), QStringLiteral("Huffman Lossless"));
-    AddCodec(table, QStringLiteral("HMCR"), QStringLiteral("Rendition Motion Compensation Format"));
-    AddCodec(table, QStringLiteral("HMRR"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("i263"), QStringLiteral("Intel I.263 Video Driver 2.55.014"));
-    AddCodec(table, QStringLiteral("i420"), QStringLiteral("Intel 4:2:0 Video V2.55.014"));
-    AddCodec(table, QStringLiteral("IAN "), QStringLiteral("Indeo 4"));
-    AddCodec(table, QStringLiteral("ICLB"), QStringLiteral("CellB Videoconferencing"));
-    AddCodec(table, QStringLiteral("IGOR"), QStringLiteral("Power DVD"));
-    AddCodec(table, QStringLiteral("IJPG"), QStringLiteral("Intergraph JPEG"));
-    AddCodec(table, QStringLiteral("ILVC"), QStringLiteral("Intel Layered Video"));
-    AddCodec(table, QStringLiteral("ILVR"), QStringLiteral("ITU H.263+"));
-    AddCodec(table, QStringLiteral("IPDV"), QStringLiteral("Giga AVI DV"));
-    AddCodec(table, QStringLiteral("IR21"), QStringLiteral("Intel Indeo 2.1"));
-    AddCodec(table, QStringLiteral("IV30"), QStringLiteral("Ligos Indeo 3.0"));
-    AddCodec(table, QStringLiteral("IV31"), QStringLiteral("Ligos Indeo 3.1"));
-    AddCodec(table, QStringLiteral("IV32"), QStringLiteral("Ligos Indeo 3.2"));
-    AddCodec(table, QStringLiteral("IV33"), QStringLiteral("Ligos Indeo 3.3"));
-    AddCodec(table, QStringLiteral("IV34"), QStringLiteral("Ligos Indeo 3.4"));
-    AddCodec(table, QStringLiteral("IV35"), QStringLiteral("Ligos Indeo 3.5"));
-    AddCodec(table, QStringLiteral("IV36"), QStringLiteral("Ligos Indeo 3.6"));
-    AddCodec(table, QStringLiteral("IV37"), QStringLiteral("Ligos Indeo 3.7"));
-    AddCodec(table, QStringLiteral("IV38"), QStringLiteral("Ligos Indeo 3.8"));
-    AddCodec(table, QStringLiteral("IV39"), QStringLiteral("Ligos Indeo 3.9"));
-    AddCodec(table, QStringLiteral("IV40"), QStringLiteral("Indeo video 4.0"));
-    AddCodec(table, QStringLiteral("IV41"), QStringLiteral("Indeo video 4.1"));
-    AddCodec(table, QStringLiteral("IV42"), QStringLiteral("Indeo video 4.2"));
-    AddCodec(table, QStringLiteral("IV43"), QStringLiteral("Indeo video 4.3"));
-    AddCodec(table, QStringLiteral("IV44"), QStringLiteral("Indeo video 4.4"));
-    AddCodec(table, QStringLiteral("IV45"), QStringLiteral("Indeo video 4.5"));
-    AddCodec(table, QStringLiteral("IV46"), QStringLiteral("Indeo video 4.6"));
-    AddCodec(table, QStringLiteral("IV47"), QStringLiteral("Indeo video 4.7"));
-    AddCodec(table, QStringLiteral("IV48"), QStringLiteral("Indeo video 4.8"));
-    AddCodec(table, QStringLiteral("IV49"), QStringLiteral("Indeo video 4.9"));
-    AddCodec(table, QStringLiteral("IV50"), QStringLiteral("Indeo video 5.10"));
-    AddCodec(table, QStringLiteral("JPGL"), QStringLiteral("JPEG Light"));
-    AddCodec(table, QStringLiteral("KMVC"), QStringLiteral("Karl Morton's Video (presumably)"));
-    AddCodec(table, QStringLiteral("LEAD"), QStringLiteral("LEAD Video"));
-    AddCodec(table, QStringLiteral("Ljpg"), QStringLiteral("LEAD MJPEG"));
-    AddCodec(table, QStringLiteral("M263"), QStringLiteral("Microsoft H.263"));
-    AddCodec(table, QStringLiteral("M261"), QStringLiteral("Microsoft H.261"));
-    AddCodec(table, QStringLiteral("MC12"), QStringLiteral("ATI Motion Compensation Format"));
-    AddCodec(table, QStringLiteral("MCAM"), QStringLiteral("ATI Motion Compensation Format"));
-    AddCodec(table, QStringLiteral("mJPG"),
-             QStringLiteral("IBM Motion JPEG including Huffman Tables"));
-    AddCodec(table, QStringLiteral("MJPG"), QStringLiteral("Motion JPEG"));
-    AddCodec(table, QStringLiteral("MP42"), QStringLiteral("Microsoft MPEG-4 V2"));
-    AddCodec(table, QStringLiteral("MP43"), QStringLiteral("Microsoft MPEG-4 V3"));
-    AddCodec(table, QStringLiteral("MP4S"), QStringLiteral("Microsoft MPEG-4"));
-    AddCodec(table, QStringLiteral("MPEG"), QStringLiteral("MPEG video"));
-    AddCodec(table, QStringLiteral("MPG4"), QStringLiteral("Microsoft MPEG"));
-    AddCodec(table, QStringLiteral("MPGI"), QStringLiteral("Sigma Designs MPEG"));
-    AddCodec(table, QStringLiteral("MRCA"), QStringLiteral("Mrcodec"));
-    AddCodec(table, QStringLiteral("MRLE"), QStringLiteral("Microsoft RLE"));
-    AddCodec(table, QStringLiteral("RLE "), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("MTX1"), QStringLiteral("Matrox"));
-    AddCodec(table, QStringLiteral("MTX2"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("MTX3"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("MTX4"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("MTX5"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("MTX6"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("MTX7"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("MTX8"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("MTX9"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("MWV1"), QStringLiteral("Aware Motion Wavelets"));
-    AddCodec(table, QStringLiteral("nAVI"), QStringLiteral("nAVI MPEG-4"));
-    AddCodec(table, QStringLiteral("NTN1"), QStringLiteral("Nogatech Video Compression 1"));
-    AddCodec(table, QStringLiteral("NVS0"),
-             QStringLiteral("NVidia GEForce 2 GTS Pro texture format"));
-    AddCodec(table, QStringLiteral("NVS1"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("NVS2"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("NVS3"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("NVS4"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("NVS5"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("NVT0"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("NVT1"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("NVT2"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("NVT3"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("NVT4"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("NVT5"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("PDVC"), QStringLiteral("I-O Data Device Inc. DVC"));
-    AddCodec(table, QStringLiteral("PGVV"), QStringLiteral("Radius Video Vision"));
-    AddCodec(table, QStringLiteral("PIM1"), QStringLiteral("Pegasus Imaging"));
-    AddCodec(table, QStringLiteral("PIM2"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("PIMJ"), QStringLiteral("Pegasus Imaging Lossless JPEG"));
-    AddCodec(table, QStringLiteral("PVEZ"), QStringLiteral("Horizons Technology PowerEZ"));
-    AddCodec(table, QStringLiteral("PVMM"), QStringLiteral("PacketVideo Corporation MPEG-4"));
-    AddCodec(table, QStringLiteral("PVW2"), QStringLiteral("Pegasus Wavelet Compression"));
-    AddCodec(table, QStringLiteral("qpeq"), QStringLiteral("Q-Team QPEG 1.1"));
-    AddCodec(table, QStringLiteral("QPEG"), QStringLiteral("Q-Team QPEG"));
-    AddCodec(table, QStringLiteral("RGBT"), QStringLiteral("Computer Concepts 32 bit RGB"));
-    AddCodec(table, QStringLiteral("RT21"), QStringLiteral("Intel Real Time Video 2.1"));
-    AddCodec(table, QStringLiteral("rv20"), QStringLiteral("RealVideo G2"));
-    AddCodec(table, QStringLiteral("rv30"), QStringLiteral("RealVideo 8"));
-    AddCodec(table, QStringLiteral("RVX "), QStringLiteral("Intel RDX"));
-    AddCodec(table, QStringLiteral("s422"), QStringLiteral("Tekram VideoCap C210 YUV"));
-    AddCodec(table, QStringLiteral("SDCC"), QStringLiteral("Sun Digital Camera"));
-    AddCodec(table, QStringLiteral("SFMC"), QStringLiteral("CrystalNet Surface Fitting Method"));
-    AddCodec(table, QStringLiteral("SMSC"), QStringLiteral("Radius Proprietary"));
-    AddCodec(table, QStringLiteral("SMSD"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("smsv"), QStringLiteral("WorldConnect Wavelet Video"));
-    AddCodec(table, QStringLiteral("SPIG"), QStringLiteral("Radius Spigot"));
-    AddCodec(table, QStringLiteral("SQZ2"), QStringLiteral("Microsoft VXTreme Video V2"));
-    AddCodec(table, QStringLiteral("SV10"), QStringLiteral("Sorenson Video R1"));
-    AddCodec(table, QStringLiteral("STVA"),
-             QStringLiteral("ST Microelectronics CMOS Imager Data (Bayer)"));
-    AddCodec(table, QStringLiteral("STVB"),
-             QStringLiteral("ST Microelectronics CMOS Imager Data (Nudged Bayer)"));
-    AddCodec(table, QStringLiteral("STVC"),
-             QStringLiteral("ST Microelectronics CMOS Imager Data (Bunched)"));
-    AddCodec(table, QStringLiteral("STVX"),
-             QStringLiteral("ST Microelectronics CMOS Imager Data (Extended CODEC Data Format)"));
-    AddCodec(table, QStringLiteral("STVY"),
-             QStringLiteral("ST Microelectronics CMOS Imager Data (Extended CODEC Data Format with "
-                            "Correction Data)"));
-    AddCodec(table, QStringLiteral("SVQ1"), QStringLiteral("Sorenson Video"));
-    AddCodec(table, QStringLiteral("TLMS"), QStringLiteral("TeraLogic Motion Intraframe"));
-    AddCodec(table, QStringLiteral("TLST"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("TMIC"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("TM20"), QStringLiteral("Duck Corporation TrueMotion 2.0"));
-    AddCodec(table, QStringLiteral("TM2X"), QStringLiteral("Duck Corporation TrueMotion 2X"));
-    AddCodec(table, QStringLiteral("TMOT"), QStringLiteral("Horizons Technology TrueMotion S"));
-    AddCodec(table, QStringLiteral("TR20"), QStringLiteral("Duck Corporation TrueMotion RT 2.0"));
-    AddCodec(table, QStringLiteral("TSCC"), QStringLiteral("TechSmith Screen Capture"));
-    AddCodec(table, QStringLiteral("TV10"), QStringLiteral("Tecomac Low-Bit Rate"));
-    AddCodec(table, QStringLiteral("TVJP"), QStringLiteral("Pinnacle/Truevision"));
-    AddCodec(table, QStringLiteral("TVMJ"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("TY2C"), QStringLiteral("Trident Decompression Driver"));
-    AddCodec(table, QStringLiteral("TY2N"), QStringLiteral("Trident Microsystems"));
-    AddCodec(table, QStringLiteral("TY0N"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("UCOD"), QStringLiteral("eMajix ClearVideo"));
-    AddCodec(table, QStringLiteral("ULTI"), QStringLiteral("IBM Ultimotion"));
-    AddCodec(table, QStringLiteral("V261"), QStringLiteral("Lucent VX2000S"));
-    AddCodec(table, QStringLiteral("VCR1"), QStringLiteral("ATI Video Codec 1"));
-    AddCodec(table, QStringLiteral("VCR2"), QStringLiteral("ATI Video Codec 2"));
-    AddCodec(table, QStringLiteral("VDOM"), QStringLiteral("VDOWave"));
-    AddCodec(table, QStringLiteral("VDOW"), QStringLiteral("VDOLive"));
-    AddCodec(table, QStringLiteral("VDTZ"), QStringLiteral("Darim Vision Co. VideoTizer YUV"));
-    AddCodec(table, QStringLiteral("VGPX"), QStringLiteral("Alaris VGPixel"));
-    AddCodec(table, QStringLiteral("VIDS"),
-             QStringLiteral("Vitec Multimedia YUV 4:2:2 CCIR 601 for V422"));
-    AddCodec(table, QStringLiteral("VIVO"), QStringLiteral("Vivo H.263 v2"));
-    AddCodec(table, QStringLiteral("VIXL"), QStringLiteral("Miro Video XL"));
-    AddCodec(table, QStringLiteral("VLV1"), QStringLiteral("VideoLogic Captivator"));
-    AddCodec(table, QStringLiteral("VP30"), QStringLiteral("On2 VP3"));
-    AddCodec(table, QStringLiteral("VP31"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("VX1K"), QStringLiteral("Lucent VX1000S Video"));
-    AddCodec(table, QStringLiteral("VX2K"), QStringLiteral("Lucent VX2000S Video"));
-    AddCodec(table, QStringLiteral("VXSP"), QStringLiteral("Lucent VX1000SP Video"));
-    AddCodec(table, QStringLiteral("VYU9"), QStringLiteral("ATI YUV"));
-    AddCodec(table, QStringLiteral("VYUY"), QStringLiteral(""));
-    AddCodec(table, QStringLiteral("WBVC"), QStringLiteral("W9960 Winbond Electronics"));
-    AddCodec(table, QStringLiteral("WINX"), QStringLiteral("Winnov Software Compression"));
-    AddCodec(table, QStringLiteral("WJPG"), QStringLiteral("Winbond JPEG"));
-    AddCodec(table, QStringLiteral("WNV1"), QStringLiteral("Winnov Hardware Compression"));
-    AddCodec(table, QStringLiteral("x263"), QStringLiteral("Xirlink H.263"));
-    AddCodec(table, QStringLiteral("XLV0"), QStringLiteral("NetXL Inc. XL Video Decoder"));
-    AddCodec(table, QStringLiteral("XMPG"),
-             QStringLiteral("XING MPEG Editable (I frame only) MPEG"));
-    AddCodec(table, QStringLiteral("Y41P"), QStringLiteral("Conexant Brooktree YUV 4:1:1"));
-    AddCodec(table, QStringLiteral("Y8  "), QStringLiteral("Grayscale video"));
-    AddCodec(table, QStringLiteral("YC12"), QStringLiteral("Intel YUV 12"));
-    AddCodec(table, QStringLiteral("YUV8"), QStringLiteral("Winnov Caviar YUV8"));
-    AddCodec(table, QStringLiteral("YUY2"), QStringLiteral("Microsoft RAW YUV 4:2:2"));
-    AddCodec(table, QStringLiteral("YUYV"), QStringLiteral("Canopus Compressed YUV format"));
-    AddCodec(table, QStringLiteral("YV12"), QStringLiteral("XviD MPEG-4"));
-    AddCodec(table, QStringLiteral("ZLIB"), QStringLiteral("ZLib lossless compresion"));
-    AddCodec(table, QStringLiteral("ZPEG"), QStringLiteral("Metheus Video Zipper"));
-    AddCodec(table, QStringLiteral("XVID"), QStringLiteral("XviD open source MPEG-4"));
+    table.reserve(table.size() + std::size(kVideoCodecs));
+    for (const CodecEntry &row : kVideoCodecs)
+        AddCodec(table, QString::fromLatin1(row.code, 4), QString::fromLatin1(row.name));
 }

@@ -2,6 +2,7 @@
 
 #include "media/FrameDib.h"
 #include "media/MediaState.h"
+#include "platform/BgrColor.h"
 #include "platform/Dialogs.h"
 #include "platform/VideoDecoder.h"
 
@@ -139,8 +140,7 @@ QImage cAVIFrameExtract::FramePicture(int32_t frame, int width, int height, int3
     if (backColour == -1)
         picture.fill(Qt::black);
     else
-        picture.fill(
-            QColor(backColour & 0xFF, (backColour >> 8) & 0xFF, (backColour >> 16) & 0xFF));
+        picture.fill(BgrToQColor(uint32_t(backColour)));
     QPainter painter(&picture);
     DrawScaled(painter, image, 0, 0, size);
     painter.end();

@@ -1,5 +1,7 @@
 #include "platform/PictureBox.h"
 
+#include "platform/BgrColor.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -10,8 +12,7 @@ PictureBox::PictureBox(QWidget *parent) : QWidget(parent)
 
 QColor PictureBox::Back() const
 {
-    return QColor(int(m_lBackColor & 0xFF), int((m_lBackColor >> 8) & 0xFF),
-                  int((m_lBackColor >> 16) & 0xFF));
+    return BgrToQColor(m_lBackColor);
 }
 
 void PictureBox::FitImage() const

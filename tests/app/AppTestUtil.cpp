@@ -1,9 +1,11 @@
 #include "AppTestUtil.h"
 
 #include "platform/ProgramFolder.h"
+#include "platform/Twips.h"
 #include "platform/WindowsText.h"
 
 #include <QFile>
+#include <QHeaderView>
 
 FakeFilmList AddFilmList(FrmMain &form, int rows)
 {
@@ -18,7 +20,33 @@ FakeFilmList AddFilmList(FrmMain &form, int rows)
     }
     list.view->setModel(list.model);
     list.view->setGeometry(10, 20, 600, 300);
+    if (auto *page = dynamic_cast<RecordingPage *>(form.PageFor(1)))
+        page->list = list.view;
     return list;
+}
+
+void RecordingPage::FocusList(int32_t listIndex)
+{
+    list->setFocus();
+    const int rows = list->model()->rowCount();
+    if (rows > 0 && listIndex >= 1 && listIndex <= rows)
+        list->scrollTo(list->model()->index(listIndex - 1, 0));
+}
+
+std::optional<int32_t> RecordingPage::CurrentListRecord() const
+{
+    if (!list || list->model()->rowCount() == 0)
+        return std::nullopt;
+    const int row = list->currentIndex().isValid() ? list->currentIndex().row() : 0;
+    return int32_t(list->model()->index(row, 17).data().toString().trimmed().toLong());
+}
+
+std::vector<int> RecordingPage::ListColumnWidths() const
+{
+    std::vector<int> widths;
+    for (int n = 0; list && n < list->header()->count(); ++n)
+        widths.push_back(Twips::ToTwipsX(list->header()->sectionSize(n)));
+    return widths;
 }
 
 void WritePack(const QString &name, const std::map<QString, QString> &keys)

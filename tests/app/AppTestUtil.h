@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QStandardItemModel>
 #include <QStringList>
 #include <QTreeView>
@@ -42,17 +43,31 @@ public:
     void WindowMinimised() override { calls << QStringLiteral("Minimised"); }
     void Shutdown() override { calls << QStringLiteral("Shutdown"); }
 
+    // Page 1 answers for the film list it was given (AddFilmList), page 5 for
+    // the mark count label it was given, as the Films and People pages do.
+    bool IsListShown() const override { return list && list->isVisible(); }
+    void FocusList(int32_t listIndex) override;
+    std::optional<int32_t> CurrentListRecord() const override;
+    std::vector<int> ListColumnWidths() const override;
+    std::optional<QString> MarkCountCaption() const override
+    {
+        return markCount ? std::optional<QString>(markCount->text()) : std::nullopt;
+    }
+
     QStringList calls;
     bool pending = false;
     bool busyAtBuild = false;
     int layouts = 0;
+    QTreeView *list = nullptr;
+    QLabel *markCount = nullptr;
 
 private:
     QGroupBox *m_frame;
 };
 
 // The film list as the Films page leaves it: a ListView of 18 columns whose
-// last one holds the record number.
+// last one holds the record number, handed to the page registered for page 1
+// (a RecordingPage).
 struct FakeFilmList
 {
     QTreeView *view = nullptr;

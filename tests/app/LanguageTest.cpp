@@ -65,6 +65,7 @@ protected:
     {
         auto *mark = new QLabel(form->FrameActer);
         mark->setObjectName(QStringLiteral("LActMarkCount"));
+        people->markCount = mark;
         auto *save = new QPushButton(form->FrameAdd);
         save->setObjectName(QStringLiteral("ComSaveRec"));
         auto *menu = new QMenu(form->FrameView);
