@@ -167,7 +167,7 @@ void EditorPage::CancelPendingEdit()
     if (!rs->Delete(&error))
         TheDialogs().MsgBox(error, Dialogs::vbOKOnly | Dialogs::vbCritical);
     rs->MoveLast();
-    m_state.g_bListDirty = true;
+    m_form.Notice().FilmRemoved();
 }
 
 void EditorPage::Shutdown()

@@ -179,7 +179,7 @@ void EditorPage::ComAdd_Click()
         if (adding)
         {
             rs->MoveLast();
-            m_state.g_bListDirty = true;
+            m_form.Notice().FilmAdded();
             m_bStoredForParts = true;
         }
         rs->Edit();

@@ -1,6 +1,9 @@
 // The record in the editor: loading, clearing, change tracking, Save, Delete.
 #include "editor/EditorPage.h"
 
+#include "app/FilmNotice.h"
+#include "app/FrmMain.h"
+
 #include "app/AppState.h"
 #include "editor/BackColour.h"
 #include "platform/Dialogs.h"
@@ -223,7 +226,7 @@ void EditorPage::ComSaveRec_Click()
     g_bShotChanged.fill(false);
     g_bCoverChanged = false;
     m_bStoredForParts = false;
-    m_state.g_bListDirty = true;
+    adding ? m_form.Notice().FilmAdded() : m_form.Notice().FilmChanged();
     ComDel->setEnabled(true);
     SetSaveColour(kSaveDone);
     // Keys only grow, so the film just added is the last record.
@@ -259,7 +262,7 @@ void EditorPage::ComDel_Click()
             ComDel->setEnabled(false);
         }
     }
-    m_state.g_bListDirty = true;
+    m_form.Notice().FilmRemoved();
     // The rebuilt list selects the film the editor shows now.
     m_state.g_lLastItem = CurrentRecordNumber();
     LoadFilmPictures();

@@ -563,6 +563,11 @@ void PeoplePage::KeepPendingEdit()
     TextActName->setFocus();
 }
 
+std::optional<QString> PeoplePage::MarkCountCaption() const
+{
+    return LActMarkCount ? std::optional<QString>(LActMarkCount->text()) : std::nullopt;
+}
+
 bool PeoplePage::ConfirmLeaveCard()
 {
     if (!HasPendingEdit())

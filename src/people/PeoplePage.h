@@ -48,6 +48,7 @@ public:
     void SavePendingEdit() override;
     void CancelPendingEdit() override;
     void KeepPendingEdit() override;
+    std::optional<QString> MarkCountCaption() const override;
 
     // Message 6 for a pending card: Yes saves it, No drops it, Cancel keeps
     // it in its state. True when the page may be left (nothing was pending,
