@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "Version.h"
+#include "cli/ExportVerb.h"
 #include "cli/FrameVerb.h"
 #include "cli/InfoVerb.h"
 
@@ -29,6 +30,7 @@ const CliVerb kVerbs[] = {
     {"--version", RunVersion},
     {"info", RunInfo},
     {"frame", RunFrameVerb},
+    {"export", RunExport},
 };
 } // namespace
 
