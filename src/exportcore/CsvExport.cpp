@@ -47,11 +47,8 @@ QByteArray CsvExport(const ExportSelection &films, const ExportBoxes &boxes,
         if (boxes[size_t(f.box)])
             record << captions.HeaderOf(f);
     AppendRecord(out, record);
-    FilmTexts film;
-    for (int k = 0; k < films.Count(); ++k)
+    for (const FilmTexts &film : ReadFilmTexts(films, boxes))
     {
-        films.MakeCurrent(k);
-        film.Read(*films.cursor, boxes);
         record.clear();
         for (const ExportTextField &f : ExportTextFields())
             if (boxes[size_t(f.box)])

@@ -2,6 +2,9 @@
 
 #include "storage/RecordCursor.h"
 
+#include <algorithm>
+#include <numeric>
+
 using F = SettingsState;
 
 const std::array<ExportTextField, 17> &ExportTextFields()
@@ -81,4 +84,37 @@ ExportSelection ExportSelection::AllFilms(RecordCursor &cursor)
     for (int32_t i = 0; i < n; ++i)
         all.recNos.append(i);
     return all;
+}
+
+std::vector<FilmTexts> ReadFilmTexts(const ExportSelection &films, const ExportBoxes &boxes)
+{
+    std::vector<FilmTexts> texts(size_t(films.Count()));
+    if (!films.cursor)
+        return texts;
+    if (!films.moveToEach)
+    {
+        for (FilmTexts &film : texts)
+            film.Read(*films.cursor, boxes);
+        return texts;
+    }
+    std::vector<int> order(texts.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return films.recNos[a] < films.recNos[b]; });
+    RecordCursor &cursor = *films.cursor;
+    int32_t at = -1;
+    for (int k : order)
+    {
+        const int32_t recNo = films.recNos[k];
+        if (at < 0 || recNo != at + 1)
+        {
+            cursor.MoveFirst();
+            cursor.Move(recNo);
+        }
+        else
+            cursor.MoveNext();
+        at = recNo;
+        texts[size_t(k)].Read(cursor, boxes);
+    }
+    return texts;
 }

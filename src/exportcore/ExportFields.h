@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class RecordCursor;
 
@@ -84,3 +85,7 @@ struct ExportSelection
     // Every film of the catalogue in key order.
     static ExportSelection AllFilms(RecordCursor &cursor);
 };
+
+// The texts of the selected films, in list order. The catalogue is read in
+// record order (runs of neighbouring rows instead of one jump per film).
+std::vector<FilmTexts> ReadFilmTexts(const ExportSelection &films, const ExportBoxes &boxes);

@@ -9,10 +9,18 @@
 #include <QFile>
 #include <QSet>
 
+#include <algorithm>
+#include <array>
+#include <future>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 namespace
 {
+
+// Threads that check pictures at once.
+constexpr size_t kCheckThreads = 8;
 
 void Line(QByteArray &page, const QByteArray &text)
 {
@@ -31,8 +39,17 @@ public:
     HtmlExportResult Run();
 
 private:
+    // The stored pictures of one film, by picture column, and whether each decodes.
+    struct Pictures
+    {
+        std::array<QByteArray, 4> bytes;
+        std::array<bool, 4> decodes{};
+    };
+
     QByteArray HeaderLines() const;
-    Status WriteRow(QByteArray &page);
+    bool AnyPicture() const;
+    std::vector<Pictures> ReadPictures(int first, int last) const;
+    Status WriteRow(QByteArray &rows, const FilmTexts &texts, const Pictures &pictures);
     Status WritePicture(const QByteArray &bytes, QString &name);
     QString NewPictureName();
     QByteArray Page(int page, int pages, const QByteArray &rows) const;
@@ -70,13 +87,54 @@ QString HtmlWriter::NewPictureName()
     }
 }
 
+bool HtmlWriter::AnyPicture() const
+{
+    for (const ExportPictureField &f : ExportPictureFields())
+        if (m_r.boxes[size_t(f.box)])
+            return true;
+    return false;
+}
+
+// The pictures of films first..last-1 with their decoding checked on a few
+// threads at once: the check is the costly part of writing a picture.
+std::vector<HtmlWriter::Pictures> HtmlWriter::ReadPictures(int first, int last) const
+{
+    std::vector<Pictures> films(size_t(last - first));
+    if (!AnyPicture())
+        return films;
+    const RecordCursor &cursor = *m_r.films.cursor;
+    for (int k = first; k < last; ++k)
+    {
+        m_r.films.MakeCurrent(k);
+        const auto &fields = ExportPictureFields();
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (m_r.boxes[size_t(fields[i].box)] && cursor.FieldSize(fields[i].field) > 0)
+                films[size_t(k - first)].bytes[i] = cursor.FieldBytes(fields[i].field);
+    }
+    const size_t total = films.size() * 4;
+    const size_t threads =
+        std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kCheckThreads);
+    std::vector<std::future<void>> work;
+    for (size_t t = 0; t < threads; ++t)
+    {
+        work.push_back(std::async(std::launch::async, [&films, t, threads, total] {
+            for (size_t i = t; i < total; i += threads)
+            {
+                Pictures &p = films[i / 4];
+                const QByteArray &bytes = p.bytes[i % 4];
+                p.decodes[i % 4] = !bytes.isEmpty() && JpegDecodes(bytes);
+            }
+        }));
+    }
+    for (auto &w : work)
+        w.get();
+    return films;
+}
+
 // The field already holds a JPEG stream: once it is known to decode, its bytes
 // are the file (coding it again would only lose quality and time).
 Status HtmlWriter::WritePicture(const QByteArray &bytes, QString &name)
 {
-    name.clear();
-    if (bytes.isEmpty() || !JpegDecodes(bytes))
-        return Status::Ok();
     const QString candidate = NewPictureName();
     const Status written = WriteExportFile(m_pix + QLatin1Char('/') + candidate, bytes, false);
     if (!written)
@@ -86,18 +144,18 @@ Status HtmlWriter::WritePicture(const QByteArray &bytes, QString &name)
     return Status::Ok();
 }
 
-Status HtmlWriter::WriteRow(QByteArray &rows)
+Status HtmlWriter::WriteRow(QByteArray &rows, const FilmTexts &texts, const Pictures &pictures)
 {
-    const RecordCursor &cursor = *m_r.films.cursor;
     Line(rows, "<tr>");
-    for (const ExportPictureField &f : ExportPictureFields())
+    const auto &fields = ExportPictureFields();
+    for (size_t i = 0; i < fields.size(); ++i)
     {
-        if (!m_r.boxes[size_t(f.box)])
+        if (!m_r.boxes[size_t(fields[i].box)])
             continue;
         QString name;
-        if (cursor.FieldSize(f.field) > 0)
+        if (pictures.decodes[i])
         {
-            const Status written = WritePicture(cursor.FieldBytes(f.field), name);
+            const Status written = WritePicture(pictures.bytes[i], name);
             if (!written)
                 return written;
         }
@@ -107,7 +165,7 @@ Status HtmlWriter::WriteRow(QByteArray &rows)
     {
         if (!m_r.boxes[size_t(f.box)])
             continue;
-        const QString value = FieldText(cursor.Field(f.field));
+        const QString &value = texts.text[size_t(f.field)];
         if (value.isEmpty())
         {
             Line(rows, "<td>&nbsp;</td>");
@@ -148,15 +206,18 @@ HtmlExportResult HtmlWriter::Run()
     result.status = PrepareExportFolder(m_r.folder);
     if (!result.status)
         return result;
+    const std::vector<FilmTexts> texts = ReadFilmTexts(m_r.films, m_r.boxes);
     const int pages = HtmlPageCount(films);
     for (int p = 1; p <= pages; ++p)
     {
         QByteArray rows;
+        const int first = (p - 1) * kFilmsPerPage;
         const int last = std::min(p * kFilmsPerPage, films);
-        for (int k = (p - 1) * kFilmsPerPage; k < last; ++k)
+        const std::vector<Pictures> pictures = ReadPictures(first, last);
+        for (int k = first; k < last; ++k)
         {
-            m_r.films.MakeCurrent(k);
-            result.status = WriteRow(rows);
+            result.status = WriteRow(rows, texts[size_t(k)], pictures[size_t(k - first)]);
+            result.pictures = m_iPictures;
             if (!result.status)
                 return result;
         }

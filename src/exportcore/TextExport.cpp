@@ -31,12 +31,7 @@ QString TextExportLine(const FilmTexts &film, const ExportBoxes &boxes)
 QString TextExport(const ExportSelection &films, const ExportBoxes &boxes)
 {
     QString out;
-    FilmTexts film;
-    for (int k = 0; k < films.Count(); ++k)
-    {
-        films.MakeCurrent(k);
-        film.Read(*films.cursor, boxes);
+    for (const FilmTexts &film : ReadFilmTexts(films, boxes))
         AppendLine(out, film, boxes);
-    }
     return out;
 }
