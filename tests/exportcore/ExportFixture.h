@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../storage/StorageTestUtil.h"
 #include "TestSupport.h"
 #include "exportcore/ExportFields.h"
 #include "storage/CatalogSchema.h"
@@ -59,19 +60,6 @@ inline ExportBoxes AllBoxes(bool ticked)
     ExportBoxes boxes{};
     boxes.fill(ticked);
     return boxes;
-}
-
-inline QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-inline bool WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
 }
 
 // Runs the Python reader ("html" with pages or "csv" with a file) and gives its JSON.

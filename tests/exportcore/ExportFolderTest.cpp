@@ -52,8 +52,8 @@ TEST(ExportFolder, OnlyTheOldExportIsRemoved)
     const QString html = TestPath(QStringLiteral("html"));
     const QString outside = TestPath(QStringLiteral("outside"));
     ASSERT_TRUE(QDir().mkpath(outside + "/deep"));
-    ASSERT_TRUE(WriteFile(outside + "/keep.jpg", "outside picture"));
-    ASSERT_TRUE(WriteFile(outside + "/deep/tvk1.htm", "outside page"));
+    ASSERT_TRUE(WriteBytes(outside + "/keep.jpg", "outside picture"));
+    ASSERT_TRUE(WriteBytes(outside + "/deep/tvk1.htm", "outside page"));
     const QByteArray picture = Picture();
     TestCatalog catalog({{{0, QStringLiteral("A")}, {19, picture}, {22, picture}},
                          {{0, QStringLiteral("B")}, {20, picture}}});
@@ -64,16 +64,16 @@ TEST(ExportFolder, OnlyTheOldExportIsRemoved)
     ASSERT_EQ(oldPictures.size(), 3);
 
     // The user's own things, and an old page whose picture link is hostile.
-    ASSERT_TRUE(WriteFile(html + "/notes.txt", "mine"));
-    ASSERT_TRUE(WriteFile(html + "/tvk_notes.htm", "mine too"));
-    ASSERT_TRUE(WriteFile(html + "/PIX/holiday.jpg", "my picture"));
+    ASSERT_TRUE(WriteBytes(html + "/notes.txt", "mine"));
+    ASSERT_TRUE(WriteBytes(html + "/tvk_notes.htm", "mine too"));
+    ASSERT_TRUE(WriteBytes(html + "/PIX/holiday.jpg", "my picture"));
     ASSERT_TRUE(QFile::link(outside, html + "/outside-link"));
     ASSERT_TRUE(QFile::link(outside + "/deep/tvk1.htm", html + "/tvk7.htm"));
-    ASSERT_TRUE(WriteFile(html + "/tvk8.htm",
+    ASSERT_TRUE(WriteBytes(html + "/tvk8.htm",
                           "<img src='PIX/../../outside/keep.jpg'><img src='PIX\\holiday2.jpg'>"));
-    ASSERT_TRUE(WriteFile(html + "/PIX/holiday2.jpg", "named by an old page"));
+    ASSERT_TRUE(WriteBytes(html + "/PIX/holiday2.jpg", "named by an old page"));
     ASSERT_TRUE(QFile::link(outside + "/keep.jpg", html + "/PIX/holiday3.jpg"));
-    ASSERT_TRUE(WriteFile(html + "/tvk9.htm", "<img src='PIX/holiday3.jpg'>"));
+    ASSERT_TRUE(WriteBytes(html + "/tvk9.htm", "<img src='PIX/holiday3.jpg'>"));
 
     catalog.rs->MoveFirst();
     const HtmlExportResult second = WriteHtmlExport(Request(catalog, html));
@@ -88,10 +88,10 @@ TEST(ExportFolder, OnlyTheOldExportIsRemoved)
     EXPECT_FALSE(pix.contains("holiday2.jpg"));
     EXPECT_FALSE(pix.contains("holiday3.jpg"));
     EXPECT_EQ(pix.size(), 4);
-    EXPECT_EQ(ReadFile(html + "/PIX/holiday.jpg"), "my picture");
+    EXPECT_EQ(FileBytes(html + "/PIX/holiday.jpg"), "my picture");
     EXPECT_TRUE(QFileInfo(html + "/outside-link").isSymLink());
-    EXPECT_EQ(ReadFile(outside + "/keep.jpg"), "outside picture");
-    EXPECT_EQ(ReadFile(outside + "/deep/tvk1.htm"), "outside page");
+    EXPECT_EQ(FileBytes(outside + "/keep.jpg"), "outside picture");
+    EXPECT_EQ(FileBytes(outside + "/deep/tvk1.htm"), "outside page");
     EXPECT_EQ(Entries(outside), (QStringList{"deep", "keep.jpg"}));
 }
 
@@ -113,7 +113,7 @@ TEST(ExportFolder, ALinkInPlaceOfThePictureFolderIsNotWrittenThrough)
 TEST(ExportFolder, AFolderThatCannotBeMadeIsAFailure)
 {
     const QString file = TestPath(QStringLiteral("html"));
-    ASSERT_TRUE(WriteFile(file, "a file, not a folder"));
+    ASSERT_TRUE(WriteBytes(file, "a file, not a folder"));
     TestCatalog catalog({{{0, QStringLiteral("A")}}});
     const HtmlExportResult result = WriteHtmlExport(Request(catalog, file + "/sub"));
     EXPECT_FALSE(result.status);
@@ -153,9 +153,9 @@ TEST(ExportFolder, AWriteThatFailsIsReported)
 TEST(ExportFolder, ATextFileReplacesTheOldOneWhole)
 {
     const QString path = TestPath(QStringLiteral("films.txt"));
-    ASSERT_TRUE(WriteFile(path, "old"));
+    ASSERT_TRUE(WriteBytes(path, "old"));
     ASSERT_TRUE(WriteExportFile(path, "new text\r\n", true));
-    EXPECT_EQ(ReadFile(path), "new text\r\n");
+    EXPECT_EQ(FileBytes(path), "new text\r\n");
     const Status missing = WriteExportFile(TestPath("no/such/folder/f.txt"), "x", true);
     EXPECT_FALSE(missing);
     EXPECT_TRUE(missing.error.contains(QStringLiteral("f.txt")));

@@ -99,10 +99,10 @@ TEST(HtmlExport, ThirtyOneFilmsGiveTwoPagesTheSecondWithTheLastFilm)
     const HtmlExportResult result = WriteHtmlExport(Request(catalog, AllBoxes(false)));
     ASSERT_TRUE(result.status) << S(result.status.error);
     ASSERT_EQ(result.pages, (QStringList{ExportFolder() + "/tvk1.htm", ExportFolder() + "/tvk2.htm"}));
-    const QByteArray second = ReadFile(result.pages[1]);
+    const QByteArray second = FileBytes(result.pages[1]);
     EXPECT_EQ(Lines(second).count("<tr>"), 1);
     EXPECT_TRUE(second.contains("<p align=center><a href='tvk1.htm'><b>1</b></a>, 2<br>31-31 / 31</p><br>"));
-    EXPECT_EQ(Lines(ReadFile(result.pages[0])).count("<tr>"), 30);
+    EXPECT_EQ(Lines(FileBytes(result.pages[0])).count("<tr>"), 30);
 }
 
 TEST(HtmlExport, EveryLineOfAPageWithAllBoxesTicked)
@@ -135,7 +135,7 @@ TEST(HtmlExport, EveryLineOfAPageWithAllBoxesTicked)
     const QStringList pictures = QDir(ExportFolder() + "/PIX").entryList(QDir::Files);
     ASSERT_EQ(pictures.size(), 1);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{20}\\.jpg$")).match(pictures[0]).hasMatch());
-    EXPECT_EQ(ReadFile(ExportFolder() + "/PIX/" + pictures[0]), cover);
+    EXPECT_EQ(FileBytes(ExportFolder() + "/PIX/" + pictures[0]), cover);
 
     const QByteArray pix = "PIX/" + pictures[0].toLatin1();
     const auto cp = [](const char *utf8) {
@@ -196,12 +196,12 @@ TEST(HtmlExport, EveryLineOfAPageWithAllBoxesTicked)
         "<p align='center'>1<br>1-1 / 1</p><br>",
         "</body></html>",
     };
-    const QList<QByteArray> lines = Lines(ReadFile(result.pages[0]));
+    const QList<QByteArray> lines = Lines(FileBytes(result.pages[0]));
     ASSERT_EQ(lines.size(), expected.size());
     for (qsizetype i = 0; i < lines.size(); ++i)
         EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1;
     // The page is windows-1251 as it declares.
-    EXPECT_TRUE(ReadFile(result.pages[0]).contains("\xcf\xee\xeb\xb8\xf2"));
+    EXPECT_TRUE(FileBytes(result.pages[0]).contains("\xcf\xee\xeb\xb8\xf2"));
 }
 
 TEST(HtmlExport, WithEveryBoxClearedRowsAreEmpty)
@@ -223,7 +223,7 @@ TEST(HtmlExport, WithEveryBoxClearedRowsAreEmpty)
         "<p align='center'>1<br>1-2 / 2</p><br>",
         "</body></html>",
     };
-    EXPECT_EQ(Lines(ReadFile(result.pages[0])), expected);
+    EXPECT_EQ(Lines(FileBytes(result.pages[0])), expected);
 }
 
 TEST(HtmlExport, TheSelectedFilmsInListOrderOrTheCurrentOne)
@@ -258,13 +258,13 @@ TEST(HtmlExport, NoFilmWritesNoPageAndRemovesNothing)
 {
     TestCatalog catalog(Films(3));
     ASSERT_TRUE(QDir().mkpath(ExportFolder()));
-    ASSERT_TRUE(WriteFile(ExportFolder() + "/tvk1.htm", "old"));
+    ASSERT_TRUE(WriteBytes(ExportFolder() + "/tvk1.htm", "old"));
     HtmlExportRequest r = Request(catalog, AllBoxes(true));
     r.films.recNos.clear();
     const HtmlExportResult result = WriteHtmlExport(r);
     EXPECT_TRUE(result.status);
     EXPECT_TRUE(result.pages.isEmpty());
-    EXPECT_EQ(ReadFile(ExportFolder() + "/tvk1.htm"), "old");
+    EXPECT_EQ(FileBytes(ExportFolder() + "/tvk1.htm"), "old");
 }
 
 // What a browser shows is exactly the stored text, whatever characters it holds.
@@ -325,7 +325,7 @@ TEST(HtmlExport, PicturesAreWrittenOnlyWhenTheyDecode)
     const QStringList files = QDir(ExportFolder() + "/PIX").entryList(QDir::Files);
     ASSERT_EQ(files.size(), 3);
     for (const QString &file : files)
-        EXPECT_EQ(ReadFile(ExportFolder() + "/PIX/" + file), shot);
+        EXPECT_EQ(FileBytes(ExportFolder() + "/PIX/" + file), shot);
     const QVariantMap page =
         ReadBack("html", {ExportFolder() + "/tvk1.htm"}).toList()[0].toMap();
     // Every link and image goes to a picture written by this export, with "/".
