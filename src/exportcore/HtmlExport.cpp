@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <future>
+#include <memory>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -46,9 +47,25 @@ private:
         std::array<bool, 4> decodes{};
     };
 
+    // The pictures of one page, read, their checks running on other threads
+    // while the page before is written. The checks end before the pictures go.
+    struct PagePictures
+    {
+        std::unique_ptr<std::vector<Pictures>> films;
+        std::vector<std::future<void>> checks;
+
+        const std::vector<Pictures> &Checked()
+        {
+            for (auto &check : checks)
+                check.get();
+            checks.clear();
+            return *films;
+        }
+    };
+
     QByteArray HeaderLines() const;
     bool AnyPicture() const;
-    std::vector<Pictures> ReadPictures(int first, int last) const;
+    PagePictures ReadPictures(int first, int last) const;
     Status WriteRow(QByteArray &rows, const FilmTexts &texts, const Pictures &pictures);
     Status WritePicture(const QByteArray &bytes, QString &name);
     QString NewPictureName();
@@ -95,13 +112,15 @@ bool HtmlWriter::AnyPicture() const
     return false;
 }
 
-// The pictures of films first..last-1 with their decoding checked on a few
-// threads at once: the check is the costly part of writing a picture.
-std::vector<HtmlWriter::Pictures> HtmlWriter::ReadPictures(int first, int last) const
+// The pictures of films first..last-1; checking that they decode, the
+// costly part of writing a picture, is shared out to a few threads.
+HtmlWriter::PagePictures HtmlWriter::ReadPictures(int first, int last) const
 {
-    std::vector<Pictures> films(size_t(last - first));
+    PagePictures page;
+    page.films = std::make_unique<std::vector<Pictures>>(size_t(std::max(0, last - first)));
     if (!AnyPicture())
-        return films;
+        return page;
+    std::vector<Pictures> &films = *page.films;
     const RecordCursor &cursor = *m_r.films.cursor;
     for (int k = first; k < last; ++k)
     {
@@ -114,10 +133,9 @@ std::vector<HtmlWriter::Pictures> HtmlWriter::ReadPictures(int first, int last) 
     const size_t total = films.size() * 4;
     const size_t threads =
         std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kCheckThreads);
-    std::vector<std::future<void>> work;
     for (size_t t = 0; t < threads; ++t)
     {
-        work.push_back(std::async(std::launch::async, [&films, t, threads, total] {
+        page.checks.push_back(std::async(std::launch::async, [&films, t, threads, total] {
             for (size_t i = t; i < total; i += threads)
             {
                 Pictures &p = films[i / 4];
@@ -126,9 +144,7 @@ std::vector<HtmlWriter::Pictures> HtmlWriter::ReadPictures(int first, int last) 
             }
         }));
     }
-    for (auto &w : work)
-        w.get();
-    return films;
+    return page;
 }
 
 // The field already holds a JPEG stream: once it is known to decode, its bytes
@@ -208,12 +224,16 @@ HtmlExportResult HtmlWriter::Run()
         return result;
     const std::vector<FilmTexts> texts = ReadFilmTexts(m_r.films, m_r.boxes);
     const int pages = HtmlPageCount(films);
+    PagePictures next = ReadPictures(0, std::min(kFilmsPerPage, films));
     for (int p = 1; p <= pages; ++p)
     {
         QByteArray rows;
         const int first = (p - 1) * kFilmsPerPage;
         const int last = std::min(p * kFilmsPerPage, films);
-        const std::vector<Pictures> pictures = ReadPictures(first, last);
+        PagePictures current = std::move(next);
+        const std::vector<Pictures> &pictures = current.Checked();
+        if (p < pages)
+            next = ReadPictures(last, std::min(last + kFilmsPerPage, films));
         for (int k = first; k < last; ++k)
         {
             result.status = WriteRow(rows, texts[size_t(k)], pictures[size_t(k - first)]);
