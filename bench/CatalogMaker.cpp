@@ -62,7 +62,7 @@ QByteArray PictureOfSize(int seed)
     return best;
 }
 
-void BindFilm(SqliteStatement &insert, int n, const QList<QByteArray> &pictures)
+void BindFilm(SqliteStatement &insert, int n, const QList<QByteArray> &pictures, bool withPictures)
 {
     static const QStringList genres = {"драма", "комедия", "фантастика", "триллер", "мультфильм"};
     static const QStringList countries = {"Россия", "США", "Франция", "Япония", "Италия"};
@@ -91,7 +91,7 @@ void BindFilm(SqliteStatement &insert, int n, const QList<QByteArray> &pictures)
     insert.BindText(i++, QStringLiteral("Описание фильма %1. ").arg(n).repeated(8));
     insert.BindText(i++, QString::number(5400 + n % 3000));
     for (int p = 0; p < 4; ++p)
-        insert.BindBlob(i++, pictures[(n + p) % pictures.size()]);
+        insert.BindBlob(i++, withPictures ? pictures[(n + p) % pictures.size()] : QByteArray());
 }
 
 const QByteArray kColumns = "MovieName, Label, Janr, Year, Country, Company, Regisser, Role, "
@@ -109,6 +109,11 @@ QList<QByteArray> BenchPictures(int count)
 }
 
 bool MakeBenchCatalog(const QString &path, int films, QString *error)
+{
+    return MakeBenchCatalog(path, films, true, error);
+}
+
+bool MakeBenchCatalog(const QString &path, int films, bool withPictures, QString *error)
 {
     QFile::remove(path);
     if (!WriteTemplate(kCatalogTemplate, path, error))
@@ -129,7 +134,7 @@ bool MakeBenchCatalog(const QString &path, int films, QString *error)
         return false;
     for (int n = 1; n <= films; ++n)
     {
-        BindFilm(*insert, n, pictures);
+        BindFilm(*insert, n, pictures, withPictures);
         if (insert->Step() != SqliteStep::Done)
         {
             if (error)

@@ -4,6 +4,7 @@
 #include "cli/Cli.h"
 #include "editor/EditorPage.h"
 #include "people/PeoplePage.h"
+#include "export/FilmExport.h"
 #include "windows/ShowPicViewer.h"
 
 #include <memory>
@@ -16,6 +17,7 @@ void RegisterPages(FrmMain &form)
 {
     auto films = std::make_unique<FilmsPage>(form);
     films->SetPictureViewer(std::make_unique<ShowPicViewer>(&form, form.State()));
+    films->SetFilmExporter(std::make_unique<FilmExport>(form));
     form.RegisterPage(std::move(films), {1});
     form.RegisterPage(std::make_unique<EditorPage>(form), {2, 3});
     form.RegisterPage(std::make_unique<PeoplePage>(form), {5});

@@ -1,6 +1,7 @@
 #include "browser/FilmsPage.h"
 
 #include "app/Controls.h"
+#include "app/FilmExporter.h"
 #include "app/FrmMain.h"
 #include "app/PictureViewer.h"
 #include "browser/FilmListModel.h"
@@ -132,6 +133,25 @@ void FilmsPage::SetPictureViewer(std::unique_ptr<PictureViewer> viewer)
     m_viewer->SetHooks(std::move(hooks));
 }
 
+void FilmsPage::SetFilmExporter(std::unique_ptr<FilmExporter> exporter)
+{
+    m_exporter = std::move(exporter);
+    if (!m_exporter)
+        return;
+    FilmExporter::Hooks hooks;
+    hooks.Timer2Stop = [this] { Timer2->stop(); };
+    hooks.RestoreCurrentFilm = [this] { RestoreCurrentFilm(); };
+    m_exporter->SetHooks(std::move(hooks));
+    const auto captions = [this] {
+        return FilmExporter::Captions{LblScrShot->text(), LblCover->text(), LblOverView->text()};
+    };
+    connect(this, &FilmsPage::ExportTextRequested, this, [this] { m_exporter->mnuCopyLV_Click(); });
+    connect(this, &FilmsPage::ExportHtmlRequested, this,
+            [this, captions] { m_exporter->mnuHTML_Click(captions()); });
+    connect(this, &FilmsPage::ExportCsvRequested, this,
+            [this, captions] { m_exporter->mnuCSV_Click(captions()); });
+}
+
 void FilmsPage::BuildList()
 {
     QWidget *frame = m_form.FrameView;
@@ -220,6 +240,7 @@ void FilmsPage::BuildMenus()
     popLVHid->addSeparator()->setObjectName(QStringLiteral("mnu1Hid"));
     mnuCopyLV = item(popLVHid, "mnuCopyLV", QStringLiteral("Экспорт текста в буфер обмена"));
     mnuHTML = item(popLVHid, "mnuHTML", QStringLiteral("Экспорт в HTML"));
+    mnuCSV = item(popLVHid, "mnuCSV", QStringLiteral("Экспорт в CSV"));
     popFaceHid = new QMenu(frame);
     popFaceHid->setObjectName(QStringLiteral("popFaceHid"));
     mnuFaceFit = item(popFaceHid, "mnuFaceFit", QStringLiteral("Уменьшить вид"));
@@ -329,6 +350,7 @@ void FilmsPage::Connect()
             [this] { m_form.VerticalMenu_MenuItemClick(1, 3); });
     connect(mnuCopyLV, &QAction::triggered, this, &FilmsPage::ExportTextRequested);
     connect(mnuHTML, &QAction::triggered, this, &FilmsPage::ExportHtmlRequested);
+    connect(mnuCSV, &QAction::triggered, this, &FilmsPage::ExportCsvRequested);
     connect(mnuFaceFit, &QAction::triggered, this, &FilmsPage::mnuFaceFit_Click);
     connect(mnuSaveFace, &QAction::triggered, this, &FilmsPage::mnuSaveFace_Click);
     connect(mnuCopyFace, &QAction::triggered, this, &FilmsPage::mnuCopyFace_Click);

@@ -12,6 +12,7 @@
 
 struct AppState;
 class FilmListModel;
+class FilmExporter;
 class FilmListView;
 class FrmMain;
 class PictureBox;
@@ -65,6 +66,7 @@ struct FilmsControls
     QAction *mnuAddNewMov = nullptr;
     QAction *mnuCopyLV = nullptr;
     QAction *mnuHTML = nullptr;
+    QAction *mnuCSV = nullptr;
     QMenu *popFaceHid = nullptr;
     QAction *mnuFaceFit = nullptr;
     QAction *mnuSaveFace = nullptr;
@@ -97,6 +99,8 @@ public:
     // The viewer window FormShowPic, handed over when the program is wired.
     void SetPictureViewer(std::unique_ptr<PictureViewer> viewer);
     PictureViewer *Viewer() const { return m_viewer.get(); }
+    // The export commands of popLVHid, handed over when the program is wired.
+    void SetFilmExporter(std::unique_ptr<FilmExporter> exporter);
     FrmMain &Form() const { return m_form; }
 
     // Catalogue list
@@ -107,6 +111,8 @@ public:
     void ListView_MouseDown(int button, QPoint pixels);
     void ListView_DblClick();
     void ApplyListColumns();
+    // Selects row g_lListIndex again and makes its film current (after an export).
+    void RestoreCurrentFilm();
     // Sorting
     void ListView_ColumnClick(int column);
     void SortListByColumn(int column);
@@ -153,6 +159,7 @@ signals:
     void PlayRequested();
     void ExportTextRequested();
     void ExportHtmlRequested();
+    void ExportCsvRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -187,6 +194,7 @@ private:
     std::unique_ptr<PictureViewer> m_viewer;
     // The film list as the People page marks it.
     std::unique_ptr<FilmMarkLink> m_cFilmMarks;
+    std::unique_ptr<FilmExporter> m_exporter;
     QPointer<FrmFilter> m_filter;
     int m_iSortOrder = 1;
     bool m_bSearchDisabledNext = false;

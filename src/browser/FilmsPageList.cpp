@@ -177,6 +177,18 @@ void FilmsPage::ListView_Click()
         picScrollBoxV_Resize();
 }
 
+void FilmsPage::RestoreCurrentFilm()
+{
+    const int row = m_state.g_lListIndex - 1;
+    if (row < 0 || row >= m_model->Count())
+        return;
+    m_model->SetCurrent(row);
+    m_model->SelectOnly(row);
+    PositionOnRow(row);
+    ListView->setFocus();
+    ListView->EnsureVisible(row);
+}
+
 void FilmsPage::ListView_KeyPress(int character)
 {
     if (character == 1 && ListView->MultiSelect())

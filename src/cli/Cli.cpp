@@ -2,6 +2,7 @@
 
 #include "Version.h"
 #include "cli/BackupVerb.h"
+#include "cli/ExportVerb.h"
 #include "cli/FrameVerb.h"
 #include "cli/ImportVerb.h"
 #include "cli/InfoVerb.h"
@@ -37,6 +38,7 @@ const CliVerb kVerbs[] = {
     {"backup", RunBackupVerb},
     {"restore", RunRestoreVerb},
     {"import", RunImportVerb},
+    {"export", RunExport},
 };
 const char kUsage[] =
     "Usage: tvk                       start the window program\n"

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <vector>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <turbojpeg.h>
 
 namespace
@@ -182,4 +185,40 @@ bool DecodeJpegBuffer(QImage &image, const QByteArray &bytes, JpegError *error)
 {
     return DecodeJpegBuffer(image, reinterpret_cast<const uchar *>(bytes.constData()), bytes.size(),
                             error);
+}
+
+bool JpegDecodes(const QByteArray &bytes, JpegError *error)
+{
+    TjHandle &handle = Decompressor();
+    if (!handle)
+        return FailInit(error);
+    if (bytes.isEmpty())
+        return Fail(error, QStringLiteral("Failed to read JPG: no data"));
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    const auto length = (unsigned long)bytes.size();
+    int width = 0, height = 0, subsamp = 0, colorspace = 0;
+    if (tjDecompressHeader3(handle.get(), data, length, &width, &height, &subsamp, &colorspace) !=
+        0)
+    {
+        const QString text = LibraryError(handle.get());
+        handle.reset();
+        return Fail(error, QStringLiteral("Failed to read JPG header ") + text);
+    }
+    if (width <= 0 || height <= 0 || int64_t(width) * height > kMaxJpegPixels)
+        return Fail(error, QStringLiteral("Failed to read JPG: %1 x %2 pixels is too large")
+                               .arg(width)
+                               .arg(height));
+    const tjscalingfactor eighth = {1, 8};
+    const int w = TJSCALED(width, eighth);
+    const int h = TJSCALED(height, eighth);
+    thread_local std::vector<unsigned char> pixels;
+    pixels.resize(size_t(w) * size_t(h) * 3);
+    if (tjDecompress2(handle.get(), data, length, pixels.data(), w, w * 3, h, TJPF_RGB,
+                      TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0)
+    {
+        const QString text = LibraryError(handle.get());
+        handle.reset();
+        return Fail(error, QStringLiteral("Failed to read JPG ") + text);
+    }
+    return true;
 }

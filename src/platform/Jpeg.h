@@ -39,3 +39,8 @@ bool EncodeJpegFile(const QImage &image, const QString &path, int quality,
 bool DecodeJpegBuffer(QImage &image, const uchar *bytes, int64_t length,
                       JpegError *error = nullptr);
 bool DecodeJpegBuffer(QImage &image, const QByteArray &bytes, JpegError *error = nullptr);
+
+// True when the whole stream decodes (every scan read, warnings counting as
+// failures), without keeping the picture: it is decoded at an eighth of its
+// size, which reads the same data for a fraction of the work.
+bool JpegDecodes(const QByteArray &bytes, JpegError *error = nullptr);

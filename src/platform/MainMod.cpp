@@ -3,11 +3,13 @@
 #include <QLocale>
 #include <QRandomGenerator>
 
+#include <bitset>
+#include <mutex>
+
 namespace
 {
 
 QString g_sDecimalSep;
-QString g_sLastUniqueName;
 
 bool IsSeparator(QChar c)
 {
@@ -107,16 +109,36 @@ QString MakeUniqueName(const QString &prefix, const QString &suffix, const QDate
 
 QString MakeUniqueName(const QString &prefix, const QString &suffix)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    QString name;
-    // Two calls in one millisecond must not give the same name: draw again on a repeat.
-    do
+    // Names stay unique for the whole run: the random parts already given in
+    // the current millisecond are remembered, and once all 999 are taken the
+    // next name waits for the next millisecond. A clock set back keeps using
+    // the last millisecond, so no earlier name can come again.
+    static std::mutex guard;
+    static QDateTime last;
+    static std::bitset<1000> used;
+    const std::lock_guard<std::mutex> lock(guard);
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    if (last.isValid() && now <= last)
     {
-        const int r = QRandomGenerator::global()->bounded(1, 1000);
-        name = MakeUniqueName(prefix, suffix, now, r);
-    } while (name == g_sLastUniqueName);
-    g_sLastUniqueName = name;
-    return name;
+        if (used.count() < 999)
+            now = last;
+        else
+        {
+            const QDateTime next = last.addMSecs(1);
+            while (now == last)
+                now = QDateTime::currentDateTimeUtc();
+            if (now < next)
+                now = next;
+        }
+    }
+    if (now != last)
+        used.reset();
+    last = now;
+    int r = QRandomGenerator::global()->bounded(1, 1000);
+    while (used.test(size_t(r)))
+        r = r % 999 + 1;
+    used.set(size_t(r));
+    return MakeUniqueName(prefix, suffix, now, r);
 }
 
 QString DirOf(const QString &path)

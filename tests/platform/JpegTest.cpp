@@ -218,10 +218,16 @@ TEST(Jpeg, RefusesDamagedTruncatedAndHugeStreams)
         EXPECT_TRUE(image.isNull()) << c.what;
         EXPECT_EQ(error.number, 26001) << c.what;
         EXPECT_FALSE(error.description.isEmpty()) << c.what;
+        // The check without a picture refuses exactly the same streams.
+        JpegError checkError;
+        EXPECT_FALSE(JpegDecodes(c.bytes, &checkError)) << c.what;
+        EXPECT_EQ(checkError.number, 26001) << c.what;
     }
     QImage image;
     EXPECT_FALSE(DecodeJpegBuffer(image, nullptr, 100));
     EXPECT_TRUE(DecodeJpegBuffer(image, good));
+    EXPECT_TRUE(JpegDecodes(good));
+    EXPECT_TRUE(JpegDecodes(Encode(Gradient(7, 3), 50)));
 }
 
 TEST(Jpeg, FileIsWrittenAndReadableByOthers)

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace
@@ -183,6 +184,21 @@ TEST(MainMod, MakeUniqueNameIsNowInUtcWithARandomPart)
         }
         previous = name;
     }
+}
+
+// Many names asked for in one millisecond (a picture per exported film) must
+// never repeat, not just differ from the one before.
+TEST(MainMod, MakeUniqueNameNeverRepeatsWithinARun)
+{
+    QSet<QString> names;
+    int repeats = 0;
+    for (int i = 0; i < 5000; ++i)
+    {
+        const QString name = MakeUniqueName(QString(), QStringLiteral(".jpg"));
+        repeats += names.contains(name) ? 1 : 0;
+        names.insert(name);
+    }
+    EXPECT_EQ(repeats, 0);
 }
 
 TEST(MainMod, IsInIDEIsFalse)

@@ -42,7 +42,7 @@ const char *const kMainCheckBoxes[] = {
 const char *const kMainMenus[] = {
     "mnuMovieSaveFrame", "mnuMovieCopyClip", "mnuFaceFit",       "mnuSaveFace", "mnuCopyFace",
     "mnuSaveFoto",       "mnuCopyFoto",      "mnuPlayM",         "mnuEditMov",  "mnuAddNewMov",
-    "mnuCopyLV",         "mnuHTML",          "mnuShowThisActer", "mnuCut",      "mnuCopy",
+    "mnuCopyLV",         "mnuHTML",          "mnuCSV",           "mnuShowThisActer", "mnuCut",      "mnuCopy",
     "mnuPaste",          "mnuDelete",        "mnuSelectAll",     "mnuSavePic",  "mnuCopyPic",
     "mnuKillPic"};
 

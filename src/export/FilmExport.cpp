@@ -1,0 +1,140 @@
+#include "export/FilmExport.h"
+
+#include "app/FrmMain.h"
+#include "app/Hourglass.h"
+#include "exportcore/CsvExport.h"
+#include "exportcore/ExportFiles.h"
+#include "exportcore/HtmlExport.h"
+#include "exportcore/TextExport.h"
+#include "platform/Dialogs.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Shell.h"
+#include "storage/RecordCursor.h"
+
+#include <QApplication>
+#include <QClipboard>
+
+namespace
+{
+void ShowFailure(const Status &status)
+{
+    TheDialogs().MsgBox(status.error, Dialogs::vbOKOnly | Dialogs::vbCritical);
+}
+} // namespace
+
+FilmExport::FilmExport(FrmMain &form) : m_form(form), s(form.State()) {}
+
+void FilmExport::SetHooks(Hooks hooks)
+{
+    m_hooks = std::move(hooks);
+}
+
+ExportSelection FilmExport::Selection() const
+{
+    ExportSelection films;
+    films.cursor = s.m_rsCatalog.get();
+    if (films.cursor && s.g_alSelected.size() > 1)
+        films.recNos = s.g_alSelected.mid(1);
+    films.moveToEach = s.g_bMultiSel;
+    return films;
+}
+
+ExportCaptions FilmExport::CaptionsOf(const Captions &captions) const
+{
+    ExportCaptions out;
+    out.mainCaption = m_form.windowTitle();
+    for (int k = 1; k <= 17; ++k)
+        out.columnHeaders[size_t(k)] = s.m_aListColumns[size_t(k)].header;
+    out.LblScrShot = captions.LblScrShot;
+    out.LblCover = captions.LblCover;
+    out.LblOverView = captions.LblOverView;
+    return out;
+}
+
+// A single exported film was made current again; the decoded picture is not needed.
+void FilmExport::Finish()
+{
+    if (!s.g_bMultiSel && m_hooks.RestoreCurrentFilm)
+        m_hooks.RestoreCurrentFilm();
+    s.m_cDecodedImage = QImage();
+}
+
+void FilmExport::mnuCopyLV_Click()
+{
+    if (m_hooks.Timer2Stop)
+        m_hooks.Timer2Stop();
+    QApplication::processEvents();
+    QString text;
+    {
+        Hourglass busy;
+        const ExportSelection films = Selection();
+        if (films.cursor)
+            text = TextExport(films, s.m_abExport);
+        Finish();
+    }
+    QClipboard *clipboard = QApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+}
+
+void FilmExport::mnuHTML_Click(const Captions &captions)
+{
+    CommHTMLHid_Click(captions);
+}
+
+void FilmExport::CommHTMLHid_Click(const Captions &captions)
+{
+    if (m_hooks.Timer2Stop)
+        m_hooks.Timer2Stop();
+    HtmlExportRequest request;
+    request.films = Selection();
+    if (request.films.Count() == 0)
+        return;
+    request.folder = ProgramFile(QStringLiteral("html"));
+    request.boxes = s.m_abExport;
+    request.captions = CaptionsOf(captions);
+    request.recordCount = request.films.cursor->RecordCount();
+    QApplication::processEvents();
+    HtmlExportResult result;
+    {
+        Hourglass busy;
+        result = WriteHtmlExport(request);
+        Finish();
+    }
+    if (!result.status)
+    {
+        ShowFailure(result.status);
+        return;
+    }
+    Shell &shell = TheShell();
+    if (result.pages.isEmpty() || !shell.HasAssociatedProgram(result.pages.last()) ||
+        !shell.Open(result.pages.first()))
+        ShowMessage(s, 17, Dialogs::vbOKOnly | Dialogs::vbInformation);
+}
+
+void FilmExport::mnuCSV_Click(const Captions &captions)
+{
+    if (m_hooks.Timer2Stop)
+        m_hooks.Timer2Stop();
+    Dialogs::FileRequest request;
+    request.title = QStringLiteral("CSV");
+    request.filter = QStringLiteral("CSV (*.csv)|*.csv");
+    request.defaultExt = QStringLiteral("csv");
+    request.initialDir = ProgramFolder();
+    request.fileName = QStringLiteral("tvk.csv");
+    request.overwritePrompt = true;
+    const QString path = TheDialogs().GetSaveFileName(request);
+    if (path.isEmpty())
+        return;
+    Status status;
+    {
+        Hourglass busy;
+        const ExportSelection films = Selection();
+        if (films.cursor)
+            status = WriteExportFile(path, CsvExport(films, s.m_abExport, CaptionsOf(captions)),
+                                     true);
+        Finish();
+    }
+    if (!status)
+        ShowFailure(status);
+}

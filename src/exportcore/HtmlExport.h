@@ -1,0 +1,50 @@
+#pragma once
+
+#include "exportcore/ExportFields.h"
+#include "platform/Status.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The HTML export: numbered pages of at most 30 films, each a table whose
+// columns are the ticked boxes (pictures first, then the text fields in field
+// order), with a navigation line above and below. Pictures are written to the
+// folder "PIX" beside the pages and shown as 100 x 60 thumbnails that link to
+// the full-size file.
+
+constexpr int kFilmsPerPage = 30;
+
+int HtmlPageCount(int films);
+// "tvk" + page + ".htm".
+QString HtmlPageName(int page);
+// The page numbers joined by ", " (every other page a link), a line break,
+// and the range "first-last / recordCount" of page `page` (1-based).
+QByteArray HtmlNavigation(int page, int pages, int films, int32_t recordCount);
+
+struct HtmlExportRequest
+{
+    // The export folder; the pictures go into its "PIX".
+    QString folder;
+    ExportSelection films;
+    ExportBoxes boxes{};
+    ExportCaptions captions;
+    // RecordCount of the whole catalogue, shown in the range.
+    int32_t recordCount = 0;
+};
+
+struct HtmlExportResult
+{
+    Status status;
+    // The pages written, in order.
+    QStringList pages;
+    int pictures = 0;
+};
+
+// Writes the pages of `request` after removing the old export's pages and
+// pictures. With no film nothing is written or removed. Stops at the first
+// file that cannot be written.
+HtmlExportResult WriteHtmlExport(const HtmlExportRequest &request);
+
+// A picture cell: the thumbnail linking to PIX/name, or "&nbsp;" without a picture.
+QByteArray HtmlPictureCell(const QString &name);

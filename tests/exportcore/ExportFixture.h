@@ -1,0 +1,79 @@
+#pragma once
+
+#include "../storage/StorageTestUtil.h"
+#include "TestSupport.h"
+#include "exportcore/ExportFields.h"
+#include "storage/CatalogSchema.h"
+#include "storage/Database.h"
+#include "storage/RecordCursor.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QVariant>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+
+// One film of a test catalogue: field ordinal -> value (text or picture bytes).
+using Film = std::map<int, QVariant>;
+
+// A catalogue file holding `films` (the template's blank record removed), open
+// for reading with its cursor.
+struct TestCatalog
+{
+    std::unique_ptr<Database> db;
+    std::unique_ptr<RecordCursor> rs;
+    QString path;
+
+    explicit TestCatalog(const std::vector<Film> &films,
+                         const QString &name = QStringLiteral("films.mdb"))
+    {
+        path = TestPath(name);
+        EXPECT_TRUE(WriteTemplate(kCatalogTemplate, path));
+        db = Database::OpenDatabase(path, false);
+        rs = db->OpenRecordset(QStringLiteral("Storage"));
+        rs->MoveFirst();
+        EXPECT_TRUE(rs->Delete());
+        for (const Film &film : films)
+        {
+            EXPECT_TRUE(rs->AddNew());
+            for (const auto &[field, value] : film)
+                EXPECT_TRUE(rs->SetField(field, value)) << field;
+            QString error;
+            EXPECT_TRUE(rs->Update(&error)) << error.toStdString();
+        }
+        rs->MoveFirst();
+    }
+
+    ExportSelection All() { return ExportSelection::AllFilms(*rs); }
+    // Closes the file (the command-line tests open it themselves).
+    void Close()
+    {
+        rs.reset();
+        db.reset();
+    }
+};
+
+inline ExportBoxes AllBoxes(bool ticked)
+{
+    ExportBoxes boxes{};
+    boxes.fill(ticked);
+    return boxes;
+}
+
+// Runs the Python reader ("html" with pages or "csv" with a file) and gives its JSON.
+inline QVariant ReadBack(const QString &mode, const QStringList &files)
+{
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 QStringList{QStringLiteral(TVK_EXPORT_READER), mode} + files);
+    EXPECT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).toVariant();
+}
+
+inline std::string S(const QString &text)
+{
+    return text.toStdString();
+}

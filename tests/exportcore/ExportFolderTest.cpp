@@ -1,0 +1,162 @@
+#include "ExportFixture.h"
+#include "exportcore/ExportFiles.h"
+#include "exportcore/HtmlExport.h"
+#include "platform/Jpeg.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace
+{
+
+QByteArray Picture()
+{
+    QImage image(320, 240, QImage::Format_RGB888);
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x)
+            image.setPixel(x, y, qRgb((x * 7 + y) & 255, (x ^ y) & 255, (x * y) & 255));
+    QByteArray bytes;
+    int64_t size = 0;
+    EXPECT_TRUE(EncodeJpegBuffer(image, bytes, size, 95));
+    return bytes;
+}
+
+HtmlExportRequest Request(TestCatalog &catalog, const QString &folder)
+{
+    HtmlExportRequest r;
+    r.folder = folder;
+    r.films = catalog.All();
+    r.boxes = AllBoxes(true);
+    r.recordCount = catalog.rs->RecordCount();
+    return r;
+}
+
+QStringList Entries(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                               QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+// A new export removes what the last one wrote and nothing else: the user's
+// files stay, links are removed themselves or left, never followed.
+TEST(ExportFolder, OnlyTheOldExportIsRemoved)
+{
+    const QString html = TestPath(QStringLiteral("html"));
+    const QString outside = TestPath(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(outside + "/deep"));
+    ASSERT_TRUE(WriteBytes(outside + "/keep.jpg", "outside picture"));
+    ASSERT_TRUE(WriteBytes(outside + "/deep/tvk1.htm", "outside page"));
+    const QByteArray picture = Picture();
+    TestCatalog catalog({{{0, QStringLiteral("A")}, {19, picture}, {22, picture}},
+                         {{0, QStringLiteral("B")}, {20, picture}}});
+
+    const HtmlExportResult first = WriteHtmlExport(Request(catalog, html));
+    ASSERT_TRUE(first.status) << S(first.status.error);
+    const QStringList oldPictures = Entries(html + "/PIX");
+    ASSERT_EQ(oldPictures.size(), 3);
+
+    // The user's own things, and an old page whose picture link is hostile.
+    ASSERT_TRUE(WriteBytes(html + "/notes.txt", "mine"));
+    ASSERT_TRUE(WriteBytes(html + "/tvk_notes.htm", "mine too"));
+    ASSERT_TRUE(WriteBytes(html + "/PIX/holiday.jpg", "my picture"));
+    ASSERT_TRUE(QFile::link(outside, html + "/outside-link"));
+    ASSERT_TRUE(QFile::link(outside + "/deep/tvk1.htm", html + "/tvk7.htm"));
+    ASSERT_TRUE(WriteBytes(html + "/tvk8.htm",
+                          "<img src='PIX/../../outside/keep.jpg'><img src='PIX\\holiday2.jpg'>"));
+    ASSERT_TRUE(WriteBytes(html + "/PIX/holiday2.jpg", "named by an old page"));
+    ASSERT_TRUE(QFile::link(outside + "/keep.jpg", html + "/PIX/holiday3.jpg"));
+    ASSERT_TRUE(WriteBytes(html + "/tvk9.htm", "<img src='PIX/holiday3.jpg'>"));
+
+    catalog.rs->MoveFirst();
+    const HtmlExportResult second = WriteHtmlExport(Request(catalog, html));
+    ASSERT_TRUE(second.status) << S(second.status.error);
+
+    QStringList expected = {"PIX", "notes.txt", "outside-link", "tvk1.htm", "tvk_notes.htm"};
+    EXPECT_EQ(S(Entries(html).join(',')), S(expected.join(',')));
+    QStringList pix = Entries(html + "/PIX");
+    for (const QString &old : oldPictures)
+        EXPECT_FALSE(pix.contains(old)) << S(old);
+    EXPECT_TRUE(pix.contains("holiday.jpg"));
+    EXPECT_FALSE(pix.contains("holiday2.jpg"));
+    EXPECT_FALSE(pix.contains("holiday3.jpg"));
+    EXPECT_EQ(pix.size(), 4);
+    EXPECT_EQ(FileBytes(html + "/PIX/holiday.jpg"), "my picture");
+    EXPECT_TRUE(QFileInfo(html + "/outside-link").isSymLink());
+    EXPECT_EQ(FileBytes(outside + "/keep.jpg"), "outside picture");
+    EXPECT_EQ(FileBytes(outside + "/deep/tvk1.htm"), "outside page");
+    EXPECT_EQ(Entries(outside), (QStringList{"deep", "keep.jpg"}));
+}
+
+TEST(ExportFolder, ALinkInPlaceOfThePictureFolderIsNotWrittenThrough)
+{
+    const QString html = TestPath(QStringLiteral("html"));
+    const QString outside = TestPath(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(QDir().mkpath(html));
+    ASSERT_TRUE(QFile::link(outside, html + "/PIX"));
+    TestCatalog catalog({{{0, QStringLiteral("A")}, {19, Picture()}}});
+    const HtmlExportResult result = WriteHtmlExport(Request(catalog, html));
+    ASSERT_TRUE(result.status) << S(result.status.error);
+    EXPECT_FALSE(QFileInfo(html + "/PIX").isSymLink());
+    EXPECT_EQ(Entries(html + "/PIX").size(), 1);
+    EXPECT_TRUE(Entries(outside).isEmpty());
+}
+
+TEST(ExportFolder, AFolderThatCannotBeMadeIsAFailure)
+{
+    const QString file = TestPath(QStringLiteral("html"));
+    ASSERT_TRUE(WriteBytes(file, "a file, not a folder"));
+    TestCatalog catalog({{{0, QStringLiteral("A")}}});
+    const HtmlExportResult result = WriteHtmlExport(Request(catalog, file + "/sub"));
+    EXPECT_FALSE(result.status);
+    EXPECT_TRUE(result.status.error.contains(QStringLiteral("html/sub"))) << S(result.status.error);
+    EXPECT_TRUE(result.pages.isEmpty());
+}
+
+// A disk that fills up while the pictures are written stops the export with
+// the system's reason; nothing half-written is left under a picture's name.
+TEST(ExportFolder, AWriteThatFailsIsReported)
+{
+    const QString html = TestPath(QStringLiteral("html"));
+    const QByteArray picture = Picture();
+    ASSERT_GT(picture.size(), 40000);
+    TestCatalog catalog({{{0, QStringLiteral("A")}, {19, picture}}});
+    const HtmlExportRequest request = Request(catalog, html);
+
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 20000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const HtmlExportResult result = WriteHtmlExport(request);
+    const Status text = WriteExportFile(TestPath("big.txt"), QByteArray(30000, 'x'), true);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(result.status);
+    EXPECT_TRUE(result.status.error.contains(QStringLiteral("PIX/"))) << S(result.status.error);
+    EXPECT_TRUE(result.pages.isEmpty());
+    EXPECT_TRUE(Entries(html + "/PIX").isEmpty());
+    EXPECT_FALSE(text);
+    EXPECT_FALSE(QFileInfo::exists(TestPath("big.txt")));
+}
+
+TEST(ExportFolder, ATextFileReplacesTheOldOneWhole)
+{
+    const QString path = TestPath(QStringLiteral("films.txt"));
+    ASSERT_TRUE(WriteBytes(path, "old"));
+    ASSERT_TRUE(WriteExportFile(path, "new text\r\n", true));
+    EXPECT_EQ(FileBytes(path), "new text\r\n");
+    const Status missing = WriteExportFile(TestPath("no/such/folder/f.txt"), "x", true);
+    EXPECT_FALSE(missing);
+    EXPECT_TRUE(missing.error.contains(QStringLiteral("f.txt")));
+}
