@@ -5,9 +5,9 @@
 #include "app/Page.h"
 #include "app/SettingsPage.h"
 #include "app/VerticalMenu.h"
-#include "platform/Dialogs.h"
+#include "widgets/Dialogs.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Twips.h"
+#include "widgets/Twips.h"
 #include "storage/CatalogHost.h"
 
 #include <QCloseEvent>

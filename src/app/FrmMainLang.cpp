@@ -3,7 +3,7 @@
 
 #include "app/Hourglass.h"
 #include "app/SettingsPage.h"
-#include "platform/Dialogs.h"
+#include "widgets/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "settings/LangPack.h"
 #include "settings/Settings.h"

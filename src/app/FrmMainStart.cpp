@@ -6,7 +6,7 @@
 #include "app/VerticalMenu.h"
 #include "platform/MainMod.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Twips.h"
+#include "widgets/Twips.h"
 #include "settings/INI.h"
 #include "settings/Settings.h"
 

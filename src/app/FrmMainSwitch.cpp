@@ -7,7 +7,7 @@
 #include "app/SettingsPage.h"
 #include "app/VerticalMenu.h"
 #include "app/frmSplash.h"
-#include "platform/Dialogs.h"
+#include "widgets/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Shell.h"
 

@@ -1,6 +1,6 @@
 #include "app/ModMSGBox.h"
 
-#include "platform/Dialogs.h"
+#include "widgets/Dialogs.h"
 
 int CenteredMsgBox(const QString &prompt, int flags, const QString &title)
 {

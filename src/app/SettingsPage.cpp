@@ -2,7 +2,7 @@
 
 #include "app/DropDownCombo.h"
 #include "app/FrmMain.h"
-#include "platform/Twips.h"
+#include "widgets/Twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "app/pSaveDialog.h"
 
-#include "platform/Dialogs.h"
+#include "widgets/Dialogs.h"
 #include "platform/Jpeg.h"
 
 #include <QClipboard>

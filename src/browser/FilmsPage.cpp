@@ -5,9 +5,9 @@
 #include "browser/FilmListModel.h"
 #include "browser/FilmListView.h"
 #include "browser/FrmFilter.h"
-#include "platform/PictureBox.h"
-#include "platform/Twips.h"
-#include "platform/cScrollBars.h"
+#include "widgets/PictureBox.h"
+#include "widgets/Twips.h"
+#include "widgets/cScrollBars.h"
 #include "storage/PictureFields.h"
 #include "storage/RecordCursor.h"
 

@@ -8,7 +8,7 @@
 #include "browser/FilmListModel.h"
 #include "browser/FilmListView.h"
 #include "browser/FrmFilter.h"
-#include "platform/PictureBox.h"
+#include "widgets/PictureBox.h"
 #include "storage/RecordCursor.h"
 
 #include <QPlainTextEdit>

@@ -9,8 +9,8 @@
 #include "browser/FilmListView.h"
 #include "browser/FilmRowBuilder.h"
 #include "browser/FrmFilter.h"
-#include "platform/PictureBox.h"
-#include "platform/Twips.h"
+#include "widgets/PictureBox.h"
+#include "widgets/Twips.h"
 #include "storage/RecordCursor.h"
 
 #include <QCursor>

@@ -7,9 +7,9 @@
 #include "app/pSaveDialog.h"
 #include "browser/CatalogRecord.h"
 #include "browser/FilmListModel.h"
-#include "platform/PictureBox.h"
-#include "platform/Twips.h"
-#include "platform/cScrollBars.h"
+#include "widgets/PictureBox.h"
+#include "widgets/Twips.h"
+#include "widgets/cScrollBars.h"
 #include "storage/PictureFields.h"
 #include "storage/RecordCursor.h"
 

@@ -1,6 +1,6 @@
 #include "browser/FrmFilter.h"
 
-#include "platform/Twips.h"
+#include "widgets/Twips.h"
 #include "settings/LangPack.h"
 
 #include <QComboBox>

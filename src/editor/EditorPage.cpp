@@ -9,7 +9,7 @@
 #include "editor/TrackBar.h"
 #include "media/cAVIFrameExtract.h"
 #include "platform/MainMod.h"
-#include "platform/PictureBox.h"
+#include "widgets/PictureBox.h"
 #include "storage/PictureFields.h"
 #include "storage/RecordCursor.h"
 

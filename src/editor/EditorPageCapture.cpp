@@ -10,8 +10,8 @@
 #include "media/FilmIntake.h"
 #include "media/FrameDib.h"
 #include "media/cAVIFrameExtract.h"
-#include "platform/Dialogs.h"
-#include "platform/PictureBox.h"
+#include "widgets/Dialogs.h"
+#include "widgets/PictureBox.h"
 #include "storage/RecordCursor.h"
 
 #include <QAction>

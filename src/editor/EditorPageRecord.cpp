@@ -3,9 +3,9 @@
 
 #include "app/AppState.h"
 #include "editor/BackColour.h"
-#include "platform/Dialogs.h"
+#include "widgets/Dialogs.h"
 #include "platform/MainMod.h"
-#include "platform/PictureBox.h"
+#include "widgets/PictureBox.h"
 #include "platform/Shell.h"
 #include "storage/PictureFields.h"
 #include "storage/RecordCursor.h"

@@ -2,7 +2,7 @@
 
 #include "media/FrameDib.h"
 #include "media/MediaState.h"
-#include "platform/Dialogs.h"
+#include "widgets/Dialogs.h"
 #include "platform/VideoDecoder.h"
 
 #include <QPainter>

@@ -1,7 +1,7 @@
 // The picture-box side of cAVIFrameExtract, apart so that the rest of the
 // frame source includes no widget header.
 #include "media/cAVIFrameExtract.h"
-#include "platform/PictureBox.h"
+#include "widgets/PictureBox.h"
 
 void cAVIFrameExtract::DrawFrame(PictureBox &target, int32_t frame, int x, int y, int width,
                                  int height, bool /*transparent*/)

@@ -21,7 +21,3 @@ struct SharedState
     int32_t g_lListIndex = 0;
     int32_t g_lLastItem = 0;
 };
-
-// Shows message `number` of the table with the given button and icon flags,
-// centred on the main window; returns the answer (Dialogs::Answer).
-int ShowMessage(const SharedState &state, int number, int flags);

@@ -1,6 +1,6 @@
 #include "storage/CatalogFiles.h"
 
-#include "platform/Dialogs.h"
+#include "widgets/Dialogs.h"
 #include "platform/MainMod.h"
 #include "platform/ProgramFolder.h"
 #include "storage/CatalogHost.h"

@@ -1,7 +1,7 @@
 #include "storage/PictureFields.h"
 
 #include "platform/Jpeg.h"
-#include "platform/PictureBox.h"
+#include "widgets/PictureBox.h"
 #include "storage/CatalogState.h"
 #include "storage/RecordCursor.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/ModMSGBox.h"
 #include "app/frmSplash.h"
-#include "platform/Twips.h"
+#include "widgets/Twips.h"
 
 #include <QMessageBox>
 #include <QPointer>

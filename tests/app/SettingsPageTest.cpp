@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 
-#include "platform/Twips.h"
-#include "settings/Printers.h"
+#include "widgets/Twips.h"
+#include "widgets/Printers.h"
 #include "storage/CatalogFiles.h"
 
 #include <QCheckBox>

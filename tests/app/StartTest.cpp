@@ -2,7 +2,7 @@
 
 #include "app/VerticalMenu.h"
 #include "platform/MainMod.h"
-#include "platform/Twips.h"
+#include "widgets/Twips.h"
 
 #include <QDir>
 #include <QScreen>

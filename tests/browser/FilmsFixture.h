@@ -8,7 +8,7 @@
 #include "browser/FilmsPage.h"
 #include "platform/Jpeg.h"
 #include "platform/MainMod.h"
-#include "platform/PictureBox.h"
+#include "widgets/PictureBox.h"
 #include "platform/ProgramFolder.h"
 #include "settings/INI.h"
 #include "settings/Settings.h"

@@ -4,7 +4,7 @@
 #include "browser/FilmsPage.h"
 #include "editor/EditorPage.h"
 #include "editor/TrackBar.h"
-#include "platform/PictureBox.h"
+#include "widgets/PictureBox.h"
 #include "storage/Database.h"
 #include "storage/RecordCursor.h"
 

@@ -2,7 +2,7 @@
 
 #include "editor/CoverCanvas.h"
 #include "editor/TrackBar.h"
-#include "platform/PictureBox.h"
+#include "widgets/PictureBox.h"
 
 #include <QAbstractItemView>
 #include <QBuffer>

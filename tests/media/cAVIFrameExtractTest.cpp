@@ -2,7 +2,7 @@
 #include "media/FrameDib.h"
 #include "media/MediaState.h"
 #include "media/clsAVIInfo.h"
-#include "platform/PictureBox.h"
+#include "widgets/PictureBox.h"
 
 #include "TestSupport.h"
 

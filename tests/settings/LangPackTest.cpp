@@ -2,7 +2,7 @@
 #include "TestSupport.h"
 #include "platform/WindowsText.h"
 #include "settings/DrivesMod.h"
-#include "settings/Printers.h"
+#include "widgets/Printers.h"
 
 #include <QAction>
 #include <QCheckBox>

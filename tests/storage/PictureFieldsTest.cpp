@@ -1,7 +1,7 @@
 #include "StorageTestUtil.h"
 
 #include "platform/Jpeg.h"
-#include "platform/PictureBox.h"
+#include "widgets/PictureBox.h"
 #include "storage/PictureFields.h"
 
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "platform/Dialogs.h"
+#include "widgets/Dialogs.h"
 #include "TestSupport.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SharedState.h"

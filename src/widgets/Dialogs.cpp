@@ -1,4 +1,4 @@
-#include "platform/Dialogs.h"
+#include "widgets/Dialogs.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -252,4 +252,12 @@ QString SaveExtension(const QString &vbFilter, int index, const QString &default
     static const QRegularExpression single(QStringLiteral("^\\*\\.([A-Za-z0-9_]+)$"));
     const QRegularExpressionMatch match = single.match(pattern);
     return match.hasMatch() ? match.captured(1) : defaultExt;
+}
+
+int ShowMessage(const SharedState &state, int number, int flags)
+{
+    const QString text = (number > 0 && number < int(state.g_asMsg.size()))
+                             ? state.g_asMsg[size_t(number)]
+                             : QString();
+    return TheDialogs().MsgBox(text, flags);
 }
