@@ -166,7 +166,7 @@ void FrmMain::BuildPage(int page)
     if (page == kEditor || page == kNew)
         emit ListMultiSelectOff();
     if (page == kFilms || page == kEditor || page == kNew)
-        m_state.m_cFrames = std::make_unique<cAVIFrameExtract>(m_state);
+        m_state.m_cFrames = std::make_unique<cAVIFrameExtract>();
     if (Page *owner = PageFor(page))
         owner->Build(page);
     else if (page == kFilms)

@@ -10,7 +10,7 @@
 #include "widgets/PictureBox.h"
 #include "widgets/Twips.h"
 #include "widgets/cScrollBars.h"
-#include "storage/PictureFields.h"
+#include "app/PictureFieldBoxes.h"
 #include "storage/RecordCursor.h"
 
 #include <QAbstractScrollArea>

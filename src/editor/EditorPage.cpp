@@ -10,7 +10,7 @@
 #include "media/cAVIFrameExtract.h"
 #include "platform/MainMod.h"
 #include "widgets/PictureBox.h"
-#include "storage/PictureFields.h"
+#include "app/PictureFieldBoxes.h"
 #include "storage/RecordCursor.h"
 
 #include <QAbstractItemView>

@@ -7,7 +7,7 @@
 #include "platform/MainMod.h"
 #include "widgets/PictureBox.h"
 #include "platform/Shell.h"
-#include "storage/PictureFields.h"
+#include "app/PictureFieldBoxes.h"
 #include "storage/RecordCursor.h"
 
 #include <QAbstractItemModel>
