@@ -8,7 +8,7 @@
 #include "widgets/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "widgets/Twips.h"
-#include "storage/CatalogHost.h"
+#include "app/CatalogHost.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>

@@ -3,8 +3,8 @@
 #include "app/FrmMain.h"
 
 #include "app/SettingsPage.h"
-#include "storage/CatalogFiles.h"
-#include "storage/CatalogHost.h"
+#include "app/CatalogCommands.h"
+#include "app/CatalogHost.h"
 #include "storage/Database.h"
 
 #include <QApplication>

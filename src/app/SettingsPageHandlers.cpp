@@ -11,6 +11,7 @@
 #include "settings/LangPack.h"
 #include "widgets/Printers.h"
 #include "settings/Settings.h"
+#include "app/CatalogCommands.h"
 #include "storage/CatalogFiles.h"
 
 #include <QAbstractItemView>

@@ -8,6 +8,7 @@
 #include "widgets/PictureBox.h"
 #include "platform/Shell.h"
 #include "app/PictureFieldBoxes.h"
+#include "storage/CatalogFiles.h"
 #include "storage/RecordCursor.h"
 
 #include <QAbstractItemModel>
@@ -234,9 +235,9 @@ void EditorPage::ComDel_Click()
         if (rs->IsBOF())
         {
             // The catalogue never stays empty.
-            rs->AddNew();
-            rs->Update();
-            rs->MoveLast();
+            const Status blank = ApplyBlankRecordRule(*rs);
+            if (!blank)
+                TheDialogs().MsgBox(blank.error, Dialogs::vbOKOnly | Dialogs::vbCritical);
             ComDel->setEnabled(false);
         }
     }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "TestSupport.h"
-#include "storage/CatalogHost.h"
 #include "storage/CatalogState.h"
 #include "storage/Database.h"
 #include "storage/RecordCursor.h"
@@ -9,24 +8,6 @@
 #include <QFile>
 #include <QStringList>
 #include <gtest/gtest.h>
-
-// Records what the procedures asked of the main window.
-struct RecordingHost : CatalogHost
-{
-    QString caption, labelCurrBD, lbdSize, labdSize;
-    int optSaveEnabled = 0, focusTaken = 0;
-    QStringList settingsRead;
-    QList<bool> hourglass;
-
-    void SetMainCaption(const QString &text) override { caption = text; }
-    void SetLabelCurrBD(const QString &path) override { labelCurrBD = path; }
-    void EnableComOptSave() override { ++optSaveEnabled; }
-    void SetLBDSize(const QString &kb) override { lbdSize = kb; }
-    void SetLABDSize(const QString &kb) override { labdSize = kb; }
-    void SetHourglass(bool busy) override { hourglass.append(busy); }
-    void ReadSettings(const QString &name) override { settingsRead.append(name); }
-    void ActivateMainWindow() override { ++focusTaken; }
-};
 
 // A state whose message table names every message, so tests see which was shown.
 struct TestCatalogState : CatalogState

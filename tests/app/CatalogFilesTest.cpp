@@ -1,6 +1,7 @@
-#include "StorageTestUtil.h"
+#include "CatalogTestUtil.h"
 
 #include "platform/Sqlite.h"
+#include "app/CatalogCommands.h"
 #include "storage/CatalogFiles.h"
 #include "storage/FileChecks.h"
 
