@@ -2,6 +2,8 @@
 #include "app/FrmMain.h"
 
 #include "app/Hourglass.h"
+#include "app/LangPackApply.h"
+#include "app/Page.h"
 #include "app/SettingsPage.h"
 #include "widgets/Dialogs.h"
 #include "platform/ProgramFolder.h"
@@ -43,7 +45,13 @@ void FrmMain::ComLangOk()
     }
     Hourglass busy;
     setUpdatesEnabled(false);
-    ApplyLangPack(this, pack, LangScope::MainWindow);
+    std::vector<LangComboRule> combos;
+    for (const auto &page : m_ownedPages)
+    {
+        const std::vector<LangComboRule> rules = page->LangComboRules();
+        combos.insert(combos.end(), rules.begin(), rules.end());
+    }
+    ApplyLangPack(this, pack, LangScope::MainWindow, combos);
     for (int n = 1; n < s.g_iColNN && n < int(s.m_aListColumns.size()); ++n)
         s.m_aListColumns[size_t(n)].header = pack.Read(QStringLiteral("ListView.CH%1").arg(n));
     LoadMessageTable(s, pack);

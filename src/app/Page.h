@@ -1,5 +1,9 @@
 #pragma once
 
+#include "app/LangPackApply.h"
+
+#include <vector>
+
 // One page of the main window (Films, Editor/New, Cover, People, Settings).
 // A page object builds its controls inside its frame of FrmMain when it is
 // created, is registered with FrmMain under its page numbers, and is then
@@ -57,4 +61,7 @@ public:
     // must keep its rows: FrmMain reads LastItem from it afterwards, then
     // releases the frame source and closes the databases.
     virtual void Shutdown() {}
+
+    // The combo lists of this page that the language pack fills.
+    virtual std::vector<LangComboRule> LangComboRules() const { return {}; }
 };

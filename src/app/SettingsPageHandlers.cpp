@@ -12,6 +12,8 @@
 #include "widgets/Printers.h"
 #include "settings/Settings.h"
 #include "app/CatalogCommands.h"
+#include "app/DriveCombo.h"
+#include "app/LangPackApply.h"
 #include "storage/CatalogFiles.h"
 
 #include <QAbstractItemView>

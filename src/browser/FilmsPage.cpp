@@ -304,6 +304,12 @@ void FilmsPage::WindowMinimised()
     Timer2->stop();
 }
 
+std::vector<LangComboRule> FilmsPage::LangComboRules() const
+{
+    // The field chooser: each item carries its field number.
+    return {{QStringLiteral("CombFind"), 0, 5, true, true}};
+}
+
 void FilmsPage::Shutdown()
 {
     UnloadWindows();

@@ -47,6 +47,7 @@ public:
     void LayoutPage() override;
     void WindowMinimised() override;
     void Shutdown() override;
+    std::vector<LangComboRule> LangComboRules() const override;
 
     // The viewer window FormShowPic, handed over when the program is wired.
     void SetPictureViewer(std::unique_ptr<PictureViewer> viewer);

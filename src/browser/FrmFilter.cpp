@@ -1,6 +1,7 @@
 #include "browser/FrmFilter.h"
 
 #include "widgets/Twips.h"
+#include "app/LangPackApply.h"
 #include "settings/LangPack.h"
 
 #include <QComboBox>

@@ -153,6 +153,16 @@ void EditorPage::CancelPendingEdit()
         rs->CancelUpdate();
 }
 
+std::vector<LangComboRule> EditorPage::LangComboRules() const
+{
+    // Genre and country keep an empty item in its place; the sites list skips it.
+    return {
+        {QStringLiteral("ComboGenre"), 1, 22, true, false},
+        {QStringLiteral("ComboCountry"), 1, 20, true, false},
+        {QStringLiteral("ComboSites"), 1, 5, false, false},
+    };
+}
+
 void EditorPage::Shutdown()
 {
     ClearPictures();
