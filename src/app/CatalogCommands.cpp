@@ -33,6 +33,15 @@ bool Compact(CatalogState &state, CatalogHost &host, CompactionKind kind, const 
     return status.IsOk();
 }
 
+// A refused open: message 27 names the file it leaves alone; message 20 as it stands.
+void ShowMessage(const CatalogState &state, const Status &status, int flags)
+{
+    if (status.message == 27)
+        TheDialogs().MsgBox(state.g_asMsg[27] + QStringLiteral("\r\n") + status.error, flags);
+    else
+        ::ShowMessage(state, status.message, flags);
+}
+
 } // namespace
 
 bool OpenCatalog(CatalogState &state, CatalogHost &host)
@@ -69,7 +78,7 @@ bool OpenCatalog(CatalogState &state, CatalogHost &host)
             OpenCatalogFile(state, path, state.g_bCatalogReadOnly || state.g_bCatalogLocked);
         if (!opened)
         {
-            ShowMessage(state, opened.message, kStop);
+            ShowMessage(state, opened, kStop);
             state.g_bCatalogReadOnly = wasReadOnly;
             state.g_bCatalogLocked = wasLocked;
             return false;
@@ -111,6 +120,8 @@ bool OpenPeopleRegister(CatalogState &state, QString *error)
     }
     const Status opened =
         OpenPeopleFile(state, path, state.g_bPeopleReadOnly || state.g_bPeopleLocked);
+    if (opened.message != 0)
+        ShowMessage(state, opened, kStop);
     if (!opened && error)
         *error = opened.error;
     return opened.IsOk();

@@ -11,8 +11,8 @@ struct SharedState
 {
     virtual ~SharedState() = default;
 
-    // Message table, texts 1-26 from the language pack; element 0 unused.
-    std::array<QString, 27> g_asMsg;
+    // Message table, texts 1-27 from the language pack; element 0 unused.
+    std::array<QString, 28> g_asMsg;
 
     QString g_sCatalogPath;
     QString g_sPeoplePath;

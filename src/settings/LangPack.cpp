@@ -36,7 +36,7 @@ bool LangFileExists(const QString &path)
 
 void LoadMessageTable(SharedState &state, const LangPack &pack)
 {
-    for (int n = 1; n <= 26; ++n)
+    for (int n = 1; n < int(state.g_asMsg.size()); ++n)
     {
         QString text = pack.Read(QStringLiteral("msg%1").arg(n));
         state.g_asMsg[size_t(n)] = BackslashToNewLine(text);

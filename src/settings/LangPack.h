@@ -28,5 +28,5 @@ QString ReadLang(const QString &key, const QString &langFile);
 // True when `path` names an existing file (hidden and read-only files count).
 bool LangFileExists(const QString &path);
 
-// Fills messages 1-26 from the pack, "\" becoming CR LF.
+// Fills messages 1-27 from the pack, "\" becoming CR LF.
 void LoadMessageTable(SharedState &state, const LangPack &pack);

@@ -25,14 +25,54 @@ bool HasColumns(const RecordCursor &cursor, const QStringList &names)
     return true;
 }
 
-// Opens `path` and its table with the named index and the blank-record rule.
+// The statements that take a file of schema version `from` to from + 1.
+QByteArrayList UpgradeStep(int from, const QByteArray &content)
+{
+    switch (from)
+    {
+    case 0:
+        // Files written before the TvkMeta table: the tables are the same.
+        return {"CREATE TABLE TvkMeta (name TEXT PRIMARY KEY, value TEXT)",
+                "INSERT INTO TvkMeta (name, value) VALUES ('SchemaVersion', '1')",
+                "INSERT INTO TvkMeta (name, value) VALUES ('Content', '" + content + "')"};
+    default:
+        return {};
+    }
+}
+
+// A file of a newer version is refused before anything is written to it; an
+// older one is upgraded step by step once its table is known to be ours (a
+// read-only one is read as it is: every older version reads the same).
+Status CheckSchemaVersion(Database &database, int version, const QByteArray &content)
+{
+    if (version > kSchemaVersion)
+        return Status::Message(27, database.Path());
+    for (int from = version; from < kSchemaVersion && !database.IsReadOnly(); ++from)
+    {
+        const Status upgraded = database.ExecuteInTransaction(UpgradeStep(from, content));
+        if (!upgraded)
+            return upgraded;
+    }
+    return Status::Ok();
+}
+
+// Opens `path` and its table with the named index, the schema version check
+// and the blank-record rule.
 Status OpenTable(const QString &path, bool readOnly, const QString &table, const QString &index,
-                 const QStringList &columns, std::unique_ptr<Database> &database,
-                 std::unique_ptr<RecordCursor> &cursor)
+                 const QStringList &columns, const QByteArray &content,
+                 std::unique_ptr<Database> &database, std::unique_ptr<RecordCursor> &cursor)
 {
     QString error;
     database = Database::OpenDatabase(path, readOnly, &error);
-    cursor = database ? database->OpenRecordset(table, &error) : nullptr;
+    if (!database)
+        return Status::Error(error);
+    int version = 0;
+    const Status read = database->ReadSchemaVersion(version);
+    if (!read)
+        return read;
+    if (version > kSchemaVersion)
+        return CheckSchemaVersion(*database, version, content);
+    cursor = database->OpenRecordset(table, &error);
     if (!cursor)
         return Status::Error(error);
     if (!HasColumns(*cursor, columns))
@@ -40,6 +80,9 @@ Status OpenTable(const QString &path, bool readOnly, const QString &table, const
             QStringLiteral("The table %1 does not have the expected columns.").arg(table));
     if (!cursor->SetIndex(index))
         return Status::Error(cursor->LastError());
+    const Status checked = CheckSchemaVersion(*database, version, content);
+    if (!checked)
+        return checked;
     return ApplyBlankRecordRule(*cursor);
 }
 
@@ -138,9 +181,9 @@ Status OpenCatalogFile(CatalogState &state, const QString &path, bool readOnly)
     std::unique_ptr<Database> database;
     std::unique_ptr<RecordCursor> cursor;
     const Status opened = OpenTable(path, readOnly, QStringLiteral("Storage"), QStringLiteral("Key"),
-                                    StorageColumns(), database, cursor);
+                                    StorageColumns(), "catalogue", database, cursor);
     if (!opened)
-        return Status::Message(20, opened.error);
+        return opened.message != 0 ? opened : Status::Message(20, opened.error);
     state.m_rsCatalog = std::move(cursor);
     state.m_dbCatalog = std::move(database);
     return Status::Ok();
@@ -151,7 +194,8 @@ Status OpenPeopleFile(CatalogState &state, const QString &path, bool readOnly)
     std::unique_ptr<Database> database;
     std::unique_ptr<RecordCursor> cursor;
     const Status opened = OpenTable(path, readOnly, QStringLiteral("Acter"),
-                                    QStringLiteral("KeyAct"), ActerColumns(), database, cursor);
+                                    QStringLiteral("KeyAct"), ActerColumns(), "people", database,
+                                    cursor);
     if (!opened)
         return opened;
     state.m_rsPeople = std::move(cursor);

@@ -13,12 +13,14 @@ class RecordCursor;
 
 // Opens the catalogue file `path` (read-only when asked) into m_dbCatalog and
 // m_rsCatalog, with the blank-record rule. A file that is not a catalogue
-// gives Message(20) with the engine's text and leaves the catalogue open
-// before as it was.
+// gives Message(20) with the engine's text, one written by a newer version of
+// the program Message(27) with its path (the file is left untouched); either
+// leaves the catalogue open before as it was. An older version is upgraded.
 Status OpenCatalogFile(CatalogState &state, const QString &path, bool readOnly);
 
 // Opens the people register file `path` into m_dbPeople and m_rsPeople;
-// Error(text) when it cannot (no message covers that).
+// Message(27) with the path for a newer version, else Error(text) when it
+// cannot (no message covers that).
 Status OpenPeopleFile(CatalogState &state, const QString &path, bool readOnly);
 
 // Writes the empty catalogue or people register to `path`, replacing the

@@ -202,6 +202,27 @@ TEST_F(CatalogFilesTest, NotACatalogueGivesMessage20AndKeepsThePreviousOne)
     ASSERT_FALSE(Open(empty));
 }
 
+TEST_F(CatalogFilesTest, ANewerCatalogueGivesMessage27WithItsPath)
+{
+    const QString good = MakeCatalog(QStringLiteral("good.mdb"), {"A"});
+    ASSERT_TRUE(Open(good));
+    const QString newer = MakeCatalog(QStringLiteral("newer.mdb"), {"B"});
+    {
+        auto connection = SqliteConnection::Open(newer, false, nullptr);
+        ASSERT_TRUE(
+            connection->Execute("UPDATE TvkMeta SET value = '2' WHERE name = 'SchemaVersion'"));
+    }
+    const QByteArray before = FileBytes(newer);
+    state.g_asMsg[27] = QStringLiteral("msg 27");
+    TestDialogs().clear();
+    TestDialogs().files.push_back(newer);
+    EXPECT_FALSE(ComOpenBD(state, host));
+    EXPECT_EQ(TestDialogs().messages(), QStringList{QStringLiteral("msg 27\r\n") + newer});
+    EXPECT_EQ(TestDialogs().asked.last().flags, Dialogs::vbCritical);
+    EXPECT_EQ(state.g_sCatalogPath, good);
+    EXPECT_EQ(FileBytes(newer), before);
+}
+
 TEST_F(CatalogFilesTest, EmptyStorageGetsOneBlankRecord)
 {
     const QString path = MakeCatalog(QStringLiteral("tvk.mdb"), {});

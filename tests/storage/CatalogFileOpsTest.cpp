@@ -1,6 +1,8 @@
 #include "StorageTestUtil.h"
 
+#include "platform/Sqlite.h"
 #include "storage/CatalogFiles.h"
+#include "storage/CatalogSchema.h"
 #include "storage/FileChecks.h"
 
 #include <QDir>
@@ -133,6 +135,96 @@ TEST(CatalogFileOps, BlankRecordRuleReportsAFailedWrite)
     EXPECT_FALSE(rs->IsEOF());
     ASSERT_TRUE(ApplyBlankRecordRule(*rs).IsOk()) << "a table with a record is left alone";
     EXPECT_EQ(rs->RecordCount(), 1);
+}
+
+void SetMeta(const QString &path, const QByteArray &sql)
+{
+    auto connection = SqliteConnection::Open(path, false, nullptr);
+    ASSERT_TRUE(connection);
+    ASSERT_TRUE(connection->Execute(sql));
+}
+
+QVariant Meta(const QString &path, const char *name)
+{
+    auto connection = SqliteConnection::Open(path, true, nullptr);
+    return connection->QueryValue(QByteArray("SELECT value FROM TvkMeta WHERE name = '") + name +
+                                  "'");
+}
+
+// A file without TvkMeta is version 0: opened for writing it is upgraded to
+// the version written today; opened read-only it is read as it is.
+TEST(SchemaVersion, AnOlderFileIsUpgradedStepByStep)
+{
+    ASSERT_EQ(kSchemaVersion, 1);
+    struct Case
+    {
+        const char *name;
+        bool people;
+    };
+    for (const Case c : {Case{"old.mdb", false}, Case{"oldpeople.mdb", true}})
+    {
+        SCOPED_TRACE(c.name);
+        const QString path = TestPath(QLatin1String(c.name));
+        ASSERT_TRUE((c.people ? CreatePeopleFile(path) : CreateCatalogFile(path)).IsOk());
+        SetMeta(path, "DROP TABLE TvkMeta");
+        TestCatalogState state;
+        const QByteArray before = FileBytes(path);
+        const auto open = [&](bool readOnly) {
+            return c.people ? OpenPeopleFile(state, path, readOnly)
+                            : OpenCatalogFile(state, path, readOnly);
+        };
+        ASSERT_TRUE(open(true).IsOk());
+        state.CloseCatalog();
+        state.ClosePeople();
+        EXPECT_EQ(FileBytes(path), before) << "read-only: left as it is";
+
+        ASSERT_TRUE(open(false).IsOk());
+        EXPECT_EQ(c.people ? state.m_rsPeople->RecordCount() : state.m_rsCatalog->RecordCount(),
+                  1);
+        state.CloseCatalog();
+        state.ClosePeople();
+        EXPECT_EQ(Meta(path, "SchemaVersion"), QVariant(QStringLiteral("1")));
+        EXPECT_EQ(Meta(path, "Content"),
+                  QVariant(c.people ? QStringLiteral("people") : QStringLiteral("catalogue")));
+        ASSERT_TRUE(open(false).IsOk()) << "an upgraded file opens as any other";
+    }
+}
+
+TEST(SchemaVersion, ANewerFileIsRefusedAndLeftUntouched)
+{
+    TestCatalogState state;
+    const QString good = MakeCatalog(QStringLiteral("good.mdb"), {"A"});
+    ASSERT_TRUE(OpenCatalogFile(state, good, false).IsOk());
+    Database *db = state.m_dbCatalog.get();
+
+    const QString newer = MakeCatalog(QStringLiteral("newer.mdb"), {"B"});
+    SetMeta(newer, "UPDATE TvkMeta SET value = '2' WHERE name = 'SchemaVersion'");
+    const QString people = TestPath(QStringLiteral("people.mdb"));
+    ASSERT_TRUE(CreatePeopleFile(people).IsOk());
+    SetMeta(people, "UPDATE TvkMeta SET value = '7' WHERE name = 'SchemaVersion'");
+    for (bool readOnly : {false, true})
+    {
+        for (const QString &path : {newer, people})
+        {
+            SCOPED_TRACE(path.toStdString());
+            const QByteArray before = FileBytes(path);
+            const Status status = path == people ? OpenPeopleFile(state, path, readOnly)
+                                                 : OpenCatalogFile(state, path, readOnly);
+            EXPECT_FALSE(status.IsOk());
+            EXPECT_EQ(status.message, 27);
+            EXPECT_EQ(status.error, path);
+            EXPECT_EQ(FileBytes(path), before);
+            EXPECT_FALSE(QFileInfo::exists(LockFilePath(path)));
+            EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+        }
+    }
+    EXPECT_EQ(state.m_dbCatalog.get(), db) << "the catalogue open before stays";
+    EXPECT_FALSE(state.m_dbPeople);
+
+    // A version that is no number is a damaged file.
+    SetMeta(newer, "UPDATE TvkMeta SET value = 'x' WHERE name = 'SchemaVersion'");
+    EXPECT_EQ(OpenCatalogFile(state, newer, false).message, 20);
+    EXPECT_TRUE(TestDialogs().asked.isEmpty());
 }
 
 } // namespace
