@@ -1,11 +1,12 @@
 #include "app/CatalogCommands.h"
 
+#include "app/AppState.h"
 #include "app/CatalogHost.h"
 #include "platform/MainMod.h"
 #include "platform/ProgramFolder.h"
 #include "storage/CatalogFiles.h"
-#include "storage/CatalogState.h"
 #include "storage/FileChecks.h"
+#include "app/ModMSGBox.h"
 #include "widgets/Dialogs.h"
 
 #include <QFileInfo>
@@ -16,7 +17,7 @@ namespace
 constexpr int kInformation = Dialogs::vbOKOnly | Dialogs::vbInformation;
 constexpr int kStop = Dialogs::vbOKOnly | Dialogs::vbCritical;
 
-bool Compact(CatalogState &state, CatalogHost &host, CompactionKind kind, const QString &path,
+bool Compact(AppState &state, CatalogHost &host, CompactionKind kind, const QString &path,
              void (CatalogHost::*setSize)(const QString &))
 {
     const Status refused = CompactionRefusal(state, kind, path);
@@ -34,7 +35,7 @@ bool Compact(CatalogState &state, CatalogHost &host, CompactionKind kind, const 
 }
 
 // A refused open: message 27 names the file it leaves alone; message 20 as it stands.
-void ShowMessage(const CatalogState &state, const Status &status, int flags)
+void ShowMessage(const AppState &state, const Status &status, int flags)
 {
     if (status.message == 27)
         TheDialogs().MsgBox(state.g_asMsg[27] + QStringLiteral("\r\n") + status.error, flags);
@@ -44,7 +45,7 @@ void ShowMessage(const CatalogState &state, const Status &status, int flags)
 
 } // namespace
 
-bool OpenCatalog(CatalogState &state, CatalogHost &host)
+bool OpenCatalog(AppState &state, CatalogHost &host)
 {
     const bool wasReadOnly = state.g_bCatalogReadOnly;
     const bool wasLocked = state.g_bCatalogLocked;
@@ -90,7 +91,7 @@ bool OpenCatalog(CatalogState &state, CatalogHost &host)
     return true;
 }
 
-bool OpenPeopleRegister(CatalogState &state, QString *error)
+bool OpenPeopleRegister(AppState &state, QString *error)
 {
     state.g_bPeopleReadOnly = false;
     state.g_bPeopleLocked = false;
@@ -127,7 +128,7 @@ bool OpenPeopleRegister(CatalogState &state, QString *error)
     return opened.IsOk();
 }
 
-bool ComNewBD(CatalogState &state, CatalogHost &)
+bool ComNewBD(AppState &state, CatalogHost &)
 {
     Dialogs::FileRequest request;
     request.filter = QStringLiteral("MDB (*.mdb)|*.mdb|All Files (*.*)|*.*");
@@ -147,7 +148,7 @@ bool ComNewBD(CatalogState &state, CatalogHost &)
     return true;
 }
 
-bool ComOpenBD(CatalogState &state, CatalogHost &host)
+bool ComOpenBD(AppState &state, CatalogHost &host)
 {
     Dialogs::FileRequest request;
     request.filter = QStringLiteral("MDB Files (*.mdb)|*.mdb|All Files (*.*)|*.*");
@@ -174,7 +175,7 @@ bool ComOpenBD(CatalogState &state, CatalogHost &host)
     return true;
 }
 
-bool ComCompact(CatalogState &state, CatalogHost &host)
+bool ComCompact(AppState &state, CatalogHost &host)
 {
     const QString path = state.g_sCatalogPath;
     const bool refused = !CompactionRefusal(state, CompactionKind::Catalogue, path);
@@ -187,7 +188,7 @@ bool ComCompact(CatalogState &state, CatalogHost &host)
     return ok;
 }
 
-bool ComCompactA(CatalogState &state, CatalogHost &host)
+bool ComCompactA(AppState &state, CatalogHost &host)
 {
     return Compact(state, host, CompactionKind::People, state.g_sPeoplePath,
                    &CatalogHost::SetLABDSize);

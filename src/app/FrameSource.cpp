@@ -1,11 +1,11 @@
 #include "app/FrameSource.h"
 
-#include "media/MediaState.h"
+#include "app/AppState.h"
 #include "media/cAVIFrameExtract.h"
 #include "widgets/Dialogs.h"
 #include "widgets/PictureBox.h"
 
-bool OpenFrameSourceFile(MediaState &state, cAVIFrameExtract &frames, const QString &path)
+bool OpenFrameSourceFile(AppState &state, cAVIFrameExtract &frames, const QString &path)
 {
     if (path.isEmpty())
     {

@@ -5,7 +5,7 @@
 
 class PictureBox;
 class cAVIFrameExtract;
-struct MediaState;
+struct AppState;
 
 // The frame source as the pages use it: opening with its messages, drawing
 // into picture boxes.
@@ -14,7 +14,7 @@ struct MediaState;
 // open, with the path) or 9 (cannot decode, with the g_sVideo codec line).
 // g_bFrameSourceFailed tells whether the last open of a file failed; closing
 // leaves it. Returns whether a file is open now.
-bool OpenFrameSourceFile(MediaState &state, cAVIFrameExtract &frames, const QString &path);
+bool OpenFrameSourceFile(AppState &state, cAVIFrameExtract &frames, const QString &path);
 
 // Draws the frame into the box's drawing as cAVIFrameExtract::DrawFrame does;
 // the caller refreshes or commits it.

@@ -5,6 +5,7 @@
 #include "app/LangPackApply.h"
 #include "app/Page.h"
 #include "app/SettingsPage.h"
+#include "app/ModMSGBox.h"
 #include "widgets/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "settings/LangPack.h"
@@ -54,7 +55,7 @@ void FrmMain::ComLangOk()
     ApplyLangPack(this, pack, LangScope::MainWindow, combos);
     for (int n = 1; n < s.g_iColNN && n < int(s.m_aListColumns.size()); ++n)
         s.m_aListColumns[size_t(n)].header = pack.Read(QStringLiteral("ListView.CH%1").arg(n));
-    LoadMessageTable(s, pack);
+    LoadMessageTable(s.g_asMsg, pack);
     s.m_sViewCaption = FrameView->title();
     s.m_sActerCaption = FrameActer->title();
     if (auto *mark = findChild<QLabel *>(QStringLiteral("LActMarkCount")))

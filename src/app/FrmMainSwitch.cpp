@@ -7,6 +7,7 @@
 #include "app/SettingsPage.h"
 #include "app/VerticalMenu.h"
 #include "app/frmSplash.h"
+#include "app/ModMSGBox.h"
 #include "widgets/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Shell.h"

@@ -4,6 +4,7 @@
 #include "app/FrmMain.h"
 #include "app/Hourglass.h"
 #include "app/SettingsPage.h"
+#include "app/ModMSGBox.h"
 #include "widgets/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "widgets/Twips.h"

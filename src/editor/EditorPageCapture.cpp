@@ -10,6 +10,7 @@
 #include "media/FilmIntake.h"
 #include "media/FrameDib.h"
 #include "media/cAVIFrameExtract.h"
+#include "app/ModMSGBox.h"
 #include "widgets/Dialogs.h"
 #include "widgets/PictureBox.h"
 #include "storage/RecordCursor.h"

@@ -3,6 +3,7 @@
 
 #include "app/AppState.h"
 #include "editor/BackColour.h"
+#include "app/ModMSGBox.h"
 #include "widgets/Dialogs.h"
 #include "platform/MainMod.h"
 #include "widgets/PictureBox.h"

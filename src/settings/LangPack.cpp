@@ -34,11 +34,11 @@ bool LangFileExists(const QString &path)
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
-void LoadMessageTable(SharedState &state, const LangPack &pack)
+void LoadMessageTable(MessageTable &table, const LangPack &pack)
 {
-    for (int n = 1; n < int(state.g_asMsg.size()); ++n)
+    for (int n = 1; n < int(table.size()); ++n)
     {
         QString text = pack.Read(QStringLiteral("msg%1").arg(n));
-        state.g_asMsg[size_t(n)] = BackslashToNewLine(text);
+        table[size_t(n)] = BackslashToNewLine(text);
     }
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/ProfileFile.h"
-#include "platform/SharedState.h"
 
 #include <QString>
 #include <QStringList>
+#include <array>
 
 // A language pack: a settings file with one section "Language" whose keys are
 // control names + ".Caption", ".ToolTip" and the like, and msg1-msg26.
@@ -28,5 +28,8 @@ QString ReadLang(const QString &key, const QString &langFile);
 // True when `path` names an existing file (hidden and read-only files count).
 bool LangFileExists(const QString &path);
 
+// The message table: texts 1-27 from the language pack; element 0 unused.
+using MessageTable = std::array<QString, 28>;
+
 // Fills messages 1-27 from the pack, "\" becoming CR LF.
-void LoadMessageTable(SharedState &state, const LangPack &pack);
+void LoadMessageTable(MessageTable &table, const LangPack &pack);

@@ -253,11 +253,3 @@ QString SaveExtension(const QString &vbFilter, int index, const QString &default
     const QRegularExpressionMatch match = single.match(pattern);
     return match.hasMatch() ? match.captured(1) : defaultExt;
 }
-
-int ShowMessage(const SharedState &state, int number, int flags)
-{
-    const QString text = (number > 0 && number < int(state.g_asMsg.size()))
-                             ? state.g_asMsg[size_t(number)]
-                             : QString();
-    return TheDialogs().MsgBox(text, flags);
-}

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/SharedState.h"
-
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -88,7 +86,3 @@ QStringList QtFilterList(const QString &vbFilter);
 // (1-based) of the filter is chosen: that entry's own when it is a single "*.ext",
 // else `defaultExt`; "" when `defaultExt` is "" (then nothing is ever added).
 QString SaveExtension(const QString &vbFilter, int index, const QString &defaultExt);
-
-// Shows message `number` of the table with the given button and icon flags,
-// centred on the main window; returns the answer (Dialogs::Answer).
-int ShowMessage(const SharedState &state, int number, int flags);

@@ -32,7 +32,7 @@ qint64 DeadPid()
 class CatalogFilesTest : public testing::Test
 {
 protected:
-    TestCatalogState state;
+    TestAppState state;
     RecordingHost host;
 
     bool Open(const QString &path)

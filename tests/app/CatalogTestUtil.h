@@ -3,6 +3,7 @@
 // The storage fixtures: catalogues from the template, a state with named messages.
 #include "../storage/StorageTestUtil.h"
 
+#include "app/AppState.h"
 #include "app/CatalogHost.h"
 
 // Records what the procedures asked of the main window.
@@ -22,3 +23,18 @@ struct RecordingHost : CatalogHost
     void ReadSettings(const QString &name) override { settingsRead.append(name); }
     void ActivateMainWindow() override { ++focusTaken; }
 };
+
+// A state whose message table names every message, so tests see which was shown.
+struct TestAppState : AppState
+{
+    TestAppState()
+    {
+        for (size_t i = 1; i < g_asMsg.size(); ++i)
+            g_asMsg[i] = QStringLiteral("msg %1").arg(i);
+    }
+};
+
+inline QString Msg(int n)
+{
+    return QStringLiteral("msg %1").arg(n);
+}

@@ -60,7 +60,7 @@ protected:
         }
     }
 
-    TestCatalogState state;
+    TestAppState state;
     RecordingHost host;
     QString path;
 };

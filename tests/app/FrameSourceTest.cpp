@@ -1,6 +1,6 @@
 #include "app/FrameSource.h"
 #include "media/cAVIFrameExtract.h"
-#include "media/MediaState.h"
+#include "app/AppState.h"
 #include "widgets/PictureBox.h"
 
 #include "TestSupport.h"
@@ -26,7 +26,7 @@ struct FrameSource : testing::Test
         state.g_asMsg[10] = QStringLiteral("Cannot open the video file");
         state.g_sVideo = QStringLiteral("ZZZ9 -  (ZZZ9)");
     }
-    MediaState state;
+    AppState state;
     cAVIFrameExtract frames;
     // Opens as the Editor and New pages do, with their messages.
     void Open(const QString &path) { OpenFrameSourceFile(state, frames, path); }

@@ -46,9 +46,12 @@ TEST(LangPack, MessagesTakeBackslashesAsLineBreaks)
     LangPack pack;
     ASSERT_TRUE(pack.Load(WritePack(
         QStringLiteral("p.lng"), QStringLiteral("msg1=one\\two\r\nmsg26=last\r\nmsg27=none\r\n"))));
-    SharedState state;
+    struct
+    {
+        MessageTable g_asMsg;
+    } state;
     state.g_asMsg[5] = QStringLiteral("stale");
-    LoadMessageTable(state, pack);
+    LoadMessageTable(state.g_asMsg, pack);
     EXPECT_EQ(state.g_asMsg[1], QStringLiteral("one\r\ntwo"));
     EXPECT_EQ(state.g_asMsg[5], QString());
     EXPECT_EQ(state.g_asMsg[26], QStringLiteral("last"));

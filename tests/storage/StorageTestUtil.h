@@ -9,20 +9,10 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
-// A state whose message table names every message, so tests see which was shown.
+// The catalogue and people register a test opens.
 struct TestCatalogState : CatalogState
 {
-    TestCatalogState()
-    {
-        for (size_t i = 1; i < g_asMsg.size(); ++i)
-            g_asMsg[i] = QStringLiteral("msg %1").arg(i);
-    }
 };
-
-inline QString Msg(int n)
-{
-    return QStringLiteral("msg %1").arg(n);
-}
 
 // A catalogue made from the template with films named by `names` after the blank record.
 inline QString MakeCatalog(const QString &name, const QStringList &names)
