@@ -2,11 +2,11 @@
 
 #include "app/AppState.h"
 #include "app/CatalogHost.h"
+#include "app/ModMSGBox.h"
 #include "platform/MainMod.h"
 #include "platform/ProgramFolder.h"
 #include "storage/CatalogFiles.h"
 #include "storage/FileChecks.h"
-#include "app/ModMSGBox.h"
 #include "widgets/Dialogs.h"
 
 #include <QFileInfo>

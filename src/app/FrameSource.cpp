@@ -25,8 +25,8 @@ bool OpenFrameSourceFile(AppState &state, cAVIFrameExtract &frames, const QStrin
     return status.IsOk();
 }
 
-void DrawFrame(cAVIFrameExtract &frames, PictureBox &target, int32_t frame, int x, int y,
-               int width, int height)
+void DrawFrame(cAVIFrameExtract &frames, PictureBox &target, int32_t frame, int x, int y, int width,
+               int height)
 {
     const QImage image = frames.FrameImage(frame);
     if (!image.isNull())

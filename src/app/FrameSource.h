@@ -18,5 +18,5 @@ bool OpenFrameSourceFile(AppState &state, cAVIFrameExtract &frames, const QStrin
 
 // Draws the frame into the box's drawing as cAVIFrameExtract::DrawFrame does;
 // the caller refreshes or commits it.
-void DrawFrame(cAVIFrameExtract &frames, PictureBox &target, int32_t frame, int x, int y,
-               int width, int height);
+void DrawFrame(cAVIFrameExtract &frames, PictureBox &target, int32_t frame, int x, int y, int width,
+               int height);

@@ -1,14 +1,14 @@
 #include "app/FrmMain.h"
 
 #include "Version.h"
+#include "app/CatalogHost.h"
 #include "app/Hourglass.h"
 #include "app/Page.h"
 #include "app/SettingsPage.h"
 #include "app/VerticalMenu.h"
-#include "widgets/Dialogs.h"
 #include "platform/ProgramFolder.h"
+#include "widgets/Dialogs.h"
 #include "widgets/Twips.h"
-#include "app/CatalogHost.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>

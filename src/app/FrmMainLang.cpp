@@ -3,14 +3,14 @@
 
 #include "app/Hourglass.h"
 #include "app/LangPackApply.h"
+#include "app/ModMSGBox.h"
 #include "app/Page.h"
 #include "app/SettingsPage.h"
-#include "app/ModMSGBox.h"
-#include "widgets/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "settings/LangPack.h"
 #include "settings/Settings.h"
 #include "storage/Database.h"
+#include "widgets/Dialogs.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,14 +3,14 @@
 #include "app/FrmMain.h"
 
 #include "app/Hourglass.h"
+#include "app/ModMSGBox.h"
 #include "app/Page.h"
 #include "app/SettingsPage.h"
 #include "app/VerticalMenu.h"
 #include "app/frmSplash.h"
-#include "app/ModMSGBox.h"
-#include "widgets/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Shell.h"
+#include "widgets/Dialogs.h"
 
 #include <QGroupBox>
 #include <QPushButton>

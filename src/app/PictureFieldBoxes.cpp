@@ -31,8 +31,7 @@ void ShowScreenshot(PictureFieldHost &host, PictureBox &box, const QImage &image
 bool StorePictureField(PictureFieldHost &host, PictureBox &box, int target, int column,
                        JpegError *error)
 {
-    return StorePictureField(host.state, box.Picture(), host.g_lJpegQuality, target, column,
-                             error);
+    return StorePictureField(host.state, box.Picture(), host.g_lJpegQuality, target, column, error);
 }
 
 bool ShowPictureField(PictureFieldHost &host, PictureBox &box, int source, int column)

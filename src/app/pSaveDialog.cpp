@@ -1,7 +1,7 @@
 #include "app/pSaveDialog.h"
 
-#include "widgets/Dialogs.h"
 #include "platform/Jpeg.h"
+#include "widgets/Dialogs.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,15 +1,15 @@
 #include "browser/FilmsPage.h"
 
 #include "app/FrmMain.h"
+#include "app/PictureFieldBoxes.h"
 #include "app/PictureViewer.h"
 #include "browser/FilmListModel.h"
 #include "browser/FilmListView.h"
 #include "browser/FrmFilter.h"
+#include "storage/RecordCursor.h"
 #include "widgets/PictureBox.h"
 #include "widgets/Twips.h"
 #include "widgets/cScrollBars.h"
-#include "app/PictureFieldBoxes.h"
-#include "storage/RecordCursor.h"
 
 #include <QAbstractScrollArea>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "browser/FrmFilter.h"
 
-#include "widgets/Twips.h"
 #include "app/LangPackApply.h"
 #include "settings/LangPack.h"
+#include "widgets/Twips.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

@@ -3,15 +3,15 @@
 #include "editor/EditorPage.h"
 
 #include "app/FrmMain.h"
+#include "app/PictureFieldBoxes.h"
 #include "app/TextMenu.h"
 #include "editor/BackColour.h"
 #include "editor/CoverCanvas.h"
 #include "editor/TrackBar.h"
 #include "media/cAVIFrameExtract.h"
 #include "platform/MainMod.h"
-#include "widgets/PictureBox.h"
-#include "app/PictureFieldBoxes.h"
 #include "storage/RecordCursor.h"
+#include "widgets/PictureBox.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

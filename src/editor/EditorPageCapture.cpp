@@ -3,6 +3,7 @@
 
 #include "app/AppState.h"
 #include "app/Hourglass.h"
+#include "app/ModMSGBox.h"
 #include "app/pSaveDialog.h"
 #include "editor/BackColour.h"
 #include "editor/CoverCanvas.h"
@@ -10,10 +11,9 @@
 #include "media/FilmIntake.h"
 #include "media/FrameDib.h"
 #include "media/cAVIFrameExtract.h"
-#include "app/ModMSGBox.h"
+#include "storage/RecordCursor.h"
 #include "widgets/Dialogs.h"
 #include "widgets/PictureBox.h"
-#include "storage/RecordCursor.h"
 
 #include <QAction>
 #include <QCheckBox>

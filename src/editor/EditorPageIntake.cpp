@@ -11,9 +11,9 @@
 #include "media/TechnicalTexts.h"
 #include "media/cAVIFrameExtract.h"
 #include "media/clsAVIInfo.h"
+#include "storage/RecordCursor.h"
 #include "widgets/Dialogs.h"
 #include "widgets/PictureBox.h"
-#include "storage/RecordCursor.h"
 
 #include <QApplication>
 #include <QFileInfo>

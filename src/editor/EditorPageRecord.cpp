@@ -2,15 +2,15 @@
 #include "editor/EditorPage.h"
 
 #include "app/AppState.h"
-#include "editor/BackColour.h"
 #include "app/ModMSGBox.h"
-#include "widgets/Dialogs.h"
-#include "platform/MainMod.h"
-#include "widgets/PictureBox.h"
-#include "platform/Shell.h"
 #include "app/PictureFieldBoxes.h"
+#include "editor/BackColour.h"
+#include "platform/MainMod.h"
+#include "platform/Shell.h"
 #include "storage/CatalogFiles.h"
 #include "storage/RecordCursor.h"
+#include "widgets/Dialogs.h"
+#include "widgets/PictureBox.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>

@@ -180,8 +180,9 @@ Status OpenCatalogFile(CatalogState &state, const QString &path, bool readOnly)
 {
     std::unique_ptr<Database> database;
     std::unique_ptr<RecordCursor> cursor;
-    const Status opened = OpenTable(path, readOnly, QStringLiteral("Storage"), QStringLiteral("Key"),
-                                    StorageColumns(), "catalogue", database, cursor);
+    const Status opened =
+        OpenTable(path, readOnly, QStringLiteral("Storage"), QStringLiteral("Key"),
+                  StorageColumns(), "catalogue", database, cursor);
     if (!opened)
         return opened.message != 0 ? opened : Status::Message(20, opened.error);
     state.m_rsCatalog = std::move(cursor);
@@ -193,9 +194,9 @@ Status OpenPeopleFile(CatalogState &state, const QString &path, bool readOnly)
 {
     std::unique_ptr<Database> database;
     std::unique_ptr<RecordCursor> cursor;
-    const Status opened = OpenTable(path, readOnly, QStringLiteral("Acter"),
-                                    QStringLiteral("KeyAct"), ActerColumns(), "people", database,
-                                    cursor);
+    const Status opened =
+        OpenTable(path, readOnly, QStringLiteral("Acter"), QStringLiteral("KeyAct"), ActerColumns(),
+                  "people", database, cursor);
     if (!opened)
         return opened;
     state.m_rsPeople = std::move(cursor);
@@ -243,7 +244,7 @@ Status CompactDatabaseFile(CatalogState &state, CompactionKind kind, const QStri
     target.cursor =
         target.database ? target.database->OpenRecordset(target.table, &openError) : nullptr;
     if (!target.cursor)
-        status = Status::Error(status.IsOk() ? openError
-                                             : status.error + QLatin1Char('\n') + openError);
+        status =
+            Status::Error(status.IsOk() ? openError : status.error + QLatin1Char('\n') + openError);
     return status;
 }

@@ -1,7 +1,7 @@
 #include "CatalogTestUtil.h"
 
-#include "platform/Sqlite.h"
 #include "app/CatalogCommands.h"
+#include "platform/Sqlite.h"
 #include "storage/CatalogFiles.h"
 #include "storage/FileChecks.h"
 

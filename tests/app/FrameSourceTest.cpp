@@ -1,6 +1,6 @@
 #include "app/FrameSource.h"
-#include "media/cAVIFrameExtract.h"
 #include "app/AppState.h"
+#include "media/cAVIFrameExtract.h"
 #include "widgets/PictureBox.h"
 
 #include "TestSupport.h"
@@ -144,6 +144,5 @@ TEST_F(FrameSource, DrawFrameIntoAPictureBox)
     DrawFrame(frames, preview, 10, 0, 0, 224, 50); // rawvideo.avi has 10 frames: 0 to 9
     EXPECT_EQ(preview.Image(), before);
 }
-
 
 } // namespace

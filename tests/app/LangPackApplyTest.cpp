@@ -1,6 +1,6 @@
-#include "app/DriveCombo.h"
 #include "app/LangPackApply.h"
 #include "TestSupport.h"
+#include "app/DriveCombo.h"
 #include "platform/WindowsText.h"
 #include "settings/DrivesMod.h"
 #include "settings/LangPack.h"

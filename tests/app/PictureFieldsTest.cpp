@@ -1,9 +1,9 @@
 // The storage fixtures: a catalogue from the template, a state with named messages.
 #include "../storage/StorageTestUtil.h"
 
+#include "app/PictureFieldBoxes.h"
 #include "platform/Jpeg.h"
 #include "widgets/PictureBox.h"
-#include "app/PictureFieldBoxes.h"
 
 #include <QBuffer>
 #include <QImageWriter>

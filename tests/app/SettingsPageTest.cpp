@@ -1,8 +1,8 @@
 #include "MainWindowFixture.h"
 
-#include "widgets/Twips.h"
-#include "widgets/Printers.h"
 #include "storage/CatalogFiles.h"
+#include "widgets/Printers.h"
+#include "widgets/Twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -179,8 +179,7 @@ TEST(SchemaVersion, AnOlderFileIsUpgradedStepByStep)
         EXPECT_EQ(FileBytes(path), before) << "read-only: left as it is";
 
         ASSERT_TRUE(open(false).IsOk());
-        EXPECT_EQ(c.people ? state.m_rsPeople->RecordCount() : state.m_rsCatalog->RecordCount(),
-                  1);
+        EXPECT_EQ(c.people ? state.m_rsPeople->RecordCount() : state.m_rsCatalog->RecordCount(), 1);
         state.CloseCatalog();
         state.ClosePeople();
         EXPECT_EQ(Meta(path, "SchemaVersion"), QVariant(QStringLiteral("1")));
