@@ -3,6 +3,8 @@
 #include "media/cAVIFrameExtract.h"
 #include "widgets/PictureBox.h"
 
+// Avi() and UnknownCodecFile(), shared with the media tests of the frame source.
+#include "../media/FrameSourceFiles.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -12,11 +14,6 @@
 
 namespace
 {
-
-QString Avi(const char *name)
-{
-    return QDir(QString::fromUtf8(TVK_AVI_DIR)).filePath(QString::fromUtf8(name));
-}
 
 struct FrameSource : testing::Test
 {
@@ -31,20 +28,6 @@ struct FrameSource : testing::Test
     // Opens as the Editor and New pages do, with their messages.
     void Open(const QString &path) { OpenFrameSourceFile(state, frames, path); }
 };
-
-// A copy of mjpeg.avi whose codec tag names no codec at all.
-QString UnknownCodecFile()
-{
-    QFile in(Avi("mjpeg.avi"));
-    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
-    QByteArray bytes = in.readAll();
-    QByteArray head = bytes.left(4096).replace("MJPG", "ZZZ9");
-    const QString path = TestPath("unknown.avi");
-    QFile out(path);
-    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(head + bytes.mid(4096));
-    return path;
-}
 
 TEST_F(FrameSource, FilenameOpensAndEmptyCloses)
 {

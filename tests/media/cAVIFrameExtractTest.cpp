@@ -2,6 +2,7 @@
 #include "media/FrameDib.h"
 #include "media/clsAVIInfo.h"
 
+#include "FrameSourceFiles.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -12,29 +13,10 @@
 namespace
 {
 
-QString Avi(const char *name)
-{
-    return QDir(QString::fromUtf8(TVK_AVI_DIR)).filePath(QString::fromUtf8(name));
-}
-
 struct Frames : testing::Test
 {
     cAVIFrameExtract frames;
 };
-
-// A copy of mjpeg.avi whose codec tag names no codec at all.
-QString UnknownCodecFile()
-{
-    QFile in(Avi("mjpeg.avi"));
-    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
-    QByteArray bytes = in.readAll();
-    QByteArray head = bytes.left(4096).replace("MJPG", "ZZZ9");
-    const QString path = TestPath("unknown.avi");
-    QFile out(path);
-    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(head + bytes.mid(4096));
-    return path;
-}
 
 TEST_F(Frames, FilenameOpensAndEmptyCloses)
 {
