@@ -1,6 +1,5 @@
 #include "storage/CatalogFiles.h"
 
-#include "platform/MainMod.h"
 #include "platform/ProgramFolder.h"
 #include "storage/CatalogSchema.h"
 #include "storage/CatalogState.h"
