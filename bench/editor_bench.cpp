@@ -14,8 +14,8 @@
 #include "media/TechnicalTexts.h"
 #include "media/cAVIFrameExtract.h"
 #include "media/clsAVIInfo.h"
-#include "platform/FakeDialogs.h"
-#include "platform/PictureBox.h"
+#include "FakeDialogs.h"
+#include "widgets/PictureBox.h"
 #include "storage/Database.h"
 #include "storage/RecordCursor.h"
 

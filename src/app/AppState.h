@@ -2,6 +2,7 @@
 
 #include "media/MediaState.h"
 #include "media/cAVIFrameExtract.h"
+#include "settings/LangPack.h"
 #include "settings/SettingsState.h"
 #include "storage/CatalogState.h"
 
@@ -12,8 +13,18 @@ class ActerLink;
 class FilmMarkLink;
 
 // Everything the pages share, owned by FrmMain and handed to them by reference.
+// The layers' slices (catalogue, settings, film) are joined here with the
+// message table and the list state only the window uses.
 struct AppState : CatalogState, SettingsState, MediaState
 {
+    // Message table, texts 1-27 from the language pack; element 0 unused.
+    MessageTable g_asMsg;
+    // Start-up could not open a catalogue and none has been opened since.
+    bool g_bNoCatalog = false;
+    // The Films list must be rebuilt when its page is shown next.
+    bool g_bListDirty = false;
+    int32_t g_lListIndex = 0;
+
     int g_iCurPage = 0;
     bool g_bMultiSel = false;
     QVector<int32_t> g_alSelected;

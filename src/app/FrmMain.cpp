@@ -2,14 +2,14 @@
 
 #include "Version.h"
 #include "app/Controls.h"
+#include "app/CatalogHost.h"
 #include "app/Hourglass.h"
 #include "app/Page.h"
 #include "app/SettingsPage.h"
 #include "app/VerticalMenu.h"
-#include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Twips.h"
-#include "storage/CatalogHost.h"
+#include "widgets/Dialogs.h"
+#include "widgets/Twips.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>

@@ -2,9 +2,9 @@
 // window effects the database procedures ask for.
 #include "app/FrmMain.h"
 
+#include "app/CatalogCommands.h"
+#include "app/CatalogHost.h"
 #include "app/SettingsPage.h"
-#include "storage/CatalogFiles.h"
-#include "storage/CatalogHost.h"
 #include "storage/Database.h"
 
 #include <QApplication>

@@ -2,15 +2,17 @@
 #include "app/FrmMain.h"
 
 #include "app/Hourglass.h"
-#include "app/QtTranslations.h"
+#include "app/LangPackApply.h"
+#include "app/ModMSGBox.h"
 #include "app/Page.h"
+#include "app/QtTranslations.h"
 #include "app/SettingsPage.h"
 #include "platform/AtomicFile.h"
-#include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "settings/LangPack.h"
 #include "settings/Settings.h"
 #include "storage/Database.h"
+#include "widgets/Dialogs.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -45,11 +47,17 @@ void FrmMain::ComLangOk()
     }
     Hourglass busy;
     setUpdatesEnabled(false);
-    ApplyLangPack(this, pack, LangScope::MainWindow);
+    std::vector<LangComboRule> combos;
+    for (const auto &page : m_ownedPages)
+    {
+        const std::vector<LangComboRule> rules = page->LangComboRules();
+        combos.insert(combos.end(), rules.begin(), rules.end());
+    }
+    ApplyLangPack(this, pack, LangScope::MainWindow, combos);
     InstallQtTranslations(s.g_sLangFile);
     for (int n = 1; n < s.g_iColNN && n < int(s.m_aListColumns.size()); ++n)
         s.m_aListColumns[size_t(n)].header = pack.Read(QStringLiteral("ListView.CH%1").arg(n));
-    LoadMessageTable(s, pack);
+    LoadMessageTable(s.g_asMsg, pack);
     s.m_sViewCaption = FrameView->title();
     s.m_sActerCaption = FrameActer->title();
     const Page *people = PageFor(5);

@@ -6,9 +6,9 @@
 #include "app/VerticalMenu.h"
 #include "platform/MainMod.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Twips.h"
 #include "settings/INI.h"
 #include "settings/Settings.h"
+#include "widgets/Twips.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>

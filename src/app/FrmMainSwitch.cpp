@@ -3,13 +3,14 @@
 #include "app/FrmMain.h"
 
 #include "app/Hourglass.h"
+#include "app/ModMSGBox.h"
 #include "app/Page.h"
 #include "app/SettingsPage.h"
 #include "app/VerticalMenu.h"
 #include "app/frmSplash.h"
-#include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Shell.h"
+#include "widgets/Dialogs.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -176,7 +177,7 @@ void FrmMain::BuildPage(int page)
     if (page == kEditor || page == kNew)
         emit ListMultiSelectOff();
     if (page == kFilms || page == kEditor || page == kNew)
-        m_state.m_cFrames = std::make_unique<cAVIFrameExtract>(m_state);
+        m_state.m_cFrames = std::make_unique<cAVIFrameExtract>();
     if (Page *owner = PageFor(page))
         owner->Build(page);
     else if (page == kFilms)

@@ -1,10 +1,19 @@
 #include "app/ModMSGBox.h"
 
-#include "platform/Dialogs.h"
+#include "app/AppState.h"
+#include "widgets/Dialogs.h"
 
 int CenteredMsgBox(const QString &prompt, int flags, const QString &title)
 {
     // The real dialogs are owned by the main window (SetDialogOwner), which
     // centres a modal box over it.
     return TheDialogs().MsgBox(prompt, flags, title);
+}
+
+int ShowMessage(const AppState &state, int number, int flags)
+{
+    const QString text = (number > 0 && number < int(state.g_asMsg.size()))
+                             ? state.g_asMsg[size_t(number)]
+                             : QString();
+    return TheDialogs().MsgBox(text, flags);
 }

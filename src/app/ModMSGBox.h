@@ -2,8 +2,14 @@
 
 #include <QString>
 
+struct AppState;
+
 // The message box every numbered message goes through: the Dialogs seam's box,
 // owned by and centred over the main window. `flags` are Dialogs::Flags
 // (buttons 0, 1, 3, 4 plus icon 16, 32, 48, 64); returns 1, 2, 6 or 7.
 // An empty title means the application title.
 int CenteredMsgBox(const QString &prompt, int flags, const QString &title = QString());
+
+// Shows message `number` of the table with the given button and icon flags,
+// centred on the main window; returns the answer (Dialogs::Answer).
+int ShowMessage(const AppState &state, int number, int flags);

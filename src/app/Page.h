@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/LangPackApply.h"
+
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -85,4 +87,7 @@ public:
     // The caption of the People page's mark count label (LActMarkCount) as the
     // language pack left it; nothing when the page has no such label.
     virtual std::optional<QString> MarkCountCaption() const { return std::nullopt; }
+
+    // The combo lists of this page that the language pack fills.
+    virtual std::vector<LangComboRule> LangComboRules() const { return {}; }
 };

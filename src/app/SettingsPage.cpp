@@ -3,6 +3,7 @@
 #include "app/Controls.h"
 #include "app/DropDownCombo.h"
 #include "app/FrmMain.h"
+#include "widgets/Twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>

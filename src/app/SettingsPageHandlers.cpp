@@ -1,19 +1,24 @@
 // The Settings page's handlers: which of them mark the settings as changed,
 // and how the values travel between the controls and AppState.
+#include "app/CatalogCommands.h"
+#include "app/DriveCombo.h"
 #include "app/DropDownCombo.h"
 #include "app/FrmMain.h"
 #include "app/Hourglass.h"
+#include "app/LangPackApply.h"
+#include "app/ModMSGBox.h"
 #include "app/Page.h"
 #include "app/SettingsPage.h"
 #include "platform/BgrColor.h"
-#include "platform/Dialogs.h"
+#include "widgets/Dialogs.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Twips.h"
 #include "settings/DrivesMod.h"
 #include "settings/LangPack.h"
-#include "settings/Printers.h"
 #include "settings/Settings.h"
 #include "storage/CatalogFiles.h"
+#include "widgets/Dialogs.h"
+#include "widgets/Printers.h"
+#include "widgets/Twips.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "app/frmSplash.h"
 
 #include "Version.h"
-#include "platform/Twips.h"
+#include "widgets/Twips.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,8 +1,9 @@
 #include "app/pSaveDialog.h"
 
 #include "platform/AtomicFile.h"
-#include "platform/Dialogs.h"
+#include "widgets/Dialogs.h"
 #include "platform/Jpeg.h"
+#include "widgets/Dialogs.h"
 
 #include <QBuffer>
 #include <QClipboard>

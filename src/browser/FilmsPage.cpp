@@ -3,16 +3,20 @@
 #include "app/Controls.h"
 #include "app/FilmExporter.h"
 #include "app/FrmMain.h"
+#include "app/PictureFieldBoxes.h"
 #include "app/PictureViewer.h"
 #include "browser/FilmListModel.h"
 #include "browser/FilmListView.h"
 #include "browser/FrmFilter.h"
 #include "platform/BgrColor.h"
-#include "platform/PictureBox.h"
-#include "platform/Twips.h"
-#include "platform/cScrollBars.h"
 #include "storage/PictureFields.h"
+#include "widgets/PictureBox.h"
+#include "widgets/Twips.h"
+#include "widgets/cScrollBars.h"
 #include "storage/RecordCursor.h"
+#include "widgets/PictureBox.h"
+#include "widgets/Twips.h"
+#include "widgets/cScrollBars.h"
 
 #include <QAbstractScrollArea>
 #include <QCheckBox>
@@ -299,6 +303,12 @@ void FilmsPage::TearDown()
 void FilmsPage::WindowMinimised()
 {
     Timer2->stop();
+}
+
+std::vector<LangComboRule> FilmsPage::LangComboRules() const
+{
+    // The field chooser: each item carries its field number.
+    return {{QStringLiteral("CombFind"), 0, 5, true, true}};
 }
 
 void FilmsPage::Shutdown()

@@ -95,6 +95,7 @@ public:
     std::optional<int32_t> CurrentListRecord() const override;
     std::vector<int> ListColumnWidths() const override;
     bool IsViewerVisible() const override;
+    std::vector<LangComboRule> LangComboRules() const override;
 
     // The viewer window FormShowPic, handed over when the program is wired.
     void SetPictureViewer(std::unique_ptr<PictureViewer> viewer);

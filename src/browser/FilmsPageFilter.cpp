@@ -8,8 +8,8 @@
 #include "browser/FilmListModel.h"
 #include "browser/FilmListView.h"
 #include "browser/FrmFilter.h"
-#include "platform/PictureBox.h"
 #include "storage/RecordCursor.h"
+#include "widgets/PictureBox.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

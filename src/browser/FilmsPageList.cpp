@@ -9,9 +9,9 @@
 #include "browser/FilmListView.h"
 #include "browser/FilmRowBuilder.h"
 #include "browser/FrmFilter.h"
-#include "platform/PictureBox.h"
-#include "platform/Twips.h"
 #include "storage/RecordCursor.h"
+#include "widgets/PictureBox.h"
+#include "widgets/Twips.h"
 
 #include <QCursor>
 #include <QGroupBox>

@@ -3,15 +3,15 @@
 #include "browser/FilmsPage.h"
 
 #include "app/FrmMain.h"
+#include "app/PictureFieldBoxes.h"
 #include "app/PictureViewer.h"
 #include "app/pSaveDialog.h"
 #include "browser/CatalogRecord.h"
 #include "browser/FilmListModel.h"
-#include "platform/PictureBox.h"
-#include "platform/Twips.h"
-#include "platform/cScrollBars.h"
-#include "storage/PictureFields.h"
 #include "storage/RecordCursor.h"
+#include "widgets/PictureBox.h"
+#include "widgets/Twips.h"
+#include "widgets/cScrollBars.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>

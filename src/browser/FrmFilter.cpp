@@ -1,7 +1,8 @@
 #include "browser/FrmFilter.h"
 
-#include "platform/Twips.h"
+#include "app/LangPackApply.h"
 #include "settings/LangPack.h"
+#include "widgets/Twips.h"
 
 #include <QComboBox>
 #include <QCompleter>

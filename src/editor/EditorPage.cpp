@@ -3,16 +3,16 @@
 #include "editor/EditorPage.h"
 
 #include "app/FrmMain.h"
+#include "app/PictureFieldBoxes.h"
 #include "app/TextMenu.h"
 #include "editor/BackColour.h"
 #include "editor/CoverCanvas.h"
 #include "editor/TrackBar.h"
 #include "media/cAVIFrameExtract.h"
-#include "platform/Dialogs.h"
+#include "widgets/Dialogs.h"
 #include "platform/MainMod.h"
-#include "platform/PictureBox.h"
-#include "storage/PictureFields.h"
 #include "storage/RecordCursor.h"
+#include "widgets/PictureBox.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -168,6 +168,16 @@ void EditorPage::CancelPendingEdit()
         TheDialogs().MsgBox(error, Dialogs::vbOKOnly | Dialogs::vbCritical);
     rs->MoveLast();
     m_form.Notice().FilmRemoved();
+}
+
+std::vector<LangComboRule> EditorPage::LangComboRules() const
+{
+    // Genre and country keep an empty item in its place; the sites list skips it.
+    return {
+        {QStringLiteral("ComboGenre"), 1, 22, true, false},
+        {QStringLiteral("ComboCountry"), 1, 20, true, false},
+        {QStringLiteral("ComboSites"), 1, 5, false, false},
+    };
 }
 
 void EditorPage::Shutdown()

@@ -101,6 +101,7 @@ public:
     void SavePendingEdit() override;
     void CancelPendingEdit() override;
     void Shutdown() override;
+    std::vector<LangComboRule> LangComboRules() const override;
 
     // Fields and record (record editor)
     void LoadFilmFields();

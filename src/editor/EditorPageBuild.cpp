@@ -7,8 +7,8 @@
 #include "editor/CoverCanvas.h"
 #include "editor/PictureButton.h"
 #include "editor/TrackBar.h"
-#include "platform/PictureBox.h"
-#include "platform/Twips.h"
+#include "widgets/PictureBox.h"
+#include "widgets/Twips.h"
 
 #include <QAbstractItemView>
 #include <QAction>

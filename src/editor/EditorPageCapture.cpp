@@ -3,6 +3,7 @@
 
 #include "app/AppState.h"
 #include "app/Hourglass.h"
+#include "app/ModMSGBox.h"
 #include "app/pSaveDialog.h"
 #include "editor/BackColour.h"
 #include "editor/CoverCanvas.h"
@@ -10,9 +11,9 @@
 #include "media/FilmIntake.h"
 #include "media/FrameDib.h"
 #include "media/cAVIFrameExtract.h"
-#include "platform/Dialogs.h"
-#include "platform/PictureBox.h"
 #include "storage/RecordCursor.h"
+#include "widgets/Dialogs.h"
+#include "widgets/PictureBox.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "app/AppState.h"
 #include "editor/BackColour.h"
 #include "editor/CoverCanvas.h"
-#include "platform/PictureBox.h"
+#include "widgets/PictureBox.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,6 +2,7 @@
 #include "editor/EditorPage.h"
 
 #include "app/AppState.h"
+#include "app/FrameSource.h"
 #include "app/FrmMain.h"
 #include "app/Hourglass.h"
 #include "editor/CoverCanvas.h"
@@ -10,9 +11,9 @@
 #include "media/TechnicalTexts.h"
 #include "media/cAVIFrameExtract.h"
 #include "media/clsAVIInfo.h"
-#include "platform/Dialogs.h"
-#include "platform/PictureBox.h"
 #include "storage/RecordCursor.h"
+#include "widgets/Dialogs.h"
+#include "widgets/PictureBox.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -97,8 +98,8 @@ void EditorPage::SetPreviewSize()
 bool EditorPage::OpenFrameSource()
 {
     if (!Frames())
-        m_state.m_cFrames = std::make_unique<cAVIFrameExtract>(m_state);
-    Frames()->setFilename(g_sAviPath);
+        m_state.m_cFrames = std::make_unique<cAVIFrameExtract>();
+    OpenFrameSourceFile(m_state, *Frames(), g_sAviPath);
     if (m_state.g_bFrameSourceFailed)
     {
         Frames()->setFilename(QString());

@@ -5,14 +5,17 @@
 #include "app/FrmMain.h"
 
 #include "app/AppState.h"
+#include "app/ModMSGBox.h"
+#include "app/PictureFieldBoxes.h"
 #include "editor/BackColour.h"
-#include "platform/Dialogs.h"
 #include "platform/Jpeg.h"
+#include "widgets/Dialogs.h"
 #include "platform/MainMod.h"
-#include "platform/PictureBox.h"
 #include "platform/Shell.h"
-#include "storage/PictureFields.h"
+#include "storage/CatalogFiles.h"
 #include "storage/RecordCursor.h"
+#include "widgets/Dialogs.h"
+#include "widgets/PictureBox.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>
@@ -256,9 +259,9 @@ void EditorPage::ComDel_Click()
         if (rs->IsBOF())
         {
             // The catalogue never stays empty.
-            rs->AddNew();
-            rs->Update();
-            rs->MoveLast();
+            const Status blank = ApplyBlankRecordRule(*rs);
+            if (!blank)
+                TheDialogs().MsgBox(blank.error, Dialogs::vbOKOnly | Dialogs::vbCritical);
             ComDel->setEnabled(false);
         }
     }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/SharedState.h"
+#include <QString>
 
 // State of the film open on the Editor or New page.
-struct MediaState : virtual SharedState
+struct MediaState
 {
     bool g_bWinNT = false;
     bool g_bMovieOpen = false;

@@ -3,13 +3,12 @@
 #include "media/FrameDib.h"
 #include "media/MediaState.h"
 #include "platform/BgrColor.h"
-#include "platform/Dialogs.h"
 #include "platform/VideoDecoder.h"
 
 #include <QPainter>
 
-cAVIFrameExtract::cAVIFrameExtract(MediaState &state, const VideoDecoder::Limits &limits)
-    : m_state(state), m_decoder(std::make_unique<VideoDecoder>(limits))
+cAVIFrameExtract::cAVIFrameExtract(const VideoDecoder::Limits &limits)
+    : m_decoder(std::make_unique<VideoDecoder>(limits))
 {
 }
 
@@ -23,35 +22,27 @@ QString cAVIFrameExtract::filename() const
     return m_sFilename;
 }
 
-void cAVIFrameExtract::setFilename(const QString &path)
+Status cAVIFrameExtract::setFilename(const QString &path)
 {
     CloseVideo();
     if (path.isEmpty())
-        return;
+        return Status::Ok();
     m_sFilename = path;
-    OpenVideo();
+    return OpenVideo();
 }
 
-bool cAVIFrameExtract::OpenVideo()
+Status cAVIFrameExtract::OpenVideo()
 {
-    m_state.g_bFrameSourceFailed = false;
     switch (m_decoder->Open(m_sFilename))
     {
     case VideoDecoder::OpenStatus::Ok:
-        return true;
+        return Status::Ok();
     case VideoDecoder::OpenStatus::NoDecoder:
-        TheDialogs().MsgBox(m_state.g_asMsg[9] + QStringLiteral(" (") + m_state.g_sVideo +
-                                QLatin1Char(')'),
-                            Dialogs::vbOKOnly | Dialogs::vbInformation);
-        break;
+        return Status::Message(9);
     case VideoDecoder::OpenStatus::CannotOpen:
-        // An empty title is the program's title.
-        TheDialogs().MsgBox(m_state.g_asMsg[10] + QStringLiteral("\r\n") + m_sFilename,
-                            Dialogs::vbOKOnly | Dialogs::vbInformation, QString());
         break;
     }
-    m_state.g_bFrameSourceFailed = true;
-    return false;
+    return Status::Message(10, m_sFilename);
 }
 
 void cAVIFrameExtract::CloseVideo()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Status.h"
 #include "platform/VideoDecoder.h"
 
 #include <QByteArray>
@@ -8,31 +9,30 @@
 #include <cstdint>
 #include <memory>
 
-class PictureBox;
 class QPainter;
-struct MediaState;
 
 // The frame source of the Editor and New pages: random access to the decoded
 // frames of one AVI file's first video stream, drawing them scaled, and key
-// frame search. Owned by the main window (m_cFrames); the state it reports
-// into (messages, g_sVideo, g_bFrameSourceFailed) is the caller's.
+// frame search. Owned by the main window (m_cFrames). It reports how opening
+// went; the caller shows the message and keeps g_bFrameSourceFailed.
 class cAVIFrameExtract
 {
 public:
-    explicit cAVIFrameExtract(MediaState &state,
-                              const VideoDecoder::Limits &limits = VideoDecoder::Limits());
+    explicit cAVIFrameExtract(const VideoDecoder::Limits &limits = VideoDecoder::Limits());
     ~cAVIFrameExtract();
     cAVIFrameExtract(const cAVIFrameExtract &) = delete;
     cAVIFrameExtract &operator=(const cAVIFrameExtract &) = delete;
 
     // The last non-empty path set.
     QString filename() const;
-    // A non-empty path closes what was open and opens it; "" closes.
-    void setFilename(const QString &path);
+    // A non-empty path closes what was open and opens it (see OpenVideo);
+    // "" closes and gives Ok.
+    Status setFilename(const QString &path);
 
-    // Opens filename(); on failure shows message 10 (cannot open) or 9 (cannot
-    // decode) and sets g_bFrameSourceFailed. Returns whether it opened.
-    bool OpenVideo();
+    // Opens filename(). Ok when it opened; Message(10, the path) when the file
+    // cannot be read as a video; Message(9) when no decoder takes its video
+    // stream (the caller adds the codec line to the text).
+    Status OpenVideo();
     void CloseVideo();
     bool IsOpen() const;
     // Frames in the stream as its header states them, or as many as were
@@ -45,9 +45,6 @@ public:
     void DrawFrame(QPainter &target, int32_t frame, int x, int y, int width, int height,
                    bool transparent = false);
     void DrawFrame(QImage &target, int32_t frame, int x, int y, int width, int height,
-                   bool transparent = false);
-    // Into the box's drawing; the caller refreshes or commits it.
-    void DrawFrame(PictureBox &target, int32_t frame, int x, int y, int width, int height,
                    bool transparent = false);
 
     // A width x height picture (-1: the frame's size) with the frame drawn
@@ -69,7 +66,6 @@ private:
     // gives the last one it holds.
     QImage Picture(int32_t frame);
 
-    MediaState &m_state;
     QString m_sFilename;
     std::unique_ptr<VideoDecoder> m_decoder;
 };

@@ -2,15 +2,17 @@
 // questions asked before a pending card is left.
 #include "people/PeoplePage.h"
 
+#include "app/PictureFieldBoxes.h"
+#include "app/ModMSGBox.h"
 #include "app/FrmMain.h"
 #include "app/Hourglass.h"
 #include "people/ActerList.h"
 #include "people/FilmMarking.h"
-#include "platform/Dialogs.h"
+#include "widgets/Dialogs.h"
 #include "platform/Jpeg.h"
-#include "platform/PictureBox.h"
-#include "platform/Twips.h"
-#include "platform/cScrollBars.h"
+#include "widgets/PictureBox.h"
+#include "widgets/Twips.h"
+#include "widgets/cScrollBars.h"
 #include "storage/PictureFields.h"
 #include "storage/RecordCursor.h"
 

@@ -2,14 +2,16 @@
 // photo commands and the marking of the person's films.
 #include "people/PeoplePage.h"
 
+#include "app/PictureFieldBoxes.h"
+#include "app/ModMSGBox.h"
 #include "app/FrmMain.h"
 #include "app/pSaveDialog.h"
 #include "people/ActerList.h"
 #include "people/FilmMarking.h"
-#include "platform/Dialogs.h"
+#include "widgets/Dialogs.h"
 #include "platform/Jpeg.h"
-#include "platform/PictureBox.h"
-#include "platform/cScrollBars.h"
+#include "widgets/PictureBox.h"
+#include "widgets/cScrollBars.h"
 #include "storage/PictureFields.h"
 #include "storage/RecordCursor.h"
 

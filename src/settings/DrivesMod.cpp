@@ -1,6 +1,5 @@
 #include "settings/DrivesMod.h"
 
-#include <QComboBox>
 #include <QFile>
 #include <QStorageInfo>
 
@@ -70,24 +69,25 @@ QString DriveTypeName(const QString &root)
     return QString();
 }
 
-bool FillCDDrives(QComboBox &combo, const QString &root)
+QStringList CDDriveRoots()
 {
-    const QString text = combo.currentText();
-    combo.clear();
-    combo.setEditText(text);
-    bool found = false;
+    QStringList roots;
     for (const QStorageInfo &volume : QStorageInfo::mountedVolumes())
     {
         if (!volume.isValid())
             continue;
         const QString r = RootOf(volume);
-        const QString type = DriveTypeOf(QString::fromUtf8(volume.fileSystemType()),
-                                         QString::fromUtf8(volume.device()), r);
-        if (type == QLatin1String("CD-ROM"))
-            combo.addItem(r);
-        if (r.toUpper() == root.toUpper())
-            found = true;
+        if (DriveTypeOf(QString::fromUtf8(volume.fileSystemType()),
+                        QString::fromUtf8(volume.device()), r) == QLatin1String("CD-ROM"))
+            roots << r;
     }
-    combo.setEditText(text);
-    return found;
+    return roots;
+}
+
+bool IsDriveRoot(const QString &root)
+{
+    for (const QString &r : DriveRoots())
+        if (r.toUpper() == root.toUpper())
+            return true;
+    return false;
 }

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "platform/SharedState.h"
-
 #include <QFont>
+#include <QString>
 #include <QStringList>
 #include <array>
 
 // Values read from the settings files and the language pack. While the
 // program runs these are the values the Settings page shows and saves; other
 // pages read them here (fonts, export fields, CD drive, JPEG quality).
-struct SettingsState : virtual SharedState
+struct SettingsState
 {
     // One column of the film list: header text and width in twips.
     struct ListColumn
@@ -45,6 +44,10 @@ struct SettingsState : virtual SharedState
     };
     static const std::array<const char *, kExportCount> kExportKeys;
 
+    // The catalogue in use; global.ini keeps it as LastBD.
+    QString g_sCatalogPath;
+    // The list row the next rebuild selects; the catalogue's settings keep it as LastItem.
+    int32_t g_lLastItem = 0;
     QString g_sIniName;
     QString g_sIniPath;
     QString g_sLangFile;

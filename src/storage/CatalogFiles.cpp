@@ -1,9 +1,6 @@
 #include "storage/CatalogFiles.h"
 
-#include "platform/Dialogs.h"
-#include "platform/MainMod.h"
 #include "platform/ProgramFolder.h"
-#include "storage/CatalogHost.h"
 #include "storage/CatalogSchema.h"
 #include "storage/CatalogState.h"
 #include "storage/CompactFile.h"
@@ -18,9 +15,6 @@
 namespace
 {
 
-constexpr int kInformation = Dialogs::vbOKOnly | Dialogs::vbInformation;
-constexpr int kStop = Dialogs::vbOKOnly | Dialogs::vbCritical;
-
 bool HasColumns(const RecordCursor &cursor, const QStringList &names)
 {
     if (cursor.FieldCount() != names.size())
@@ -31,28 +25,65 @@ bool HasColumns(const RecordCursor &cursor, const QStringList &names)
     return true;
 }
 
-// Opens `path` and its table with the named index and the blank-record rule.
-bool OpenTable(const QString &path, bool readOnly, const QString &table, const QString &index,
-               const QStringList &columns, std::unique_ptr<Database> &database,
-               std::unique_ptr<RecordCursor> &cursor, QString *error)
+// The statements that take a file of schema version `from` to from + 1.
+QByteArrayList UpgradeStep(int from, const QByteArray &content)
 {
-    database = Database::OpenDatabase(path, readOnly, error);
-    cursor = database ? database->OpenRecordset(table, error) : nullptr;
+    switch (from)
+    {
+    case 0:
+        // Files written before the TvkMeta table: the tables are the same.
+        return {"CREATE TABLE TvkMeta (name TEXT PRIMARY KEY, value TEXT)",
+                "INSERT INTO TvkMeta (name, value) VALUES ('SchemaVersion', '1')",
+                "INSERT INTO TvkMeta (name, value) VALUES ('Content', '" + content + "')"};
+    default:
+        return {};
+    }
+}
+
+// A file of a newer version is refused before anything is written to it; an
+// older one is upgraded step by step once its table is known to be ours (a
+// read-only one is read as it is: every older version reads the same).
+Status CheckSchemaVersion(Database &database, int version, const QByteArray &content)
+{
+    if (version > kSchemaVersion)
+        return Status::Message(27, database.Path());
+    for (int from = version; from < kSchemaVersion && !database.IsReadOnly(); ++from)
+    {
+        const Status upgraded = database.ExecuteInTransaction(UpgradeStep(from, content));
+        if (!upgraded)
+            return upgraded;
+    }
+    return Status::Ok();
+}
+
+// Opens `path` and its table with the named index, the schema version check
+// and the blank-record rule.
+Status OpenTable(const QString &path, bool readOnly, const QString &table, const QString &index,
+                 const QStringList &columns, const QByteArray &content,
+                 std::unique_ptr<Database> &database, std::unique_ptr<RecordCursor> &cursor)
+{
+    QString error;
+    database = Database::OpenDatabase(path, readOnly, &error);
+    if (!database)
+        return Status::Error(error);
+    int version = 0;
+    const Status read = database->ReadSchemaVersion(version);
+    if (!read)
+        return read;
+    if (version > kSchemaVersion)
+        return CheckSchemaVersion(*database, version, content);
+    cursor = database->OpenRecordset(table, &error);
     if (!cursor)
-        return false;
+        return Status::Error(error);
     if (!HasColumns(*cursor, columns))
-    {
-        if (error)
-            *error = QStringLiteral("The table %1 does not have the expected columns.").arg(table);
-        return false;
-    }
+        return Status::Error(
+            QStringLiteral("The table %1 does not have the expected columns.").arg(table));
     if (!cursor->SetIndex(index))
-    {
-        if (error)
-            *error = cursor->LastError();
-        return false;
-    }
-    return ApplyBlankRecordRule(*cursor, error);
+        return Status::Error(cursor->LastError());
+    const Status checked = CheckSchemaVersion(*database, version, content);
+    if (!checked)
+        return checked;
+    return ApplyBlankRecordRule(*cursor);
 }
 
 // The differences between compacting the catalogue and the people register.
@@ -71,63 +102,48 @@ struct CompactionTarget
 
 // The compacted copy replaces the file in one step, so there is never a moment
 // without a whole catalogue.
-bool CompactFile(const CompactionTarget &target, QString *error)
+Status CompactFile(const CompactionTarget &target)
 {
-    const Status status = CompactDatabaseFile(target.path, target.temporary);
-    if (!status && error)
-        *error = status.error;
-    return status.IsOk();
+    if (!QFileInfo::exists(target.path))
+        return Status::Ok();
+    return CompactDatabaseFile(target.path, target.temporary);
 }
 
-// A read-only, locked or unnamed file is never compacted.
-bool CompactRefused(const CompactionTarget &target)
+// The catalogue or the people register as a compaction target.
+CompactionTarget TargetOf(CatalogState &state, CompactionKind kind, const QString &path)
 {
-    return target.readOnly || target.locked || target.path.isEmpty();
-}
-
-bool Compact(CatalogState &state, CatalogHost &host, const CompactionTarget &target,
-             void (CatalogHost::*setSize)(const QString &))
-{
-    if (target.readOnly || target.locked)
-        ShowMessage(state, target.readOnly ? target.readOnlyMessage : target.lockedMessage,
-                    kInformation);
-    if (CompactRefused(target))
-        return false;
-    target.cursor.reset();
-    target.database.reset();
-    host.SetHourglass(true);
-    QString error;
-    bool ok = CompactFile(target, &error);
-    (host.*setSize)(FileSizeKbText(target.path));
-    QString openError;
-    target.database = Database::OpenDatabase(target.path, false, &openError);
-    target.cursor =
-        target.database ? target.database->OpenRecordset(target.table, &openError) : nullptr;
-    host.SetHourglass(false);
-    if (!target.cursor)
-    {
-        error = error.isEmpty() ? openError : error + QLatin1Char('\n') + openError;
-        ok = false;
-    }
-    if (!ok)
-        TheDialogs().MsgBox(error, kStop);
-    return ok;
+    if (kind == CompactionKind::Catalogue)
+        return CompactionTarget{24,
+                                22,
+                                state.g_bCatalogReadOnly,
+                                state.g_bCatalogLocked,
+                                state.m_dbCatalog,
+                                state.m_rsCatalog,
+                                path,
+                                QStringLiteral("tvkmdb.tmp"),
+                                QStringLiteral("Storage")};
+    return CompactionTarget{25,
+                            23,
+                            state.g_bPeopleReadOnly,
+                            state.g_bPeopleLocked,
+                            state.m_dbPeople,
+                            state.m_rsPeople,
+                            path,
+                            QStringLiteral("pmdb.tmp"),
+                            QStringLiteral("Acter")};
 }
 
 } // namespace
 
-bool ApplyBlankRecordRule(RecordCursor &cursor, QString *error)
+Status ApplyBlankRecordRule(RecordCursor &cursor)
 {
     if (!cursor.IsEOF() || !cursor.IsBOF())
-        return true;
-    if (!cursor.AddNew() || !cursor.Update(error))
-    {
-        if (error && error->isEmpty())
-            *error = cursor.LastError();
-        return false;
-    }
+        return Status::Ok();
+    QString error;
+    if (!cursor.AddNew() || !cursor.Update(&error))
+        return Status::Error(error.isEmpty() ? cursor.LastError() : error);
     cursor.MoveLast();
-    return true;
+    return Status::Ok();
 }
 
 QString FileSizeKbText(const QString &path)
@@ -137,183 +153,75 @@ QString FileSizeKbText(const QString &path)
     return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
 }
 
-bool OpenCatalog(CatalogState &state, CatalogHost &host)
+Status OpenCatalogFile(CatalogState &state, const QString &path, bool readOnly)
 {
-    const bool wasReadOnly = state.g_bCatalogReadOnly;
-    const bool wasLocked = state.g_bCatalogLocked;
-    state.g_bCatalogReadOnly = false;
-    state.g_bCatalogLocked = false;
-    // A relative path names a file in the program folder.
-    if (!state.g_sCatalogPath.isEmpty() && QFileInfo(state.g_sCatalogPath).isRelative())
-        state.g_sCatalogPath = ProgramFile(state.g_sCatalogPath);
-    const QString path = state.g_sCatalogPath;
-    if (!path.isEmpty())
-        RecoverCompactedCopy(path, QStringLiteral("tvkmdb.tmp"));
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-    {
-        ShowMessage(state, 5, kInformation);
-        state.g_sCatalogPath.clear();
-    }
-    else
-    {
-        if (IsFileReadOnly(path))
-        {
-            ShowMessage(state, 24, kInformation);
-            state.g_bCatalogReadOnly = true;
-        }
-        if (!state.g_bCatalogReadOnly && LockFileInUse(path))
-        {
-            ShowMessage(state, 22, kInformation);
-            state.g_bCatalogLocked = true;
-        }
-    }
-    // A lock file that cannot be written (a full disk) is told as it is; the
-    // catalogue is then shown read-only rather than called damaged.
-    std::unique_ptr<LockFileHolder> lock;
-    if (!state.g_sCatalogPath.isEmpty() && !state.g_bCatalogReadOnly && !state.g_bCatalogLocked)
-    {
-        QString lockError;
-        lock = LockFileHolder::Acquire(path, &lockError);
-        if (!lock)
-        {
-            TheDialogs().MsgBox(lockError, kStop);
-            state.g_bCatalogReadOnly = true;
-        }
-    }
-    if (!state.g_sCatalogPath.isEmpty())
-    {
-        std::unique_ptr<Database> database;
-        std::unique_ptr<RecordCursor> cursor;
-        if (!OpenTable(path, state.g_bCatalogReadOnly || state.g_bCatalogLocked,
-                       QStringLiteral("Storage"), QStringLiteral("Key"), StorageColumns(), database,
-                       cursor, nullptr))
-        {
-            ShowMessage(state, 20, kStop);
-            state.g_bCatalogReadOnly = wasReadOnly;
-            state.g_bCatalogLocked = wasLocked;
-            return false;
-        }
-        state.m_rsCatalog = std::move(cursor);
-        state.m_dbCatalog = std::move(database);
-        host.EnableComOptSave();
-    }
-    host.SetMainCaption(QStringLiteral("Tavro Video Catalog: ") + state.g_sCatalogPath);
-    host.SetLabelCurrBD(state.g_sCatalogPath);
-    return true;
-}
-
-bool OpenPeopleRegister(CatalogState &state, QString *error)
-{
-    state.g_bPeopleReadOnly = false;
-    state.g_bPeopleLocked = false;
-    state.g_sPeoplePath = ProgramFile(QStringLiteral("people.mdb"));
-    const QString &path = state.g_sPeoplePath;
-    RecoverCompactedCopy(path, QStringLiteral("pmdb.tmp"));
-    const bool exists = QFileInfo::exists(path);
-    if (exists && IsFileReadOnly(path))
-    {
-        ShowMessage(state, 25, kInformation);
-        state.g_bPeopleReadOnly = true;
-    }
-    if (!exists)
-    {
-        ShowMessage(state, 19, kInformation);
-        if (!WriteTemplate(kPeopleTemplate, path, error))
-            return false;
-    }
-    if (LockFileInUse(path))
-    {
-        ShowMessage(state, 23, kInformation);
-        state.g_bPeopleLocked = true;
-    }
     std::unique_ptr<Database> database;
     std::unique_ptr<RecordCursor> cursor;
-    if (!OpenTable(path, state.g_bPeopleReadOnly || state.g_bPeopleLocked, QStringLiteral("Acter"),
-                   QStringLiteral("KeyAct"), ActerColumns(), database, cursor, error))
-        return false;
+    const Status opened =
+        OpenTable(path, readOnly, QStringLiteral("Storage"), QStringLiteral("Key"),
+                  StorageColumns(), "catalogue", database, cursor);
+    if (!opened)
+        return opened.message != 0 ? opened : Status::Message(20, opened.error);
+    state.m_rsCatalog = std::move(cursor);
+    state.m_dbCatalog = std::move(database);
+    return Status::Ok();
+}
+
+Status OpenPeopleFile(CatalogState &state, const QString &path, bool readOnly)
+{
+    std::unique_ptr<Database> database;
+    std::unique_ptr<RecordCursor> cursor;
+    const Status opened =
+        OpenTable(path, readOnly, QStringLiteral("Acter"), QStringLiteral("KeyAct"), ActerColumns(),
+                  "people", database, cursor);
+    if (!opened)
+        return opened;
     state.m_rsPeople = std::move(cursor);
     state.m_dbPeople = std::move(database);
-    return true;
+    return Status::Ok();
 }
 
-bool ComNewBD(CatalogState &state, CatalogHost &)
+Status CreateCatalogFile(const QString &path)
 {
-    Dialogs::FileRequest request;
-    request.filter = QStringLiteral("MDB (*.mdb)|*.mdb|All Files (*.*)|*.*");
-    request.filterIndex = 1;
-    request.defaultExt = QStringLiteral("mdb");
-    request.overwritePrompt = true;
-    const QString file = TheDialogs().GetSaveFileName(request);
-    if (file.isEmpty())
-        return false;
-    state.CloseCatalog();
     QString error;
-    if (!WriteTemplate(kCatalogTemplate, file, &error))
-    {
-        TheDialogs().MsgBox(error, kStop);
-        return false;
-    }
-    return true;
+    return WriteTemplate(kCatalogTemplate, path, &error) ? Status::Ok() : Status::Error(error);
 }
 
-bool ComOpenBD(CatalogState &state, CatalogHost &host)
+Status CreatePeopleFile(const QString &path)
 {
-    Dialogs::FileRequest request;
-    request.filter = QStringLiteral("MDB Files (*.mdb)|*.mdb|All Files (*.*)|*.*");
-    request.filterIndex = 1;
-    request.defaultExt = QStringLiteral("mdb");
-    request.fileMustExist = true;
-    const QString chosen = TheDialogs().GetOpenFileName(request);
-    const QString previous = state.g_sCatalogPath;
-    if (!chosen.isEmpty())
-        state.g_sCatalogPath = chosen;
-    host.ActivateMainWindow();
-    if (state.g_sCatalogPath.isEmpty() || chosen.isEmpty())
-        return false;
-    if (!OpenCatalog(state, host))
-    {
-        // The catalogue open before stays the one in use, so its path does too.
-        state.g_sCatalogPath = previous;
-        return false;
-    }
-    state.g_bNoCatalog = false;
-    state.g_bListDirty = true;
-    host.ReadSettings(FileNameOf(state.g_sCatalogPath));
-    host.EnableComOptSave();
-    return true;
+    QString error;
+    return WriteTemplate(kPeopleTemplate, path, &error) ? Status::Ok() : Status::Error(error);
 }
 
-bool ComCompact(CatalogState &state, CatalogHost &host)
+Status CompactionRefusal(const CatalogState &state, CompactionKind kind, const QString &path)
 {
-    const CompactionTarget target{24,
-                                  22,
-                                  state.g_bCatalogReadOnly,
-                                  state.g_bCatalogLocked,
-                                  state.m_dbCatalog,
-                                  state.m_rsCatalog,
-                                  state.g_sCatalogPath,
-                                  QStringLiteral("tvkmdb.tmp"),
-                                  QStringLiteral("Storage")};
-    const bool refused = CompactRefused(target);
-    const bool ok = Compact(state, host, target, &CatalogHost::SetLBDSize);
+    const bool catalogue = kind == CompactionKind::Catalogue;
+    const bool readOnly = catalogue ? state.g_bCatalogReadOnly : state.g_bPeopleReadOnly;
+    const bool locked = catalogue ? state.g_bCatalogLocked : state.g_bPeopleLocked;
+    if (readOnly)
+        return Status::Message(catalogue ? 24 : 25);
+    if (locked)
+        return Status::Message(catalogue ? 22 : 23);
+    if (path.isEmpty())
+        return Status::Error(QString());
+    return Status::Ok();
+}
+
+Status CompactDatabaseFile(CatalogState &state, CompactionKind kind, const QString &path)
+{
+    const Status refused = CompactionRefusal(state, kind, path);
     if (!refused)
-    {
-        state.g_lListIndex = 0;
-        state.g_bListDirty = true;
-    }
-    return ok;
-}
-
-bool ComCompactA(CatalogState &state, CatalogHost &host)
-{
-    const CompactionTarget target{25,
-                                  23,
-                                  state.g_bPeopleReadOnly,
-                                  state.g_bPeopleLocked,
-                                  state.m_dbPeople,
-                                  state.m_rsPeople,
-                                  state.g_sPeoplePath,
-                                  QStringLiteral("pmdb.tmp"),
-                                  QStringLiteral("Acter")};
-    return Compact(state, host, target, &CatalogHost::SetLABDSize);
+        return refused;
+    const CompactionTarget target = TargetOf(state, kind, path);
+    target.cursor.reset();
+    target.database.reset();
+    Status status = CompactFile(target);
+    QString openError;
+    target.database = Database::OpenDatabase(target.path, false, &openError);
+    target.cursor =
+        target.database ? target.database->OpenRecordset(target.table, &openError) : nullptr;
+    if (!target.cursor)
+        status =
+            Status::Error(status.IsOk() ? openError : status.error + QLatin1Char('\n') + openError);
+    return status;
 }

@@ -2,6 +2,10 @@
 
 #include <QStringList>
 
+// The schema version this program writes (TvkMeta.SchemaVersion). A file
+// without the TvkMeta table is version 0; a newer one is never opened.
+constexpr int kSchemaVersion = 1;
+
 // Column names of the two tables in their fixed order; code addresses the
 // fields by these numbers.
 inline const QStringList &StorageColumns()

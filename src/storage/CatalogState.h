@@ -1,8 +1,7 @@
 #pragma once
 
-#include "platform/SharedState.h"
-
 #include <QImage>
+#include <QString>
 #include <cstdint>
 #include <memory>
 
@@ -10,10 +9,12 @@ class Database;
 class RecordCursor;
 
 // The open catalogue and people register with their cursors and flags.
-struct CatalogState : virtual SharedState
+struct CatalogState
 {
     CatalogState();
-    ~CatalogState() override;
+    ~CatalogState();
+    CatalogState(const CatalogState &) = delete;
+    CatalogState &operator=(const CatalogState &) = delete;
 
     std::unique_ptr<Database> m_dbCatalog;
     std::unique_ptr<RecordCursor> m_rsCatalog;
@@ -29,6 +30,8 @@ struct CatalogState : virtual SharedState
     // The shared decoded picture that DecodePictureField leaves for its caller.
     QImage m_cDecodedImage;
 
+    // people.mdb in the program folder once the register has been opened.
+    QString g_sPeoplePath;
     bool g_bCatalogReadOnly = false;
     bool g_bCatalogLocked = false;
     bool g_bPeopleReadOnly = false;

@@ -257,6 +257,51 @@ QString Database::Path() const
     return d->core ? d->core->path : QString();
 }
 
+Status Database::ReadSchemaVersion(int &version) const
+{
+    version = 0;
+    if (!IsOpen())
+        return Status::Error(QStringLiteral("The database is closed."));
+    SqliteConnection &connection = *d->core->connection;
+    bool ok = false;
+    QString error;
+    const QVariant tables = connection.QueryValue(
+        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'TvkMeta'", &ok,
+        &error);
+    if (!ok)
+        return Status::Error(error);
+    if (tables.toLongLong() == 0)
+        return Status::Ok();
+    const QVariant value = connection.QueryValue(
+        "SELECT value FROM TvkMeta WHERE name = 'SchemaVersion'", &ok, &error);
+    if (!ok)
+        return Status::Error(error);
+    if (!value.isValid() || value.isNull())
+        return Status::Ok();
+    version = value.toString().trimmed().toInt(&ok);
+    if (!ok || version < 0)
+        return Status::Error(
+            QStringLiteral("The schema version \"%1\" is not a number.").arg(value.toString()));
+    return Status::Ok();
+}
+
+Status Database::ExecuteInTransaction(const QByteArrayList &statements)
+{
+    if (!IsOpen() || IsReadOnly())
+        return Status::Error(QStringLiteral("The database is not open for writing."));
+    SqliteConnection &connection = *d->core->connection;
+    SqliteTransaction transaction(connection);
+    QString error;
+    if (!transaction.Begin(&error))
+        return Status::Error(error);
+    for (const QByteArray &sql : statements)
+        if (!connection.Execute(sql, &error))
+            return Status::Error(error);
+    if (!transaction.Commit(&error))
+        return Status::Error(error);
+    return Status::Ok();
+}
+
 bool WriteTemplate(int id, const QString &path, QString *error)
 {
     const QString resource = id == kCatalogTemplate  ? QStringLiteral(":/templates/catalog.db")

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/Status.h"
+
+#include <QByteArrayList>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -43,6 +46,11 @@ public:
     SqliteConnection *Connection() const;
     // PRAGMA integrity_check; `report` receives the engine's lines ("ok" when sound).
     bool IntegrityCheck(QString *report = nullptr) const;
+    // TvkMeta.SchemaVersion into `version`: 0 for a file without the TvkMeta
+    // table or without that row. An Error when it cannot be read or is no number.
+    Status ReadSchemaVersion(int &version) const;
+    // Runs `statements` in one write transaction; nothing changes when one fails.
+    Status ExecuteInTransaction(const QByteArrayList &statements);
 
 private:
     Database();

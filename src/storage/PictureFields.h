@@ -2,48 +2,41 @@
 
 #include "platform/PreviewGeometry.h"
 
+#include <QByteArray>
+#include <QImage>
 #include <cstdint>
 
-class PictureBox;
 struct CatalogState;
 struct JpegError;
 
 // Pictures kept in long binary columns as the bytes of one JPEG stream
 // (empty = length 0). Source or target 1 is the catalogue cursor, 2 the
-// people register's; columns are addressed by position.
+// people register's; columns are addressed by position. These routines work
+// on bytes and images only; the pages draw the images into their boxes.
 enum PictureSource
 {
     kPictureCatalog = 1,
     kPicturePeople = 2,
 };
 
-// The main window's parts these routines use besides CatalogState; FrmMain
-// makes one with references to its own members and controls.
-struct PictureFieldHost
-{
-    CatalogState &state;
-    // Hidden box holding the last shown screenshot at full size.
-    PictureBox &PicTempHid;
-    const int32_t &g_lJpegQuality;
-    // The cover of the Films page was empty when last loaded.
-    bool &m_bNoCover;
-};
+// The column's bytes in the current record; empty when the column is empty or
+// there is no record (a record being added counts).
+QByteArray PictureFieldBytes(CatalogState &state, int source, int column);
 
-// Encodes the box's picture as JPEG into the column of the current record,
-// which must be in edit or add mode (no Update). An empty box, a failed encode
-// or a cursor not editing leaves the column as it was and gives false.
-bool StorePictureField(PictureFieldHost &host, PictureBox &box, int target, int column,
-                       JpegError *error = nullptr);
+// Encodes `picture` as JPEG at `quality` into the column of the current record,
+// which must be in edit or add mode (no Update). A null picture, a failed
+// encode or a cursor not editing leaves the column as it was and gives false.
+bool StorePictureField(CatalogState &state, const QImage &picture, int32_t quality, int target,
+                       int column, JpegError *error = nullptr);
 
-// Shows the column of the current record in the box: a screenshot box
-// (Image0, PicSS1-3) at 224 x g_iPreviewH with the full-size picture left in
-// PicTempHid; any other box at the picture's own size. An empty column or
-// undecodable bytes leave the box as it was; true when something was drawn.
-bool ShowPictureField(PictureFieldHost &host, PictureBox &box, int source, int column);
+// The column of the current record decoded; null when the column is empty
+// (`empty` then true) or its bytes do not decode. A people column records
+// whether it was empty in m_bNoFoto.
+QImage ShowPictureField(CatalogState &state, int source, int column, bool *empty = nullptr);
 
 // Decodes the column into state.m_cDecodedImage for saving to a file. An
 // empty column leaves the image as it was; a failure leaves it null.
-bool DecodePictureField(PictureFieldHost &host, int source, int column);
+bool DecodePictureField(CatalogState &state, int source, int column);
 
 // Sets g_iPreviewW, g_sngAspect and g_iPreviewH for a picture of width x height.
 void SetPreviewGeometry(CatalogState &state, int width, int height);

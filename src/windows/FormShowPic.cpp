@@ -1,6 +1,6 @@
 #include "windows/FormShowPic.h"
 
-#include "platform/Twips.h"
+#include "widgets/Twips.h"
 
 #include <QKeyEvent>
 #include <QMenu>

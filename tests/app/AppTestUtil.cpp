@@ -1,7 +1,7 @@
 #include "AppTestUtil.h"
 
 #include "platform/ProgramFolder.h"
-#include "platform/Twips.h"
+#include "widgets/Twips.h"
 #include "platform/WindowsText.h"
 
 #include <QFile>

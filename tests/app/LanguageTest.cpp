@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include "app/Page.h"
 #include "app/QtTranslations.h"
 #include "app/VerticalMenu.h"
 
@@ -55,6 +56,16 @@ void SelectLanguage(SettingsPage &page, const QString &name)
     QCoreApplication::sendEvent(page.ComboLangHid, &out);
 }
 
+// Stands in for the Films page: lists the rule of its field chooser.
+struct FindComboPage : Page
+{
+    void Build(int) override {}
+    std::vector<LangComboRule> LangComboRules() const override
+    {
+        return {{QStringLiteral("CombFind"), 0, 5, true, true}};
+    }
+};
+
 } // namespace
 
 class LanguageTest : public MainWindowTest
@@ -74,6 +85,8 @@ protected:
         menu->addAction(QStringLiteral("y"))->setObjectName(QStringLiteral("mnuCopyLV"));
         auto *find = new QComboBox(form->FrameView);
         find->setObjectName(QStringLiteral("CombFind"));
+        // The Films page lists the field chooser's combo rule.
+        form->RegisterPage(std::make_unique<FindComboPage>(), {});
     }
 
     // A pack with a text for every captioned control of the window.

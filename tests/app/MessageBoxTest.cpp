@@ -1,8 +1,9 @@
 #include "MainWindowFixture.h"
 
+#include "app/AppState.h"
 #include "app/ModMSGBox.h"
 #include "app/frmSplash.h"
-#include "platform/Twips.h"
+#include "widgets/Twips.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -123,4 +124,15 @@ TEST(Splash, ShowsNameAndVersionAndGoesAtAnyCharacterKey)
     QTest::keyClick(splash, Qt::Key_Z);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(watch.isNull());
+}
+
+TEST(MessageTable, ShowMessageUsesTheTableAndRecordsTheQuestion)
+{
+    AppState state;
+    state.g_asMsg[6] = QStringLiteral("Save changes?");
+    TestDialogs().answers.push_back(Dialogs::vbNo);
+    EXPECT_EQ(ShowMessage(state, 6, Dialogs::vbYesNo + Dialogs::vbQuestion), Dialogs::vbNo);
+    ASSERT_EQ(TestDialogs().asked.size(), 1);
+    EXPECT_EQ(TestDialogs().asked[0].text, QStringLiteral("Save changes?"));
+    EXPECT_EQ(TestDialogs().asked[0].flags, 36);
 }

@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "Version.h"
-#include "platform/Twips.h"
+#include "widgets/Twips.h"
 
 #include <QCheckBox>
 #include <QLabel>

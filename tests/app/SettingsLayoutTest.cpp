@@ -4,7 +4,7 @@
 #include <QGroupBox>
 #include <QStyle>
 
-#include "platform/Twips.h"
+#include "widgets/Twips.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 #include "FullDisk.h"
 #include "MainWindowFixture.h"
 
-#include "platform/Twips.h"
-#include "settings/Printers.h"
 #include "storage/CatalogFiles.h"
+#include "widgets/Printers.h"
+#include "widgets/Twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>

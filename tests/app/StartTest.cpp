@@ -3,7 +3,7 @@
 
 #include "app/VerticalMenu.h"
 #include "platform/MainMod.h"
-#include "platform/Twips.h"
+#include "widgets/Twips.h"
 
 #include "storage/FileChecks.h"
 

@@ -3,8 +3,8 @@
 
 #include "app/AppState.h"
 #include "browser/FrmFilter.h"
-#include "platform/Twips.h"
-#include "platform/cScrollBars.h"
+#include "widgets/Twips.h"
+#include "widgets/cScrollBars.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>

@@ -2,7 +2,7 @@
 
 #include "app/AppState.h"
 #include "browser/FrmFilter.h"
-#include "platform/cScrollBars.h"
+#include "widgets/cScrollBars.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>

@@ -8,12 +8,12 @@
 #include "browser/FilmsPage.h"
 #include "platform/Jpeg.h"
 #include "platform/MainMod.h"
-#include "platform/PictureBox.h"
 #include "platform/ProgramFolder.h"
 #include "settings/INI.h"
 #include "settings/Settings.h"
 #include "storage/Database.h"
 #include "storage/RecordCursor.h"
+#include "widgets/PictureBox.h"
 
 #include <QColor>
 #include <QHeaderView>

@@ -5,7 +5,7 @@
 #include "app/AppState.h"
 #include "app/PictureViewer.h"
 #include "app/SettingsPage.h"
-#include "platform/Twips.h"
+#include "widgets/Twips.h"
 
 #include <QPointer>
 #include <QPushButton>

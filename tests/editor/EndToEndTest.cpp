@@ -4,9 +4,9 @@
 #include "browser/FilmsPage.h"
 #include "editor/EditorPage.h"
 #include "editor/TrackBar.h"
-#include "platform/PictureBox.h"
 #include "storage/Database.h"
 #include "storage/RecordCursor.h"
+#include "widgets/PictureBox.h"
 
 #include <QFileInfo>
 #include <QGroupBox>

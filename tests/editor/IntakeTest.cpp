@@ -2,7 +2,7 @@
 
 #include "editor/TrackBar.h"
 #include "media/cAVIFrameExtract.h"
-#include "platform/PictureBox.h"
+#include "widgets/PictureBox.h"
 
 #include <QFileInfo>
 #include <QProcess>

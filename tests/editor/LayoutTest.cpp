@@ -1,6 +1,6 @@
 #include "EditorFixture.h"
 
-#include "platform/PictureBox.h"
+#include "widgets/PictureBox.h"
 
 #include "app/TextMenu.h"
 

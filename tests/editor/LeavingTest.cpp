@@ -2,7 +2,7 @@
 // changes made after a Save, and films whose headers hold odd values.
 #include "EditorFixture.h"
 
-#include "platform/PictureBox.h"
+#include "widgets/PictureBox.h"
 
 #include <QAbstractItemView>
 #include <QtEndian>

@@ -2,7 +2,8 @@
 
 #include "editor/CoverCanvas.h"
 #include "editor/TrackBar.h"
-#include "platform/PictureBox.h"
+#include "platform/Sqlite.h"
+#include "widgets/PictureBox.h"
 
 #include <QAbstractItemView>
 #include <QBuffer>
@@ -329,6 +330,29 @@ TEST_F(EditorTest, DeletingTheOnlyFilmLeavesABlankOne)
     Go(2);
     EXPECT_EQ(page->TextMName->text(), "Next");
     EXPECT_TRUE(page->ComDel->isEnabled());
+}
+
+// The blank record that keeps the catalogue from being empty can fail to be
+// written; the user is told, with the engine's text.
+TEST_F(EditorTest, AFailedBlankRecordAfterTheLastDeleteIsReported)
+{
+    Select(0);
+    Go(2);
+    {
+        auto connection = SqliteConnection::Open(catalogPath, false, nullptr);
+        ASSERT_TRUE(connection);
+        ASSERT_TRUE(connection->Execute("CREATE TRIGGER refuse BEFORE INSERT ON Storage "
+                                        "BEGIN SELECT RAISE(ABORT, 'no room for a film'); END"));
+    }
+    TestDialogs().answers.push_back(Dialogs::vbOK);
+    page->ComDel_Click();
+    EXPECT_EQ(Rs().RecordCount(), 0);
+    ASSERT_EQ(TestDialogs().asked.size(), 2);
+    EXPECT_EQ(TestDialogs().asked[0].text, "msg 15");
+    EXPECT_TRUE(TestDialogs().asked[1].text.contains("no room for a film"))
+        << TestDialogs().asked[1].text.toStdString();
+    EXPECT_EQ(TestDialogs().asked[1].flags, Dialogs::vbCritical);
+    EXPECT_FALSE(page->ComDel->isEnabled());
 }
 
 TEST_F(EditorTest, LeavingWithAPendingEdit)

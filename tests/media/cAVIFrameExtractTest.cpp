@@ -1,9 +1,8 @@
 #include "media/cAVIFrameExtract.h"
 #include "media/FrameDib.h"
-#include "media/MediaState.h"
 #include "media/clsAVIInfo.h"
-#include "platform/PictureBox.h"
 
+#include "FrameSourceFiles.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -14,51 +13,23 @@
 namespace
 {
 
-QString Avi(const char *name)
-{
-    return QDir(QString::fromUtf8(TVK_AVI_DIR)).filePath(QString::fromUtf8(name));
-}
-
 struct Frames : testing::Test
 {
-    Frames()
-    {
-        state.g_asMsg[9] = QStringLiteral("Cannot decode the video");
-        state.g_asMsg[10] = QStringLiteral("Cannot open the video file");
-        state.g_sVideo = QStringLiteral("ZZZ9 -  (ZZZ9)");
-    }
-    MediaState state;
-    cAVIFrameExtract frames{state};
+    cAVIFrameExtract frames;
 };
-
-// A copy of mjpeg.avi whose codec tag names no codec at all.
-QString UnknownCodecFile()
-{
-    QFile in(Avi("mjpeg.avi"));
-    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
-    QByteArray bytes = in.readAll();
-    QByteArray head = bytes.left(4096).replace("MJPG", "ZZZ9");
-    const QString path = TestPath("unknown.avi");
-    QFile out(path);
-    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(head + bytes.mid(4096));
-    return path;
-}
 
 TEST_F(Frames, FilenameOpensAndEmptyCloses)
 {
-    state.g_bFrameSourceFailed = true;
-    frames.setFilename(Avi("mpeg4_mp3.avi"));
+    EXPECT_TRUE(frames.setFilename(Avi("mpeg4_mp3.avi")).IsOk());
     EXPECT_TRUE(frames.IsOpen());
-    EXPECT_FALSE(state.g_bFrameSourceFailed);
     EXPECT_EQ(frames.filename(), Avi("mpeg4_mp3.avi"));
     EXPECT_EQ(frames.AVIStreamLength(), 101); // as the header counts them
 
-    frames.setFilename(Avi("h264.avi"));
+    EXPECT_TRUE(frames.setFilename(Avi("h264.avi")).IsOk());
     EXPECT_TRUE(frames.IsOpen());
     EXPECT_EQ(frames.FrameImage(0).width(), 640);
 
-    frames.setFilename(QString());
+    EXPECT_TRUE(frames.setFilename(QString()).IsOk());
     EXPECT_FALSE(frames.IsOpen());
     EXPECT_EQ(frames.filename(), Avi("h264.avi"));
     EXPECT_TRUE(frames.FrameImage(0).isNull());
@@ -66,20 +37,15 @@ TEST_F(Frames, FilenameOpensAndEmptyCloses)
     EXPECT_FALSE(frames.IsOpen());
     EXPECT_EQ(frames.filename(), Avi("h264.avi"));
     EXPECT_TRUE(TestDialogs().asked.isEmpty());
-}
 
-TEST_F(Frames, EmptyNameOnAFreshObjectDoesNothing)
-{
-    cAVIFrameExtract fresh(state);
-    fresh.setFilename(QString());
-    fresh.setFilename(QString());
+    cAVIFrameExtract fresh;
+    EXPECT_TRUE(fresh.setFilename(QString()).IsOk());
     EXPECT_FALSE(fresh.IsOpen());
     EXPECT_TRUE(fresh.filename().isEmpty());
-    EXPECT_FALSE(state.g_bFrameSourceFailed);
-    EXPECT_TRUE(TestDialogs().asked.isEmpty());
 }
 
-TEST_F(Frames, UnreadableFileShowsMessage10WithThePath)
+// Opening says what went wrong by message number and shows nothing itself.
+TEST_F(Frames, AFailedOpenNamesMessage10Or9)
 {
     const QString text = TestPath("notes.avi");
     QFile f(text);
@@ -88,31 +54,20 @@ TEST_F(Frames, UnreadableFileShowsMessage10WithThePath)
     f.close();
     for (const QString &path : {TestPath("missing.avi"), text})
     {
-        TestDialogs().clear();
-        frames.setFilename(path);
-        EXPECT_TRUE(state.g_bFrameSourceFailed);
+        const Status status = frames.setFilename(path);
+        EXPECT_FALSE(status.IsOk());
+        EXPECT_EQ(status.message, 10);
+        EXPECT_EQ(status.error, path);
         EXPECT_FALSE(frames.IsOpen());
-        ASSERT_EQ(TestDialogs().asked.size(), 1);
-        const auto &asked = TestDialogs().asked.front();
-        EXPECT_EQ(asked.kind, QStringLiteral("msg"));
-        EXPECT_EQ(asked.text, QStringLiteral("Cannot open the video file\r\n") + path);
-        EXPECT_EQ(asked.flags, Dialogs::vbOKOnly | Dialogs::vbInformation);
-        EXPECT_TRUE(asked.title.isEmpty()); // the program's title
     }
-}
-
-TEST_F(Frames, UndecodableCodecShowsMessage9WithTheCodecLine)
-{
-    frames.setFilename(UnknownCodecFile());
-    EXPECT_TRUE(state.g_bFrameSourceFailed);
+    const Status codec = frames.setFilename(UnknownCodecFile());
+    EXPECT_FALSE(codec.IsOk());
+    EXPECT_EQ(codec.message, 9);
     EXPECT_FALSE(frames.IsOpen());
-    EXPECT_EQ(TestDialogs().messages(),
-              QStringList{QStringLiteral("Cannot decode the video (ZZZ9 -  (ZZZ9))")});
-    EXPECT_EQ(TestDialogs().asked.front().flags, Dialogs::vbInformation);
-    // The next good open clears the flag again.
-    frames.setFilename(Avi("mjpeg.avi"));
-    EXPECT_FALSE(state.g_bFrameSourceFailed);
+    EXPECT_TRUE(frames.setFilename(Avi("mjpeg.avi")).IsOk());
     EXPECT_TRUE(frames.IsOpen());
+    EXPECT_TRUE(frames.OpenVideo().IsOk()) << "reopening the same file";
+    EXPECT_TRUE(TestDialogs().asked.isEmpty());
 }
 
 TEST_F(Frames, DrawFrameAtItsOwnSizeCopiesTheFrame)
@@ -150,35 +105,6 @@ TEST_F(Frames, DrawFrameStretchesWithoutKeepingAspect)
                 ++far;
         }
     EXPECT_LT(far, 280 * 40 / 10); // edges differ between the two filters
-}
-
-TEST_F(Frames, DrawFrameIntoAPictureBox)
-{
-    frames.setFilename(Avi("rawvideo.avi"));
-    PictureBox box;
-    box.SetBackColor(0x00FF00FF);
-    box.SizeTo(170, 130);
-    frames.DrawFrame(box, 6, 4, 3, -1, -1, false);
-    const QImage shown = box.Image().convertToFormat(QImage::Format_RGB888);
-    EXPECT_EQ(shown.copy(4, 3, 160, 120), frames.FrameImage(6));
-    EXPECT_EQ(shown.pixelColor(3, 3), QColor(Qt::magenta));
-    EXPECT_EQ(shown.pixelColor(169, 129), QColor(Qt::magenta));
-
-    // The preview: stretched over the whole box, nothing of the back colour left.
-    PictureBox preview;
-    preview.SetBackColor(0x00FF00FF);
-    preview.SizeTo(224, 50);
-    frames.DrawFrame(preview, 6, 0, 0, 224, 50);
-    const QImage stretched = preview.Image().convertToFormat(QImage::Format_RGB888);
-    int background = 0;
-    for (int y = 0; y < 50; ++y)
-        for (int x = 0; x < 224; ++x)
-            background += stretched.pixelColor(x, y) == QColor(Qt::magenta) ? 1 : 0;
-    EXPECT_EQ(background, 0);
-
-    const QImage before = preview.Image();
-    frames.DrawFrame(preview, 10, 0, 0, 224, 50); // rawvideo.avi has 10 frames: 0 to 9
-    EXPECT_EQ(preview.Image(), before);
 }
 
 TEST_F(Frames, UndecodableFramesDrawNothing)

@@ -107,7 +107,7 @@ QStringList RequiredKeys()
     AddNumbered(keys, "CombFind.Item", 0, 5);
     AddNumbered(keys, "ComboCountry.Item", 1, 20);
     AddNumbered(keys, "ComboSites.Item", 1, 5);
-    AddNumbered(keys, "msg", 1, 26);
+    AddNumbered(keys, "msg", 1, 27);
 
     QStringList unique;
     QSet<QString> seen;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "TestSupport.h"
-#include "storage/CatalogHost.h"
 #include "storage/CatalogState.h"
 #include "storage/Database.h"
 #include "storage/RecordCursor.h"
@@ -10,38 +9,10 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
-// Records what the procedures asked of the main window.
-struct RecordingHost : CatalogHost
-{
-    QString caption, labelCurrBD, lbdSize, labdSize;
-    int optSaveEnabled = 0, focusTaken = 0;
-    QStringList settingsRead;
-    QList<bool> hourglass;
-
-    void SetMainCaption(const QString &text) override { caption = text; }
-    void SetLabelCurrBD(const QString &path) override { labelCurrBD = path; }
-    void EnableComOptSave() override { ++optSaveEnabled; }
-    void SetLBDSize(const QString &kb) override { lbdSize = kb; }
-    void SetLABDSize(const QString &kb) override { labdSize = kb; }
-    void SetHourglass(bool busy) override { hourglass.append(busy); }
-    void ReadSettings(const QString &name) override { settingsRead.append(name); }
-    void ActivateMainWindow() override { ++focusTaken; }
-};
-
-// A state whose message table names every message, so tests see which was shown.
+// The catalogue and people register a test opens.
 struct TestCatalogState : CatalogState
 {
-    TestCatalogState()
-    {
-        for (size_t i = 1; i < g_asMsg.size(); ++i)
-            g_asMsg[i] = QStringLiteral("msg %1").arg(i);
-    }
 };
-
-inline QString Msg(int n)
-{
-    return QStringLiteral("msg %1").arg(n);
-}
 
 // A catalogue made from the template with films named by `names` after the blank record.
 inline QString MakeCatalog(const QString &name, const QStringList &names)

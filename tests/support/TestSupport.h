@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/FakeDialogs.h"
-#include "platform/Shell.h"
+#include "FakeDialogs.h"
+#include "FakeShell.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/PictureViewer.h"
-#include "platform/Twips.h"
+#include "widgets/Twips.h"
 #include "windows/FormShowPic.h"
 #include "windows/ShowPicViewer.h"
 

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// What the database procedures need from the main window. The application
-// shell implements it; the procedures never touch a widget themselves.
+// What the catalogue commands need from the main window. FrmMain
+// implements it; the commands never touch a widget themselves.
 class CatalogHost
 {
 public:

@@ -1,6 +1,7 @@
-#include "ChildProcess.h"
-#include "StorageTestUtil.h"
+#include "CatalogTestUtil.h"
+#include "../storage/ChildProcess.h"
 
+#include "app/CatalogCommands.h"
 #include "platform/Sqlite.h"
 #include "storage/CatalogFiles.h"
 #include "storage/FileChecks.h"
@@ -32,7 +33,7 @@ qint64 DeadPid()
 class CatalogFilesTest : public testing::Test
 {
 protected:
-    TestCatalogState state;
+    TestAppState state;
     RecordingHost host;
 
     bool Open(const QString &path)
@@ -196,6 +197,27 @@ TEST_F(CatalogFilesTest, NotACatalogueGivesMessage20AndKeepsThePreviousOne)
     }
     // An empty file is a database without tables to the engine: no Storage either.
     ASSERT_FALSE(Open(empty));
+}
+
+TEST_F(CatalogFilesTest, ANewerCatalogueGivesMessage27WithItsPath)
+{
+    const QString good = MakeCatalog(QStringLiteral("good.mdb"), {"A"});
+    ASSERT_TRUE(Open(good));
+    const QString newer = MakeCatalog(QStringLiteral("newer.mdb"), {"B"});
+    {
+        auto connection = SqliteConnection::Open(newer, false, nullptr);
+        ASSERT_TRUE(
+            connection->Execute("UPDATE TvkMeta SET value = '2' WHERE name = 'SchemaVersion'"));
+    }
+    const QByteArray before = FileBytes(newer);
+    state.g_asMsg[27] = QStringLiteral("msg 27");
+    TestDialogs().clear();
+    TestDialogs().files.push_back(newer);
+    EXPECT_FALSE(ComOpenBD(state, host));
+    EXPECT_EQ(TestDialogs().messages(), QStringList{QStringLiteral("msg 27\r\n") + newer});
+    EXPECT_EQ(TestDialogs().asked.last().flags, Dialogs::vbCritical);
+    EXPECT_EQ(state.g_sCatalogPath, good);
+    EXPECT_EQ(FileBytes(newer), before);
 }
 
 TEST_F(CatalogFilesTest, EmptyStorageGetsOneBlankRecord)

@@ -1,4 +1,4 @@
-#include "platform/FakeDialogs.h"
+#include "FakeDialogs.h"
 
 int FakeDialogs::MsgBox(const QString &prompt, int flags, const QString &title)
 {

@@ -1,7 +1,8 @@
-#include "ChildProcess.h"
+#include "../storage/ChildProcess.h"
 #include "FullDisk.h"
-#include "StorageTestUtil.h"
+#include "CatalogTestUtil.h"
 
+#include "app/CatalogCommands.h"
 #include "storage/CatalogFiles.h"
 #include "storage/FileChecks.h"
 
@@ -15,7 +16,7 @@ namespace
 class LockFileTest : public testing::Test
 {
 protected:
-    TestCatalogState state;
+    TestAppState state;
     RecordingHost host;
 
     void ExpectWritable(const QString &path)
@@ -132,7 +133,7 @@ TEST_P(LockOnFullDisk, TellsTheRealCauseAndOpensReadOnly)
                                 folder + QStringLiteral("/tvk.mdb")));
     };
     c.writeAndCheck = [](const QString &folder, const QString &reason) {
-        TestCatalogState state;
+        TestAppState state;
         RecordingHost host;
         state.g_sCatalogPath = folder + QStringLiteral("/tvk.mdb");
         TestDialogs().clear();

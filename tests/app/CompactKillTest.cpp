@@ -1,7 +1,8 @@
-#include "ChildProcess.h"
+#include "../storage/ChildProcess.h"
 #include "FullDisk.h"
-#include "StorageTestUtil.h"
+#include "CatalogTestUtil.h"
 
+#include "app/CatalogCommands.h"
 #include "storage/CatalogFiles.h"
 #include "storage/FileChecks.h"
 
@@ -48,7 +49,7 @@ QString FilmCatalogue(const QString &path, int count)
 // The catalogue opens, sound, with every film it held; "" when it does.
 QString CatalogueProblem(const QString &path, int count)
 {
-    TestCatalogState state;
+    TestAppState state;
     RecordingHost host;
     TestDialogs().clear();
     state.g_sCatalogPath = path;
@@ -134,7 +135,7 @@ TEST(CompactionKill, OnAnotherFileSystem)
 class CompactionCopyTest : public testing::Test
 {
 protected:
-    TestCatalogState state;
+    TestAppState state;
     RecordingHost host;
 };
 

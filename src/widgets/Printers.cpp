@@ -1,4 +1,4 @@
-#include "settings/Printers.h"
+#include "widgets/Printers.h"
 
 #include <QPrinterInfo>
 

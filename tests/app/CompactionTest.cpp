@@ -1,5 +1,6 @@
-#include "StorageTestUtil.h"
+#include "CatalogTestUtil.h"
 
+#include "app/CatalogCommands.h"
 #include "platform/Sqlite.h"
 #include "storage/CatalogFiles.h"
 #include "storage/FileChecks.h"
@@ -59,7 +60,7 @@ protected:
         }
     }
 
-    TestCatalogState state;
+    TestAppState state;
     RecordingHost host;
     QString path;
 };

@@ -1,4 +1,4 @@
-#include "platform/cScrollBars.h"
+#include "widgets/cScrollBars.h"
 
 #include <QAbstractScrollArea>
 #include <QScrollBar>

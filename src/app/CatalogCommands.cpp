@@ -1,0 +1,213 @@
+#include "app/CatalogCommands.h"
+
+#include "app/AppState.h"
+#include "app/CatalogHost.h"
+#include "app/ModMSGBox.h"
+#include "platform/MainMod.h"
+#include "platform/ProgramFolder.h"
+#include "storage/CatalogFiles.h"
+#include "storage/CompactFile.h"
+#include "storage/FileChecks.h"
+#include "widgets/Dialogs.h"
+
+#include <QFileInfo>
+
+namespace
+{
+
+constexpr int kInformation = Dialogs::vbOKOnly | Dialogs::vbInformation;
+constexpr int kStop = Dialogs::vbOKOnly | Dialogs::vbCritical;
+
+bool Compact(AppState &state, CatalogHost &host, CompactionKind kind, const QString &path,
+             void (CatalogHost::*setSize)(const QString &))
+{
+    const Status refused = CompactionRefusal(state, kind, path);
+    if (refused.message != 0)
+        ShowMessage(state, refused.message, kInformation);
+    if (!refused)
+        return false;
+    host.SetHourglass(true);
+    const Status status = CompactDatabaseFile(state, kind, path);
+    (host.*setSize)(FileSizeKbText(path));
+    host.SetHourglass(false);
+    if (!status)
+        TheDialogs().MsgBox(status.error, kStop);
+    return status.IsOk();
+}
+
+// A refused open: message 27 names the file it leaves alone; message 20 as it stands.
+void ShowMessage(const AppState &state, const Status &status, int flags)
+{
+    if (status.message == 27)
+        TheDialogs().MsgBox(state.g_asMsg[27] + QStringLiteral("\r\n") + status.error, flags);
+    else
+        ::ShowMessage(state, status.message, flags);
+}
+
+} // namespace
+
+bool OpenCatalog(AppState &state, CatalogHost &host)
+{
+    const bool wasReadOnly = state.g_bCatalogReadOnly;
+    const bool wasLocked = state.g_bCatalogLocked;
+    state.g_bCatalogReadOnly = false;
+    state.g_bCatalogLocked = false;
+    // A relative path names a file in the program folder.
+    if (!state.g_sCatalogPath.isEmpty() && QFileInfo(state.g_sCatalogPath).isRelative())
+        state.g_sCatalogPath = ProgramFile(state.g_sCatalogPath);
+    const QString path = state.g_sCatalogPath;
+    // A compaction cut off after its copy was whole leaves only the copy.
+    if (!path.isEmpty())
+        RecoverCompactedCopy(path, QStringLiteral("tvkmdb.tmp"));
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+    {
+        ShowMessage(state, 5, kInformation);
+        state.g_sCatalogPath.clear();
+    }
+    else
+    {
+        if (IsFileReadOnly(path))
+        {
+            ShowMessage(state, 24, kInformation);
+            state.g_bCatalogReadOnly = true;
+        }
+        if (!state.g_bCatalogReadOnly && LockFileInUse(path))
+        {
+            ShowMessage(state, 22, kInformation);
+            state.g_bCatalogLocked = true;
+        }
+    }
+    // A lock file that cannot be written (a full disk) is told as it is; the
+    // catalogue is then shown read-only rather than called damaged.
+    std::unique_ptr<LockFileHolder> lock;
+    if (!state.g_sCatalogPath.isEmpty() && !state.g_bCatalogReadOnly && !state.g_bCatalogLocked)
+    {
+        QString lockError;
+        lock = LockFileHolder::Acquire(path, &lockError);
+        if (!lock)
+        {
+            TheDialogs().MsgBox(lockError, kStop);
+            state.g_bCatalogReadOnly = true;
+        }
+    }
+    if (!state.g_sCatalogPath.isEmpty())
+    {
+        const Status opened =
+            OpenCatalogFile(state, path, state.g_bCatalogReadOnly || state.g_bCatalogLocked);
+        if (!opened)
+        {
+            ShowMessage(state, opened, kStop);
+            state.g_bCatalogReadOnly = wasReadOnly;
+            state.g_bCatalogLocked = wasLocked;
+            return false;
+        }
+        host.EnableComOptSave();
+    }
+    host.SetMainCaption(QStringLiteral("Tavro Video Catalog: ") + state.g_sCatalogPath);
+    host.SetLabelCurrBD(state.g_sCatalogPath);
+    return true;
+}
+
+bool OpenPeopleRegister(AppState &state, QString *error)
+{
+    state.g_bPeopleReadOnly = false;
+    state.g_bPeopleLocked = false;
+    state.g_sPeoplePath = ProgramFile(QStringLiteral("people.mdb"));
+    const QString &path = state.g_sPeoplePath;
+    RecoverCompactedCopy(path, QStringLiteral("pmdb.tmp"));
+    const bool exists = QFileInfo::exists(path);
+    if (exists && IsFileReadOnly(path))
+    {
+        ShowMessage(state, 25, kInformation);
+        state.g_bPeopleReadOnly = true;
+    }
+    if (!exists)
+    {
+        ShowMessage(state, 19, kInformation);
+        const Status created = CreatePeopleFile(path);
+        if (!created)
+        {
+            if (error)
+                *error = created.error;
+            return false;
+        }
+    }
+    if (LockFileInUse(path))
+    {
+        ShowMessage(state, 23, kInformation);
+        state.g_bPeopleLocked = true;
+    }
+    const Status opened =
+        OpenPeopleFile(state, path, state.g_bPeopleReadOnly || state.g_bPeopleLocked);
+    if (opened.message != 0)
+        ShowMessage(state, opened, kStop);
+    if (!opened && error)
+        *error = opened.error;
+    return opened.IsOk();
+}
+
+bool ComNewBD(AppState &state, CatalogHost &)
+{
+    Dialogs::FileRequest request;
+    request.filter = QStringLiteral("MDB (*.mdb)|*.mdb|All Files (*.*)|*.*");
+    request.filterIndex = 1;
+    request.defaultExt = QStringLiteral("mdb");
+    request.overwritePrompt = true;
+    const QString file = TheDialogs().GetSaveFileName(request);
+    if (file.isEmpty())
+        return false;
+    state.CloseCatalog();
+    const Status created = CreateCatalogFile(file);
+    if (!created)
+    {
+        TheDialogs().MsgBox(created.error, kStop);
+        return false;
+    }
+    return true;
+}
+
+bool ComOpenBD(AppState &state, CatalogHost &host)
+{
+    Dialogs::FileRequest request;
+    request.filter = QStringLiteral("MDB Files (*.mdb)|*.mdb|All Files (*.*)|*.*");
+    request.filterIndex = 1;
+    request.defaultExt = QStringLiteral("mdb");
+    request.fileMustExist = true;
+    const QString chosen = TheDialogs().GetOpenFileName(request);
+    const QString previous = state.g_sCatalogPath;
+    if (!chosen.isEmpty())
+        state.g_sCatalogPath = chosen;
+    host.ActivateMainWindow();
+    if (state.g_sCatalogPath.isEmpty() || chosen.isEmpty())
+        return false;
+    if (!OpenCatalog(state, host))
+    {
+        // The catalogue open before stays the one in use, so its path does too.
+        state.g_sCatalogPath = previous;
+        return false;
+    }
+    state.g_bNoCatalog = false;
+    state.g_bListDirty = true;
+    host.ReadSettings(FileNameOf(state.g_sCatalogPath));
+    host.EnableComOptSave();
+    return true;
+}
+
+bool ComCompact(AppState &state, CatalogHost &host)
+{
+    const QString path = state.g_sCatalogPath;
+    const bool refused = !CompactionRefusal(state, CompactionKind::Catalogue, path);
+    const bool ok = Compact(state, host, CompactionKind::Catalogue, path, &CatalogHost::SetLBDSize);
+    if (!refused)
+    {
+        state.g_lListIndex = 0;
+        state.g_bListDirty = true;
+    }
+    return ok;
+}
+
+bool ComCompactA(AppState &state, CatalogHost &host)
+{
+    return Compact(state, host, CompactionKind::People, state.g_sPeoplePath,
+                   &CatalogHost::SetLABDSize);
+}
