@@ -2,6 +2,7 @@
 #include "app/ModStart.h"
 #include "browser/FilmsPage.h"
 #include "cli/Cli.h"
+#include "cover/CoverPage.h"
 #include "editor/EditorPage.h"
 #include "windows/ShowPicViewer.h"
 
@@ -17,6 +18,7 @@ void RegisterPages(FrmMain &form)
     films->SetPictureViewer(std::make_unique<ShowPicViewer>(&form, form.State()));
     form.RegisterPage(std::move(films), {1});
     form.RegisterPage(std::make_unique<EditorPage>(form), {2, 3});
+    form.RegisterPage(std::make_unique<CoverPage>(form), {4});
 }
 
 } // namespace
