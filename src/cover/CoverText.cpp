@@ -109,8 +109,8 @@ QString BackText(const QString &title, const QString &annotation)
     QString paragraphs = annotation;
     for (qsizetype n = 0; n < paragraphs.size(); ++n)
     {
-        if (paragraphs.at(n) == QLatin1Char('\n') &&
-            (n == 0 || paragraphs.at(n - 1) != QLatin1Char('\r')))
+        if (annotation.at(n) == QLatin1Char('\n') &&
+            (n == 0 || annotation.at(n - 1) != QLatin1Char('\r')))
             paragraphs[n] = QLatin1Char('\r');
     }
     return title + QStringLiteral(" \r ") + paragraphs;
