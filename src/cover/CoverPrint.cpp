@@ -38,12 +38,13 @@ void SyncFolderOf(const QString &path)
 Status WriteWhole(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so a failing write reports the system's own reason at once.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return Status::Error(path + QStringLiteral(": ") + file.errorString());
-    // Each step is checked: a full disk often shows only at the flush.
+    errno = 0;
     if (file.write(bytes) != bytes.size() || !file.flush())
     {
-        const QString error = file.errorString();
+        const QString error = errno != 0 ? SystemError() : file.errorString();
         file.cancelWriting();
         return Status::Error(path + QStringLiteral(": ") + error);
     }
