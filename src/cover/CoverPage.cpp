@@ -13,6 +13,7 @@
 #include "storage/RecordCursor.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFrame>
@@ -40,17 +41,51 @@ template <typename T> T *Make(QWidget *parent, const char *name, int x, int y, i
     return control;
 }
 
+// Notes whether a window opened from `dialog` (its printer properties, where
+// paper and orientation are chosen) was ever shown.
+class PropertiesWatch : public QObject
+{
+public:
+    explicit PropertiesWatch(const QWidget *dialog) : m_dialog(dialog) {}
+    bool Shown() const { return m_bShown; }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && watched != m_dialog &&
+            static_cast<QWidget *>(watched)->isWindow())
+        {
+            for (const QObject *o = watched->parent(); o; o = o->parent())
+                if (o == m_dialog)
+                    m_bShown = true;
+        }
+        return false;
+    }
+
+private:
+    const QWidget *m_dialog;
+    bool m_bShown = false;
+};
+
 bool RunPrintDialog(QPrinter &printer)
 {
     if (g_printDialog)
         return g_printDialog(printer);
+    const QPageLayout preset = printer.pageLayout();
     QPrintDialog dialog(&printer, DialogOwner());
     // No selection and no page numbers: the sheet is one page.
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     dialog.setOption(QAbstractPrintDialog::PrintShowPageSize, true);
-    return dialog.exec() == QDialog::Accepted;
+    PropertiesWatch watch(&dialog);
+    qApp->installEventFilter(&watch);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    qApp->removeEventFilter(&watch);
+    // Accepting the dialog gives the printer its own default paper even when
+    // the user never opened the page properties: the A4 preset then stands.
+    if (accepted && !watch.Shown())
+        printer.setPageLayout(preset);
+    return accepted;
 }
 
 QString RecordText(const RecordCursor *cursor, int ordinal)
