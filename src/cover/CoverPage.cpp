@@ -19,6 +19,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -134,6 +135,19 @@ double ScreenDpiY()
 
 } // namespace
 
+void CoverPaper::SetPicture(const QImage &picture)
+{
+    m_picture = picture;
+    update();
+}
+
+void CoverPaper::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    painter.drawImage(0, 0, m_picture);
+}
+
 void InstallCoverPrintDialog(CoverPrintDialog dialog)
 {
     g_printDialog = std::move(dialog);
@@ -157,8 +171,7 @@ void CoverPage::BuildControls()
     QWidget *frame = m_form.FrameCover;
     PicPrintScroll = Make<QAbstractScrollArea>(frame, "PicPrintScroll", 120, 240, 10335, 7365);
     PicCoverPaper =
-        Make<PictureBox>(PicPrintScroll->viewport(), "PicCoverPaper", 0, 0, 11940, 16860);
-    PicCoverPaper->SetBackColor(0x00FFFFFF);
+        Make<CoverPaper>(PicPrintScroll->viewport(), "PicCoverPaper", 0, 0, 11940, 16860);
     FrPrintBotHid = Make<QFrame>(frame, "FrPrintBotHid", 240, 7710, 10155, 585);
     FrPrintBotHid->setFrameShape(QFrame::NoFrame);
     QWidget *bottom = FrPrintBotHid;

@@ -3,13 +3,14 @@
 #include "app/Page.h"
 #include "cover/CoverSheet.h"
 
+#include <QImage>
 #include <QObject>
+#include <QWidget>
 #include <functional>
 #include <memory>
 
 struct AppState;
 class FrmMain;
-class PictureBox;
 class QAbstractScrollArea;
 class QCheckBox;
 class QFrame;
@@ -23,6 +24,26 @@ class cScrollBars;
 // real dialog.
 using CoverPrintDialog = std::function<bool(QPrinter &printer)>;
 void InstallCoverPrintDialog(CoverPrintDialog dialog);
+
+// The sheet on screen: white paper showing the sheet's drawing, kept as it
+// was drawn (at the screen's resolution, in the screen's own pixel format).
+class CoverPaper : public QWidget
+{
+public:
+    explicit CoverPaper(QWidget *parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    const QImage &Picture() const { return m_picture; }
+    void SetPicture(const QImage &picture);
+    void RemovePicture() { SetPicture(QImage()); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QImage m_picture;
+};
 
 // The Cover page (page 4): the CD cover sheet of the current film on screen,
 // printed or saved as PDF. Its controls live in FrmMain's FrameCover; the
@@ -54,7 +75,7 @@ public:
     QString CurrentPrinter() const { return m_sPrinter; }
 
     QAbstractScrollArea *PicPrintScroll = nullptr;
-    PictureBox *PicCoverPaper = nullptr;
+    CoverPaper *PicCoverPaper = nullptr;
     QFrame *FrPrintBotHid = nullptr;
     QCheckBox *ChScaleP = nullptr;
     QCheckBox *ChPropP = nullptr;

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPen>
 #include <algorithm>
+#include <vector>
 
 const QRectF CoverSheet::kFrontSquare(35, 25, 120, 120);
 const QRectF CoverSheet::kBackOuter(29, 145, 149, 117);
@@ -73,6 +74,37 @@ SheetText SpineTitle(const QString &title, const QFont &font, const QColor &colo
     const QString text =
         ShortenSpineText(title, [&](const QString &t) { return measure.Width(t); });
     return SheetText{text, font, color, at, angle};
+}
+
+// The part `source` of `picture` sampled to `size`, nearest pixel, in the
+// picture's format. A screen bitmap gets the cover this way: one pass over the
+// pixels shown, where painting it scaled would first convert the whole picture.
+QImage SampleTo(const QImage &picture, const QRectF &source, QSize size)
+{
+    const QImage rgb = picture.format() == QImage::Format_RGB888
+                           ? picture
+                           : picture.convertToFormat(QImage::Format_RGB888);
+    QImage out(size, QImage::Format_RGB888);
+    const double stepX = source.width() / size.width();
+    const double stepY = source.height() / size.height();
+    std::vector<int> columns(size_t(size.width()));
+    for (int x = 0; x < size.width(); ++x)
+        columns[size_t(x)] =
+            std::clamp(int(source.left() + (x + 0.5) * stepX), 0, rgb.width() - 1) * 3;
+    for (int y = 0; y < size.height(); ++y)
+    {
+        const int row = std::clamp(int(source.top() + (y + 0.5) * stepY), 0, rgb.height() - 1);
+        const uchar *in = rgb.constScanLine(row);
+        uchar *line = out.scanLine(y);
+        for (int x = 0; x < size.width(); ++x)
+        {
+            const uchar *pixel = in + columns[size_t(x)];
+            line[3 * x] = pixel[0];
+            line[3 * x + 1] = pixel[1];
+            line[3 * x + 2] = pixel[2];
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -181,7 +213,15 @@ void PaintCoverSheet(QPainter &painter, const CoverSheet &sheet)
     if (sheet.HasCover())
     {
         painter.fillRect(rect(CoverSheet::kFrontSquare), Qt::white);
-        painter.drawImage(rect(sheet.front.target), sheet.cover, sheet.front.source);
+        const QRectF target = rect(sheet.front.target);
+        // A printer or a PDF gets every pixel of the cover and filters it
+        // itself; a screen bitmap gets it sampled, as the original sheet did.
+        const QRect pixels = target.toRect();
+        if (device->devType() == QInternal::Image && !pixels.isEmpty())
+            painter.drawImage(pixels.topLeft(),
+                              SampleTo(sheet.cover, sheet.front.source, pixels.size()));
+        else
+            painter.drawImage(target, sheet.cover, sheet.front.source);
     }
     QPen pen(Qt::black);
     pen.setWidthF(CoverSheet::kLineMm * perMmX);

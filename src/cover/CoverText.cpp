@@ -65,22 +65,29 @@ QList<WrappedLine> WrapText(QString text, double left, double right, double top,
     const double limit = right - left;
     LineWriter out(top, lineHeight);
     QString line;
+    double lineWidth = 0;
     bool lineOpen = false;
+    // A line's width is the sum of its words' widths, each with its blank, so
+    // every word is measured once however long the line grows.
     const auto place = [&](const QString &word) {
         if (!lineOpen)
         {
             line = word;
+            lineWidth = widthMm(word);
             lineOpen = true;
             return;
         }
-        const QString longer = line + QLatin1Char(' ') + word;
-        if (widthMm(longer) <= limit)
+        const QString spaced = QLatin1Char(' ') + word;
+        const double longer = lineWidth + widthMm(spaced);
+        if (longer <= limit)
         {
-            line = longer;
+            line += spaced;
+            lineWidth = longer;
             return;
         }
         out.Emit(line);
         line = word;
+        lineWidth = widthMm(word);
     };
     while (!text.isEmpty() && !out.Full())
     {

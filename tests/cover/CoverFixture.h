@@ -4,7 +4,6 @@
 #include "app/FrmMain.h"
 #include "cover/CoverPage.h"
 #include "platform/Jpeg.h"
-#include "platform/PictureBox.h"
 #include "settings/Printers.h"
 #include "storage/Database.h"
 #include "storage/RecordCursor.h"
@@ -68,7 +67,9 @@ protected:
         QByteArray jpeg;
         int64_t size = 0;
         if (!cover.isNull())
+        {
             ASSERT_TRUE(EncodeJpegBuffer(cover, jpeg, size, 95));
+        }
         rs.SetField(QStringLiteral("FrontFace"), jpeg.left(qsizetype(size)));
         QString error;
         ASSERT_TRUE(rs.Update(&error)) << error.toStdString();
