@@ -2,11 +2,11 @@
 
 #include "app/FrmMain.h"
 #include "app/Hourglass.h"
+#include "app/ViewportLayout.h"
 #include "cover/CoverPrint.h"
 #include "platform/Dialogs.h"
 #include "platform/PictureBox.h"
 #include "platform/Twips.h"
-#include "platform/ViewportBars.h"
 #include "platform/cScrollBars.h"
 #include "settings/Printers.h"
 #include "storage/PictureFields.h"
@@ -337,58 +337,15 @@ void CoverPage::PicPrintScroll_Resize()
 {
     if (!m_form.FrameCover->isVisible() || !map_cScroll || m_bInLayout)
         return;
-    // Showing a bar narrows the viewport; lay out again until it keeps its size.
+    // Moving bars resize the viewport, which may call back here.
     m_bInLayout = true;
-    for (int pass = 0; pass < 3; ++pass)
-    {
-        const QSize before = PicPrintScroll->viewport()->size();
-        LayOutSheetBars();
-        if (PicPrintScroll->viewport()->size() == before)
-            break;
-    }
+    LayOutViewportBars(*map_cScroll, *PicPrintScroll, *PicCoverPaper);
     m_bInLayout = false;
-}
-
-void CoverPage::LayOutSheetBars()
-{
-    const QSize inner = PicPrintScroll->viewport()->size();
-    struct Axis
-    {
-        int bar;
-        ViewportBar layout;
-    };
-    const Axis axes[] = {
-        {cScrollBars::efsVertical,
-         ViewportBarFor(Twips::ToTwipsY(PicCoverPaper->height()), Twips::ToTwipsY(inner.height()),
-                        Twips::PerPixelY())},
-        {cScrollBars::efsHorizontal,
-         ViewportBarFor(Twips::ToTwipsX(PicCoverPaper->width()), Twips::ToTwipsX(inner.width()),
-                        Twips::PerPixelX())}};
-    for (const Axis &axis : axes)
-    {
-        if (!axis.layout.visible)
-        {
-            map_cScroll->SetValue(axis.bar, 0);
-            map_cScroll->SetVisible(axis.bar, false);
-            if (axis.bar == cScrollBars::efsVertical)
-                PicCoverPaper->move(PicCoverPaper->x(), 0);
-            else
-                PicCoverPaper->move(0, PicCoverPaper->y());
-            continue;
-        }
-        map_cScroll->SetLargeChange(axis.bar, axis.layout.largeChange);
-        map_cScroll->SetMax(axis.bar, axis.layout.max);
-        map_cScroll->SetVisible(axis.bar, true);
-    }
 }
 
 void CoverPage::map_cScroll_Scroll(int bar)
 {
-    const int value = map_cScroll->Value(bar);
-    if (bar == cScrollBars::efsVertical)
-        PicCoverPaper->move(PicCoverPaper->x(), -value);
-    else
-        PicCoverPaper->move(-value, PicCoverPaper->y());
+    ScrollViewportPicture(*map_cScroll, bar, *PicCoverPaper);
 }
 
 void CoverPage::Shutdown()

@@ -91,7 +91,6 @@ private:
     void SetUpPrinter();
     void ComposeSheet();
     void ShowSheet();
-    void LayOutSheetBars();
 
     FrmMain &m_form;
     AppState &s;
