@@ -78,8 +78,8 @@ struct Cover
         qputenv("TVK_HOME", home.path().toUtf8());
         InstallDialogs(&dialogs);
         main = std::make_unique<FrmMain>();
-        page = static_cast<CoverPage *>(
-            main->RegisterPage(std::make_unique<CoverPage>(*main), {4}));
+        page =
+            static_cast<CoverPage *>(main->RegisterPage(std::make_unique<CoverPage>(*main), {4}));
         AppState &s = main->State();
         const QString catalog = home.filePath(QStringLiteral("tvk.mdb"));
         WriteTemplate(kCatalogTemplate, catalog);

@@ -216,8 +216,8 @@ void CoverPage::SetUpPrinter()
     m_sPrinter.clear();
     const QString chosen = s.m_sCurrentPrinter;
     if (chosen != kNull)
-        m_sPrinter = InstalledPrinters().contains(chosen) ? chosen
-                                                          : QPrinterInfo::defaultPrinterName();
+        m_sPrinter =
+            InstalledPrinters().contains(chosen) ? chosen : QPrinterInfo::defaultPrinterName();
     CmdPrint->setEnabled(!m_sPrinter.isEmpty());
     LabelCPrinter->setText(m_sPrinter.isEmpty() ? kNull : m_sPrinter);
 }
@@ -226,10 +226,10 @@ void CoverPage::ComposeSheet()
 {
     CoverInput input;
     input.title = RecordText(s.m_rsCatalog.get(), 0);
-    input.annotation = s.m_rsCatalog ? RecordText(s.m_rsCatalog.get(),
-                                                  s.m_rsCatalog->FieldOrdinal(
-                                                      QStringLiteral("Annotation")))
-                                     : QString();
+    input.annotation = s.m_rsCatalog
+                           ? RecordText(s.m_rsCatalog.get(),
+                                        s.m_rsCatalog->FieldOrdinal(QStringLiteral("Annotation")))
+                           : QString();
     input.cover = CurrentCover(s);
     input.fontV = s.m_fontV;
     input.colorV = s.g_lVFontColor;

@@ -68,8 +68,8 @@ Status PrintCoverSheet(QPrinter &printer, const CoverSheet &sheet)
     printer.setFullPage(false);
     QPainter painter;
     if (!painter.begin(&printer))
-        return Status::Error(QStringLiteral("The printer \"%1\" cannot be started.")
-                                 .arg(printer.printerName()));
+        return Status::Error(
+            QStringLiteral("The printer \"%1\" cannot be started.").arg(printer.printerName()));
     PaintCoverSheet(painter, sheet);
     if (!painter.end() || printer.printerState() == QPrinter::Error)
         return Status::Error(QStringLiteral("The printer \"%1\" did not take the cover.")

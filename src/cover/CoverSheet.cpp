@@ -136,8 +136,8 @@ FrontPlacement FitFrontPicture(QSize pixels, bool scale, bool prop, double scree
     else if (scale)
     {
         const double r = std::min(h / w, w / h);
-        const QSizeF size = h > w ? QSizeF(kFrontSideMm * r, kFrontSideMm)
-                                  : QSizeF(kFrontSideMm, kFrontSideMm * r);
+        const QSizeF size =
+            h > w ? QSizeF(kFrontSideMm * r, kFrontSideMm) : QSizeF(kFrontSideMm, kFrontSideMm * r);
         placement.target = QRectF(square.topLeft(), size);
     }
     else
@@ -165,8 +165,8 @@ CoverSheet ComposeCoverSheet(const CoverInput &input)
     sheet.screenDpiY = input.screenDpiY;
     const QString title = CoverTitle(input.title);
     const QFont fontH = PaperFont(input.fontH);
-    sheet.texts.append(SheetText{QStringLiteral("Tavro Video Catalog - ") + title, fontH,
-                                 Qt::black, QPointF(1, 1), 0});
+    sheet.texts.append(SheetText{QStringLiteral("Tavro Video Catalog - ") + title, fontH, Qt::black,
+                                 QPointF(1, 1), 0});
 
     const QFont spine = SpineFont(input.fontV);
     const QColor colorV = ColourOfBgr(input.colorV);

@@ -25,7 +25,7 @@ struct CoverInput
     QImage cover;       // FrontFace decoded; null when the film has none
     QFont fontV;        // vertical cover font (spines) and its colour 0x00BBGGRR
     uint32_t colorV = 1;
-    QFont fontH;        // horizontal cover font (heading, back text) and its colour
+    QFont fontH; // horizontal cover font (heading, back text) and its colour
     uint32_t colorH = 1;
     bool scale = true; // ChScaleP
     bool prop = false; // ChPropP

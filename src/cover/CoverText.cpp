@@ -58,8 +58,8 @@ private:
 
 } // namespace
 
-QList<WrappedLine> WrapText(QString text, double left, double right, double top,
-                            double lineHeight, const TextWidthMm &widthMm)
+QList<WrappedLine> WrapText(QString text, double left, double right, double top, double lineHeight,
+                            const TextWidthMm &widthMm)
 {
     BlankControlChars(text);
     const double limit = right - left;

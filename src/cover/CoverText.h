@@ -33,8 +33,8 @@ struct WrappedLine
 // the front with CutFirstWord and joined by one blank while the line still
 // fits; a carriage return ends its line (an empty line when it follows
 // another); no line is started below kBackTextBottomMm.
-QList<WrappedLine> WrapText(QString text, double left, double right, double top,
-                            double lineHeight, const TextWidthMm &widthMm);
+QList<WrappedLine> WrapText(QString text, double left, double right, double top, double lineHeight,
+                            const TextWidthMm &widthMm);
 
 // The back text as the sheet prints it: the title, a line break, the
 // annotation. A line break of the annotation written as a bare line feed

@@ -25,8 +25,8 @@ protected:
     void SetUp() override
     {
         main = std::make_unique<FrmMain>();
-        page = static_cast<CoverPage *>(
-            main->RegisterPage(std::make_unique<CoverPage>(*main), {4}));
+        page =
+            static_cast<CoverPage *>(main->RegisterPage(std::make_unique<CoverPage>(*main), {4}));
         AppState &s = main->State();
         const QString catalogPath = TestPath("tvk.mdb");
         ASSERT_TRUE(WriteTemplate(kCatalogTemplate, catalogPath));

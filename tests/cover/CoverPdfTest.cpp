@@ -37,8 +37,8 @@ QImage PhotoLikeCover(int side)
     QImage cover(side, side, QImage::Format_RGB888);
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x)
-            cover.setPixel(x, y,
-                           qRgb(x * 255 / side, y * 255 / side, ((x / 25 + y / 25) % 2) * 120 + 60));
+            cover.setPixel(
+                x, y, qRgb(x * 255 / side, y * 255 / side, ((x / 25 + y / 25) % 2) * 120 + 60));
     return cover;
 }
 
@@ -47,9 +47,10 @@ QPointF WordAt(const QString &pdf, const QString &word)
 {
     const ToolRun run =
         RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    const QRegularExpression re(QStringLiteral(
-        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="[0-9.]+">%1</word>)re")
-                                    .arg(QRegularExpression::escape(word)));
+    const QRegularExpression re(
+        QStringLiteral(
+            R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="[0-9.]+">%1</word>)re")
+            .arg(QRegularExpression::escape(word)));
     const QRegularExpressionMatch match = re.match(QString::fromUtf8(run.out));
     if (!match.hasMatch())
         return QPointF(-1, -1);
@@ -66,13 +67,16 @@ QStringList FolderEntries()
 TEST(CoverPdf, IsOneA4PageWithTheTitleAsText)
 {
     const QString pdf = TestPath("cover.pdf");
-    const Status status = WriteCoverPdf(Sheet(), pdf, QStringLiteral("Tavro Video Catalog - Solaris"));
+    const Status status =
+        WriteCoverPdf(Sheet(), pdf, QStringLiteral("Tavro Video Catalog - Solaris"));
     ASSERT_TRUE(status) << status.error.toStdString();
     EXPECT_EQ(PdfInfo(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
     EXPECT_EQ(PdfInfo(pdf, QStringLiteral("Page size")), QStringLiteral("595 x 842 pts (A4)"));
-    EXPECT_EQ(PdfInfo(pdf, QStringLiteral("Title")), QStringLiteral("Tavro Video Catalog - Solaris"));
+    EXPECT_EQ(PdfInfo(pdf, QStringLiteral("Title")),
+              QStringLiteral("Tavro Video Catalog - Solaris"));
     const QString text = PdfText(pdf);
-    EXPECT_TRUE(text.contains(QStringLiteral("Tavro Video Catalog - Solaris"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Tavro Video Catalog - Solaris")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("The ocean below answers."))) << text.toStdString();
 }
 
@@ -108,7 +112,8 @@ TEST(CoverPdf, KeepsTheCoverAtItsOwnPixelsInASmallFile)
     const QString pdf = TestPath("cover.pdf");
     ASSERT_TRUE(WriteCoverPdf(Sheet(PhotoLikeCover(1000)), pdf, QString()));
     const ToolRun images = RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
-    const QStringList lines = QString::fromUtf8(images.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(images.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3) << images.out.toStdString();
     const QStringList columns = lines[2].split(QLatin1Char(' '), Qt::SkipEmptyParts);
     ASSERT_GT(columns.size(), 4);
@@ -122,7 +127,8 @@ TEST(CoverPdf, AFolderThatDoesNotExistGivesTheSystemsTextAndNoFile)
     const QString pdf = TestPath("missing/cover.pdf");
     const Status status = WriteCoverPdf(Sheet(), pdf, QString());
     EXPECT_FALSE(status);
-    EXPECT_TRUE(status.error.contains(QStringLiteral("missing/cover.pdf"))) << status.error.toStdString();
+    EXPECT_TRUE(status.error.contains(QStringLiteral("missing/cover.pdf")))
+        << status.error.toStdString();
     EXPECT_FALSE(QFile::exists(pdf));
 }
 

@@ -1,7 +1,7 @@
 // The sheet's geometry read from its drawing: rendered at 10 pixels per mm,
 // the frames, the front square and the picture are found by their pixels.
-#include "SheetPixels.h"
 #include "cover/CoverSheet.h"
+#include "SheetPixels.h"
 
 #include <QFont>
 #include <QPainter>

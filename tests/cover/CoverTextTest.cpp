@@ -73,8 +73,8 @@ TEST(WrapText, FillsLinesWhileTheyFitAndStartsEachParagraphOnANewLine)
     // Limit 10 mm: "aaa bbb cc" is exactly 10 wide and still fits.
     const QString text = QStringLiteral("aaa bbb cc dddd\r\neee ff\r\n\r\nlast words here");
     const QList<WrappedLine> lines = WrapText(text, 37, 47, 147, 5, OneMmPerChar);
-    EXPECT_EQ(Texts(lines), (QStringList{"aaa bbb cc", "dddd", "eee ff", "", "last words",
-                                         "here"}));
+    EXPECT_EQ(Texts(lines),
+              (QStringList{"aaa bbb cc", "dddd", "eee ff", "", "last words", "here"}));
     ASSERT_EQ(lines.size(), 6);
     for (qsizetype n = 0; n < lines.size(); ++n)
         EXPECT_DOUBLE_EQ(lines[n].y, 147 + 5.0 * double(n));
@@ -111,8 +111,8 @@ TEST(BackText, TitleFormsTheFirstLineAndEveryLineBreakStartsAParagraph)
     for (const char *annotation : {"one two\nthree\n\nfour", "one two\r\nthree\r\n\r\nfour"})
     {
         const QList<WrappedLine> lines =
-            WrapText(BackText(QStringLiteral("Title"), QString::fromUtf8(annotation)), 0, 100, 0,
-                     1, OneMmPerChar);
+            WrapText(BackText(QStringLiteral("Title"), QString::fromUtf8(annotation)), 0, 100, 0, 1,
+                     OneMmPerChar);
         EXPECT_EQ(Texts(lines), (QStringList{"Title", "one two", "three", "", "four"}))
             << annotation;
     }

@@ -43,10 +43,9 @@ inline ToolRun RunTool(const QString &tool, const QStringList &arguments)
 // The first page of a PDF rendered at `dpi`.
 inline QImage RenderPdfPage(const QString &pdf, const QString &prefix, int dpi)
 {
-    const ToolRun run =
-        RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi),
-                                             QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                                             pdf, prefix});
+    const ToolRun run = RunTool(QStringLiteral("pdftoppm"),
+                                {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+                                 QStringLiteral("-singlefile"), pdf, prefix});
     if (!run.ran || run.exitCode != 0)
         return QImage();
     return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);

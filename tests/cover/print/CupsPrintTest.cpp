@@ -101,7 +101,8 @@ TEST_F(CupsPrintTest, PrintsTheSheetOnAnA4PageThroughTheScheduler)
     QTest::mouseClick(page->CmdPrint, Qt::LeftButton);
     ASSERT_TRUE(answer.answered);
     EXPECT_EQ(answer.presetPrinter, kQueue);
-    EXPECT_TRUE(TestDialogs().messages().isEmpty()) << TestDialogs().messages().join('\n').toStdString();
+    EXPECT_TRUE(TestDialogs().messages().isEmpty())
+        << TestDialogs().messages().join('\n').toStdString();
 
     ASSERT_TRUE(cups->WaitForJobDone(90)) << cups->Error().toStdString();
     QString output = cups->DeviceFile();

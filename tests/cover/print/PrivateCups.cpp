@@ -50,8 +50,8 @@ PrivateCups::~PrivateCups()
 
 bool PrivateCups::Installed()
 {
-    return QFileInfo::exists(kPpd) && !Cupsd().isEmpty() && !Tool(QStringLiteral("lpadmin")).isEmpty() &&
-           !Tool(QStringLiteral("lpstat")).isEmpty();
+    return QFileInfo::exists(kPpd) && !Cupsd().isEmpty() &&
+           !Tool(QStringLiteral("lpadmin")).isEmpty() && !Tool(QStringLiteral("lpstat")).isEmpty();
 }
 
 QString PrivateCups::Path(const QString &name) const
@@ -119,8 +119,8 @@ bool PrivateCups::Run(const QString &tool, const QStringList &arguments, QByteAr
     process.start(Tool(tool), arguments);
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
     {
-        m_error = tool + QStringLiteral(" failed: ") +
-                  QString::fromUtf8(process.readAllStandardError());
+        m_error =
+            tool + QStringLiteral(" failed: ") + QString::fromUtf8(process.readAllStandardError());
         return false;
     }
     if (out)
@@ -187,8 +187,7 @@ bool PrivateCups::Start(const QString &queue)
     }
     return Run(QStringLiteral("lpadmin"),
                {QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
-                QStringLiteral("file://") + DeviceFile(), QStringLiteral("-P"),
-                kPpd});
+                QStringLiteral("file://") + DeviceFile(), QStringLiteral("-P"), kPpd});
 }
 
 bool PrivateCups::WaitForJobDone(int seconds)
