@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFont>
+#include <QRectF>
 #include <QRegularExpression>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -42,19 +43,21 @@ QImage PhotoLikeCover(int side)
     return cover;
 }
 
-// xMin and yMin, in points, of the first word of `word` in pdftotext -bbox output.
-QPointF WordAt(const QString &pdf, const QString &word)
+// The box, in points from the page's top-left corner, of the first `word` in
+// pdftotext -bbox output.
+QRectF WordAt(const QString &pdf, const QString &word)
 {
     const ToolRun run =
         RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     const QRegularExpression re(
         QStringLiteral(
-            R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="[0-9.]+">%1</word>)re")
+            R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">%1</word>)re")
             .arg(QRegularExpression::escape(word)));
     const QRegularExpressionMatch match = re.match(QString::fromUtf8(run.out));
     if (!match.hasMatch())
-        return QPointF(-1, -1);
-    return QPointF(match.captured(1).toDouble(), match.captured(2).toDouble());
+        return QRectF(-1, -1, 0, 0);
+    return QRectF(QPointF(match.captured(1).toDouble(), match.captured(2).toDouble()),
+                  QPointF(match.captured(3).toDouble(), match.captured(4).toDouble()));
 }
 
 QStringList FolderEntries()
@@ -85,13 +88,16 @@ TEST(CoverPdf, PutsTextAndFramesWhereTheLayoutDoes)
     const QString pdf = TestPath("cover.pdf");
     ASSERT_TRUE(WriteCoverPdf(Sheet(), pdf, QString()));
     // The heading starts at (1, 1) mm, the back text's first line at (37, 147) mm.
-    const QPointF heading = WordAt(pdf, QStringLiteral("Tavro"));
+    const QRectF heading = WordAt(pdf, QStringLiteral("Tavro"));
     EXPECT_NEAR(heading.x() / kPtPerMm, 1, 0.6);
     EXPECT_NEAR(heading.y() / kPtPerMm, 1, 1.0);
-    const QPointF back = WordAt(pdf, QStringLiteral("psychologist"));
+    // An 11-point font is 11 points on paper (its line box a little more).
+    EXPECT_GT(heading.height(), 11);
+    EXPECT_LT(heading.height(), 14);
+    const QRectF back = WordAt(pdf, QStringLiteral("psychologist"));
     EXPECT_GT(back.y() / kPtPerMm, 147);
     EXPECT_LT(back.y() / kPtPerMm, 147 + 15);
-    const QPointF first = WordAt(pdf, QStringLiteral("A"));
+    const QRectF first = WordAt(pdf, QStringLiteral("A"));
     EXPECT_NEAR(first.x() / kPtPerMm, 37, 0.6);
 
     const QImage page = RenderPdfPage(pdf, TestPath("page"), int(kDpi));
