@@ -17,6 +17,7 @@ namespace
 {
 
 const QString kQueue = QStringLiteral("TvkCover");
+const QString kOtherQueue = QStringLiteral("TvkOther");
 
 // One scheduler for every test of this process: the CUPS client library keeps
 // talking to the first server it reached.
@@ -28,7 +29,7 @@ protected:
         if (!PrivateCups::Installed())
             return;
         cups = new PrivateCups;
-        started = cups->Start(kQueue);
+        started = cups->Start(kQueue) && cups->AddQueue(kOtherQueue);
         // Before anything in this process asks CUPS for its printers.
         qputenv("CUPS_SERVER", cups->Socket().toUtf8());
     }
@@ -150,4 +151,26 @@ TEST_F(CupsPrintTest, CancellingTheDialogPrintsNothing)
     EXPECT_EQ(asked[0].printer, kQueue);
     QTest::qWait(1500);
     EXPECT_EQ(cups->PageLog(), before);
+}
+
+TEST_F(CupsPrintTest, APrinterChosenInTheDialogPrintsAndStaysCurrent)
+{
+    State().m_sCurrentPrinter = kQueue;
+    Go(4);
+    QFile::remove(cups->DeviceFile(kOtherQueue));
+    // The user picks the other printer.
+    answer = [](QPrinter &printer) {
+        printer.setPrinterName(kOtherQueue);
+        return true;
+    };
+    QTest::mouseClick(page->CmdPrint, Qt::LeftButton);
+    ASSERT_TRUE(cups->WaitForJobDone(90, kOtherQueue)) << cups->Error().toStdString();
+    EXPECT_TRUE(PdfText(cups->DeviceFile(kOtherQueue))
+                    .contains(QStringLiteral("Tavro Video Catalog - Solaris")));
+    EXPECT_EQ(page->CurrentPrinter(), kOtherQueue);
+    // The next print starts from it.
+    answer = {};
+    QTest::mouseClick(page->CmdPrint, Qt::LeftButton);
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[1].printer, kOtherQueue);
 }

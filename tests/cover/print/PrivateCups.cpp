@@ -64,9 +64,9 @@ QString PrivateCups::Socket() const
     return Path(QStringLiteral("cups.sock"));
 }
 
-QString PrivateCups::DeviceFile() const
+QString PrivateCups::DeviceFile(const QString &queue) const
 {
-    return Path(QStringLiteral("out/job.out"));
+    return Path(QStringLiteral("out/%1.out").arg(queue.isEmpty() ? m_queue : queue));
 }
 
 QString PrivateCups::Log() const
@@ -185,20 +185,26 @@ bool PrivateCups::Start(const QString &queue)
         }
         QThread::msleep(100);
     }
-    return Run(QStringLiteral("lpadmin"),
-               {QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
-                QStringLiteral("file://") + DeviceFile(), QStringLiteral("-P"), kPpd});
+    return AddQueue(queue);
 }
 
-bool PrivateCups::WaitForJobDone(int seconds)
+bool PrivateCups::AddQueue(const QString &queue)
+{
+    return Run(QStringLiteral("lpadmin"),
+               {QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
+                QStringLiteral("file://") + DeviceFile(queue), QStringLiteral("-P"), kPpd});
+}
+
+bool PrivateCups::WaitForJobDone(int seconds, const QString &queue)
 {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < seconds * 1000)
     {
         QByteArray pending;
-        if (Run(QStringLiteral("lpstat"), {QStringLiteral("-o"), m_queue}, &pending) &&
-            pending.trimmed().isEmpty() && QFileInfo(DeviceFile()).size() > 0)
+        const QString name = queue.isEmpty() ? m_queue : queue;
+        if (Run(QStringLiteral("lpstat"), {QStringLiteral("-o"), name}, &pending) &&
+            pending.trimmed().isEmpty() && QFileInfo(DeviceFile(name)).size() > 0)
             return true;
         QThread::msleep(200);
     }

@@ -21,11 +21,13 @@ public:
     QString Error() const { return m_error; }
     // What CUPS_SERVER must name to reach this scheduler.
     QString Socket() const;
-    // The file the queue's device writes each job into.
-    QString DeviceFile() const;
-    // Waits until the queue has no pending job and the device file holds the
+    // Adds another queue with a file device of its own.
+    bool AddQueue(const QString &queue);
+    // The file a queue's device writes each job into ("" the first queue).
+    QString DeviceFile(const QString &queue = QString()) const;
+    // Waits until the queue has no pending job and its device file holds the
     // output; false after `seconds`.
-    bool WaitForJobDone(int seconds);
+    bool WaitForJobDone(int seconds, const QString &queue = QString());
     // The scheduler's error log (for failure messages) and its page log.
     QString Log() const;
     QString PageLog() const;
