@@ -2,6 +2,7 @@
 #include "app/ModStart.h"
 #include "browser/FilmsPage.h"
 #include "cli/Cli.h"
+#include "cover/CoverPage.h"
 #include "editor/EditorPage.h"
 #include "people/PeoplePage.h"
 #include "export/FilmExport.h"
@@ -21,6 +22,7 @@ void RegisterPages(FrmMain &form)
     form.RegisterPage(std::move(films), {1});
     form.RegisterPage(std::make_unique<EditorPage>(form), {2, 3});
     form.RegisterPage(std::make_unique<PeoplePage>(form), {5});
+    form.RegisterPage(std::make_unique<CoverPage>(form), {4});
 }
 
 } // namespace

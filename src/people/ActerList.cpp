@@ -116,21 +116,6 @@ QString ActerFieldText(const RecordCursor &people, const QString &field)
     return value.isValid() ? value.toString() : QString();
 }
 
-QString CutFirstWord(QString &text)
-{
-    text = TrimBlanks(text);
-    const qsizetype blank = text.indexOf(QLatin1Char(' '));
-    if (blank < 0)
-    {
-        QString word = text;
-        text.clear();
-        return word;
-    }
-    QString word = text.left(blank);
-    text = TrimBlanks(text.mid(blank + 1));
-    return word;
-}
-
 QStringList ActerWordList(const QString &name)
 {
     QStringList words;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MainMod.h" // CutFirstWord
+
 #include <QAbstractTableModel>
 #include <QCollator>
 #include <QCollatorSortKey>
@@ -57,11 +59,6 @@ std::vector<ActerEntry> ReadActerEntries(RecordCursor &people, const QString &cu
 
 // The text of a field of the current record; "" for Null or a missing field.
 QString ActerFieldText(const RecordCursor &people, const QString &field);
-
-// Trims `text` of blanks; with no blank inside returns it whole and leaves ""
-// behind, else returns what stands before the first blank and leaves the
-// trimmed rest in `text`.
-QString CutFirstWord(QString &text);
 
 // The words of a name offered for the film search: each word with every
 // character below "A" made a blank and trimmed; the first word left empty

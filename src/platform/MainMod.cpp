@@ -192,3 +192,18 @@ void SetDecimalSeparator(const QString &separator)
 {
     g_sDecimalSep = separator;
 }
+
+QString CutFirstWord(QString &text)
+{
+    text = TrimBlanks(text);
+    const qsizetype blank = text.indexOf(QLatin1Char(' '));
+    if (blank < 0)
+    {
+        QString word;
+        word.swap(text);
+        return word;
+    }
+    const QString word = text.left(blank);
+    text = TrimBlanks(text.mid(blank + 1));
+    return word;
+}

@@ -47,3 +47,8 @@ QString GetDecimalSeparator();
 QString DecimalSeparator();
 // Replaces the kept separator (tests; a locale change while running).
 void SetDecimalSeparator(const QString &separator);
+
+// Trims `text` of blanks; returns its first word and leaves the trimmed rest
+// in `text`. Without a blank the whole text comes back and `text` becomes "".
+// Only blanks separate words: a carriage return stays inside its word.
+QString CutFirstWord(QString &text);

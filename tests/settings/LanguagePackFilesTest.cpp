@@ -30,7 +30,7 @@ const char *const kMainButtons[] = {
     "ComOpenBD",  "ComNewBD",      "ComLangOk",    "ComFontLV",       "ComFontV",     "ComFontH",
     "ComOptSave", "ComShowAn",     "ComPlay",      "ComNext",         "ComFind",      "ComShowFa",
     "ComFilter",  "ComSelMovIcon", "ComCancelAct", "ComActFotoDel",   "ComActPast",   "ComActEdit",
-    "ComActDel",  "ComActSave",    "ComAddAct"};
+    "ComActDel",  "ComActSave",    "ComAddAct",       "CmdPdf"};
 
 const char *const kMainCheckBoxes[] = {
     "ChScaleP",       "ChPropP",        "ChName", "ChFront",    "ChSS3",   "ChSS2",

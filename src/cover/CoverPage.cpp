@@ -1,0 +1,356 @@
+#include "cover/CoverPage.h"
+
+#include "app/PictureFieldBoxes.h"
+#include "app/FrmMain.h"
+#include "app/Hourglass.h"
+#include "app/ViewportLayout.h"
+#include "cover/CoverPrint.h"
+#include "widgets/Dialogs.h"
+#include "widgets/PictureBox.h"
+#include "widgets/Twips.h"
+#include "widgets/cScrollBars.h"
+#include "widgets/Printers.h"
+#include "storage/PictureFields.h"
+#include "storage/RecordCursor.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+
+namespace
+{
+
+constexpr int kFrontFaceField = 22;
+const QString kNull = QStringLiteral("Null");
+
+CoverPrintDialog g_printDialog;
+
+// Every control of the page is made here: its given name and its twip place.
+template <typename T> T *Make(QWidget *parent, const char *name, int x, int y, int w, int h)
+{
+    auto *control = new T(parent);
+    control->setObjectName(QLatin1String(name));
+    control->setGeometry(Twips::Rect(x, y, w, h));
+    return control;
+}
+
+// Notes whether a window opened from `dialog` (its printer properties, where
+// paper and orientation are chosen) was ever shown.
+class PropertiesWatch : public QObject
+{
+public:
+    explicit PropertiesWatch(const QWidget *dialog) : m_dialog(dialog) {}
+    bool Shown() const { return m_bShown; }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && watched != m_dialog &&
+            static_cast<QWidget *>(watched)->isWindow())
+        {
+            for (const QObject *o = watched->parent(); o; o = o->parent())
+                if (o == m_dialog)
+                    m_bShown = true;
+        }
+        return false;
+    }
+
+private:
+    const QWidget *m_dialog;
+    bool m_bShown = false;
+};
+
+bool RunPrintDialog(QPrinter &printer)
+{
+    if (g_printDialog)
+        return g_printDialog(printer);
+    const QPageLayout preset = printer.pageLayout();
+    QPrintDialog dialog(&printer, DialogOwner());
+    // No selection and no page numbers: the sheet is one page.
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    dialog.setOption(QAbstractPrintDialog::PrintShowPageSize, true);
+    PropertiesWatch watch(&dialog);
+    qApp->installEventFilter(&watch);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    qApp->removeEventFilter(&watch);
+    // Accepting the dialog gives the printer its own default paper even when
+    // the user never opened the page properties: the A4 preset then stands.
+    if (accepted && !watch.Shown())
+        printer.setPageLayout(preset);
+    return accepted;
+}
+
+QString RecordText(const RecordCursor *cursor, int ordinal)
+{
+    if (!cursor || cursor->IsEOF() || cursor->IsBOF() || ordinal < 0)
+        return QString();
+    const QVariant value = cursor->Field(ordinal);
+    return value.isValid() && !value.isNull() ? value.toString() : QString();
+}
+
+// The current film's cover as a picture, decoded from its FrontFace field;
+// null when the film has none. Sets m_bNoCover as loading the cover does.
+QImage CurrentCover(AppState &s)
+{
+    PictureBox scratch;
+    PictureFieldHost host{s, scratch, s.g_lJpegQuality, s.m_bNoCover};
+    QImage cover;
+    if (s.m_rsCatalog && DecodePictureField(host, kPictureCatalog, kFrontFaceField))
+        cover.swap(s.m_cDecodedImage);
+    s.m_cDecodedImage = QImage();
+    s.m_bNoCover = cover.isNull();
+    return cover;
+}
+
+// A file name the film's title can give: no separators or wildcards.
+QString PdfFileName(const QString &title)
+{
+    QString name = title.trimmed();
+    for (QChar &c : name)
+    {
+        if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.unicode() < 32)
+            c = QLatin1Char('_');
+    }
+    return name + QStringLiteral(".pdf");
+}
+
+double ScreenDpiX()
+{
+    return 1440.0 / Twips::PerPixelX();
+}
+
+double ScreenDpiY()
+{
+    return 1440.0 / Twips::PerPixelY();
+}
+
+} // namespace
+
+void CoverPaper::SetPicture(const QImage &picture)
+{
+    m_picture = picture;
+    update();
+}
+
+void CoverPaper::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    painter.drawImage(0, 0, m_picture);
+}
+
+void InstallCoverPrintDialog(CoverPrintDialog dialog)
+{
+    g_printDialog = std::move(dialog);
+}
+
+CoverPage::CoverPage(FrmMain &form) : m_form(form), s(form.State())
+{
+    if (m_form.FrameCover->title().isEmpty())
+        m_form.FrameCover->setTitle(QStringLiteral(" Обложка для CD"));
+    BuildControls();
+    connect(ChScaleP, &QCheckBox::clicked, this, &CoverPage::ChScaleP_Click);
+    connect(ChPropP, &QCheckBox::clicked, this, &CoverPage::ChPropP_Click);
+    connect(CmdPrint, &QPushButton::clicked, this, &CoverPage::CmdPrint_Click);
+    connect(CmdPdf, &QPushButton::clicked, this, &CoverPage::CmdPdf_Click);
+}
+
+CoverPage::~CoverPage() = default;
+
+void CoverPage::BuildControls()
+{
+    QWidget *frame = m_form.FrameCover;
+    PicPrintScroll = Make<QAbstractScrollArea>(frame, "PicPrintScroll", 120, 240, 10335, 7365);
+    PicCoverPaper =
+        Make<CoverPaper>(PicPrintScroll->viewport(), "PicCoverPaper", 0, 0, 11940, 16860);
+    FrPrintBotHid = Make<QFrame>(frame, "FrPrintBotHid", 240, 7710, 10155, 585);
+    FrPrintBotHid->setFrameShape(QFrame::NoFrame);
+    QWidget *bottom = FrPrintBotHid;
+    ChScaleP = Make<QCheckBox>(bottom, "ChScaleP", 0, 0, 3495, 255);
+    ChScaleP->setText(QStringLiteral("Сжать/Растянуть до границ"));
+    ChScaleP->setChecked(true);
+    ChPropP = Make<QCheckBox>(bottom, "ChPropP", 0, 300, 3495, 255);
+    ChPropP->setText(QStringLiteral("Сохранить пропорции"));
+    Line2 = Make<QFrame>(bottom, "Line2", 3585, 0, 30, 600);
+    Line2->setFrameShape(QFrame::VLine);
+    LCurPrinter = Make<QLabel>(bottom, "LCurPrinter", 3720, 0, 1500, 255);
+    LCurPrinter->setText(QStringLiteral("Принтер:"));
+    LabelCPrinter = Make<QLabel>(bottom, "LabelCPrinter", 3720, 360, 6435, 285);
+    LabelCPrinter->setText(kNull);
+    CmdPdf = Make<QPushButton>(bottom, "CmdPdf", 5880, 0, 2055, 315);
+    CmdPdf->setText(QStringLiteral("В PDF..."));
+    CmdPrint = Make<QPushButton>(bottom, "CmdPrint", 8040, 0, 2055, 315);
+    CmdPrint->setText(QStringLiteral("Принтер"));
+    CmdPrint->setDefault(true);
+}
+
+void CoverPage::Build(int)
+{
+    s.g_bNewPage = false;
+    s.g_bEditPage = false;
+    map_cScroll = std::make_unique<cScrollBars>();
+    map_cScroll->Create(PicPrintScroll);
+    connect(map_cScroll.get(), &cScrollBars::Change, this, &CoverPage::map_cScroll_Scroll);
+    connect(map_cScroll.get(), &cScrollBars::Scroll, this, &CoverPage::map_cScroll_Scroll);
+    PicCoverPaper->move(0, 0);
+    SetUpPrinter();
+    ComposeSheet();
+    ShowSheet();
+    m_form.FrameCover->show();
+    PicPrintScroll_Resize();
+}
+
+// The printer named in the settings; when it has gone, the system's default
+// stands in as the current printer did.
+void CoverPage::SetUpPrinter()
+{
+    m_sPrinter.clear();
+    const QString chosen = s.m_sCurrentPrinter;
+    if (chosen != kNull)
+        m_sPrinter =
+            InstalledPrinters().contains(chosen) ? chosen : QPrinterInfo::defaultPrinterName();
+    CmdPrint->setEnabled(!m_sPrinter.isEmpty());
+    LabelCPrinter->setText(m_sPrinter.isEmpty() ? kNull : m_sPrinter);
+}
+
+void CoverPage::ComposeSheet()
+{
+    CoverInput input;
+    input.title = RecordText(s.m_rsCatalog.get(), 0);
+    input.annotation = s.m_rsCatalog
+                           ? RecordText(s.m_rsCatalog.get(),
+                                        s.m_rsCatalog->FieldOrdinal(QStringLiteral("Annotation")))
+                           : QString();
+    input.cover = CurrentCover(s);
+    input.fontV = s.m_fontV;
+    input.colorV = s.g_lVFontColor;
+    input.fontH = s.m_fontH;
+    input.colorH = s.g_lHFontColor;
+    input.scale = ChScaleP->isChecked();
+    input.prop = ChPropP->isChecked();
+    input.screenDpiX = ScreenDpiX();
+    input.screenDpiY = ScreenDpiY();
+    m_sheet = ComposeCoverSheet(input);
+}
+
+void CoverPage::ShowSheet()
+{
+    PicCoverPaper->SetPicture(
+        RenderCoverSheet(m_sheet, PicCoverPaper->size(), ScreenDpiX(), ScreenDpiY()));
+}
+
+void CoverPage::DrawFrontFace()
+{
+    m_sheet.FitFront(ChScaleP->isChecked(), ChPropP->isChecked());
+    ShowSheet();
+}
+
+void CoverPage::ChScaleP_Click()
+{
+    if (ChScaleP->isChecked())
+    {
+        ChPropP->setEnabled(true);
+    }
+    else
+    {
+        ChPropP->setChecked(true);
+        ChPropP->setEnabled(false);
+    }
+    DrawFrontFace();
+}
+
+void CoverPage::ChPropP_Click()
+{
+    DrawFrontFace();
+}
+
+void CoverPage::CmdPrint_Click()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(m_sPrinter);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setFullPage(false);
+    printer.setDocName(m_sheet.texts.isEmpty() ? QString() : m_sheet.texts.first().text);
+    if (!RunPrintDialog(printer))
+        return;
+    // The chosen printer stays current for the next print from this page.
+    const QString chosen = printer.printerName().toUpper();
+    if (chosen != m_sPrinter.toUpper())
+    {
+        for (const QString &name : InstalledPrinters())
+        {
+            if (name.toUpper() == chosen)
+            {
+                m_sPrinter = name;
+                break;
+            }
+        }
+    }
+    Hourglass busy;
+    QCoreApplication::processEvents();
+    const Status status = PrintCoverSheet(printer, m_sheet);
+    if (!status)
+        TheDialogs().MsgBox(status.error, Dialogs::vbOKOnly | Dialogs::vbCritical);
+}
+
+void CoverPage::CmdPdf_Click()
+{
+    const QString heading = m_sheet.texts.isEmpty() ? QString() : m_sheet.texts.first().text;
+    Dialogs::FileRequest request;
+    request.title = CmdPdf->text().remove(QStringLiteral("...")).trimmed();
+    request.filter = QStringLiteral("PDF|*.pdf");
+    request.defaultExt = QStringLiteral("pdf");
+    request.overwritePrompt = true;
+    request.fileName = PdfFileName(CoverTitle(RecordText(s.m_rsCatalog.get(), 0)));
+    const QString path = TheDialogs().GetSaveFileName(request);
+    if (path.isEmpty())
+        return;
+    Status status;
+    {
+        Hourglass busy;
+        status = WriteCoverPdf(m_sheet, path, heading);
+    }
+    if (!status)
+        TheDialogs().MsgBox(status.error, Dialogs::vbOKOnly | Dialogs::vbCritical);
+}
+
+// The resize rules that name this page's controls; FrmMain has sized FrameCover.
+void CoverPage::LayoutPage()
+{
+    const QWidget *frame = m_form.FrameCover;
+    PicPrintScroll->resize(std::max(0, frame->width() - 14), std::max(0, frame->height() - 80));
+    const int top = Twips::ToPixelsY(Twips::ToTwipsY(frame->height()) - 700);
+    FrPrintBotHid->move(FrPrintBotHid->x(), top);
+    PicPrintScroll_Resize();
+}
+
+void CoverPage::PicPrintScroll_Resize()
+{
+    if (!m_form.FrameCover->isVisible() || !map_cScroll || m_bInLayout)
+        return;
+    // Moving bars resize the viewport, which may call back here.
+    m_bInLayout = true;
+    LayOutViewportBars(*map_cScroll, *PicPrintScroll, *PicCoverPaper);
+    m_bInLayout = false;
+}
+
+void CoverPage::map_cScroll_Scroll(int bar)
+{
+    ScrollViewportPicture(*map_cScroll, bar, *PicCoverPaper);
+}
+
+void CoverPage::Shutdown()
+{
+    PicCoverPaper->RemovePicture();
+    map_cScroll.reset();
+}
