@@ -36,7 +36,7 @@ CREATE TABLE TvkMeta (
     name  TEXT PRIMARY KEY,
     value TEXT
 );
-INSERT INTO TvkMeta (name, value) VALUES ('SchemaVersion', '1');
+INSERT INTO TvkMeta (name, value) VALUES ('SchemaVersion', '2');
 INSERT INTO TvkMeta (name, value) VALUES ('Content', 'catalogue');
 
 -- The film list reads its 17 text columns from here, never the table rows

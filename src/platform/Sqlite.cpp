@@ -219,6 +219,54 @@ std::unique_ptr<SqliteConnection> SqliteConnection::Open(const QString &path, bo
     return connection;
 }
 
+bool SqliteConnection::EditTableDefinition(const QString &table, const QString &from,
+                                           const QString &to, QString *error)
+{
+    // The way the engine's documentation gives for schema changes ALTER TABLE
+    // cannot make; defensive mode, which forbids it, is lifted for this
+    // transaction only.
+    SqliteTransaction transaction(*this);
+    if (!transaction.Begin(error))
+        return false;
+    bool ok = false;
+    const QVariant version = QueryValue("PRAGMA schema_version", &ok, error);
+    if (!ok)
+        return false;
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+    bool edited = Execute("PRAGMA writable_schema = ON", error);
+    if (edited)
+    {
+        auto update = Prepare("UPDATE sqlite_master SET sql = replace(sql, ?2, ?3) "
+                              "WHERE type = 'table' AND name = ?1",
+                              error);
+        edited = update && update->BindText(1, table) && update->BindText(2, from) &&
+                 update->BindText(3, to) && update->Step() == SqliteStep::Done;
+        if (update && !edited)
+            Check(m_db, sqlite3_errcode(m_db), error);
+        edited = edited &&
+                 Execute("PRAGMA schema_version = " + QByteArray::number(version.toLongLong() + 1),
+                         error);
+    }
+    Execute("PRAGMA writable_schema = OFF");
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    if (!edited)
+    {
+        transaction.Rollback();
+        return false;
+    }
+    if (!transaction.Commit(error))
+        return false;
+    // The changed definition must read back as a sound schema.
+    const QVariant check = QueryValue("PRAGMA quick_check", &ok, error);
+    if (!ok || check.toString() != QLatin1String("ok"))
+    {
+        if (error && ok)
+            *error = check.toString();
+        return false;
+    }
+    return true;
+}
+
 bool SqliteConnection::Execute(const QByteArray &sql, QString *error)
 {
     auto statement = Prepare(sql, error);

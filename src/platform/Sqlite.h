@@ -102,6 +102,13 @@ public:
     // row (invalid when there is no row); `ok` tells errors from no row.
     QVariant QueryValue(const QByteArray &sql, bool *ok = nullptr, QString *error = nullptr);
 
+    // Replaces `from` by `to` in the stored definition of `table` (a wider
+    // CHECK, say) without rebuilding it: the rows are not touched, so this is
+    // only for changes every stored row already satisfies. One transaction;
+    // false with the engine's text when anything fails, and nothing changed.
+    bool EditTableDefinition(const QString &table, const QString &from, const QString &to,
+                             QString *error = nullptr);
+
     int64_t LastInsertRowId() const;
     int Changes() const;
     bool IsReadOnly() const;

@@ -4,6 +4,8 @@
 #include "storage/CatalogSchema.h"
 #include "storage/CatalogState.h"
 #include "storage/CompactFile.h"
+#include "storage/FilmList.h"
+#include "storage/SchemaUpgrade.h"
 #include "storage/Database.h"
 #include "storage/FileChecks.h"
 #include "storage/RecordCursor.h"
@@ -35,6 +37,13 @@ QByteArrayList UpgradeStep(int from, const QByteArray &content)
         return {"CREATE TABLE TvkMeta (name TEXT PRIMARY KEY, value TEXT)",
                 "INSERT INTO TvkMeta (name, value) VALUES ('SchemaVersion', '1')",
                 "INSERT INTO TvkMeta (name, value) VALUES ('Content', '" + content + "')"};
+    case 1:
+        // Version 2: the film list's covering index (the Time column is widened
+        // in place before this step).
+        if (content == "catalogue")
+            return {FilmList::IndexSql(),
+                    "UPDATE TvkMeta SET value = '2' WHERE name = 'SchemaVersion'"};
+        return {"UPDATE TvkMeta SET value = '2' WHERE name = 'SchemaVersion'"};
     default:
         return {};
     }
@@ -49,9 +58,16 @@ Status CheckSchemaVersion(Database &database, int version, const QByteArray &con
         return Status::Message(27, database.Path());
     for (int from = version; from < kSchemaVersion && !database.IsReadOnly(); ++from)
     {
-        const Status upgraded = database.ExecuteInTransaction(UpgradeStep(from, content));
-        if (!upgraded)
-            return upgraded;
+        if (from == 1 && content == "catalogue" && database.Connection())
+        {
+            QString error;
+            if (!WidenCatalogColumns(*database.Connection(), &error))
+                return Status::Ok(); // read as it is; the step is tried again at the next open
+        }
+        // An older file reads the same, so a step that cannot be written now
+        // (a full disk) leaves it as it was and is tried at the next open.
+        if (!database.ExecuteInTransaction(UpgradeStep(from, content)))
+            return Status::Ok();
     }
     return Status::Ok();
 }

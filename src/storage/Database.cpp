@@ -96,20 +96,6 @@ std::unique_ptr<Database> Database::OpenDatabase(const QString &path, bool readO
                       !core->connection->Execute("PRAGMA synchronous = FULL", error)))
         return nullptr;
     core->readOnly = readOnly || core->connection->IsReadOnly();
-    // A catalogue that cannot be widened now (a full disk) still opens as it
-    // is; the step is tried again at the next open.
-    if (!core->readOnly)
-        WidenCatalogColumns(*core->connection);
-    // A catalogue made before the list had its own index gets it now. A
-    // read-only one, or one on a full disk, lists without it: the index only
-    // makes the list faster.
-    if (!core->readOnly &&
-        core->connection
-                ->QueryValue("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = "
-                             "'Storage'")
-                .toLongLong() > 0 &&
-        !FilmList::HasIndex(*core->connection))
-        FilmList::CreateIndex(*core->connection);
     std::unique_ptr<Database> database(new Database());
     database->d->core = std::move(core);
     return database;

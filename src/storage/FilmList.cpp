@@ -30,11 +30,14 @@ bool HasIndex(SqliteConnection &connection)
     return ok && found.toLongLong() > 0;
 }
 
+QByteArray IndexSql()
+{
+    return "CREATE INDEX IF NOT EXISTS \"ListCover\" ON Storage (\"key\", " + ColumnList() + ")";
+}
+
 bool CreateIndex(SqliteConnection &connection, QString *error)
 {
-    return connection.Execute("CREATE INDEX IF NOT EXISTS \"ListCover\" ON Storage (\"key\", " +
-                                  ColumnList() + ")",
-                              error);
+    return connection.Execute(IndexSql(), error);
 }
 
 QByteArray WalkSql(bool indexed)

@@ -22,6 +22,8 @@ using Fields = std::array<QVariant, kFields>;
 constexpr const char *kIndexName = "ListCover";
 
 bool HasIndex(SqliteConnection &connection);
+// The statement that makes the index.
+QByteArray IndexSql();
 // Creates the index when missing (a writable file); the table is untouched.
 bool CreateIndex(SqliteConnection &connection, QString *error = nullptr);
 // The walk's query: by the index when `indexed`, else by the table (a

@@ -207,7 +207,7 @@ TEST_F(CatalogFilesTest, ANewerCatalogueGivesMessage27WithItsPath)
     {
         auto connection = SqliteConnection::Open(newer, false, nullptr);
         ASSERT_TRUE(
-            connection->Execute("UPDATE TvkMeta SET value = '2' WHERE name = 'SchemaVersion'"));
+            connection->Execute("UPDATE TvkMeta SET value = '3' WHERE name = 'SchemaVersion'"));
     }
     const QByteArray before = FileBytes(newer);
     state.g_asMsg[27] = QStringLiteral("msg 27");

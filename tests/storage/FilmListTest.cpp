@@ -1,6 +1,7 @@
 #include "StorageTestUtil.h"
 
 #include "platform/Sqlite.h"
+#include "storage/CatalogFiles.h"
 #include "storage/FilmList.h"
 
 #include <QFile>
@@ -54,6 +55,10 @@ void DropIndex(const QString &path)
     auto connection = SqliteConnection::Open(path, false, &error);
     ASSERT_TRUE(connection) << error.toStdString();
     ASSERT_TRUE(connection->Execute("DROP INDEX \"ListCover\"", &error)) << error.toStdString();
+    // As a catalogue of schema version 1 has it.
+    ASSERT_TRUE(connection->Execute("UPDATE TvkMeta SET value = '1' WHERE name = 'SchemaVersion'",
+                                    &error))
+        << error.toStdString();
 }
 
 } // namespace
@@ -100,9 +105,9 @@ TEST(FilmList, AnOlderCatalogueGetsTheIndexAndAReadOnlyOneListsWithout)
     }
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     {
-        auto db = Database::OpenDatabase(path, false);
-        ASSERT_TRUE(db);
-        EXPECT_TRUE(FilmList::HasIndex(*db->Connection()));
-        EXPECT_EQ(Walked(*db), indexed);
+        TestCatalogState state;
+        ASSERT_TRUE(OpenCatalogFile(state, path, false).IsOk());
+        EXPECT_TRUE(FilmList::HasIndex(*state.m_dbCatalog->Connection()));
+        EXPECT_EQ(Walked(*state.m_dbCatalog), indexed);
     }
 }

@@ -1,6 +1,9 @@
 #include "StorageTestUtil.h"
 
 #include "platform/Sqlite.h"
+#include "storage/CatalogFiles.h"
+
+#include <QFileInfo>
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -33,6 +36,12 @@ QString MakeNarrowCatalog()
     QString sql = QString::fromUtf8(schema.readAll());
     EXPECT_EQ(sql.count(QStringLiteral("length(Time) <= 30")), 1);
     sql.replace(QStringLiteral("length(Time) <= 30"), QStringLiteral("length(Time) <= 10"));
+    // Version 1: no list index yet.
+    EXPECT_EQ(sql.count(QStringLiteral("('SchemaVersion', '2')")), 1);
+    sql.replace(QStringLiteral("('SchemaVersion', '2')"), QStringLiteral("('SchemaVersion', '1')"));
+    const qsizetype index = sql.indexOf(QStringLiteral("CREATE INDEX \"ListCover\""));
+    EXPECT_GE(index, 0);
+    sql.truncate(index); // the last statement of the schema
     const QString path = TestPath(QStringLiteral("narrow.mdb"));
     QFile::remove(path);
     QString error;
@@ -61,13 +70,17 @@ QString MakeNarrowCatalog()
 
 } // namespace
 
+// Opened for writing, a version 1 catalogue becomes version 2: Time widened in
+// place (no row copied) and the list's covering index made.
 TEST(SchemaUpgrade, ANarrowTimeColumnIsWidenedAndTheFilmsStay)
 {
     const QString path = MakeNarrowCatalog();
+    const qint64 sizeBefore = QFileInfo(path).size();
     {
-        auto db = Database::OpenDatabase(path, false);
-        ASSERT_TRUE(db);
-        auto rs = db->OpenRecordset(QStringLiteral("Storage"));
+        TestCatalogState state;
+        ASSERT_TRUE(OpenCatalogFile(state, path, false).IsOk());
+        EXPECT_LE(QFileInfo(path).size(), sizeBefore + 64 * 1024) << "the table was copied";
+        RecordCursor *rs = state.m_rsCatalog.get();
         ASSERT_TRUE(rs);
         ASSERT_EQ(rs->RecordCount(), 2);
         rs->MoveFirst();
@@ -104,6 +117,12 @@ TEST(SchemaUpgrade, ANarrowTimeColumnIsWidenedAndTheFilmsStay)
                   .toInt(),
               1);
     EXPECT_EQ(connection->QueryValue("PRAGMA integrity_check").toString(), "ok");
+    EXPECT_EQ(connection->QueryValue("SELECT value FROM TvkMeta WHERE name = 'SchemaVersion'"),
+              QVariant(QStringLiteral("2")));
+    EXPECT_EQ(connection
+                  ->QueryValue("SELECT count(*) FROM sqlite_master WHERE name = 'ListCover'")
+                  .toInt(),
+              1);
 }
 
 TEST(SchemaUpgrade, CurrentAndReadOnlyCatalogsAreLeftUntouched)
@@ -118,11 +137,9 @@ TEST(SchemaUpgrade, CurrentAndReadOnlyCatalogsAreLeftUntouched)
     const QString narrow = MakeNarrowCatalog();
     const QByteArray narrowBefore = Digest(narrow);
     {
-        auto db = Database::OpenDatabase(narrow, true);
-        ASSERT_TRUE(db);
-        auto rs = db->OpenRecordset(QStringLiteral("Storage"));
-        ASSERT_TRUE(rs);
-        EXPECT_EQ(rs->RecordCount(), 2);
+        TestCatalogState state;
+        ASSERT_TRUE(OpenCatalogFile(state, narrow, true).IsOk());
+        EXPECT_EQ(state.m_rsCatalog->RecordCount(), 2);
     }
     EXPECT_EQ(Digest(narrow), narrowBefore);
 }

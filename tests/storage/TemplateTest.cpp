@@ -43,7 +43,7 @@ TEST(Templates, HoldTheTableAndOneBlankRecord)
 
         auto connection = SqliteConnection::Open(path, true, nullptr);
         EXPECT_EQ(connection->QueryValue("SELECT value FROM TvkMeta WHERE name = 'SchemaVersion'"),
-                  QVariant(QStringLiteral("1")));
+                  QVariant(QStringLiteral("2")));
         EXPECT_EQ(connection->QueryValue("SELECT value FROM TvkMeta WHERE name = 'Content'"),
                   QVariant(QLatin1String(c.content)));
         EXPECT_EQ(connection->QueryValue("PRAGMA journal_mode"),
