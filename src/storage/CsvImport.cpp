@@ -286,6 +286,13 @@ Status Import(Database &database, const CsvTable &table, const QHash<QString, QS
             return Status::Ok();
         }
         const CsvRecord &row = table.rows[r];
+        // A row without a single value (",,,," at the end of a sheet, the
+        // catalogue's blank record in an export) is no film.
+        const bool empty = std::all_of(sourceOf.begin(), sourceOf.end(), [&](int source) {
+            return source >= row.values.size() || row.values[source].trimmed().isEmpty();
+        });
+        if (empty)
+            continue;
         insert->Reset();
         insert->ClearBindings();
         for (int t = 0; t < targets.size(); ++t)

@@ -8,6 +8,7 @@
 #include "storage/RecordCursor.h"
 
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace
@@ -165,4 +166,44 @@ TEST(CsvImport, CancelledTheCatalogueIsAsBefore)
     EXPECT_GT(calls, 1);
     db.reset();
     EXPECT_TRUE(Films(catalog, {"MovieName"}).isEmpty());
+}
+
+// What the CSV export writes, the import reads back: every exported text field.
+TEST(CsvImport, TheExportedFileImportsToTheSameTexts)
+{
+    const QString source = EmptyCatalog(QStringLiteral("source.mdb"));
+    const QStringList fields = {"MovieName", "Label", "Janr",   "Year",  "Country",  "Regisser",
+                                "Role",      "Time",  "Resolution", "AudioFormat", "FPS",
+                                "FileLen",   "CDN",   "Video",  "FileName", "User", "Annotation"};
+    {
+        auto db = Database::OpenDatabase(source, false);
+        auto rs = db->OpenRecordset(QStringLiteral("Storage"));
+        const QStringList titles = {QStringLiteral("Солярис, \"фильм\""), QStringLiteral("Alien"),
+                                    QStringLiteral("Сталкер")};
+        for (int n = 0; n < titles.size(); ++n)
+        {
+            ASSERT_TRUE(rs->AddNew());
+            for (const QString &field : fields)
+                rs->SetField(field, field == QLatin1String("FileLen")
+                                        ? QVariant(qint64(700000000 + n))
+                                        : QVariant(QStringLiteral("%1 %2").arg(field.left(3)).arg(n)));
+            rs->SetField(QStringLiteral("MovieName"), titles[n]);
+            rs->SetField(QStringLiteral("Annotation"), QStringLiteral("Строка 1\r\nСтрока 2; ещё"));
+            ASSERT_TRUE(rs->Update());
+        }
+    }
+    const QString csv = TestPath(QStringLiteral("round.csv"));
+    QProcess exporter;
+    exporter.start(QStringLiteral(TVK_EXE), {QStringLiteral("export"), QStringLiteral("--csv"), csv,
+                                             QStringLiteral("--catalog"), source});
+    ASSERT_TRUE(exporter.waitForFinished(30000));
+    ASSERT_EQ(exporter.exitCode(), 0) << exporter.readAllStandardError().constData();
+
+    const QString target = EmptyCatalog(QStringLiteral("target.mdb"));
+    const Outcome outcome = Import(csv, target);
+    ASSERT_EQ(outcome.status, 0) << outcome.err.toStdString();
+    EXPECT_TRUE(outcome.out.contains(QStringLiteral("3 films added, 0 skipped, 0 values cut")))
+        << outcome.out.toStdString();
+    EXPECT_FALSE(outcome.out.contains(QStringLiteral("columns skipped"))) << outcome.out.toStdString();
+    EXPECT_EQ(Films(target, fields), Films(source, fields));
 }
