@@ -61,6 +61,7 @@ void FrmMain::Form_Load()
     if (!OpenCatalogAtStart())
         s.g_bNoCatalog = true;
     OpenPeopleAtStart();
+    Settings().StartDailyBackup();
     s.g_iSortColumn = 0;
     GetDecimalSeparator();
     int first = 6;

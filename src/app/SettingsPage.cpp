@@ -58,6 +58,11 @@ SettingsPage::SettingsPage(FrmMain &form) : m_form(form), m_state(form.State())
     CommandHid = MakeControl<QPushButton>(page, "CommandHid", {120, 7440, 1500, 450},
                                           QStringLiteral("Controls.txt"));
     CommandHid->hide();
+    ComRestoreBD = MakeControl<QPushButton>(page, "ComRestoreBD", {120, 7440, 3255, 450},
+                                            QStringLiteral("Восстановить из копии..."));
+    LBackupHid = MakeControl<QLabel>(page, "LBackupHid", {3480, 7380, 3600, 570});
+    LBackupHid->setWordWrap(true);
+    LBackupHid->setTextFormat(Qt::PlainText);
     FrExport->raise();
     Connect();
 }

@@ -2,7 +2,11 @@
 
 #include "app/Page.h"
 
+#include "platform/Status.h"
+
 #include <QObject>
+#include <QPointer>
+#include <QThread>
 #include <array>
 
 class FrmMain;
@@ -68,6 +72,9 @@ struct SettingsControls
 
     QPushButton *ComOptSave = nullptr;
     QPushButton *CommandHid = nullptr;
+    // Backups of the catalogue: the newest copy's time or why none was written.
+    QPushButton *ComRestoreBD = nullptr;
+    QLabel *LBackupHid = nullptr;
 };
 
 // The Settings page on FrameOption: database commands, general options, the
@@ -79,6 +86,7 @@ class SettingsPage : public QObject, public Page, public SettingsControls
 
 public:
     explicit SettingsPage(FrmMain &form);
+    ~SettingsPage() override;
 
     void Build(int number) override;
     void TearDown() override;
@@ -107,6 +115,16 @@ public:
     void ComFontH_Click();
     void ComFontLV_Click();
     void CommandHid_Click();
+    void ComRestoreBD_Click();
+
+    // The daily copy of the catalogue and of people.mdb, made in the
+    // background on a connection of its own; its outcome shows in LBackupHid.
+    void StartDailyBackup();
+    // LBackupHid after a copy was made (or not): the newest copy's time, or
+    // the reason the last one could not be written.
+    void ShowBackupState(const Status &lastAttempt = Status::Ok());
+    // Waits for a backup still running (at shutdown, before a compaction).
+    void WaitForBackup();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -122,7 +140,10 @@ private:
     void ShowFonts();
     void RefillPrinters();
     void ChooseFont(int which);
+    void BackUpBefore(const QString &path, const char *prefix);
 
     FrmMain &m_form;
     AppState &m_state;
+    QPointer<QThread> m_backupThread;
+    QString m_sBackupError;
 };

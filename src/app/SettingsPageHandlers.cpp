@@ -10,11 +10,11 @@
 #include "app/Page.h"
 #include "app/SettingsPage.h"
 #include "platform/BgrColor.h"
-#include "widgets/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "settings/DrivesMod.h"
 #include "settings/LangPack.h"
 #include "settings/Settings.h"
+#include "storage/Backups.h"
 #include "storage/CatalogFiles.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Printers.h"
@@ -22,6 +22,7 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -46,6 +47,7 @@ void SettingsPage::Connect()
     connect(ComFontH, &QPushButton::clicked, this, &SettingsPage::ComFontH_Click);
     connect(ComFontLV, &QPushButton::clicked, this, &SettingsPage::ComFontLV_Click);
     connect(CommandHid, &QPushButton::clicked, this, &SettingsPage::CommandHid_Click);
+    connect(ComRestoreBD, &QPushButton::clicked, this, &SettingsPage::ComRestoreBD_Click);
     connect(ComboCDHid, &QComboBox::editTextChanged, this, &SettingsPage::ComboCDHid_Change);
     connect(static_cast<DropDownCombo *>(ComboCDHid), &DropDownCombo::DropDown, this,
             &SettingsPage::ComboCDHid_DropDown);
@@ -166,12 +168,30 @@ void SettingsPage::ComOpenBD_Click()
 
 void SettingsPage::ComCompact_Click()
 {
+    // A verified copy first: compaction rewrites the whole file.
+    BackUpBefore(m_state.g_sCatalogPath, Backups::kCatalogPrefix);
     ::ComCompact(m_state, m_form.Catalog());
 }
 
 void SettingsPage::ComCompactA_Click()
 {
+    BackUpBefore(m_state.g_sPeoplePath, Backups::kPeoplePrefix);
     ::ComCompactA(m_state, m_form.Catalog());
+}
+
+void SettingsPage::BackUpBefore(const QString &path, const char *prefix)
+{
+    WaitForBackup();
+    if (path.isEmpty() || !QFileInfo(path).isFile() || m_state.g_sCatalogPath.isEmpty())
+        return;
+    Hourglass busy;
+    const QString folder = Backups::FolderFor(m_state.g_sCatalogPath);
+    const Status status =
+        Backups::Make(path, folder, QLatin1String(prefix), QDateTime::currentDateTime());
+    if (status)
+        Backups::Rotate(folder, QLatin1String(prefix));
+    // A copy that cannot be written never stops the compaction; the page says so.
+    ShowBackupState(status);
 }
 
 void SettingsPage::ComOptSave_Click()

@@ -94,10 +94,11 @@ QList<Copy> List(const QString &folder, const QString &prefix)
         const QDateTime time = QDateTime::fromString(match.captured(1), kTimeFormat);
         if (!time.isValid())
             continue;
-        copies.append({entry.absoluteFilePath(), time, entry.size()});
+        const int sequence = match.captured(2).isEmpty() ? 1 : match.captured(2).toInt();
+        copies.append({entry.absoluteFilePath(), time, sequence, entry.size()});
     }
     std::stable_sort(copies.begin(), copies.end(), [](const Copy &a, const Copy &b) {
-        return a.time != b.time ? a.time > b.time : a.path > b.path;
+        return a.time != b.time ? a.time > b.time : a.sequence > b.sequence;
     });
     return copies;
 }
@@ -136,8 +137,9 @@ Status Make(const QString &source, const QString &folder, const QString &prefix,
 QList<Copy> Kept(const QList<Copy> &copies)
 {
     QList<Copy> newestFirst = copies;
-    std::stable_sort(newestFirst.begin(), newestFirst.end(),
-                     [](const Copy &a, const Copy &b) { return a.time > b.time; });
+    std::stable_sort(newestFirst.begin(), newestFirst.end(), [](const Copy &a, const Copy &b) {
+        return a.time != b.time ? a.time > b.time : a.sequence > b.sequence;
+    });
     QSet<QString> keep;
     QSet<QDate> days;
     QSet<int> weeks;

@@ -23,6 +23,7 @@ struct Copy
 {
     QString path;
     QDateTime time; // local time from the name
+    int sequence = 1; // copies of one second: "-2", "-3" ... after the time
     qint64 size = 0;
 };
 

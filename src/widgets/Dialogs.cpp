@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -56,6 +57,8 @@ public:
     {
         QMessageBox box(DialogOwner());
         box.setWindowTitle(TitleOr(title));
+        // Prompts come from language packs, files users download: never rich text.
+        box.setTextFormat(Qt::PlainText);
         box.setText(prompt);
         switch (IconOf(flags))
         {
@@ -93,6 +96,19 @@ public:
                        ? vbCancel
                        : (ButtonsOf(flags) == vbYesNo ? vbNo : vbOK);
         }
+    }
+
+    int ChooseItem(const QString &title, const QString &label, const QStringList &items) override
+    {
+        QInputDialog dialog(DialogOwner());
+        dialog.setWindowTitle(TitleOr(title));
+        dialog.setLabelText(label);
+        dialog.setComboBoxItems(items);
+        dialog.setComboBoxEditable(false);
+        dialog.setOption(QInputDialog::UseListViewForComboBoxItems);
+        if (dialog.exec() != QDialog::Accepted)
+            return -1;
+        return int(items.indexOf(dialog.textValue()));
     }
 
     QString GetOpenFileName(FileRequest &request) override

@@ -67,6 +67,9 @@ public:
     virtual bool ChooseFont(FontChoice &choice) = 0;
     // The printer set-up dialog; returns false when cancelled.
     virtual bool PrinterSetup(QString &printerName) = 0;
+    // One item of a list picked (its index), or -1 when the dialog is cancelled.
+    virtual int ChooseItem(const QString &title, const QString &label,
+                           const QStringList &items) = 0;
 
     static int ButtonsOf(int flags) { return flags & 7; }
     static int IconOf(int flags) { return flags & 0x70; }

@@ -30,7 +30,7 @@ const char *const kMainButtons[] = {
     "ComOpenBD",  "ComNewBD",      "ComLangOk",    "ComFontLV",       "ComFontV",     "ComFontH",
     "ComOptSave", "ComShowAn",     "ComPlay",      "ComNext",         "ComFind",      "ComShowFa",
     "ComFilter",  "ComSelMovIcon", "ComCancelAct", "ComActFotoDel",   "ComActPast",   "ComActEdit",
-    "ComActDel",  "ComActSave",    "ComAddAct",       "CmdPdf"};
+    "ComActDel",  "ComActSave",    "ComAddAct",       "CmdPdf",          "ComRestoreBD"};
 
 const char *const kMainCheckBoxes[] = {
     "ChScaleP",       "ChPropP",        "ChName", "ChFront",    "ChSS3",   "ChSS2",
@@ -42,7 +42,7 @@ const char *const kMainCheckBoxes[] = {
 const char *const kMainMenus[] = {
     "mnuMovieSaveFrame", "mnuMovieCopyClip", "mnuFaceFit",       "mnuSaveFace", "mnuCopyFace",
     "mnuSaveFoto",       "mnuCopyFoto",      "mnuPlayM",         "mnuEditMov",  "mnuAddNewMov",
-    "mnuCopyLV",         "mnuHTML",          "mnuCSV",           "mnuShowThisActer", "mnuCut",      "mnuCopy",
+    "mnuCopyLV",         "mnuHTML",          "mnuCSV",           "mnuImportCSV",           "mnuShowThisActer", "mnuCut",      "mnuCopy",
     "mnuPaste",          "mnuDelete",        "mnuSelectAll",     "mnuSavePic",  "mnuCopyPic",
     "mnuKillPic"};
 
@@ -108,6 +108,11 @@ QStringList RequiredKeys()
     AddNumbered(keys, "ComboCountry.Item", 1, 20);
     AddNumbered(keys, "ComboSites.Item", 1, 5);
     AddNumbered(keys, "msg", 1, 27);
+    // Texts the pages compose with values (backups, the CSV import).
+    for (const char *key : {"Backup.Latest", "Backup.None", "Backup.Failed", "Backup.Choose",
+                            "Backup.Restored", "Backup.NotRestored", "Backup.NoCopies",
+                            "Import.Summary", "Import.Unknown", "Import.Progress", "Import.Failed"})
+        keys << QLatin1String(key);
 
     QStringList unique;
     QSet<QString> seen;

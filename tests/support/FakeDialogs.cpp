@@ -68,6 +68,17 @@ bool FakeDialogs::PrinterSetup(QString &printerName)
     return true;
 }
 
+int FakeDialogs::ChooseItem(const QString &title, const QString &label, const QStringList &list)
+{
+    asked.append({QStringLiteral("item"), label + QLatin1Char('\n') + list.join(QLatin1Char('\n')),
+                  0, title, {}});
+    if (items.empty())
+        return -1;
+    const int index = items.front();
+    items.pop_front();
+    return index < list.size() ? index : -1;
+}
+
 QStringList FakeDialogs::messages() const
 {
     QStringList result;
@@ -79,6 +90,7 @@ QStringList FakeDialogs::messages() const
 
 void FakeDialogs::clear()
 {
+    items.clear();
     answers.clear();
     files.clear();
     fileFilterIndex.clear();

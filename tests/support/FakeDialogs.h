@@ -12,7 +12,7 @@ class FakeDialogs : public Dialogs
 public:
     struct Asked
     {
-        QString kind; // "msg", "open", "save", "font", "printer"
+        QString kind; // "msg", "open", "save", "font", "printer", "item"
         QString text; // prompt, or the file dialog's filter
         int flags = 0; // a font dialog: 1 when it offers scalable fonts only
         QString title;
@@ -24,6 +24,7 @@ public:
     QString GetSaveFileName(FileRequest &request) override;
     bool ChooseFont(FontChoice &choice) override;
     bool PrinterSetup(QString &printerName) override;
+    int ChooseItem(const QString &title, const QString &label, const QStringList &items) override;
 
     // Queued answers; when a queue is empty a message box answers OK (or Yes
     // for Yes/No boxes), a file dialog is cancelled, font and printer cancel.
@@ -32,6 +33,7 @@ public:
     std::deque<int> fileFilterIndex;  // chosen filter, when given
     std::deque<FontChoice> fonts;
     std::deque<QString> printers;
+    std::deque<int> items; // the index picked; -1 (or none queued) cancels
 
     QList<Asked> asked;
     // The prompts of the message boxes shown, in order.

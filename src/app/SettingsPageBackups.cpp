@@ -1,0 +1,158 @@
+// The Settings page's backups: the daily copy, its state and restoring one.
+#include "app/SettingsPage.h"
+
+#include "app/CatalogCommands.h"
+#include "app/FilmNotice.h"
+#include "app/FrmMain.h"
+#include "app/Hourglass.h"
+#include "app/ModMSGBox.h"
+#include "app/PackText.h"
+#include "storage/Backups.h"
+#include "widgets/Dialogs.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+
+namespace
+{
+
+constexpr int kInformation = Dialogs::vbOKOnly | Dialogs::vbInformation;
+constexpr int kStop = Dialogs::vbOKOnly | Dialogs::vbCritical;
+
+QString TimeText(const QDateTime &time)
+{
+    return time.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+}
+
+} // namespace
+
+SettingsPage::~SettingsPage()
+{
+    WaitForBackup();
+}
+
+void SettingsPage::WaitForBackup()
+{
+    if (m_backupThread)
+        m_backupThread->wait();
+}
+
+void SettingsPage::StartDailyBackup()
+{
+    if (m_backupThread || m_state.g_sCatalogPath.isEmpty() ||
+        !QFileInfo(m_state.g_sCatalogPath).isFile())
+    {
+        ShowBackupState();
+        return;
+    }
+    const QString catalog = m_state.g_sCatalogPath;
+    const QString people = m_state.g_sPeoplePath;
+    const QDateTime now = QDateTime::currentDateTime();
+    QThread *thread = QThread::create([this, catalog, people, now] {
+        const Status status = Backups::MakeDaily(catalog, people, now);
+        QMetaObject::invokeMethod(
+            this, [this, status] { ShowBackupState(status); }, Qt::QueuedConnection);
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    m_backupThread = thread;
+    thread->start(QThread::LowPriority);
+    ShowBackupState();
+}
+
+void SettingsPage::ShowBackupState(const Status &lastAttempt)
+{
+    if (!lastAttempt)
+        m_sBackupError = lastAttempt.error;
+    else if (lastAttempt.error.isEmpty() && !m_backupThread)
+        m_sBackupError.clear();
+    if (!m_sBackupError.isEmpty())
+    {
+        LBackupHid->setText(PackText(m_state, "Backup.Failed",
+                                     QStringLiteral("Копия каталога не записана: %1"))
+                                .arg(m_sBackupError));
+        return;
+    }
+    const QList<Backups::Copy> copies =
+        m_state.g_sCatalogPath.isEmpty() ? QList<Backups::Copy>()
+                                         : Backups::List(Backups::FolderFor(m_state.g_sCatalogPath));
+    LBackupHid->setText(copies.isEmpty()
+                            ? PackText(m_state, "Backup.None",
+                                       QStringLiteral("Копий каталога пока нет"))
+                            : PackText(m_state, "Backup.Latest",
+                                       QStringLiteral("Последняя копия каталога: %1"))
+                                  .arg(TimeText(copies.first().time)));
+}
+
+void SettingsPage::ComRestoreBD_Click()
+{
+    const QString catalog = m_state.g_sCatalogPath;
+    if (catalog.isEmpty())
+    {
+        ShowMessage(m_state, 5, kInformation);
+        return;
+    }
+    if (m_state.g_bCatalogReadOnly)
+    {
+        ShowMessage(m_state, 24, kInformation);
+        return;
+    }
+    if (m_state.g_bCatalogLocked)
+    {
+        ShowMessage(m_state, 22, kInformation);
+        return;
+    }
+    WaitForBackup();
+    const QString folder = Backups::FolderFor(catalog);
+    const QList<Backups::Copy> copies = Backups::List(folder);
+    if (copies.isEmpty())
+    {
+        TheDialogs().MsgBox(PackText(m_state, "Backup.NoCopies",
+                                     QStringLiteral("Копий каталога нет в папке %1."))
+                                .arg(folder),
+                            kInformation);
+        return;
+    }
+    QStringList items;
+    const QLocale locale;
+    for (const Backups::Copy &copy : copies)
+        items << QStringLiteral("%1    %2    %3")
+                     .arg(TimeText(copy.time))
+                     .arg(Backups::FilmCount(copy.path))
+                     .arg(locale.formattedDataSize(copy.size));
+    const int chosen = TheDialogs().ChooseItem(
+        QString(),
+        PackText(m_state, "Backup.Choose",
+                 QStringLiteral("Копия, которую вернуть в каталог (дата, фильмов, размер):")),
+        items);
+    if (chosen < 0)
+        return;
+    QString saved;
+    Status restored;
+    {
+        Hourglass busy;
+        m_state.CloseCatalog();
+        restored = Backups::Restore(catalog, copies[chosen].path, QDateTime::currentDateTime(),
+                                    &saved);
+        // What is in the catalogue's place now (the copy, or the file untouched) is opened.
+        m_state.g_sCatalogPath = catalog;
+        m_state.g_bNoCatalog = !OpenCatalog(m_state, m_form.Catalog());
+        m_form.Notice().CatalogReplaced();
+        ShowDatabaseLabels();
+        ShowBackupState();
+    }
+    if (!restored)
+    {
+        TheDialogs().MsgBox(PackText(m_state, "Backup.NotRestored",
+                                     QStringLiteral("Каталог не восстановлен: %1"))
+                                .arg(restored.error),
+                            kStop);
+        return;
+    }
+    TheDialogs().MsgBox(
+        PackText(m_state, "Backup.Restored",
+                 QStringLiteral("Каталог восстановлен из копии %1.\\Прежний файл сохранен в копии %2."))
+            .arg(QFileInfo(copies[chosen].path).fileName(), QFileInfo(saved).fileName()),
+        kInformation);
+}
