@@ -207,6 +207,8 @@ void FilmsPage::BuildFindFrame()
     ComShowAn->hide();
     ComShowFa = Button(FrFindViewHid, "ComShowFa", QStringLiteral("Показать обложку"),
                        Twips::Rect(0, 0, 1905, 345));
+    ComPlay = Button(FrFindViewHid, "ComPlay", QStringLiteral("Посмотреть фильм"),
+                     Twips::Rect(0, 390, 1905, 345));
     ComFilter = Button(FrFindViewHid, "ComFilter", QStringLiteral("Фильтр"),
                        Twips::Rect(0, 780, 1905, 345));
     FrameSearch = Make<QGroupBox>(FrFindViewHid, "FrameSearch", Twips::Rect(0, 1140, 1935, 1635));
@@ -346,7 +348,8 @@ void FilmsPage::Connect()
     connect(&m_form, &FrmMain::ListColumnsChanged, this, &FilmsPage::ApplyListColumns);
     connect(&m_form, &FrmMain::ListMultiSelectOff, this,
             [this] { ListView->SetMultiSelect(false); });
-    connect(mnuPlayM, &QAction::triggered, this, &FilmsPage::PlayRequested);
+    connect(mnuPlayM, &QAction::triggered, this, &FilmsPage::ComPlay_Click);
+    connect(ComPlay, &QPushButton::clicked, this, &FilmsPage::ComPlay_Click);
     connect(mnuEditMov, &QAction::triggered, this,
             [this] { m_form.VerticalMenu_MenuItemClick(1, 2); });
     connect(mnuAddNewMov, &QAction::triggered, this,
