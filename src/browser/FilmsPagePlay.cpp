@@ -115,10 +115,9 @@ QString FilmsPage::SearchDrive(const QString &drive, const QString &name)
 {
     Hourglass busy;
     EscapeWatch escape;
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
+    QElapsedTimer sinceEvents; // not started: the first call lets events run
     const FoundFile found = FindFileOnDrive(drive, name, [&] {
-        if (sinceEvents.elapsed() >= kEventsEveryMs)
+        if (!sinceEvents.isValid() || sinceEvents.elapsed() >= kEventsEveryMs)
         {
             QCoreApplication::processEvents();
             sinceEvents.restart();
