@@ -106,6 +106,6 @@ void BM_FindIname(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_FindIname)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_FindFileOnDrive)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FindIname)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_FindFileOnDrive)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK_MAIN();

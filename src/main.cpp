@@ -3,6 +3,7 @@
 #include "browser/FilmsPage.h"
 #include "cli/Cli.h"
 #include "editor/EditorPage.h"
+#include "windows/FrmBin.h"
 #include "windows/ShowPicViewer.h"
 
 #include <memory>
@@ -16,7 +17,13 @@ void RegisterPages(FrmMain &form)
     auto films = std::make_unique<FilmsPage>(form);
     films->SetPictureViewer(std::make_unique<ShowPicViewer>(&form, form.State()));
     form.RegisterPage(std::move(films), {1});
-    form.RegisterPage(std::make_unique<EditorPage>(form), {2, 3});
+    auto editor = std::make_unique<EditorPage>(form);
+    EditorPage *target = editor.get();
+    target->SetCollector([&form, target] {
+        FrmBin::Open(&form, form.State().g_sLangFile,
+                     [target](const CollectorTexts &texts) { target->PasteFromCollector(texts); });
+    });
+    form.RegisterPage(std::move(editor), {2, 3});
 }
 
 } // namespace

@@ -10,9 +10,11 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 struct AppState;
+struct CollectorTexts;
 class CoverCanvas;
 class FrmMain;
 class PictureBox;
@@ -69,6 +71,12 @@ public:
     void ComPlusHid_Click();
     void ComInterGoHid_Click();
     void SetSaveColour(uint32_t vbColour);
+
+    // The drag-and-drop collector: `show` opens it (handed in when the
+    // program is wired); its texts come back through PasteFromCollector.
+    void SetCollector(std::function<void()> show) { m_showCollector = std::move(show); }
+    void ComShowBin_Click();
+    void PasteFromCollector(const CollectorTexts &texts);
 
     // Capture
     void DrawPreview(int32_t frame);
@@ -217,4 +225,5 @@ private:
     AppState &m_state;
     std::unique_ptr<PictureFieldHost> m_cPictureHost;
     RandomSource m_cRandom;
+    std::function<void()> m_showCollector;
 };
