@@ -102,9 +102,16 @@ TEST_F(DriveTree, LinkLoopsEndAndLinksAreNotFollowed)
     ASSERT_EQ(symlink(QFile::encodeName(Root()).constData(),
                       QFile::encodeName(Root() + QStringLiteral("a/b/up")).constData()),
               0);
-    const FoundFile missing = FindFileOnDrive(Root(), QStringLiteral("none.avi"));
+    for (int n = 0; n < 300; ++n)
+        File(QStringLiteral("f%1.txt").arg(n));
+    // Every entry is looked at once: 300 files and a few folders make one poll
+    // of keepGoing, where a walk that follows the link would go round and round.
+    int polls = 0;
+    const FoundFile missing =
+        FindFileOnDrive(Root(), QStringLiteral("none.avi"), [&polls] { return ++polls > 0; });
     EXPECT_TRUE(missing.onDisk.isEmpty());
     EXPECT_FALSE(missing.cancelled);
+    EXPECT_EQ(polls, 1);
 
     // A file reached only through a link to a folder elsewhere is not found.
     QTemporaryDir outside;
