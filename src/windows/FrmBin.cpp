@@ -79,6 +79,12 @@ QPushButton *Button(QWidget *parent, const char *name, const char16_t *caption, 
     return button;
 }
 
+// `piece` after `head`, joined by `glue` unless `head` is empty.
+QString Appended(const QString &head, const QString &glue, const QString &piece)
+{
+    return head.isEmpty() ? piece : head + glue + piece;
+}
+
 QString Tidied(const QString &text)
 {
     QString work = text;
@@ -203,24 +209,17 @@ void FrmBin::OneLine_OLEDragDrop(QLineEdit *box, const QString *text)
     box->setText(Tidied(box->text()));
     if (!text)
         return;
-    QString joined = box->text();
-    if (!joined.isEmpty())
-        joined += QStringLiteral(", ");
-    joined += *text;
     // The box may not keep line breaks, so it gets the text already tidied,
     // exactly what its change handler would make of the joined text.
-    box->setText(Tidied(joined));
+    box->setText(Tidied(Appended(box->text(), QStringLiteral(", "), *text)));
 }
 
 void FrmBin::TextAnnotation_OLEDragDrop(const QString *text)
 {
     if (!text)
         return;
-    QString joined = TextAnnotation->toPlainText();
-    if (!joined.isEmpty())
-        joined += QStringLiteral("\n\n");
-    joined += *text;
-    TextAnnotation->setPlainText(joined);
+    TextAnnotation->setPlainText(
+        Appended(TextAnnotation->toPlainText(), QStringLiteral("\n\n"), *text));
     TextAnnotation->moveCursor(QTextCursor::End);
 }
 
@@ -240,6 +239,11 @@ void FrmBin::ComPastFromBin_Click()
                                TextAnnotation->toPlainText()};
     if (m_paste)
         m_paste(texts);
+    RestoreMain();
+}
+
+void FrmBin::RestoreMain()
+{
     if (m_main && (m_main->isMinimized() || m_main->isMaximized()))
         m_main->showNormal();
 }
@@ -303,7 +307,6 @@ void FrmBin::mouseMoveEvent(QMouseEvent *event)
 
 void FrmBin::closeEvent(QCloseEvent *event)
 {
-    if (m_main && (m_main->isMinimized() || m_main->isMaximized()))
-        m_main->showNormal();
+    RestoreMain();
     QWidget::closeEvent(event);
 }

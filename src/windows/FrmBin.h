@@ -66,6 +66,8 @@ protected:
 private:
     void Build();
     void MakeTopMost();
+    // Back to the normal state when minimised or maximised.
+    void RestoreMain();
     std::array<QLineEdit *, 6> OneLineBoxes() const;
 
     QWidget *m_main;
