@@ -138,3 +138,20 @@ TEST_F(DesktopAssociation, NoHandlerGivesMessage1)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(DesktopAssociation, LookupThatCannotRunGivesMessage3)
+{
+    const QString film = TestHome() + QStringLiteral("/f.avi");
+    Write(film, QByteArray("RIFF\x24\0\0\0AVI LIST\x04\0\0\0hdrl", 24));
+    // No xdg-mime to ask: neither "found" nor "no program" can be told.
+    Set("PATH", QFile::encodeName(xdg.path() + QStringLiteral("/system")));
+    PlayFilmAt(film);
+    ASSERT_EQ(TestDialogs().messages().size(), 1);
+    EXPECT_EQ(TestDialogs().messages().first(), State().g_asMsg[3]);
+    EXPECT_FALSE(form->isMinimized());
+}
+
+} // namespace
