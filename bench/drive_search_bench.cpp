@@ -16,7 +16,7 @@ namespace
 {
 
 constexpr int kTop = 100;
-constexpr int kSub = 99;          // 100 + 100 * 99 = 10,000 folders
+constexpr int kSub = 99;            // 100 + 100 * 99 = 10,000 folders
 constexpr int kFilesPerFolder = 10; // 100,000 files
 
 struct Tree
@@ -83,7 +83,8 @@ void BM_FindFileOnDrive(benchmark::State &state)
     Tree &tree = TheTree();
     for (auto _ : state)
     {
-        const FoundFile found = FindFileOnDrive(tree.dir.path(), tree.lastName, [] { return true; });
+        const FoundFile found =
+            FindFileOnDrive(tree.dir.path(), tree.lastName, [] { return true; });
         if (found.onDisk.isEmpty())
             state.SkipWithError("not found");
         benchmark::DoNotOptimize(found);
@@ -96,9 +97,9 @@ void BM_FindIname(benchmark::State &state)
     for (auto _ : state)
     {
         QProcess find;
-        find.start(QStringLiteral("find"), {tree.dir.path(), QStringLiteral("-iname"),
-                                            tree.lastName, QStringLiteral("-print"),
-                                            QStringLiteral("-quit")});
+        find.start(QStringLiteral("find"),
+                   {tree.dir.path(), QStringLiteral("-iname"), tree.lastName,
+                    QStringLiteral("-print"), QStringLiteral("-quit")});
         if (!find.waitForFinished(60000) || find.readAllStandardOutput().isEmpty())
             state.SkipWithError("find failed");
     }

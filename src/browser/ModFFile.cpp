@@ -82,9 +82,10 @@ private:
             struct stat st;
             if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
                 return;
-            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK
-                                              : S_ISREG(st.st_mode)   ? DT_REG
-                                                                      : DT_UNKNOWN;
+            type = S_ISDIR(st.st_mode)   ? DT_DIR
+                   : S_ISLNK(st.st_mode) ? DT_LNK
+                   : S_ISREG(st.st_mode) ? DT_REG
+                                         : DT_UNKNOWN;
         }
         if (++m_entries % kEntriesPerPoll == 0 && m_keepGoing && !m_keepGoing())
         {
@@ -183,13 +184,15 @@ bool IsPlayableFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return false; // no player could read it either
     const QByteArray head = file.read(4);
-    if (head.startsWith("#!") || head == QByteArray("\x7f" "ELF", 4))
+    if (head.startsWith("#!") || head == QByteArray("\x7f"
+                                                    "ELF",
+                                                    4))
         return false;
     file.close();
     const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
-    for (const char *program : {"application/x-executable", "application/x-sharedlib",
-                                "application/x-shellscript", "application/x-desktop",
-                                "application/x-ms-dos-executable", "application/x-msdownload"})
+    for (const char *program :
+         {"application/x-executable", "application/x-sharedlib", "application/x-shellscript",
+          "application/x-desktop", "application/x-ms-dos-executable", "application/x-msdownload"})
         if (type.inherits(QLatin1String(program)))
             return false;
     return true;

@@ -52,12 +52,9 @@ struct BoxSpec
 };
 
 const BoxSpec kOneLine[6] = {
-    {"LMName", u"Название", "TextMName", 60, 255},
-    {"LGenre", u"Жанр", "TextGenre", 420, 100},
-    {"LCountry", u"Страна", "TextCountry", 780, 50},
-    {"LYear", u"Год...", "TextYear", 1140, 20},
-    {"LRes", u"Режиссер", "TextAuthor", 1500, 100},
-    {"LAct", u"В ролях", "TextRole", 1860, 0},
+    {"LMName", u"Название", "TextMName", 60, 255},   {"LGenre", u"Жанр", "TextGenre", 420, 100},
+    {"LCountry", u"Страна", "TextCountry", 780, 50}, {"LYear", u"Год...", "TextYear", 1140, 20},
+    {"LRes", u"Режиссер", "TextAuthor", 1500, 100},  {"LAct", u"В ролях", "TextRole", 1860, 0},
 };
 
 QLabel *Label(QWidget *parent, const char *name, const char16_t *caption, QRect twips)
@@ -108,8 +105,8 @@ FrmBin::FrmBin(QWidget *mainWindow, Paste paste)
 
 FrmBin *FrmBin::Open(QWidget *mainWindow, const QString &langFile, Paste paste)
 {
-    auto *bin = mainWindow->findChild<FrmBin *>(QStringLiteral("FrmBin"),
-                                                Qt::FindDirectChildrenOnly);
+    auto *bin =
+        mainWindow->findChild<FrmBin *>(QStringLiteral("FrmBin"), Qt::FindDirectChildrenOnly);
     if (bin)
     {
         bin->show();
@@ -234,9 +231,9 @@ void FrmBin::ComPastFromBin_Click()
 {
     for (QLineEdit *box : OneLineBoxes())
         box->setText(Tidied(box->text()));
-    const CollectorTexts texts{TextMName->text(),  TextGenre->text(),  TextCountry->text(),
-                               TextYear->text(),   TextAuthor->text(), TextRole->text(),
-                               TextAnnotation->toPlainText()};
+    const CollectorTexts texts{
+        TextMName->text(),  TextGenre->text(), TextCountry->text(),          TextYear->text(),
+        TextAuthor->text(), TextRole->text(),  TextAnnotation->toPlainText()};
     if (m_paste)
         m_paste(texts);
     RestoreMain();
@@ -261,16 +258,14 @@ bool FrmBin::eventFilter(QObject *watched, QEvent *event)
             m_bTyping = true;
         return false;
     case QEvent::DragEnter:
-    case QEvent::DragMove:
-    {
+    case QEvent::DragMove: {
         // Every drag is welcome; the drop decides whether it brought text.
         auto *drag = static_cast<QDragMoveEvent *>(event);
         drag->setDropAction(Qt::CopyAction);
         drag->accept();
         return true;
     }
-    case QEvent::Drop:
-    {
+    case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
         const QMimeData *data = drop->mimeData();
         const bool hasText = data && data->hasText();

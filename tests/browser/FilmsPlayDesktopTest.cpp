@@ -66,9 +66,8 @@ protected:
     void Set(const char *name, std::optional<QByteArray> value)
     {
         if (!kept.count(name))
-            kept[name] = qEnvironmentVariableIsSet(name)
-                             ? std::optional<QByteArray>(qgetenv(name))
-                             : std::nullopt;
+            kept[name] = qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name))
+                                                         : std::nullopt;
         if (value)
             qputenv(name, *value);
         else

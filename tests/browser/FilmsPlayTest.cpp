@@ -94,16 +94,15 @@ TEST_F(FilmsPlayTest, EveryBranchOfPlaying)
         const char *name;
         std::function<QString()> recorded; // makes the files, gives FileName
         std::function<QString()> drive;
-        std::optional<QString> chosen;      // the open dialog's answer; none: not asked
+        std::optional<QString> chosen; // the open dialog's answer; none: not asked
         bool associated;
-        QString opened;                     // "" nothing
-        const char *message;                // "" none
+        QString opened;      // "" nothing
+        const char *message; // "" none
     };
     const QString elsewhere = QStringLiteral("E:\\Films\\Matrix.avi");
     const std::vector<Case> cases = {
-        {"recorded path exists",
-         [&] { return Put(home + QStringLiteral("here/Film.avi")); }, [&] { return Disc(); },
-         std::nullopt, true, home + QStringLiteral("here/Film.avi"), ""},
+        {"recorded path exists", [&] { return Put(home + QStringLiteral("here/Film.avi")); },
+         [&] { return Disc(); }, std::nullopt, true, home + QStringLiteral("here/Film.avi"), ""},
         {"found on the CD drive under another case",
          [&] {
              Put(Disc(QStringLiteral("Video/Deep/MATRIX.AVI")));
@@ -124,9 +123,9 @@ TEST_F(FilmsPlayTest, EveryBranchOfPlaying)
              return elsewhere;
          },
          [&] { return disc.path(); }, QString(), true, "", ""},
-        {"empty drive text, file chosen in the dialog",
-         [&] { return elsewhere; }, [] { return QString(); },
-         Put(home + QStringLiteral("chosen.avi")), true, home + QStringLiteral("chosen.avi"), ""},
+        {"empty drive text, file chosen in the dialog", [&] { return elsewhere; },
+         [] { return QString(); }, Put(home + QStringLiteral("chosen.avi")), true,
+         home + QStringLiteral("chosen.avi"), ""},
         {"a longer name on the drive is not the film",
          [&] {
              Put(Disc(QStringLiteral("v/matrix.avi.part")));
@@ -150,8 +149,8 @@ TEST_F(FilmsPlayTest, EveryBranchOfPlaying)
              return home + QStringLiteral("folder.avi");
          },
          [&] { return Disc(); }, QString(), true, "", ""},
-        {"a device is no film", [] { return QStringLiteral("/dev/null"); },
-         [&] { return Disc(); }, QString(), true, "", ""},
+        {"a device is no film", [] { return QStringLiteral("/dev/null"); }, [&] { return Disc(); },
+         QString(), true, "", ""},
         {"an executable script is no film",
          [&] { return Put(home + QStringLiteral("run.avi"), true); }, [&] { return Disc(); },
          QString(), true, "", ""},
@@ -173,10 +172,9 @@ TEST_F(FilmsPlayTest, EveryBranchOfPlaying)
             EXPECT_EQ(TestDialogs().asked.first().request.filter,
                       QStringLiteral("AVI Files (*.AVI)|*.AVI|All Files (*.*)|*.*"));
         }
-        EXPECT_EQ(TestShell().opened,
-                  c.opened.isEmpty() ? QStringList() : QStringList{c.opened});
-        EXPECT_EQ(MessageNumbers(), *c.message ? QStringList{QString::fromLatin1(c.message)}
-                                               : QStringList());
+        EXPECT_EQ(TestShell().opened, c.opened.isEmpty() ? QStringList() : QStringList{c.opened});
+        EXPECT_EQ(MessageNumbers(),
+                  *c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList());
         EXPECT_EQ(form->isMinimized(), !c.opened.isEmpty());
         // The record keeps the path it had.
         EXPECT_EQ(Model().Row(0).Cell(16), recorded);

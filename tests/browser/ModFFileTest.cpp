@@ -62,9 +62,9 @@ TEST_F(DriveTree, FindsNameOfAnyCaseAtAnyDepthOnly)
         {"фильм.avi", "Disc/Video/Extra/Deep/Фильм.AVI"},
         {"ФИЛЬМ.Avi", "Disc/Video/Extra/Deep/Фильм.AVI"},
         {"Фильм.AVI.PART", "Disc/Video/Extra/Deep/Фильм.AVI.part"},
-        {"ильм.avi", nullptr},     // contained in longer names only
-        {"фильм.avi.p", nullptr},  // prefix of a longer name
-        {"Deep", nullptr},         // folders are not files
+        {"ильм.avi", nullptr},    // contained in longer names only
+        {"фильм.avi.p", nullptr}, // prefix of a longer name
+        {"Deep", nullptr},        // folders are not files
         {"фильм.av", nullptr},
     };
     for (const Case &c : cases)
@@ -90,7 +90,8 @@ TEST_F(DriveTree, AcceptsEitherSeparatorAtTheEndOfTheDrive)
     File(QStringLiteral("a/film.avi"));
     const QString expected = Root() + QStringLiteral("a/film.avi");
     for (const QString &drive : {m_dir.path(), Root(), m_dir.path() + QLatin1Char('\\')})
-        EXPECT_EQ(FindFileOnDrive(drive, QStringLiteral("FILM.AVI")).onDisk, expected) << drive.toStdString();
+        EXPECT_EQ(FindFileOnDrive(drive, QStringLiteral("FILM.AVI")).onDisk, expected)
+            << drive.toStdString();
     EXPECT_TRUE(FindFileOnDrive(Root() + QStringLiteral("missing/"), QStringLiteral("film.avi"))
                     .onDisk.isEmpty());
 }

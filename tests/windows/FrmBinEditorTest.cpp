@@ -20,7 +20,7 @@ protected:
         Rs().MoveFirst();
         ASSERT_TRUE(Rs().Edit());
         const std::pair<const char *, const char *> fields[] = {
-            {"MovieName", "Старое"}, {"Janr", "Драма"},   {"Country", "СССР"},
+            {"MovieName", "Старое"}, {"Janr", "Драма"},          {"Country", "СССР"},
             {"Year", "1975"},        {"Regisser", "Тарковский"}, {"Role", "Терехова"},
             {"Annotation", "Было."}};
         for (const auto &[name, value] : fields)

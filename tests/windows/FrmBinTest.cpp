@@ -89,8 +89,7 @@ TEST_F(CollectorTest, DropsOnOneLineBoxesAppendAndTidy)
         {"two genres", "TextGenre", "", {"Драма", "Комедия"}, "Драма, Комедия"},
         {"two lines", "TextCountry", "", {"Россия\r\nСША"}, "Россия, США"},
         {"line break after a comma", "TextRole", "", {"Иванов,\r\nПетров"}, "Иванов, Петров"},
-        {"trailing punctuation and blanks", "TextAuthor", "", {"  Тарковский.;\r\n"},
-         "Тарковский"},
+        {"trailing punctuation and blanks", "TextAuthor", "", {"  Тарковский.;\r\n"}, "Тарковский"},
         {"data without text", "TextYear", "", {std::nullopt}, ""},
         {"no text, box still tidied", "TextMName", "Сталкер, ", {std::nullopt}, "Сталкер"},
         {"onto typed text", "TextMName", "Солярис", {"1972"}, "Солярис, 1972"},
@@ -140,7 +139,10 @@ TEST_F(CollectorTest, LimitsHoldForTypingOnly)
     {
         const char *box;
         int limit;
-    } cases[] = {{"TextMName", 255}, {"TextGenre", 100}, {"TextCountry", 50}, {"TextYear", 20},
+    } cases[] = {{"TextMName", 255},
+                 {"TextGenre", 100},
+                 {"TextCountry", 50},
+                 {"TextYear", 20},
                  {"TextAuthor", 100}};
     for (const Case &c : cases)
     {

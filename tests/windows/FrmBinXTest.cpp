@@ -26,8 +26,7 @@ protected:
             GTEST_SKIP() << "Xvfb or xdotool missing";
         ASSERT_TRUE(dir.isValid());
         // -displayfd: the server picks a free display and prints its number.
-        server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten",
-                            "tcp"});
+        server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
         if (!server.waitForStarted(5000) || !server.waitForReadyRead(10000))
             GTEST_SKIP() << "Xvfb did not start";
         display = QStringLiteral(":") + QString::fromLatin1(server.readLine()).trimmed();
@@ -75,10 +74,11 @@ protected:
     bool DragFromSourceTo(QPoint from, QPoint to)
     {
         const auto n = [](int v) { return QString::number(v); };
-        return Pointer({"mousemove", n(from.x()), n(from.y()), "mousedown", "1", "sleep", "0.1",
-                        "mousemove", n(from.x() + 15), n(from.y() + 5), "sleep", "0.3",
-                        "mousemove", n(to.x() - 5), n(to.y()), "sleep", "0.3", "mousemove",
-                        n(to.x()), n(to.y()), "sleep", "0.3", "mouseup", "1"});
+        return Pointer(
+            {"mousemove", n(from.x()),   n(from.y()),      "mousedown",     "1",       "sleep",
+             "0.1",       "mousemove",   n(from.x() + 15), n(from.y() + 5), "sleep",   "0.3",
+             "mousemove", n(to.x() - 5), n(to.y()),        "sleep",         "0.3",     "mousemove",
+             n(to.x()),   n(to.y()),     "sleep",          "0.3",           "mouseup", "1"});
     }
     QString TitleBox(const QString &expected)
     {
