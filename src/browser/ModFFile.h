@@ -9,7 +9,7 @@
 
 struct FoundFile
 {
-    // The match as the Windows program reported it: folder and name lower-cased.
+    // The match, folder and name lower-cased: how the search reports it.
     QString g_sFoundFile;
     // The same match with the letter case it has on disk; this is the path
     // that can be opened on a case-sensitive file system.

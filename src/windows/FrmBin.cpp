@@ -42,7 +42,7 @@ private:
     qsizetype m_shown = 0; // length of the text the box last showed
 };
 
-struct BoxSpec
+struct BoxLayout
 {
     const char *label;
     const char16_t *caption;
@@ -51,7 +51,7 @@ struct BoxSpec
     int limit; // 0: none
 };
 
-const BoxSpec kOneLine[6] = {
+const BoxLayout kOneLine[6] = {
     {"LMName", u"Название", "TextMName", 60, 255},   {"LGenre", u"Жанр", "TextGenre", 420, 100},
     {"LCountry", u"Страна", "TextCountry", 780, 50}, {"LYear", u"Год...", "TextYear", 1140, 20},
     {"LRes", u"Режиссер", "TextAuthor", 1500, 100},  {"LAct", u"В ролях", "TextRole", 1860, 0},
@@ -126,13 +126,14 @@ void FrmBin::Build()
     QLabel **labels[6] = {&LMName, &LGenre, &LCountry, &LYear, &LRes, &LAct};
     for (int i = 0; i < 6; ++i)
     {
-        const BoxSpec &spec = kOneLine[i];
-        *labels[i] = Label(this, spec.label, spec.caption, Twips::Rect(60, spec.top, 855, 285));
+        const BoxLayout &layout = kOneLine[i];
+        *labels[i] =
+            Label(this, layout.label, layout.caption, Twips::Rect(60, layout.top, 855, 285));
         auto *box = new QLineEdit(this);
-        box->setObjectName(QLatin1String(spec.box));
-        box->setGeometry(Twips::Rect(960, spec.top, 1935, 285));
-        if (spec.limit)
-            box->setValidator(new TypedLimit(box, spec.limit));
+        box->setObjectName(QLatin1String(layout.box));
+        box->setGeometry(Twips::Rect(960, layout.top, 1935, 285));
+        if (layout.limit)
+            box->setValidator(new TypedLimit(box, layout.limit));
         box->setAcceptDrops(true);
         box->installEventFilter(this);
         connect(box, &QLineEdit::textChanged, this, [this, box] { OneLine_Change(box); });
