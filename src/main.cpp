@@ -6,6 +6,7 @@
 #include "editor/EditorPage.h"
 #include "people/PeoplePage.h"
 #include "export/FilmExport.h"
+#include "windows/FrmBin.h"
 #include "windows/ShowPicViewer.h"
 
 #include <memory>
@@ -20,7 +21,16 @@ void RegisterPages(FrmMain &form)
     films->SetPictureViewer(std::make_unique<ShowPicViewer>(&form, form.State()));
     films->SetFilmExporter(std::make_unique<FilmExport>(form));
     form.RegisterPage(std::move(films), {1});
-    form.RegisterPage(std::make_unique<EditorPage>(form), {2, 3});
+    auto editor = std::make_unique<EditorPage>(form);
+    EditorPage *target = editor.get();
+    target->SetCollector([&form, target] {
+        // Closed with the other auxiliary windows when the list is rebuilt or the program ends.
+        form.RegisterAuxiliaryWindow(
+            FrmBin::Open(&form, form.State().g_sLangFile, [target](const CollectorTexts &texts) {
+                target->PasteFromCollector(texts);
+            }));
+    });
+    form.RegisterPage(std::move(editor), {2, 3});
     form.RegisterPage(std::make_unique<PeoplePage>(form), {5});
     form.RegisterPage(std::make_unique<CoverPage>(form), {4});
 }

@@ -12,6 +12,7 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <algorithm>
 #include <QGroupBox>
 #include <QScreen>
 #include <QTime>
@@ -176,7 +177,8 @@ void FrmMain::SaveLastItem()
 
 void FrmMain::RegisterAuxiliaryWindow(QWidget *window)
 {
-    if (window)
+    if (window && std::find(m_auxiliaryWindows.begin(), m_auxiliaryWindows.end(), window) ==
+                      m_auxiliaryWindows.end())
         m_auxiliaryWindows.emplace_back(window);
 }
 

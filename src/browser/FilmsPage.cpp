@@ -207,6 +207,8 @@ void FilmsPage::BuildFindFrame()
     ComShowAn->hide();
     ComShowFa = MakeControl<QPushButton>(FrFindViewHid, "ComShowFa", {0, 0, 1905, 345},
                                          QStringLiteral("Показать обложку"));
+    ComPlay = MakeControl<QPushButton>(FrFindViewHid, "ComPlay", {0, 390, 1905, 345},
+                                       QStringLiteral("Посмотреть фильм"));
     ComFilter = MakeControl<QPushButton>(FrFindViewHid, "ComFilter", {0, 780, 1905, 345},
                                          QStringLiteral("Фильтр"));
     FrameSearch = MakeControl<QGroupBox>(FrFindViewHid, "FrameSearch", {0, 1140, 1935, 1635},
@@ -353,7 +355,8 @@ void FilmsPage::Connect()
     connect(&m_form, &FrmMain::ListColumnsChanged, this, &FilmsPage::ApplyListColumns);
     connect(&m_form, &FrmMain::ListMultiSelectOff, this,
             [this] { ListView->SetMultiSelect(false); });
-    connect(mnuPlayM, &QAction::triggered, this, &FilmsPage::PlayRequested);
+    connect(mnuPlayM, &QAction::triggered, this, &FilmsPage::ComPlay_Click);
+    connect(ComPlay, &QPushButton::clicked, this, &FilmsPage::ComPlay_Click);
     connect(mnuEditMov, &QAction::triggered, this,
             [this] { m_form.VerticalMenu_MenuItemClick(1, 2); });
     connect(mnuAddNewMov, &QAction::triggered, this,

@@ -50,6 +50,7 @@ struct FilmsControls
     QPushButton *ComShowAn = nullptr;
     QPushButton *ComShowFa = nullptr;
     QPushButton *ComFilter = nullptr;
+    QPushButton *ComPlay = nullptr;
     QGroupBox *FrameSearch = nullptr;
     QComboBox *CombFind = nullptr;
     QLineEdit *TextFind = nullptr;
@@ -139,6 +140,8 @@ public:
     void PicFaceV_MouseDown(int button);
     void mnuSaveFace_Click();
     void mnuCopyFace_Click();
+    // Playback
+    void ComPlay_Click();
     // The cell viewer's link to the People page
     void TextItemHid_MouseDown(int button);
     void TextItemHid_MouseUp();
@@ -154,10 +157,11 @@ public:
     bool g_bFindAnnot = false;
     int32_t g_lShowPicLeft = 0;
     int32_t g_lShowPicTop = 0;
+    // Where the last drive search found the film, lower-cased; "" for nothing.
+    QString g_sFoundFile;
 
 signals:
     // Commands served by other parts of the program.
-    void PlayRequested();
     void ExportTextRequested();
     void ExportHtmlRequested();
     void ExportCsvRequested();
@@ -189,6 +193,9 @@ private:
     void LayOutCoverBars();
     void FreezeList(bool frozen);
     void ConnectActerLink();
+    void PlayFilm(const QString &recorded);
+    QString SearchDrive(const QString &drive, const QString &name);
+    QString AskFilmFile();
 
     FrmMain &m_form;
     AppState &m_state;
@@ -200,6 +207,7 @@ private:
     int m_iSortOrder = 1;
     bool m_bSearchDisabledNext = false;
     bool m_bInCoverLayout = false;
+    bool m_bPlaying = false;
     // Column widths last taken from the settings (pixels), so a new header text
     // does not undo a column the user has dragged.
     std::array<int, 19> m_aAppliedWidths{};

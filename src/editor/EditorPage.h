@@ -10,9 +10,11 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 struct AppState;
+struct CollectorTexts;
 class CoverCanvas;
 class FrmMain;
 class PictureBox;
@@ -120,6 +122,12 @@ public:
     void ComInterGoHid_Click();
     void SetSaveColour(uint32_t vbColour);
 
+    // The drag-and-drop collector: `show` opens it (handed in when the
+    // program is wired); its texts come back through PasteFromCollector.
+    void SetCollector(std::function<void()> show) { m_showCollector = std::move(show); }
+    void ComShowBin_Click();
+    void PasteFromCollector(const CollectorTexts &texts);
+
     // Capture
     void DrawPreview(int32_t frame);
     void UpdateFineSlider();
@@ -226,4 +234,5 @@ private:
     bool m_bStoredForParts = false;
     std::unique_ptr<PictureFieldHost> m_cPictureHost;
     RandomSource m_cRandom;
+    std::function<void()> m_showCollector;
 };

@@ -207,6 +207,7 @@ void EditorPage::BuildButtons()
     // Beside the key frame buttons, where its caption has room in either language.
     ComShowBin = MakeButton(f, "ComShowBin", Ru("Окно drag-and-drop"), 6060, 3915, 2460);
     SetBackColour(ComShowBin, kShowBinYellow);
+    connect(ComShowBin, &QPushButton::clicked, this, &EditorPage::ComShowBin_Click);
     ComboSites = MakeControl<QComboBox>(f, "ComboSites", {kMovieX, 4800, 2775, 315});
     ComboSites->setEditable(true);
     ComInterGoHid = MakeButton(f, "ComInterGoHid", QStringLiteral("->"), 7935, 4770, 375, 375);

@@ -28,6 +28,26 @@ QString DefaultApplication(const QString &mimeType)
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
+// Runs xdg-mime with `arguments`; false when it is missing, hangs or fails.
+bool XdgMime(const QStringList &arguments, QString &output)
+{
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty())
+        return false;
+    QProcess process;
+    process.start(xdgMime, arguments);
+    if (!process.waitForFinished(5000))
+    {
+        process.kill();
+        process.waitForFinished(1000);
+        return false;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return false;
+    output = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    return true;
+}
+
 bool OpenDetached(const QString &target)
 {
     const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
@@ -52,6 +72,22 @@ public:
 
     bool Open(const QString &pathOrUrl) override { return OpenDetached(pathOrUrl); }
 
+    Lookup FindAssociatedProgram(const QString &path) override
+    {
+        if (!FileExists(path))
+            return Lookup::FileNotFound;
+        QString type;
+        if (!XdgMime({QStringLiteral("query"), QStringLiteral("filetype"), path}, type) ||
+            type.isEmpty())
+            return Lookup::Failed;
+        // A type answer may carry parameters ("text/plain; charset=us-ascii").
+        type = type.section(QLatin1Char(';'), 0, 0).trimmed();
+        QString program;
+        if (!XdgMime({QStringLiteral("query"), QStringLiteral("default"), type}, program))
+            return Lookup::Failed;
+        return program.isEmpty() ? Lookup::NoProgram : Lookup::Found;
+    }
+
     bool OpenInTextEditor(const QString &path) override
     {
         if (!DefaultApplication(QStringLiteral("text/plain")).isEmpty())
@@ -73,6 +109,13 @@ SystemShell &Real()
 }
 
 } // namespace
+
+Shell::Lookup Shell::FindAssociatedProgram(const QString &path)
+{
+    if (!FileExists(path))
+        return Lookup::FileNotFound;
+    return HasAssociatedProgram(path) ? Lookup::Found : Lookup::NoProgram;
+}
 
 Shell &TheShell()
 {

@@ -17,6 +17,18 @@ public:
     virtual bool Open(const QString &pathOrUrl) = 0;
     // Opens a text file in the system's text editor.
     virtual bool OpenInTextEditor(const QString &path) = 0;
+
+    // What looking up the program of a file found out.
+    enum class Lookup
+    {
+        Found,
+        NoProgram,
+        FileNotFound,
+        Failed, // the lookup itself did not work
+    };
+    // The desktop's own association of the file's type. The default answers
+    // from FileExists and HasAssociatedProgram.
+    virtual Lookup FindAssociatedProgram(const QString &path);
 };
 
 Shell &TheShell();
