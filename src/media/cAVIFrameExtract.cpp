@@ -34,21 +34,16 @@ void cAVIFrameExtract::setFilename(const QString &path)
 bool cAVIFrameExtract::OpenVideo()
 {
     m_state.g_bFrameSourceFailed = false;
-    switch (m_decoder->Open(m_sFilename))
-    {
-    case VideoDecoder::OpenStatus::Ok:
+    const Status opened = m_decoder->Open(m_sFilename);
+    if (opened)
         return true;
-    case VideoDecoder::OpenStatus::NoDecoder:
+    if (opened.message == VideoDecoder::kCannotDecode)
         TheDialogs().MsgBox(m_state.g_asMsg[9] + QStringLiteral(" (") + m_state.g_sVideo +
                                 QLatin1Char(')'),
                             Dialogs::vbOKOnly | Dialogs::vbInformation);
-        break;
-    case VideoDecoder::OpenStatus::CannotOpen:
-        // An empty title is the program's title.
+    else // An empty title is the program's title.
         TheDialogs().MsgBox(m_state.g_asMsg[10] + QStringLiteral("\r\n") + m_sFilename,
                             Dialogs::vbOKOnly | Dialogs::vbInformation, QString());
-        break;
-    }
     m_state.g_bFrameSourceFailed = true;
     return false;
 }
