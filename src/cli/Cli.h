@@ -6,5 +6,6 @@
 // -1 when argv names no verb and the window program should start.
 int RunCli(int argc, char **argv);
 
-// A verb's arguments after the verb itself (argv[0]), as file names decode them.
+// A verb's arguments after the verb itself (argv[0]); bytes that are not UTF-8
+// are kept as FileNameFromBytes keeps them.
 QStringList VerbArguments(int argc, char **argv);

@@ -125,8 +125,9 @@ Status VideoDecoder::Impl::FindStream()
             width = st->codecpar->width;
             height = st->codecpar->height;
             // A header claiming a giant frame is refused now, not after every
-            // decode of the film has run into the limit.
-            if (int64_t(width) * height > limits.maxPixels)
+            // decode of the film has run into the limit. FFmpeg clears a size
+            // it finds invalid, so no size at all means the same.
+            if (width <= 0 || height <= 0 || int64_t(width) * height > limits.maxPixels)
                 return Status::Message(
                     kCannotDecode,
                     QStringLiteral("a frame of %1 x %2 pixels is beyond the limit")

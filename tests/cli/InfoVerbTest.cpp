@@ -1,4 +1,6 @@
 #include "cli/InfoVerb.h"
+#include "cli/Cli.h"
+#include "platform/VideoDecoder.h"
 #include "TestSupport.h"
 #include "media/clsAVIInfo.h"
 
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace
 {
@@ -212,4 +215,27 @@ TEST(InfoVerb, StartsWithoutTheVideoLibraries)
     const QByteArray frame =
         loaded({QStringLiteral("frame"), Avi("mjpeg.avi"), QStringLiteral("3"), TestPath("f.bmp")});
     EXPECT_TRUE(frame.contains("file=libavformat.so"));
+}
+
+TEST(InfoVerb, FileNamesThatAreNotUtf8AreReadAsTheirBytes)
+{
+    // "фильм" in windows-1251, as discs written on older systems name films.
+    const QByteArray folder = QFile::encodeName(TestHome());
+    const QByteArray name = folder + "/\xF4\xE8\xEB\xFC\xEC.avi";
+    ASSERT_TRUE(QFile::copy(Avi("mjpeg.avi"), TestPath(QStringLiteral("plain.avi"))));
+    ASSERT_EQ(::rename(QFile::encodeName(TestPath(QStringLiteral("plain.avi"))).constData(),
+                       name.constData()),
+              0);
+    char verb[] = "info";
+    QByteArray file = name;
+    char *argv[] = {verb, file.data(), nullptr};
+    const QStringList args = VerbArguments(2, argv);
+    QByteArray out;
+    QByteArray err;
+    EXPECT_EQ(RunInfo(args, out, err), 0) << err.toStdString();
+    EXPECT_TRUE(out.contains("Resolution: 320 x 240")) << out.toStdString();
+
+    VideoDecoder decoder;
+    EXPECT_TRUE(decoder.Open(args[0]).IsOk()) << decoder.LastError().toStdString();
+    EXPECT_FALSE(decoder.Frame(0).isNull());
 }
