@@ -5,6 +5,7 @@
 #include "platform/RgbConverter.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace
 {
@@ -30,6 +31,15 @@ struct VideoDecoder::Impl
     int64_t statedCount = 0;
     std::vector<int64_t> timestamps; // index entry timestamps, by frame number
     std::vector<int64_t> keyFrames;
+    // Packet numbers by presentation timestamp, from reading the file through:
+    // after a seek, parsers of some containers (Matroska, MPEG streams) give
+    // the first packets no decoding timestamp, only this one.
+    std::unordered_map<int64_t, int64_t> byPts;
+    // The same timestamps ascending: frame n is the one shown n-th, so a
+    // decoded frame is numbered by the rank of its timestamp. Used where the
+    // packets after a seek cannot be counted (MPEG program streams give a
+    // parser's stray packet first).
+    std::vector<int64_t> sortedPts;
     // Decoder position. Frames are numbered in the order the decoder delivers
     // them, as FFmpeg's tools count them; after a seek the first one delivered
     // is placed by the packet that brought it out, `outputDelay` packets
@@ -101,6 +111,8 @@ void VideoDecoder::Impl::Reset()
     statedCount = 0;
     timestamps.clear();
     keyFrames.clear();
+    byPts.clear();
+    sortedPts.clear();
     warm = anchored = flushSent = false;
     nextOut = 0;
     sent = -1;
@@ -200,6 +212,7 @@ void VideoDecoder::Impl::ScanPackets()
 {
     timestamps.clear();
     keyFrames.clear();
+    byPts.clear();
     // Out of time, the frames found so far are the film; the rest gets a fresh clock.
     for (;;)
     {
@@ -214,10 +227,20 @@ void VideoDecoder::Impl::ScanPackets()
             {
                 if (packet->flags & AV_PKT_FLAG_KEY)
                     keyFrames.push_back(int64_t(timestamps.size()));
+                if (packet->pts != AV_NOPTS_VALUE)
+                    byPts.emplace(packet->pts, int64_t(timestamps.size()));
                 timestamps.push_back(dts);
             }
         }
         Ff().av_packet_unref(packet.get());
+    }
+    // Numbering by timestamp only when every frame has its own one.
+    if (byPts.size() == timestamps.size())
+    {
+        sortedPts.reserve(byPts.size());
+        for (const auto &entry : byPts)
+            sortedPts.push_back(entry.first);
+        std::sort(sortedPts.begin(), sortedPts.end());
     }
     StartClock();
 }
@@ -265,17 +288,26 @@ int VideoDecoder::Impl::TakePacket()
             Ff().av_packet_unref(packet.get());
             continue;
         }
-        if (seekTs != AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE && packet->dts < seekTs)
-        {
-            Ff().av_packet_unref(packet.get()); // the seek landed early
-            continue;
-        }
-        int64_t index = sent + 1;
+        int64_t found = -1;
         if (packet->dts != AV_NOPTS_VALUE && !timestamps.empty())
         {
             const auto at = std::lower_bound(timestamps.begin(), timestamps.end(), packet->dts);
-            index = std::max(index, int64_t(at - timestamps.begin()));
+            found = int64_t(at - timestamps.begin());
         }
+        else if (packet->pts != AV_NOPTS_VALUE && !byPts.empty())
+        {
+            const auto at = byPts.find(packet->pts);
+            found = at == byPts.end() ? -1 : at->second;
+        }
+        // The seek landed early: packets before the key frame are passed over.
+        const bool early = packet->dts != AV_NOPTS_VALUE ? packet->dts < seekTs
+                                                         : found >= 0 && found < seekKey;
+        if (seekTs != AV_NOPTS_VALUE && early)
+        {
+            Ff().av_packet_unref(packet.get());
+            continue;
+        }
+        const int64_t index = std::max(sent + 1, found);
         if (seekTs != AV_NOPTS_VALUE)
             seekKey = std::max(seekKey, index); // landed late
         seekTs = AV_NOPTS_VALUE;
@@ -315,6 +347,24 @@ VideoDecoder::Impl::Outcome VideoDecoder::Impl::DecodeUntil(int64_t n, QImage &i
         if (Late())
             return Fail(AVERROR_EXIT, "deadline"), Outcome::Failed;
         const int rc = Ff().avcodec_receive_frame(codec.get(), frame.get());
+        if (rc == 0 && !sortedPts.empty())
+        {
+            const auto at = std::lower_bound(sortedPts.begin(), sortedPts.end(), frame->pts);
+            const bool known = frame->pts != AV_NOPTS_VALUE && at != sortedPts.end() && *at == frame->pts;
+            const int64_t number = int64_t(at - sortedPts.begin());
+            if (known && number == n)
+                image = Convert(frame.get());
+            Ff().av_frame_unref(frame.get());
+            if (!known)
+                continue; // a stray picture of the parser after a seek
+            anchored = true;
+            nextOut = number + 1;
+            if (number > n)
+                return Outcome::Overshot;
+            if (number == n)
+                return Outcome::Frame;
+            continue;
+        }
         if (rc == 0)
         {
             if (!anchored)
@@ -386,6 +436,10 @@ void VideoDecoder::Impl::MeasureDelay()
 QImage VideoDecoder::Impl::Get(int64_t n)
 {
     int64_t key = std::max<int64_t>(PrevKey(n), 0);
+    // Numbered by timestamp, decoding starts one group earlier: the first
+    // picture after a seek may come without its timestamp and is passed over.
+    if (!sortedPts.empty() && key > 0)
+        key = std::max<int64_t>(PrevKey(key - 1), 0);
     bool forward = warm && anchored && n >= nextOut && key <= nextOut;
     for (;;)
     {

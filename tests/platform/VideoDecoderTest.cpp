@@ -28,10 +28,27 @@ const Fixture kFixtures[] = {
     {"фильм.avi", true, "CyrillicName"}, {"mpeg4_bframes.avi", false, "Mpeg4BFrames"},
 };
 
+// The other containers, by ffmpeg's muxers and two by GStreamer's.
+const Fixture kContainers[] = {
+    {"h264_aac.mkv", false, "Matroska"},     {"vp9_opus.webm", false, "WebM"},
+    {"gst_vp8.mkv", false, "GstMatroska"},   {"h264_aac.mp4", false, "Mp4"},
+    {"mpeg4_pcm.mov", false, "Mov"},         {"gst_mjpeg.mov", true, "GstMov"},
+    {"mpeg2_ac3.vob", false, "Vob"},         {"mpeg1_mp2.mpg", false, "Mpg"},
+    {"h264_mp2.ts", false, "Ts"},            {"mpeg2_ac3.m2ts", false, "M2ts"},
+    {"theora_vorbis.ogv", false, "Ogg"},     {"wmv2_wmav2.wmv", false, "Asf"},
+    {"flv1_mp3.flv", false, "Flv"},
+};
+
 class EachFixture : public testing::TestWithParam<Fixture>
 {
 protected:
-    QString Path() const { return AviPath(QString::fromUtf8(GetParam().name)); }
+    QString Path() const
+    {
+        const QString name = QString::fromUtf8(GetParam().name);
+        if (name.endsWith(QLatin1String(".avi")))
+            return AviPath(name);
+        return QDir(QString::fromUtf8(TVK_CONTAINER_DIR)).filePath(name);
+    }
 };
 
 std::string FixtureName(const testing::TestParamInfo<Fixture> &info)
@@ -131,6 +148,17 @@ TEST_P(EachFixture, RandomAccessEqualsStepping)
 }
 
 INSTANTIATE_TEST_SUITE_P(Avi, EachFixture, testing::ValuesIn(kFixtures), FixtureName);
+INSTANTIATE_TEST_SUITE_P(Container, EachFixture, testing::ValuesIn(kContainers), FixtureName);
+
+TEST(VideoDecoder, EveryContainerFixtureIsInTheTable)
+{
+    const QStringList files = QDir(QString::fromUtf8(TVK_CONTAINER_DIR)).entryList(QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString &file : files)
+        EXPECT_TRUE(std::any_of(std::begin(kContainers), std::end(kContainers),
+                                [&](const Fixture &f) { return file == QString::fromUtf8(f.name); }))
+            << file.toStdString();
+}
 
 TEST(VideoDecoder, EveryFixtureFileIsInTheTable)
 {
