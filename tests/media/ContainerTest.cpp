@@ -299,7 +299,9 @@ TEST(Containers, HugeClaimedSizesAreNoProblem)
         clsAVIInfo r;
         r.ReadFile(path);
         if (r.HasVideo())
+        {
             EXPECT_EQ(r.FileSize(), QFile(path).size());
+        }
         MediaState state;
         VideoDecoder::Limits limits;
         limits.deadline = std::chrono::milliseconds(3000);
