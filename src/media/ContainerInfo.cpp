@@ -2,6 +2,7 @@
 
 #include "media/CodecNames.h"
 #include "media/FourCC.h"
+#include "media/HeaderReaders.h"
 #include "platform/ContainerProbe.h"
 #include "platform/Rounding.h"
 
@@ -177,12 +178,19 @@ void ValuesFromProbe(const ProbedContainer &probe, const QString &path, AviInfoV
     v.PlayLength = length > 0 && std::isfinite(length) ? RoundHalfEven(length) : 0;
 }
 
-bool ReadContainer(const QString &path, AviInfoValues &values, QString *error)
+bool ReadContainer(AviByteSource &source, const QString &path, AviInfoValues &values,
+                   QString *error)
 {
     values = AviInfoValues();
     ProbedContainer probe;
+    // The two commonest containers are read without loading the video
+    // libraries, which costs more than the whole read.
+    const bool native = (LooksLikeMatroska(source) && ReadMatroskaHeaders(source, probe)) ||
+                        (LooksLikeMp4(source) && ReadMp4Headers(source, probe));
     const Status status =
-        ProbeContainer(path, QString::fromLatin1(kContainerFormats), kProbeDeadlineMs, probe);
+        native ? Status::Ok()
+               : ProbeContainer(path, QString::fromLatin1(kContainerFormats), kProbeDeadlineMs,
+                                probe);
     if (!status)
     {
         if (error)

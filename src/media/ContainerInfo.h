@@ -19,9 +19,12 @@ extern const char *const kContainerFormats;
 constexpr int kVideoTextWidth = 50;
 constexpr int kAudioTextWidth = 255;
 
-// Reads `path` through libavformat into `values` (cleared first). False when
-// no allowed demuxer takes the file or it has no video; `error` then says why.
-bool ReadContainer(const QString &path, AviInfoValues &values, QString *error = nullptr);
+// Reads the film `path`, open as `source`, into `values` (cleared first):
+// Matroska and MP4 headers of the common layouts by HeaderReaders, every
+// other file through libavformat. False when no allowed demuxer takes the
+// file or it has no video; `error` then says why.
+bool ReadContainer(AviByteSource &source, const QString &path, AviInfoValues &values,
+                   QString *error = nullptr);
 
 // The values of a probed container, without a file (tests, other readers).
 void ValuesFromProbe(const ProbedContainer &probe, const QString &path, AviInfoValues &values);

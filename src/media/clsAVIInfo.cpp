@@ -15,7 +15,7 @@ bool clsAVIInfo::ReadFile(const QString &path)
         return false;
     const AviWalkResult result = WalkAvi(source, path, m_v);
     // The content decides: what is no AVI may be another container.
-    if (result.error == AviReadError::IncorrectHeader && ReadContainer(path, m_v))
+    if (result.error == AviReadError::IncorrectHeader && ReadContainer(source, path, m_v))
         return true;
     if (result.error != AviReadError::None)
         emit ReadError(AviReadErrorText(result.error));
