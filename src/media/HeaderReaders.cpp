@@ -233,6 +233,7 @@ bool ReadTrack(const QByteArray &entry, ProbedContainer &out)
         if (s.width <= 0 || s.height <= 0 || defaultDuration <= 0)
             return false;
         s.frameRate = 1e9 / defaultDuration;
+        s.sampleRate = s.channels = 0;
     }
     else
     {
@@ -472,20 +473,20 @@ bool ReadTrak(const QByteArray &trak, ProbedContainer &out)
         s.sampleRate = int(BigEndian(entry.constData() + 32, 2));
         if (s.channels <= 0 || s.sampleRate <= 0)
             return false;
-        // The rate of the data as libavformat gives it: its size over its time.
-        QByteArray stsz;
-        if (FindBox(stbl, 0, Code("stsz"), stsz) && stsz.size() >= 12 && ticks > 0)
-        {
-            const quint64 constant = BigEndian(stsz.constData() + 4, 4);
-            const quint64 count = BigEndian(stsz.constData() + 8, 4);
-            quint64 bytes = 0;
-            if (constant != 0)
-                bytes = constant * count;
-            else if (count <= quint64(stsz.size() - 12) / 4)
-                for (quint64 i = 0; i < count; ++i)
-                    bytes += BigEndian(stsz.constData() + 12 + i * 4, 4);
-            s.bitRate = qint64(double(bytes) * 8 * double(timescale) / double(ticks));
-        }
+    }
+    // The rate of the data as libavformat gives it: its size over its time.
+    QByteArray stsz;
+    if (FindBox(stbl, 0, Code("stsz"), stsz) && stsz.size() >= 12 && ticks > 0)
+    {
+        const quint64 constant = BigEndian(stsz.constData() + 4, 4);
+        const quint64 count = BigEndian(stsz.constData() + 8, 4);
+        quint64 bytes = 0;
+        if (constant != 0)
+            bytes = constant * count;
+        else if (count <= quint64(stsz.size() - 12) / 4)
+            for (quint64 i = 0; i < count; ++i)
+                bytes += BigEndian(stsz.constData() + 12 + i * 4, 4);
+        s.bitRate = qint64(double(bytes) * 8 * double(timescale) / double(ticks));
     }
     out.streams.push_back(s);
     return true;

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "media/CodecNames.h"
 #include "media/ContainerInfo.h"
+#include "media/HeaderReaders.h"
 #include "media/MediaState.h"
 #include "media/ScreenshotPicker.h"
 #include "media/TechnicalTexts.h"
@@ -350,4 +351,67 @@ TEST(Containers, TextsKeepToTheirColumns)
     EXPECT_EQ(v.numFrames, RoundHalfEven(5400.4 * 24000.0 / 1001));
     EXPECT_EQ(v.PlayLength, 5400);
     EXPECT_EQ(v.NumStreams, 13);
+}
+
+// The readers of Matroska and MP4 headers state what libavformat states.
+TEST(Containers, HeaderReadersAgreeWithLibavformat)
+{
+    for (const char *name : {"h264_aac.mkv", "vp9_opus.webm", "gst_vp8.mkv", "h264_aac.mp4",
+                             "mpeg4_pcm.mov", "gst_mjpeg.mov"})
+    {
+        SCOPED_TRACE(name);
+        AviFileSource source(Film(name));
+        ASSERT_TRUE(source.IsOpen());
+        ProbedContainer ours;
+        ASSERT_TRUE(LooksLikeMatroska(source) ? ReadMatroskaHeaders(source, ours)
+                                              : ReadMp4Headers(source, ours));
+        ProbedContainer theirs;
+        ASSERT_TRUE(ProbeContainer(Film(name), QString::fromLatin1(kContainerFormats), 20000,
+                                   theirs)
+                        .IsOk());
+        EXPECT_EQ(ours.format, theirs.format);
+        EXPECT_NEAR(ours.duration, theirs.duration, 0.0015);
+        EXPECT_EQ(ours.fileSize, theirs.fileSize);
+        EXPECT_EQ(ours.streamCount, theirs.streamCount);
+        ASSERT_EQ(ours.streams.size(), theirs.streams.size());
+        for (size_t i = 0; i < ours.streams.size(); ++i)
+        {
+            const ProbedStream &a = ours.streams[i];
+            const ProbedStream &b = theirs.streams[i];
+            EXPECT_EQ(a.video, b.video);
+            EXPECT_EQ(a.codec, b.codec);
+            EXPECT_EQ(a.tag, b.tag);
+            EXPECT_EQ(a.width, b.width);
+            EXPECT_EQ(a.height, b.height);
+            EXPECT_NEAR(a.frameRate, b.frameRate, 1e-6 * b.frameRate);
+            EXPECT_EQ(a.frames, b.frames);
+            EXPECT_EQ(a.sampleRate, b.sampleRate);
+            EXPECT_EQ(a.channels, b.channels);
+            EXPECT_EQ(a.bitRate / 1000, b.bitRate / 1000);
+        }
+    }
+}
+
+// Every cut of a Matroska and an MP4 header either reads or is refused, and
+// no cut makes the readers look past the data (the sanitizer build checks).
+TEST(Containers, HeaderReadersTakeEveryCutOfTheirHeaders)
+{
+    for (const char *name : {"h264_aac.mkv", "h264_aac.mp4"})
+    {
+        const QByteArray whole = ReadAll(Film(name));
+        const bool mp4 = QByteArray(name).endsWith(".mp4");
+        // The MP4's movie box is at its end: cut that part.
+        const qsizetype from = mp4 ? whole.indexOf("moov") - 4 : 0;
+        ASSERT_GE(from, 0);
+        for (qsizetype cut = from; cut < qMin(whole.size(), from + 6000); cut += 7)
+        {
+            AviMemorySource source(whole.left(cut));
+            ProbedContainer probe;
+            const bool read = mp4 ? ReadMp4Headers(source, probe) : ReadMatroskaHeaders(source, probe);
+            if (read)
+            {
+                EXPECT_FALSE(probe.streams.empty());
+            }
+        }
+    }
 }
