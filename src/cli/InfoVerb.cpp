@@ -67,53 +67,41 @@ Fields TextFields(const TechnicalTexts &t)
             {QStringLiteral("Resolution"), Str(t.m_sResolution)}};
 }
 
+// The reader's values; a file read through libavformat has no AVI layout
+// (bit depth, offsets, padding) but names its container and says whether
+// its frame count was made from the length and the rate.
 Fields ReaderFields(const clsAVIInfo &r)
 {
-    if (!r.Container().isEmpty())
-    {
-        // Read through libavformat: the values such a container has, and
-        // whether the frame count was made from the length and the rate.
-        return {{QStringLiteral("Container"), Str(r.Container())},
-                {QStringLiteral("Width"), Num(r.Width())},
-                {QStringLiteral("Height"), Num(r.Height())},
-                {QStringLiteral("Channels"), Str(r.Channels())},
-                {QStringLiteral("SamplesPerSec"), Num(r.SamplesPerSec())},
-                {QStringLiteral("FrameRate"), Num(r.FrameRate())},
-                {QStringLiteral("AllAudio"), Str(r.AllAudio())},
-                {QStringLiteral("PlayLength"), Num(r.PlayLength())},
-                {QStringLiteral("numFrames"), Num(r.numFrames())},
-                {QStringLiteral("FramesDerived"), Bool(r.FramesDerived())},
-                {QStringLiteral("NumStreams"), Num(r.NumStreams())},
-                {QStringLiteral("HasVideo"), Bool(r.HasVideo())},
-                {QStringLiteral("HasAudio"), Bool(r.HasAudio())},
-                {QStringLiteral("VideoCodec"), Str(r.VideoCodec())},
-                {QStringLiteral("VideoCodec2"), Str(r.VideoCodec2())},
-                {QStringLiteral("AudioCodec"), Str(r.AudioCodec())},
-                {QStringLiteral("AudioFormat"), Str(r.AudioFormat())},
-                {QStringLiteral("KBytePerSec"), Num(r.KBytePerSec())},
-                {QStringLiteral("FileSize"), Num(r.FileSize())}};
-    }
-    return {{QStringLiteral("Width"), Num(r.Width())},
-            {QStringLiteral("Height"), Num(r.Height())},
-            {QStringLiteral("BitDepth"), Num(qint64(r.BitDepth()))},
-            {QStringLiteral("Channels"), Str(r.Channels())},
-            {QStringLiteral("SamplesPerSec"), Num(r.SamplesPerSec())},
-            {QStringLiteral("FrameRate"), Num(r.FrameRate())},
-            {QStringLiteral("AllAudio"), Str(r.AllAudio())},
-            {QStringLiteral("PlayLength"), Num(r.PlayLength())},
-            {QStringLiteral("numFrames"), Num(r.numFrames())},
-            {QStringLiteral("NumStreams"), Num(r.NumStreams())},
-            {QStringLiteral("HasVideo"), Bool(r.HasVideo())},
-            {QStringLiteral("HasAudio"), Bool(r.HasAudio())},
-            {QStringLiteral("VideoCodec"), Str(r.VideoCodec())},
-            {QStringLiteral("VideoCodec2"), Str(r.VideoCodec2())},
-            {QStringLiteral("AudioCodec"), Str(r.AudioCodec())},
-            {QStringLiteral("AudioFormat"), Str(r.AudioFormat())},
-            {QStringLiteral("KBytePerSec"), Num(r.KBytePerSec())},
-            {QStringLiteral("FileSize"), Num(r.FileSize())},
-            {QStringLiteral("IndexOffset"), Num(r.IndexOffset())},
-            {QStringLiteral("MovieOffset"), Num(r.MovieOffset())},
-            {QStringLiteral("PadBytes"), Num(r.PadBytes())}};
+    const bool avi = r.Container().isEmpty();
+    Fields f;
+    if (!avi)
+        f.push_back({QStringLiteral("Container"), Str(r.Container())});
+    f.push_back({QStringLiteral("Width"), Num(r.Width())});
+    f.push_back({QStringLiteral("Height"), Num(r.Height())});
+    if (avi)
+        f.push_back({QStringLiteral("BitDepth"), Num(qint64(r.BitDepth()))});
+    f.insert(f.end(), {{QStringLiteral("Channels"), Str(r.Channels())},
+                       {QStringLiteral("SamplesPerSec"), Num(r.SamplesPerSec())},
+                       {QStringLiteral("FrameRate"), Num(r.FrameRate())},
+                       {QStringLiteral("AllAudio"), Str(r.AllAudio())},
+                       {QStringLiteral("PlayLength"), Num(r.PlayLength())},
+                       {QStringLiteral("numFrames"), Num(r.numFrames())}});
+    if (!avi)
+        f.push_back({QStringLiteral("FramesDerived"), Bool(r.FramesDerived())});
+    f.insert(f.end(), {{QStringLiteral("NumStreams"), Num(r.NumStreams())},
+                       {QStringLiteral("HasVideo"), Bool(r.HasVideo())},
+                       {QStringLiteral("HasAudio"), Bool(r.HasAudio())},
+                       {QStringLiteral("VideoCodec"), Str(r.VideoCodec())},
+                       {QStringLiteral("VideoCodec2"), Str(r.VideoCodec2())},
+                       {QStringLiteral("AudioCodec"), Str(r.AudioCodec())},
+                       {QStringLiteral("AudioFormat"), Str(r.AudioFormat())},
+                       {QStringLiteral("KBytePerSec"), Num(r.KBytePerSec())},
+                       {QStringLiteral("FileSize"), Num(r.FileSize())}});
+    if (avi)
+        f.insert(f.end(), {{QStringLiteral("IndexOffset"), Num(r.IndexOffset())},
+                           {QStringLiteral("MovieOffset"), Num(r.MovieOffset())},
+                           {QStringLiteral("PadBytes"), Num(r.PadBytes())}});
+    return f;
 }
 
 FileReport Inspect(const QString &file)

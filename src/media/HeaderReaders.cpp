@@ -399,6 +399,18 @@ QString Mp4Codec(quint32 format, const QByteArray &entry, int headerSize)
     return {};
 }
 
+// Time scale and length of a movie or media header box (mvhd, mdhd: the
+// same fields, 32-bit or, in version 1, 64-bit times).
+bool ReadTimes(const QByteArray &box, quint64 &timescale, quint64 &duration)
+{
+    const bool wide = box.size() >= 1 && box[0] == 1;
+    if (box.size() < (wide ? 32 : 20))
+        return false;
+    timescale = BigEndian(box.constData() + (wide ? 20 : 12), 4);
+    duration = BigEndian(box.constData() + (wide ? 24 : 16), wide ? 8 : 4);
+    return timescale != 0;
+}
+
 bool ReadTrak(const QByteArray &trak, ProbedContainer &out)
 {
     ++out.streamCount;
@@ -411,17 +423,14 @@ bool ReadTrak(const QByteArray &trak, ProbedContainer &out)
     const bool video = handler == Code("vide");
     if (!video && handler != Code("soun"))
         return true; // timecodes, hints, subtitles: counted, not described
-    if (!Path(trak, {"mdia", "mdhd"}, mdhd) || mdhd.size() < 24 ||
+    quint64 timescale = 0;
+    quint64 duration = 0;
+    if (!Path(trak, {"mdia", "mdhd"}, mdhd) || !ReadTimes(mdhd, timescale, duration) ||
         !Path(trak, {"mdia", "minf", "stbl"}, stbl))
         return false;
-    const bool wide = mdhd[0] == 1;
-    if (wide && mdhd.size() < 36)
-        return false;
-    const quint64 timescale = BigEndian(mdhd.constData() + (wide ? 20 : 12), 4);
-    const quint64 duration = BigEndian(mdhd.constData() + (wide ? 24 : 16), wide ? 8 : 4);
     QByteArray stsd;
     QByteArray stts;
-    if (timescale == 0 || !FindBox(stbl, 0, Code("stsd"), stsd) || stsd.size() < 16 ||
+    if (!FindBox(stbl, 0, Code("stsd"), stsd) || stsd.size() < 16 ||
         !FindBox(stbl, 0, Code("stts"), stts) || stts.size() < 8)
         return false;
     const qint64 entrySize = qint64(BigEndian(stsd.constData() + 8, 4));
@@ -596,14 +605,10 @@ bool ReadMp4Headers(AviByteSource &source, ProbedContainer &out)
         pos += size;
     }
     QByteArray mvhd;
-    if (moov.isEmpty() || !FindBox(moov, 0, Code("mvhd"), mvhd) || mvhd.size() < 20)
-        return false;
-    const bool wide = mvhd[0] == 1;
-    if (wide && mvhd.size() < 32)
-        return false;
-    const quint64 timescale = BigEndian(mvhd.constData() + (wide ? 20 : 12), 4);
-    const quint64 duration = BigEndian(mvhd.constData() + (wide ? 24 : 16), wide ? 8 : 4);
-    if (timescale == 0)
+    quint64 timescale = 0;
+    quint64 duration = 0;
+    if (moov.isEmpty() || !FindBox(moov, 0, Code("mvhd"), mvhd) ||
+        !ReadTimes(mvhd, timescale, duration))
         return false;
     for (const QByteArray &trak : AllBoxes(moov, Code("trak")))
     {
