@@ -74,7 +74,20 @@ qint64 AviFileSource::ReadAt(qint64 pos, char *data, qint64 count)
         const qint64 at = pos + done;
         if (!MayHaveDataAt(at))
             break;
-        if (at < m_lWindowPos || at >= m_lWindowPos + m_lWindowLen)
+        const bool inWindow = at >= m_lWindowPos && at < m_lWindowPos + m_lWindowLen;
+        if (!inWindow && count - done >= qint64(m_aWindow.size()))
+        {
+            // A large block (a movie box) is read straight into place.
+            ssize_t n = -1;
+            do
+                n = ::pread(m_iFd, data + done, size_t(count - done), static_cast<off_t>(at));
+            while (n < 0 && errno == EINTR);
+            if (n <= 0)
+                break;
+            done += n;
+            continue;
+        }
+        if (!inWindow)
         {
             if (!Fill(at) || m_lWindowLen == 0)
                 break;
