@@ -1,7 +1,5 @@
 #include "platform/FileName.h"
 
-#include <QDir>
-#include <QStringDecoder>
 
 namespace
 {
@@ -91,11 +89,4 @@ QString FileNameFromBytes(const QByteArray &bytes)
         i += n;
     }
     return out;
-}
-
-QString AbsoluteFileName(const QString &name)
-{
-    if (name.startsWith(u'/'))
-        return name;
-    return QDir::currentPath() + u'/' + name;
 }

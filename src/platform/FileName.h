@@ -13,5 +13,3 @@
 QByteArray FileNameBytes(const QString &name);
 // A name from the system's bytes: a command-line argument, a directory entry.
 QString FileNameFromBytes(const QByteArray &bytes);
-// The name made absolute against the current folder, without re-encoding it.
-QString AbsoluteFileName(const QString &name);
