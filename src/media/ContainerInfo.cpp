@@ -187,10 +187,9 @@ bool ReadContainer(AviByteSource &source, const QString &path, AviInfoValues &va
     // libraries, which costs more than the whole read.
     const bool native = (LooksLikeMatroska(source) && ReadMatroskaHeaders(source, probe)) ||
                         (LooksLikeMp4(source) && ReadMp4Headers(source, probe));
-    const Status status =
-        native ? Status::Ok()
-               : ProbeContainer(path, QString::fromLatin1(kContainerFormats), kProbeDeadlineMs,
-                                probe);
+    const Status status = native ? Status::Ok()
+                                 : ProbeContainer(path, QString::fromLatin1(kContainerFormats),
+                                                  kProbeDeadlineMs, probe);
     if (!status)
     {
         if (error)

@@ -84,9 +84,9 @@ PartTotals AddPartTotals(const QString &timeMS, const QString &fileLen, const QS
 
 QString FilmFileFilter()
 {
-    static const char *const kEndings[] = {"AVI", "MKV", "WEBM", "MP4", "M4V", "MOV",
+    static const char *const kEndings[] = {"AVI", "MKV", "WEBM", "MP4", "M4V",  "MOV",
                                            "VOB", "MPG", "MPEG", "TS",  "M2TS", "MTS",
-                                           "OGV", "OGG", "ASF", "WMV", "FLV"};
+                                           "OGV", "OGG", "ASF",  "WMV", "FLV"};
     QStringList patterns;
     for (const char *ending : kEndings)
         patterns << QStringLiteral("*.") + QLatin1String(ending);

@@ -4,8 +4,8 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QtEndian>
 #include <QString>
+#include <QtEndian>
 #include <cmath>
 #include <cstring>
 
@@ -58,8 +58,8 @@ constexpr qint64 kUnknownSize = -1;
 struct Element
 {
     quint32 id = 0;
-    qint64 size = 0;  // kUnknownSize when the element does not say
-    qint64 data = 0;  // where its data starts
+    qint64 size = 0; // kUnknownSize when the element does not say
+    qint64 data = 0; // where its data starts
 };
 
 // One variable-length number at `p` (of `left` bytes); its length, 0 when invalid.
@@ -159,14 +159,29 @@ struct MatroskaCodec
 };
 
 const MatroskaCodec kMatroskaCodecs[] = {
-    {"V_MPEG4/ISO/AVC", "h264"},  {"V_MPEGH/ISO/HEVC", "hevc"}, {"V_VP8", "vp8"},
-    {"V_VP9", "vp9"},             {"V_AV1", "av1"},             {"V_MPEG4/ISO/ASP", "mpeg4"},
-    {"V_MPEG4/ISO/SP", "mpeg4"},  {"V_MPEG4/ISO/AP", "mpeg4"},  {"V_MPEG2", "mpeg2video"},
-    {"V_MPEG1", "mpeg1video"},    {"V_MJPEG", "mjpeg"},         {"V_THEORA", "theora"},
-    {"A_AAC", "aac"},             {"A_AC3", "ac3"},             {"A_EAC3", "eac3"},
-    {"A_DTS", "dts"},             {"A_MPEG/L3", "mp3"},         {"A_MPEG/L2", "mp2"},
-    {"A_VORBIS", "vorbis"},       {"A_OPUS", "opus"},           {"A_FLAC", "flac"},
-    {"A_TRUEHD", "truehd"},       {"A_PCM/INT/LIT", "pcm_s16le"},
+    {"V_MPEG4/ISO/AVC", "h264"},
+    {"V_MPEGH/ISO/HEVC", "hevc"},
+    {"V_VP8", "vp8"},
+    {"V_VP9", "vp9"},
+    {"V_AV1", "av1"},
+    {"V_MPEG4/ISO/ASP", "mpeg4"},
+    {"V_MPEG4/ISO/SP", "mpeg4"},
+    {"V_MPEG4/ISO/AP", "mpeg4"},
+    {"V_MPEG2", "mpeg2video"},
+    {"V_MPEG1", "mpeg1video"},
+    {"V_MJPEG", "mjpeg"},
+    {"V_THEORA", "theora"},
+    {"A_AAC", "aac"},
+    {"A_AC3", "ac3"},
+    {"A_EAC3", "eac3"},
+    {"A_DTS", "dts"},
+    {"A_MPEG/L3", "mp3"},
+    {"A_MPEG/L2", "mp2"},
+    {"A_VORBIS", "vorbis"},
+    {"A_OPUS", "opus"},
+    {"A_FLAC", "flac"},
+    {"A_TRUEHD", "truehd"},
+    {"A_PCM/INT/LIT", "pcm_s16le"},
 };
 
 QString MatroskaCodecName(const QByteArray &id)
@@ -366,9 +381,9 @@ QString Mp4Codec(quint32 format, const QByteArray &entry, int headerSize)
         const char *format;
         const char *codec;
     } kFormats[] = {
-        {"avc1", "h264"}, {"avc3", "h264"},  {"hvc1", "hevc"},   {"hev1", "hevc"},
-        {"vp09", "vp9"},  {"av01", "av1"},   {"jpeg", "mjpeg"},  {"mjpa", "mjpeg"},
-        {"ac-3", "ac3"},  {"ec-3", "eac3"},  {"Opus", "opus"},   {"fLaC", "flac"},
+        {"avc1", "h264"}, {"avc3", "h264"},      {"hvc1", "hevc"},      {"hev1", "hevc"},
+        {"vp09", "vp9"},  {"av01", "av1"},       {"jpeg", "mjpeg"},     {"mjpa", "mjpeg"},
+        {"ac-3", "ac3"},  {"ec-3", "eac3"},      {"Opus", "opus"},      {"fLaC", "flac"},
         {".mp3", "mp3"},  {"sowt", "pcm_s16le"}, {"twos", "pcm_s16be"}, {"alac", "alac"},
     };
     for (const auto &f : kFormats)
@@ -538,8 +553,7 @@ bool ReadMatroskaHeaders(AviByteSource &source, ProbedContainer &out)
     for (qint64 pos = segment.data; pos < end && !(info && tracks);)
     {
         Element child;
-        if (!ReadElement(source, pos, child) || child.size == kUnknownSize ||
-            child.id == kCluster)
+        if (!ReadElement(source, pos, child) || child.size == kUnknownSize || child.id == kCluster)
             return false;
         if (child.id == kInfo || child.id == kTracks)
         {

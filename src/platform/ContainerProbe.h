@@ -30,10 +30,10 @@ struct ProbedStream
 
 struct ProbedContainer
 {
-    QString format;   // the demuxer that took the file: "matroska,webm", "mpegts"
-    double duration = 0; // seconds of the whole file, 0 when unknown
-    int64_t fileSize = 0; // bytes on disk
-    int streamCount = 0;  // every stream of the file, subtitles and the like too
+    QString format;                    // the demuxer that took the file: "matroska,webm", "mpegts"
+    double duration = 0;               // seconds of the whole file, 0 when unknown
+    int64_t fileSize = 0;              // bytes on disk
+    int streamCount = 0;               // every stream of the file, subtitles and the like too
     std::vector<ProbedStream> streams; // video and audio streams, in file order
 };
 

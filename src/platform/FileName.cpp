@@ -1,6 +1,5 @@
 #include "platform/FileName.h"
 
-
 namespace
 {
 constexpr char16_t kEscape = 0xDC00;

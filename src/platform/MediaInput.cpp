@@ -144,9 +144,8 @@ Status MediaInput::Open(const QString &path, const QString &formats,
     auto *buffer = static_cast<unsigned char *>(Ff().av_malloc(kBufferSize));
     if (!buffer)
         return CannotOpen(AvErrorText(AVERROR(ENOMEM), "av_malloc"));
-    AVIOContext *io =
-        Ff().avio_alloc_context(buffer, kBufferSize, 0, this, &MediaInput::Read, nullptr,
-                                &MediaInput::Seek);
+    AVIOContext *io = Ff().avio_alloc_context(buffer, kBufferSize, 0, this, &MediaInput::Read,
+                                              nullptr, &MediaInput::Seek);
     if (!io)
     {
         Ff().av_freep(&buffer);

@@ -74,8 +74,7 @@ QImage RgbConverter::Convert(const AVFrame *f, QImage reuse, QString &error)
     }
     uint8_t *planes[4] = {image.bits(), nullptr, nullptr, nullptr};
     const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    const int rc =
-        Ff().sws_scale(m_sws.get(), f->data, f->linesize, 0, f->height, planes, strides);
+    const int rc = Ff().sws_scale(m_sws.get(), f->data, f->linesize, 0, f->height, planes, strides);
     if (rc < 0)
     {
         error = AvErrorText(rc, "sws_scale");

@@ -12,8 +12,7 @@ namespace
 using Clock = std::chrono::steady_clock;
 } // namespace
 
-const char *const VideoDecoder::kAllFormats =
-    "avi,matroska,webm,mov,mp4,mpeg,mpegts,ogg,asf,flv";
+const char *const VideoDecoder::kAllFormats = "avi,matroska,webm,mov,mp4,mpeg,mpegts,ogg,asf,flv";
 
 struct VideoDecoder::Impl
 {
@@ -141,10 +140,9 @@ Status VideoDecoder::Impl::FindStream()
             // it finds invalid, so no size at all means the same.
             if (width <= 0 || height <= 0 || int64_t(width) * height > limits.maxPixels)
                 return Status::Message(
-                    kCannotDecode,
-                    QStringLiteral("a frame of %1 x %2 pixels is beyond the limit")
-                        .arg(width)
-                        .arg(height));
+                    kCannotDecode, QStringLiteral("a frame of %1 x %2 pixels is beyond the limit")
+                                       .arg(width)
+                                       .arg(height));
             return Status::Ok();
         }
     }
@@ -156,8 +154,9 @@ Status VideoDecoder::Impl::OpenCodec()
     const AVStream *st = Format()->streams[stream];
     const AVCodec *decoder = Ff().avcodec_find_decoder(st->codecpar->codec_id);
     if (!decoder)
-        return Status::Message(kCannotDecode, QStringLiteral("no decoder for %1")
-                                                  .arg(Ff().avcodec_get_name(st->codecpar->codec_id)));
+        return Status::Message(
+            kCannotDecode,
+            QStringLiteral("no decoder for %1").arg(Ff().avcodec_get_name(st->codecpar->codec_id)));
     codec.reset(Ff().avcodec_alloc_context3(decoder));
     if (!codec)
         return Status::Message(kCannotDecode,
@@ -300,8 +299,8 @@ int VideoDecoder::Impl::TakePacket()
             found = at == byPts.end() ? -1 : at->second;
         }
         // The seek landed early: packets before the key frame are passed over.
-        const bool early = packet->dts != AV_NOPTS_VALUE ? packet->dts < seekTs
-                                                         : found >= 0 && found < seekKey;
+        const bool early =
+            packet->dts != AV_NOPTS_VALUE ? packet->dts < seekTs : found >= 0 && found < seekKey;
         if (seekTs != AV_NOPTS_VALUE && early)
         {
             Ff().av_packet_unref(packet.get());
@@ -350,7 +349,8 @@ VideoDecoder::Impl::Outcome VideoDecoder::Impl::DecodeUntil(int64_t n, QImage &i
         if (rc == 0 && !sortedPts.empty())
         {
             const auto at = std::lower_bound(sortedPts.begin(), sortedPts.end(), frame->pts);
-            const bool known = frame->pts != AV_NOPTS_VALUE && at != sortedPts.end() && *at == frame->pts;
+            const bool known =
+                frame->pts != AV_NOPTS_VALUE && at != sortedPts.end() && *at == frame->pts;
             const int64_t number = int64_t(at - sortedPts.begin());
             if (known && number == n)
                 image = Convert(frame.get());

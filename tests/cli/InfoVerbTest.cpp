@@ -1,8 +1,8 @@
 #include "cli/InfoVerb.h"
-#include "cli/Cli.h"
-#include "platform/VideoDecoder.h"
 #include "TestSupport.h"
+#include "cli/Cli.h"
 #include "media/clsAVIInfo.h"
+#include "platform/VideoDecoder.h"
 
 #include <QDir>
 #include <QFile>
@@ -249,7 +249,8 @@ TEST(InfoVerb, ReadsEveryContainer)
     for (const QString &name : folder.entryList(QDir::Files))
         films << folder.filePath(name);
     ASSERT_GE(films.size(), 13);
-    const Outcome r = Process(QStringList{QStringLiteral("info"), QStringLiteral("--json")} + films);
+    const Outcome r =
+        Process(QStringList{QStringLiteral("info"), QStringLiteral("--json")} + films);
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     const QJsonArray files = QJsonDocument::fromJson(r.out).array();
     ASSERT_EQ(files.size(), films.size());

@@ -1,5 +1,5 @@
-#include "media/FilmIntake.h"
 #include "EditorFixture.h"
+#include "media/FilmIntake.h"
 
 #include "editor/TrackBar.h"
 #include "media/cAVIFrameExtract.h"

@@ -30,8 +30,8 @@
 namespace
 {
 const char *const kFilms[] = {
-    "h264_aac.mkv",  "vp9_opus.webm",  "gst_vp8.mkv",    "h264_aac.mp4",      "mpeg4_pcm.mov",
-    "gst_mjpeg.mov", "mpeg2_ac3.vob",  "mpeg1_mp2.mpg",  "h264_mp2.ts",       "mpeg2_ac3.m2ts",
+    "h264_aac.mkv",      "vp9_opus.webm",  "gst_vp8.mkv",   "h264_aac.mp4", "mpeg4_pcm.mov",
+    "gst_mjpeg.mov",     "mpeg2_ac3.vob",  "mpeg1_mp2.mpg", "h264_mp2.ts",  "mpeg2_ac3.m2ts",
     "theora_vorbis.ogv", "wmv2_wmav2.wmv", "flv1_mp3.flv",
 };
 
@@ -50,9 +50,9 @@ QByteArray Run(const QString &program, const QStringList &args)
 
 QJsonObject Probe(const QString &path)
 {
-    return QJsonDocument::fromJson(Run(QStringLiteral("ffprobe"),
-                                       {"-v", "error", "-of", "json", "-count_packets",
-                                        "-show_streams", "-show_format", path}))
+    return QJsonDocument::fromJson(
+               Run(QStringLiteral("ffprobe"), {"-v", "error", "-of", "json", "-count_packets",
+                                               "-show_streams", "-show_format", path}))
         .object();
 }
 
@@ -65,10 +65,10 @@ double Rate(const QString &fraction)
 
 QImage FfmpegFrame(const QString &path, int64_t n, int width, int height)
 {
-    const QByteArray raw = Run(QStringLiteral("ffmpeg"),
-                               {"-nostdin", "-v", "error", "-i", path, "-vf",
-                                QStringLiteral("select=eq(n\\,%1)").arg(n), "-frames:v", "1", "-f",
-                                "rawvideo", "-pix_fmt", "rgb24", "-"});
+    const QByteArray raw =
+        Run(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-i", path, "-vf",
+                                       QStringLiteral("select=eq(n\\,%1)").arg(n), "-frames:v", "1",
+                                       "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
     if (raw.size() != qsizetype(width) * height * 3)
         return {};
     QImage image(width, height, QImage::Format_RGB888);
@@ -188,8 +188,8 @@ TEST_P(EachFilm, RandomScreenshotsAreFfmpegsFramesAndKeyFramesStep)
     const int32_t count = frames.AVIStreamLength();
     ASSERT_GT(count, 50);
     RandomSource random(11);
-    const auto shots =
-        TakeRandomShotFrames(random, count, [&](int32_t p) { return frames.AVIStreamNearestNextKeyFrame(p); });
+    const auto shots = TakeRandomShotFrames(
+        random, count, [&](int32_t p) { return frames.AVIStreamNearestNextKeyFrame(p); });
     for (const int32_t n : shots)
     {
         const QImage ours = frames.FrameImage(n);
@@ -200,7 +200,7 @@ TEST_P(EachFilm, RandomScreenshotsAreFfmpegsFramesAndKeyFramesStep)
     }
     // One key frame a second: stepping forward and back meets each of them.
     std::vector<int32_t> forward;
-    for (int32_t k = frames.AVIStreamNearestNextKeyFrame(0);; )
+    for (int32_t k = frames.AVIStreamNearestNextKeyFrame(0);;)
     {
         forward.push_back(k);
         const int32_t next = frames.AVIStreamNearestNextKeyFrame(k + 1);
@@ -257,13 +257,12 @@ TEST(Containers, FilesNoAllowedDemuxerTakesFailAsNonFilms)
     const QString film = Film("h264_aac.mkv");
     const QString paths[] = {
         // A playlist naming a real film.
-        Write(QStringLiteral("list.mkv"),
-              "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\n" + film.toUtf8() +
-                  "\n#EXT-X-ENDLIST\n"),
+        Write(QStringLiteral("list.mkv"), "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\n" +
+                                              film.toUtf8() + "\n#EXT-X-ENDLIST\n"),
         Write(QStringLiteral("concat.mp4"), "ffconcat version 1.0\nfile '" + film.toUtf8() + "'\n"),
         Write(QStringLiteral("zeros.mp4"), QByteArray(256 * 1024, '\0')),
-        Write(QStringLiteral("image.mkv"), ReadAll(QStringLiteral(TVK_SOURCE_DIR) +
-                                                   QStringLiteral("/resources/splash.png"))),
+        Write(QStringLiteral("image.mkv"),
+              ReadAll(QStringLiteral(TVK_SOURCE_DIR) + QStringLiteral("/resources/splash.png"))),
     };
     for (const QString &path : paths)
     {
@@ -285,15 +284,15 @@ TEST(Containers, HugeClaimedSizesAreNoProblem)
     QByteArray mp4 = ReadAll(Film("h264_aac.mp4"));
     const qsizetype mdat = mp4.indexOf("mdat") - 4;
     ASSERT_GT(mdat, 0);
-    const QByteArray big = QByteArray::fromHex("00000001") + "mdat" +
-                           QByteArray::fromHex("4000000000000000");
+    const QByteArray big =
+        QByteArray::fromHex("00000001") + "mdat" + QByteArray::fromHex("4000000000000000");
     mp4 = mp4.left(mdat) + big + mp4.mid(mdat + 8);
     QByteArray mkv = ReadAll(Film("h264_aac.mkv"));
     const qsizetype segment = mkv.indexOf(QByteArray::fromHex("18538067"));
     ASSERT_GT(segment, 0);
     mkv.replace(segment + 4, 8, QByteArray::fromHex("01FFFFFFFFFFFFFE"));
-    for (const QString &path : {Write(QStringLiteral("big.mp4"), mp4),
-                                Write(QStringLiteral("big.mkv"), mkv)})
+    for (const QString &path :
+         {Write(QStringLiteral("big.mp4"), mp4), Write(QStringLiteral("big.mkv"), mkv)})
     {
         QElapsedTimer clock;
         clock.start();
@@ -366,9 +365,9 @@ TEST(Containers, HeaderReadersAgreeWithLibavformat)
         ASSERT_TRUE(LooksLikeMatroska(source) ? ReadMatroskaHeaders(source, ours)
                                               : ReadMp4Headers(source, ours));
         ProbedContainer theirs;
-        ASSERT_TRUE(ProbeContainer(Film(name), QString::fromLatin1(kContainerFormats), 20000,
-                                   theirs)
-                        .IsOk());
+        ASSERT_TRUE(
+            ProbeContainer(Film(name), QString::fromLatin1(kContainerFormats), 20000, theirs)
+                .IsOk());
         EXPECT_EQ(ours.format, theirs.format);
         EXPECT_NEAR(ours.duration, theirs.duration, 0.0015);
         EXPECT_EQ(ours.fileSize, theirs.fileSize);
@@ -407,7 +406,8 @@ TEST(Containers, HeaderReadersTakeEveryCutOfTheirHeaders)
         {
             AviMemorySource source(whole.left(cut));
             ProbedContainer probe;
-            const bool read = mp4 ? ReadMp4Headers(source, probe) : ReadMatroskaHeaders(source, probe);
+            const bool read =
+                mp4 ? ReadMp4Headers(source, probe) : ReadMatroskaHeaders(source, probe);
             if (read)
             {
                 EXPECT_FALSE(probe.streams.empty());

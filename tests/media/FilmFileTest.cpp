@@ -46,8 +46,8 @@ QString Write(const QString &name, const QByteArray &bytes)
 
 // Runs `work` on a thread; when it has not returned within `seconds`, the
 // FIFO at `fifo` is opened for writing, which frees an open() waiting on it.
-template <typename T> std::optional<T> Within(double seconds, const QString &fifo,
-                                              std::function<T()> work)
+template <typename T>
+std::optional<T> Within(double seconds, const QString &fifo, std::function<T()> work)
 {
     auto task = std::make_shared<std::packaged_task<T()>>(std::move(work));
     std::future<T> result = task->get_future();

@@ -30,12 +30,12 @@ const Fixture kFixtures[] = {
 
 // The other containers, by ffmpeg's muxers and two by GStreamer's.
 const Fixture kContainers[] = {
-    {"h264_aac.mkv", false, "Matroska"},     {"vp9_opus.webm", false, "WebM"},
-    {"gst_vp8.mkv", false, "GstMatroska"},   {"h264_aac.mp4", false, "Mp4"},
-    {"mpeg4_pcm.mov", false, "Mov"},         {"gst_mjpeg.mov", true, "GstMov"},
-    {"mpeg2_ac3.vob", false, "Vob"},         {"mpeg1_mp2.mpg", false, "Mpg"},
-    {"h264_mp2.ts", false, "Ts"},            {"mpeg2_ac3.m2ts", false, "M2ts"},
-    {"theora_vorbis.ogv", false, "Ogg"},     {"wmv2_wmav2.wmv", false, "Asf"},
+    {"h264_aac.mkv", false, "Matroska"},   {"vp9_opus.webm", false, "WebM"},
+    {"gst_vp8.mkv", false, "GstMatroska"}, {"h264_aac.mp4", false, "Mp4"},
+    {"mpeg4_pcm.mov", false, "Mov"},       {"gst_mjpeg.mov", true, "GstMov"},
+    {"mpeg2_ac3.vob", false, "Vob"},       {"mpeg1_mp2.mpg", false, "Mpg"},
+    {"h264_mp2.ts", false, "Ts"},          {"mpeg2_ac3.m2ts", false, "M2ts"},
+    {"theora_vorbis.ogv", false, "Ogg"},   {"wmv2_wmav2.wmv", false, "Asf"},
     {"flv1_mp3.flv", false, "Flv"},
 };
 
@@ -155,8 +155,9 @@ TEST(VideoDecoder, EveryContainerFixtureIsInTheTable)
     const QStringList files = QDir(QString::fromUtf8(TVK_CONTAINER_DIR)).entryList(QDir::Files);
     ASSERT_FALSE(files.isEmpty());
     for (const QString &file : files)
-        EXPECT_TRUE(std::any_of(std::begin(kContainers), std::end(kContainers),
-                                [&](const Fixture &f) { return file == QString::fromUtf8(f.name); }))
+        EXPECT_TRUE(
+            std::any_of(std::begin(kContainers), std::end(kContainers),
+                        [&](const Fixture &f) { return file == QString::fromUtf8(f.name); }))
             << file.toStdString();
 }
 
