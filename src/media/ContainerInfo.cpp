@@ -87,6 +87,13 @@ bool Printable(quint32 tag)
     return true;
 }
 
+// Seconds or frames as a whole number; 0 for what no film has (a hostile
+// header's 1e300 seconds), which the conversion could not hold.
+qint64 Whole(double value)
+{
+    return std::isfinite(value) && value >= 0 && value < 1e15 ? RoundHalfEven(value) : 0;
+}
+
 QString Kbps(int64_t bitRate)
 {
     return QString::number(bitRate / 1000);
@@ -160,7 +167,7 @@ void ValuesFromProbe(const ProbedContainer &probe, const QString &path, AviInfoV
                 // Matroska, MPEG streams, Ogg and FLV state no count: it is
                 // the length times the rate.
                 const double seconds = s.duration > 0 ? s.duration : probe.duration;
-                v.numFrames = RoundHalfEven(seconds * s.frameRate);
+                v.numFrames = Whole(seconds * s.frameRate);
                 v.FramesDerived = true;
             }
         }
@@ -175,7 +182,7 @@ void ValuesFromProbe(const ProbedContainer &probe, const QString &path, AviInfoV
             AppendAudio(v.AllAudio, AudioDescription(s));
         }
     }
-    v.PlayLength = length > 0 && std::isfinite(length) ? RoundHalfEven(length) : 0;
+    v.PlayLength = Whole(length);
 }
 
 bool ReadContainer(AviByteSource &source, const QString &path, AviInfoValues &values,

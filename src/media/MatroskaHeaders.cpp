@@ -22,7 +22,6 @@ constexpr quint32 kDuration = 0x4489;
 constexpr quint32 kTrackEntry = 0xAE;
 constexpr quint32 kTrackType = 0x83;
 constexpr quint32 kCodecId = 0x86;
-constexpr quint32 kCodecPrivate = 0x63A2;
 constexpr quint32 kDefaultDuration = 0x23E383;
 constexpr quint32 kVideo = 0xE0;
 constexpr quint32 kPixelWidth = 0xB0;

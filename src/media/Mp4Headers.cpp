@@ -254,7 +254,8 @@ bool ReadTrak(const QByteArray &trak, ProbedContainer &out)
         else if (count <= quint64(stsz.size() - 12) / 4)
             for (quint64 i = 0; i < count; ++i)
                 bytes += BigEndian(stsz.constData() + 12 + i * 4, 4);
-        s.bitRate = qint64(double(bytes) * 8 * double(timescale) / double(ticks));
+        const double rate = double(bytes) * 8 * double(timescale) / double(ticks);
+        s.bitRate = rate < 1e12 ? qint64(rate) : 0; // no film has a terabit a second
     }
     out.streams.push_back(s);
     return true;

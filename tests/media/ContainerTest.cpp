@@ -415,3 +415,26 @@ TEST(Containers, HeaderReadersTakeEveryCutOfTheirHeaders)
         }
     }
 }
+
+// Inputs the fuzzer found (fuzz/FuzzHeaders.cpp), each a fault it showed the
+// sanitizer build: a movie box whose sample sizes give a bit rate past what a
+// 64-bit number holds.
+TEST(Containers, HeaderReadersSurviveWhatTheFuzzerFound)
+{
+    const QString path = QStringLiteral(TVK_TEST_DATA_DIR "/found/mp4_bit_rate_overflow.mp4");
+    AviMemorySource source(ReadAll(path));
+    ProbedContainer probe;
+    if (ReadMp4Headers(source, probe))
+    {
+        for (const ProbedStream &s : probe.streams)
+        {
+            EXPECT_GE(s.bitRate, 0);
+            EXPECT_LT(s.bitRate, qint64(1e12));
+        }
+    }
+    clsAVIInfo r;
+    if (r.ReadFile(path))
+    {
+        EXPECT_LE(MakeTechnicalTexts(r).m_sAudioFormat.size(), kAudioTextWidth);
+    }
+}
