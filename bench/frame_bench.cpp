@@ -16,10 +16,19 @@
 #include <cstdlib>
 #include <map>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 namespace
 {
+
+// The reference below stops the benchmark on any failed call.
+int CheckAv(int rc, const char *what)
+{
+    if (rc < 0)
+        throw std::runtime_error(AvErrorText(rc, what).toStdString());
+    return rc;
+}
 
 constexpr int kFrames = 1500;
 constexpr int kGop = 250;

@@ -48,8 +48,9 @@ function(tvk_add_test name)
         TVK_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
         TVK_TEST_BUILD_DIR="${CMAKE_CURRENT_BINARY_DIR}"
         TVK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-        TVK_AVI_DIR="${CMAKE_BINARY_DIR}/tests/avi")
-    add_dependencies(${target} tvk_avi_fixtures)
+        TVK_AVI_DIR="${CMAKE_BINARY_DIR}/tests/avi"
+        TVK_CONTAINER_DIR="${CMAKE_BINARY_DIR}/tests/containers")
+    add_dependencies(${target} tvk_avi_fixtures tvk_container_fixtures)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the AVI header reader, once from memory and once
-// through a real file, and requires both reads to agree.
+// through a real file, and requires both reads to agree on AVI files.
 #include "media/TechnicalTexts.h"
 #include "media/clsAVIInfo.h"
 
@@ -51,6 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     clsAVIInfo fromFile;
     const bool okFile = fromFile.ReadFile(ScratchFile());
+    // What is no AVI may be read from the file as another container; the
+    // memory read knows AVI only, and must have refused it.
+    if (!fromFile.Container().isEmpty())
+    {
+        if (okMemory || !okFile)
+            std::abort();
+        return 0;
+    }
     // An empty file is refused before any read; memory reads it as no data.
     if (okMemory != okFile || (size > 0 && Summary(fromMemory) != Summary(fromFile)))
         std::abort();

@@ -7,7 +7,7 @@
 #include "cli/ImportVerb.h"
 #include "cli/InfoVerb.h"
 
-#include <QFile>
+#include "platform/FileName.h"
 
 #include <cstdio>
 #include <cstring>
@@ -121,6 +121,6 @@ QStringList VerbArguments(int argc, char **argv)
 {
     QStringList args;
     for (int i = 1; i < argc; ++i)
-        args << QFile::decodeName(argv[i]);
+        args << FileNameFromBytes(QByteArray(argv[i])); // names stay the system's bytes
     return args;
 }

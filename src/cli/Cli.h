@@ -7,5 +7,6 @@
 // verb or option prints the usage to stderr and returns 2.
 int RunCli(int argc, char **argv);
 
-// A verb's arguments after the verb itself (argv[0]), as file names decode them.
+// A verb's arguments after the verb itself (argv[0]); bytes that are not UTF-8
+// are kept as FileNameFromBytes keeps them.
 QStringList VerbArguments(int argc, char **argv);

@@ -73,16 +73,13 @@ int FrameVerb(const QStringList &args, FILE *err)
         return Usage(err, wrong);
 
     VideoDecoder decoder;
-    switch (decoder.Open(r.file))
+    const Status opened = decoder.Open(r.file);
+    if (!opened)
     {
-    case VideoDecoder::OpenStatus::Ok:
-        break;
-    case VideoDecoder::OpenStatus::CannotOpen:
-        Say(err, QStringLiteral("%1: cannot open the video (%2)").arg(r.file, decoder.LastError()));
-        return 1;
-    case VideoDecoder::OpenStatus::NoDecoder:
-        Say(err,
-            QStringLiteral("%1: cannot decode the video (%2)").arg(r.file, decoder.LastError()));
+        const QString what = opened.message == VideoDecoder::kCannotDecode
+                                 ? QStringLiteral("cannot decode the video")
+                                 : QStringLiteral("cannot open the video");
+        Say(err, QStringLiteral("%1: %2 (%3)").arg(r.file, what, opened.error));
         return 1;
     }
     const QImage frame = decoder.Frame(r.frame);

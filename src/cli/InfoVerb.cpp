@@ -5,6 +5,7 @@
 #include "media/CodecNames.h"
 #include "media/TechnicalTexts.h"
 #include "media/clsAVIInfo.h"
+#include "platform/FileName.h"
 
 #include <cstdio>
 #include <utility>
@@ -66,29 +67,41 @@ Fields TextFields(const TechnicalTexts &t)
             {QStringLiteral("Resolution"), Str(t.m_sResolution)}};
 }
 
+// The reader's values; a file read through libavformat has no AVI layout
+// (bit depth, offsets, padding) but names its container and says whether
+// its frame count was made from the length and the rate.
 Fields ReaderFields(const clsAVIInfo &r)
 {
-    return {{QStringLiteral("Width"), Num(r.Width())},
-            {QStringLiteral("Height"), Num(r.Height())},
-            {QStringLiteral("BitDepth"), Num(qint64(r.BitDepth()))},
-            {QStringLiteral("Channels"), Str(r.Channels())},
-            {QStringLiteral("SamplesPerSec"), Num(r.SamplesPerSec())},
-            {QStringLiteral("FrameRate"), Num(r.FrameRate())},
-            {QStringLiteral("AllAudio"), Str(r.AllAudio())},
-            {QStringLiteral("PlayLength"), Num(r.PlayLength())},
-            {QStringLiteral("numFrames"), Num(r.numFrames())},
-            {QStringLiteral("NumStreams"), Num(r.NumStreams())},
-            {QStringLiteral("HasVideo"), Bool(r.HasVideo())},
-            {QStringLiteral("HasAudio"), Bool(r.HasAudio())},
-            {QStringLiteral("VideoCodec"), Str(r.VideoCodec())},
-            {QStringLiteral("VideoCodec2"), Str(r.VideoCodec2())},
-            {QStringLiteral("AudioCodec"), Str(r.AudioCodec())},
-            {QStringLiteral("AudioFormat"), Str(r.AudioFormat())},
-            {QStringLiteral("KBytePerSec"), Num(r.KBytePerSec())},
-            {QStringLiteral("FileSize"), Num(r.FileSize())},
-            {QStringLiteral("IndexOffset"), Num(r.IndexOffset())},
-            {QStringLiteral("MovieOffset"), Num(r.MovieOffset())},
-            {QStringLiteral("PadBytes"), Num(r.PadBytes())}};
+    const bool avi = r.Container().isEmpty();
+    Fields f;
+    if (!avi)
+        f.push_back({QStringLiteral("Container"), Str(r.Container())});
+    f.push_back({QStringLiteral("Width"), Num(r.Width())});
+    f.push_back({QStringLiteral("Height"), Num(r.Height())});
+    if (avi)
+        f.push_back({QStringLiteral("BitDepth"), Num(qint64(r.BitDepth()))});
+    f.insert(f.end(), {{QStringLiteral("Channels"), Str(r.Channels())},
+                       {QStringLiteral("SamplesPerSec"), Num(r.SamplesPerSec())},
+                       {QStringLiteral("FrameRate"), Num(r.FrameRate())},
+                       {QStringLiteral("AllAudio"), Str(r.AllAudio())},
+                       {QStringLiteral("PlayLength"), Num(r.PlayLength())},
+                       {QStringLiteral("numFrames"), Num(r.numFrames())}});
+    if (!avi)
+        f.push_back({QStringLiteral("FramesDerived"), Bool(r.FramesDerived())});
+    f.insert(f.end(), {{QStringLiteral("NumStreams"), Num(r.NumStreams())},
+                       {QStringLiteral("HasVideo"), Bool(r.HasVideo())},
+                       {QStringLiteral("HasAudio"), Bool(r.HasAudio())},
+                       {QStringLiteral("VideoCodec"), Str(r.VideoCodec())},
+                       {QStringLiteral("VideoCodec2"), Str(r.VideoCodec2())},
+                       {QStringLiteral("AudioCodec"), Str(r.AudioCodec())},
+                       {QStringLiteral("AudioFormat"), Str(r.AudioFormat())},
+                       {QStringLiteral("KBytePerSec"), Num(r.KBytePerSec())},
+                       {QStringLiteral("FileSize"), Num(r.FileSize())}});
+    if (avi)
+        f.insert(f.end(), {{QStringLiteral("IndexOffset"), Num(r.IndexOffset())},
+                           {QStringLiteral("MovieOffset"), Num(r.MovieOffset())},
+                           {QStringLiteral("PadBytes"), Num(r.PadBytes())}});
+    return f;
 }
 
 FileReport Inspect(const QString &file)
@@ -145,7 +158,7 @@ QString JsonReport(const FileReport &r)
 
 QString TextReport(const FileReport &r)
 {
-    QString out = r.file + u'\n';
+    QString out;
     for (const auto &[name, value] : TextFields(r.texts))
         out += QStringLiteral("  ") + name + QStringLiteral(": ") + value.text + u'\n';
     for (const auto &[name, value] : r.reader)
@@ -181,23 +194,25 @@ int RunInfo(const QStringList &args, QByteArray &out, QByteArray &err)
     }
     int status = 0;
     QStringList reports;
+    QByteArrayList texts;
     for (const QString &file : files)
     {
         const FileReport r = Inspect(file);
         if (!r.ok)
         {
-            err += (file + QStringLiteral(": ") + r.error + u'\n').toUtf8();
+            // The name as the system's bytes, as it was given.
+            err += FileNameBytes(file) + (QStringLiteral(": ") + r.error + u'\n').toUtf8();
             status = 1;
         }
         if (json)
             reports << JsonReport(r);
         else if (r.ok)
-            reports << TextReport(r);
+            texts << FileNameBytes(file) + '\n' + TextReport(r).toUtf8();
     }
     if (json)
         out += (JsonArray(reports, 0) + u'\n').toUtf8();
     else
-        out += reports.join(u'\n').toUtf8();
+        out += texts.join('\n');
     return status;
 }
 

@@ -34,7 +34,7 @@ int64_t FileBytes(const QString &path)
 QString EditorPage::AskAviFile()
 {
     Dialogs::FileRequest request;
-    request.filter = QStringLiteral("AVI Files (*.AVI)|*.AVI|All Files (*.*)|*.*");
+    request.filter = FilmFileFilter();
     request.filterIndex = 1;
     request.defaultExt = QStringLiteral("AVI");
     request.fileMustExist = true;

@@ -1,6 +1,6 @@
 #include "media/AviSource.h"
 
-#include <QFile>
+#include "platform/FileName.h"
 
 #include <cerrno>
 #include <cstring>
@@ -20,17 +20,21 @@ qint64 AviMemorySource::ReadAt(qint64 pos, char *data, qint64 count)
 
 AviFileSource::AviFileSource(const QString &path)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = FileNameBytes(path);
     // Non-blocking, so that a named pipe does not wait for a writer.
-    m_iFd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    m_iFd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (m_iFd < 0)
         return;
-    // Directories and pipes fail here (EISDIR, ESPIPE).
-    if (!Fill(0))
+    // The length is the file's on disk: a cut file ends before the sizes its
+    // chunks claim, and a read past its end must not move the end.
+    struct stat info;
+    if (::fstat(m_iFd, &info) != 0 || !S_ISREG(info.st_mode) || !Fill(0))
     {
         ::close(m_iFd);
         m_iFd = -1;
+        return;
     }
+    m_lEnd = info.st_size;
 }
 
 AviFileSource::~AviFileSource()
@@ -41,12 +45,6 @@ AviFileSource::~AviFileSource()
 
 qint64 AviFileSource::Length() const
 {
-    if (m_lEnd < 0 && m_iFd >= 0)
-    {
-        struct stat info;
-        if (::fstat(m_iFd, &info) == 0 && S_ISREG(info.st_mode))
-            m_lEnd = info.st_size;
-    }
     return m_lEnd;
 }
 
@@ -62,9 +60,6 @@ bool AviFileSource::Fill(qint64 pos)
     while (n < 0 && errno == EINTR);
     if (n < 0)
         return false;
-    // A regular file reads short only at its end.
-    if (size_t(n) < m_aWindow.size())
-        m_lEnd = pos + n;
     m_lWindowLen = n;
     return true;
 }
@@ -79,7 +74,20 @@ qint64 AviFileSource::ReadAt(qint64 pos, char *data, qint64 count)
         const qint64 at = pos + done;
         if (!MayHaveDataAt(at))
             break;
-        if (at < m_lWindowPos || at >= m_lWindowPos + m_lWindowLen)
+        const bool inWindow = at >= m_lWindowPos && at < m_lWindowPos + m_lWindowLen;
+        if (!inWindow && count - done >= qint64(m_aWindow.size()))
+        {
+            // A large block (a movie box) is read straight into place.
+            ssize_t n = -1;
+            do
+                n = ::pread(m_iFd, data + done, size_t(count - done), static_cast<off_t>(at));
+            while (n < 0 && errno == EINTR);
+            if (n <= 0)
+                break;
+            done += n;
+            continue;
+        }
+        if (!inWindow)
         {
             if (!Fill(at) || m_lWindowLen == 0)
                 break;

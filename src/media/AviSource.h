@@ -33,14 +33,13 @@ private:
 };
 
 // Reads a file through a small window, so walking many small chunks costs
-// few system calls: one open and a positioned read per window. The length
-// comes from the read that meets the end; only when the walk stops before
-// that is the file's status asked.
+// few system calls: one open and a positioned read per window. The length is
+// the file's length on disk when it was opened.
 class AviFileSource : public AviByteSource
 {
 public:
-    // Opens the file and reads its first window; pipes, directories and
-    // unreadable files are not open afterwards.
+    // Opens the file (its name as FileNameBytes gives it) and reads its first
+    // window; anything but a readable regular file is not open afterwards.
     explicit AviFileSource(const QString &path);
     ~AviFileSource() override;
     AviFileSource(const AviFileSource &) = delete;
@@ -56,7 +55,7 @@ private:
     bool Fill(qint64 pos);
 
     int m_iFd = -1;
-    mutable qint64 m_lEnd = -1; // the file's length once known
+    qint64 m_lEnd = -1; // the file's length
     // Header chunks lie close together: one window mostly holds them all.
     std::array<char, 8192> m_aWindow;
     qint64 m_lWindowPos = 0;

@@ -63,6 +63,7 @@ private:
     AviInfoValues &m_v;
     qint64 m_lPos = kMainHeaderEnd;
     qint64 m_lInfoRemainder = 0;
+    quint32 m_lDmlFrames = 0;
     bool m_bHaveStreamHeader = false;
     std::array<char, kStreamHeaderSize> m_aStreamHeader{};
     std::array<char, kMainHeaderEnd> m_aHead{};
@@ -130,6 +131,14 @@ bool Walker::Step(AviReadError &error)
     {
         if (!ReadStreamFormat())
             return false;
+    }
+    else if (IsCode(header, "dmlh"))
+    {
+        // OpenDML: the frames of every RIFF part, where avih counts the first only.
+        char total[4];
+        if (!Read(m_lPos + 8, total, 4))
+            return false;
+        m_lDmlFrames = U32(total);
     }
     else if (IsCode(header, "idx1"))
         m_v.IndexOffset = m_lPos;
@@ -246,7 +255,7 @@ void Walker::TakeMainHeader(const QString &path)
 {
     const char *avih = m_aHead.data() + 32;
     const quint32 microSecPerFrame = U32(avih);
-    const quint32 totalFrames = U32(avih + 16);
+    const quint32 totalFrames = m_lDmlFrames != 0 ? m_lDmlFrames : U32(avih + 16);
     m_v.Width = U32(avih + 32);
     m_v.Height = U32(avih + 36);
     // No time per frame gives no rate and no duration rather than a division by zero.

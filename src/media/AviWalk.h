@@ -41,6 +41,12 @@ struct AviInfoValues
     qint64 MovieOffset = 0;
     qint64 PadBytes = 0;
     QList<AviInfoItem> InfoItems;
+    // Read through libavformat: the demuxer that took the file ("" for the
+    // AVI walk), the whole Video text, and whether numFrames was made from
+    // the length and the rate because the container states no count.
+    QString Container;
+    QString VideoText;
+    bool FramesDerived = false;
 };
 
 enum class AviReadError

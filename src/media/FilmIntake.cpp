@@ -2,6 +2,8 @@
 
 #include "platform/Rounding.h"
 
+#include <QStringList>
+
 int64_t LenientWholeNumber(const QString &text)
 {
     int i = 0;
@@ -78,4 +80,17 @@ PartTotals AddPartTotals(const QString &timeMS, const QString &fileLen, const QS
     t.fileLen = LenientWholeNumber(fileLen) + KiloBytesOf(partBytes);
     t.cdn = LenientWholeNumber(cdn) + 1;
     return t;
+}
+
+QString FilmFileFilter()
+{
+    static const char *const kEndings[] = {"AVI", "MKV", "WEBM", "MP4", "M4V",  "MOV",
+                                           "VOB", "MPG", "MPEG", "TS",  "M2TS", "MTS",
+                                           "OGV", "OGG", "ASF",  "WMV", "FLV"};
+    QStringList patterns;
+    for (const char *ending : kEndings)
+        patterns << QStringLiteral("*.") + QLatin1String(ending);
+    const QString all = patterns.join(u';');
+    return QStringLiteral("Video files (") + all + QStringLiteral(")|") + all +
+           QStringLiteral("|AVI Files (*.AVI)|*.AVI|All Files (*.*)|*.*");
 }

@@ -66,3 +66,8 @@ struct PartTotals
 // part's length in seconds and `partBytes` its size.
 PartTotals AddPartTotals(const QString &timeMS, const QString &fileLen, const QString &cdn,
                          int64_t playLength, int64_t partBytes);
+
+// The open dialog's filter of film files: every container the intake reads
+// ("Video files", any letter case as the dialog matches it), then AVI alone,
+// then all files. The intake decides by the content, not by the ending.
+QString FilmFileFilter();

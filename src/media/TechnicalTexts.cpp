@@ -70,6 +70,8 @@ QString AudioFormatText(const clsAVIInfo &reader)
 
 QString VideoText(const clsAVIInfo &reader)
 {
+    if (!reader.Container().isEmpty())
+        return reader.ContainerVideoText();
     const QString code = reader.VideoCodec();
     return code + QStringLiteral(" - ") + CodecToName(code) + QStringLiteral(" (") +
            reader.VideoCodec2() + u')';

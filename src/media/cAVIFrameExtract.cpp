@@ -33,15 +33,11 @@ Status cAVIFrameExtract::setFilename(const QString &path)
 
 Status cAVIFrameExtract::OpenVideo()
 {
-    switch (m_decoder->Open(m_sFilename))
-    {
-    case VideoDecoder::OpenStatus::Ok:
+    const Status opened = m_decoder->Open(m_sFilename);
+    if (opened)
         return Status::Ok();
-    case VideoDecoder::OpenStatus::NoDecoder:
+    if (opened.message == VideoDecoder::kCannotDecode)
         return Status::Message(9);
-    case VideoDecoder::OpenStatus::CannotOpen:
-        break;
-    }
     return Status::Message(10, m_sFilename);
 }
 

@@ -1,6 +1,7 @@
 #include "media/clsAVIInfo.h"
 
 #include "media/CodecNames.h"
+#include "media/ContainerInfo.h"
 #include "media/FourCC.h"
 
 clsAVIInfo::clsAVIInfo(QObject *parent) : QObject(parent) {}
@@ -12,7 +13,13 @@ bool clsAVIInfo::ReadFile(const QString &path)
     AviFileSource source(path);
     if (!source.IsOpen() || !source.MayHaveDataAt(0))
         return false;
-    return ReadFrom(source, path);
+    const AviWalkResult result = WalkAvi(source, path, m_v);
+    // The content decides: what is no AVI may be another container.
+    if (result.error == AviReadError::IncorrectHeader && ReadContainer(source, path, m_v))
+        return true;
+    if (result.error != AviReadError::None)
+        emit ReadError(AviReadErrorText(result.error));
+    return result.ok;
 }
 
 bool clsAVIInfo::ReadFrom(AviByteSource &source, const QString &path)

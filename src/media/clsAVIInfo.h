@@ -7,8 +7,9 @@
 #include <QString>
 
 // Reads the header chunks of an AVI file (no decoding) and offers the film's
-// technical values. One object can read several files in turn; every read
-// starts from a cleared state.
+// technical values. A file that is not an AVI is read as one of the other
+// containers (ContainerInfo) into the same values. One object can read
+// several files in turn; every read starts from a cleared state.
 class clsAVIInfo : public QObject
 {
     Q_OBJECT
@@ -16,8 +17,9 @@ class clsAVIInfo : public QObject
 public:
     explicit clsAVIInfo(QObject *parent = nullptr);
 
-    // True when a movi list was found; the values are then valid, else cleared.
-    // A missing, empty or unreadable file gives false without ReadError.
+    // True when a movi list was found, or another container with a video
+    // stream was read; the values are then valid, else cleared. A missing,
+    // empty or unreadable file gives false without ReadError.
     bool ReadFile(const QString &path);
     // The same walk over bytes from any source (memory, tests, fuzzing).
     bool ReadFrom(AviByteSource &source, const QString &path);
@@ -46,6 +48,12 @@ public:
     qint64 MovieOffset() const { return m_v.MovieOffset; }
     qint64 PadBytes() const { return m_v.PadBytes; }
     int NumCodecs() const;
+    // The demuxer that read a file other than an AVI, "" for an AVI.
+    QString Container() const { return m_v.Container; }
+    // The Video text of such a file, made from its stream parameters.
+    QString ContainerVideoText() const { return m_v.VideoText; }
+    // True when numFrames was made from the length and the frame rate.
+    bool FramesDerived() const { return m_v.FramesDerived; }
 
     // [d:]hh:mm:ss; days only when there is at least one, not padded.
     static QString FormatTime(qint64 seconds);

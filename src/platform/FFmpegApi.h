@@ -14,6 +14,8 @@ extern "C" {
 
 #define TVK_FFMPEG_FUNCTIONS(X)                                                                    \
     X(av_dict_free)                                                                                \
+    X(av_freep)                                                                                    \
+    X(av_malloc)                                                                                   \
     X(av_dict_set)                                                                                 \
     X(av_frame_alloc)                                                                              \
     X(av_frame_free)                                                                               \
@@ -40,8 +42,8 @@ extern "C" {
     X(avformat_index_get_entries_count)                                                            \
     X(avformat_index_get_entry)                                                                    \
     X(avformat_open_input)                                                                         \
-    X(avio_closep)                                                                                 \
-    X(avio_open2)                                                                                  \
+    X(avio_alloc_context)                                                                          \
+    X(avio_context_free)                                                                           \
     X(sws_freeContext)                                                                             \
     X(sws_getCachedContext)                                                                        \
     X(sws_getCoefficients)                                                                         \

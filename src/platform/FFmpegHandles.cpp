@@ -2,10 +2,7 @@
 
 const FFmpegApi &Ff()
 {
-    const FFmpegApi *api = FFmpeg();
-    if (!api)
-        throw AvError(AVERROR(ENOSYS), QStringLiteral("the FFmpeg libraries cannot be loaded"));
-    return *api;
+    return *FFmpeg();
 }
 
 QString AvErrorText(int rc)
@@ -17,9 +14,7 @@ QString AvErrorText(int rc)
     return QString::fromUtf8(text);
 }
 
-int CheckAv(int rc, const char *what)
+QString AvErrorText(int rc, const char *what)
 {
-    if (rc < 0)
-        throw AvError(rc, QStringLiteral("%1: %2").arg(QLatin1String(what), AvErrorText(rc)));
-    return rc;
+    return QStringLiteral("%1: %2").arg(QLatin1String(what), AvErrorText(rc));
 }

@@ -1,21 +1,26 @@
 #pragma once
 
-// Owners and the one return-code checker for the FFmpeg adapter. Only
-// platform sources include this; everything above sees forward declarations.
+// Owners and the return-code text of the FFmpeg adapter. Only platform
+// sources include this; everything above sees forward declarations. Nothing
+// here throws: every call's code is checked where it is made.
 
 #include "platform/FFmpegApi.h"
 
 #include <QString>
 #include <memory>
-#include <stdexcept>
 
 struct AvFormatDeleter
 {
     void operator()(AVFormatContext *p) const { FFmpeg()->avformat_close_input(&p); }
 };
+// Our own reader over a file descriptor: the buffer is ours to free.
 struct AvIoDeleter
 {
-    void operator()(AVIOContext *p) const { FFmpeg()->avio_closep(&p); }
+    void operator()(AVIOContext *p) const
+    {
+        FFmpeg()->av_freep(&p->buffer);
+        FFmpeg()->avio_context_free(&p);
+    }
 };
 struct AvCodecDeleter
 {
@@ -45,26 +50,10 @@ using AvFramePtr = std::unique_ptr<AVFrame, AvFrameDeleter>;
 using AvPacketPtr = std::unique_ptr<AVPacket, AvPacketDeleter>;
 using SwsPtr = std::unique_ptr<SwsContext, SwsDeleter>;
 
-// A failed FFmpeg call: what was called and av_strerror's text.
-class AvError : public std::runtime_error
-{
-public:
-    AvError(int code, const QString &text) : std::runtime_error(text.toStdString()), m_code(code) {}
-    int code() const { return m_code; }
-
-private:
-    int m_code;
-};
-
-// The loaded FFmpeg functions; throws AvError when the libraries are missing.
+// The loaded FFmpeg functions. Only for code that runs once FFmpeg() has
+// answered non-null (an open input, a decoder): the owners above and the
+// adapters' Open functions check that first.
 const FFmpegApi &Ff();
+// "what: av_strerror's text".
 QString AvErrorText(int rc);
-// Throws AvError when rc is negative; returns rc otherwise.
-int CheckAv(int rc, const char *what);
-// Throws AvError(ENOMEM) when an allocation returned null.
-template <typename T> T *CheckAlloc(T *p, const char *what)
-{
-    if (!p)
-        CheckAv(AVERROR(ENOMEM), what);
-    return p;
-}
+QString AvErrorText(int rc, const char *what);

@@ -41,7 +41,7 @@ QImage PaddedImage(int width, int height)
 
 } // namespace
 
-QImage RgbConverter::Convert(const AVFrame *f, QImage reuse)
+QImage RgbConverter::Convert(const AVFrame *f, QImage reuse, QString &error)
 {
     if (f->width <= 0 || f->height <= 0 || f->format < 0)
         return {};
@@ -51,7 +51,13 @@ QImage RgbConverter::Convert(const AVFrame *f, QImage reuse)
         SwsContext *next = Ff().sws_getCachedContext(
             m_sws.release(), f->width, f->height, AVPixelFormat(f->format), f->width, f->height,
             AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr, nullptr);
-        m_sws.reset(CheckAlloc(next, "sws_getCachedContext"));
+        m_sws.reset(next);
+        if (!next)
+        {
+            m_key[0] = -1;
+            error = AvErrorText(AVERROR(ENOMEM), "sws_getCachedContext");
+            return {};
+        }
         SetColourDetails(f);
         std::copy(std::begin(key), std::end(key), std::begin(m_key));
     }
@@ -62,10 +68,17 @@ QImage RgbConverter::Convert(const AVFrame *f, QImage reuse)
     else
         image = PaddedImage(f->width, f->height);
     if (image.isNull())
-        CheckAv(AVERROR(ENOMEM), "QImage");
+    {
+        error = AvErrorText(AVERROR(ENOMEM), "QImage");
+        return {};
+    }
     uint8_t *planes[4] = {image.bits(), nullptr, nullptr, nullptr};
     const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    CheckAv(Ff().sws_scale(m_sws.get(), f->data, f->linesize, 0, f->height, planes, strides),
-            "sws_scale");
+    const int rc = Ff().sws_scale(m_sws.get(), f->data, f->linesize, 0, f->height, planes, strides);
+    if (rc < 0)
+    {
+        error = AvErrorText(rc, "sws_scale");
+        return {};
+    }
     return image;
 }

@@ -10,8 +10,9 @@ class RgbConverter
 {
 public:
     // The frame as RGB888, written into `reuse` when it has the frame's size
-    // and format and no one else holds it; null for a frame without pictures.
-    QImage Convert(const AVFrame *f, QImage reuse = QImage());
+    // and format and no one else holds it; null for a frame without pictures
+    // or when the scaler fails, with the reason in `error`.
+    QImage Convert(const AVFrame *f, QImage reuse, QString &error);
 
 private:
     void SetColourDetails(const AVFrame *f);

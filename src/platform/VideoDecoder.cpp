@@ -1,46 +1,24 @@
 #include "platform/VideoDecoder.h"
 
 #include "platform/FFmpegHandles.h"
+#include "platform/MediaInput.h"
 #include "platform/RgbConverter.h"
 
-#include <QFileInfo>
 #include <algorithm>
+#include <unordered_map>
 
 namespace
 {
-
 using Clock = std::chrono::steady_clock;
-
-// Nested opens (a playlist or reference inside the file naming other files)
-// are refused: the file itself is opened by us before the demuxer starts.
-int RefuseNestedOpen(AVFormatContext *, AVIOContext **, const char *, int, AVDictionary **)
-{
-    return AVERROR(EPERM);
-}
-
-struct Options
-{
-    AVDictionary *dict = nullptr;
-    ~Options()
-    {
-        if (dict)
-            FFmpeg()->av_dict_free(&dict);
-    }
-    void Set(const char *key, const QString &value)
-    {
-        CheckAv(Ff().av_dict_set(&dict, key, value.toUtf8().constData(), 0), "av_dict_set");
-    }
-};
-
 } // namespace
+
+const char *const VideoDecoder::kAllFormats = "avi,matroska,webm,mov,mp4,mpeg,mpegts,ogg,asf,flv";
 
 struct VideoDecoder::Impl
 {
     Limits limits;
     Clock::time_point deadline;
-    // Declared before the format context so the context goes first.
-    AvIoPtr io;
-    AvFormatPtr format;
+    MediaInput input;
     AvCodecPtr codec;
     AvFramePtr frame;
     AvPacketPtr packet;
@@ -52,6 +30,15 @@ struct VideoDecoder::Impl
     int64_t statedCount = 0;
     std::vector<int64_t> timestamps; // index entry timestamps, by frame number
     std::vector<int64_t> keyFrames;
+    // Packet numbers by presentation timestamp, from reading the file through:
+    // after a seek, parsers of some containers (Matroska, MPEG streams) give
+    // the first packets no decoding timestamp, only this one.
+    std::unordered_map<int64_t, int64_t> byPts;
+    // The same timestamps ascending: frame n is the one shown n-th, so a
+    // decoded frame is numbered by the rank of its timestamp. Used where the
+    // packets after a seek cannot be counted (MPEG program streams give a
+    // parser's stray packet first).
+    std::vector<int64_t> sortedPts;
     // Decoder position. Frames are numbered in the order the decoder delivers
     // them, as FFmpeg's tools count them; after a seek the first one delivered
     // is placed by the packet that brought it out, `outputDelay` packets
@@ -71,31 +58,33 @@ struct VideoDecoder::Impl
     QImage cached;
     QString error;
 
-    static int Interrupt(void *opaque)
-    {
-        return Clock::now() > static_cast<Impl *>(opaque)->deadline ? 1 : 0;
-    }
+    AVFormatContext *Format() const { return input.Format(); }
     void StartClock() { deadline = Clock::now() + limits.deadline; }
-    void CheckClock() const
+    bool Late() const { return Clock::now() > deadline; }
+    // Records a failed call; false, so that callers can return it.
+    bool Fail(int rc, const char *what)
     {
-        if (Clock::now() > deadline)
-            CheckAv(AVERROR_EXIT, "deadline");
+        error = AvErrorText(rc, what);
+        return false;
     }
 
     void Reset();
-    void OpenContainer(const QString &path);
-    void FindStream();
-    bool OpenCodec();
+    Status FindStream();
+    Status OpenCodec();
     void ReadIndex();
     void ScanPackets();
-    void SeekTo(int64_t key);
-    bool FeedPacket();
-    bool TakePacket();
+    bool SeekTo(int64_t key);
+    // 0 with a packet of the stream in `packet`, AVERROR_EOF at the end, else a failure.
+    int TakePacket();
+    // 0 when the decoder was given a packet or the end, AVERROR_EOF when there
+    // is nothing left to give, else a failure.
+    int FeedPacket();
     enum class Outcome
     {
-        Frame,
+        Frame,    // the frame wanted is in the image
         Overshot, // the first frame after the seek lies beyond the one wanted
-        End,
+        End,      // the stream ended before the frame wanted
+        Failed,   // a call failed or the deadline passed; `error` says which
     };
     Outcome DecodeUntil(int64_t n, QImage &image);
     void MeasureDelay();
@@ -114,14 +103,15 @@ void VideoDecoder::Impl::Reset()
     packet.reset();
     frame.reset();
     codec.reset();
-    format.reset();
-    io.reset();
+    input.Close();
     stream = -1;
     width = height = 0;
     frameCount = 0;
     statedCount = 0;
     timestamps.clear();
     keyFrames.clear();
+    byPts.clear();
+    sortedPts.clear();
     warm = anchored = flushSent = false;
     nextOut = 0;
     sent = -1;
@@ -133,37 +123,9 @@ void VideoDecoder::Impl::Reset()
     cached = QImage();
 }
 
-void VideoDecoder::Impl::OpenContainer(const QString &path)
+Status VideoDecoder::Impl::FindStream()
 {
-    const QByteArray url = "file:" + QFile::encodeName(QFileInfo(path).absoluteFilePath());
-    const AVIOInterruptCB interrupt{&Impl::Interrupt, this};
-    Options ioOptions;
-    ioOptions.Set("protocol_whitelist", QStringLiteral("file"));
-    AVIOContext *rawIo = nullptr;
-    CheckAv(Ff().avio_open2(&rawIo, url.constData(), AVIO_FLAG_READ, &interrupt, &ioOptions.dict),
-            "avio_open2");
-    io.reset(rawIo);
-
-    AVFormatContext *raw = CheckAlloc(Ff().avformat_alloc_context(), "avformat_alloc_context");
-    raw->pb = io.get();
-    raw->flags |= AVFMT_FLAG_CUSTOM_IO;
-    raw->io_open = &RefuseNestedOpen;
-    raw->interrupt_callback = interrupt;
-    // The file is open already; nothing the demuxer opens itself may use any
-    // protocol (readers that open nested inputs without io_open, like concat).
-    Options options;
-    options.Set("protocol_whitelist", QStringLiteral("none"));
-    options.Set("format_whitelist", limits.formats);
-    // On failure avformat_open_input frees the context itself.
-    CheckAv(Ff().avformat_open_input(&raw, url.constData(), nullptr, &options.dict),
-            "avformat_open_input");
-    format.reset(raw);
-    packet.reset(CheckAlloc(Ff().av_packet_alloc(), "av_packet_alloc"));
-    CheckAv(Ff().avformat_find_stream_info(format.get(), nullptr), "avformat_find_stream_info");
-}
-
-void VideoDecoder::Impl::FindStream()
-{
+    AVFormatContext *format = Format();
     for (unsigned i = 0; i < format->nb_streams; ++i)
     {
         const AVStream *st = format->streams[i];
@@ -173,48 +135,57 @@ void VideoDecoder::Impl::FindStream()
             stream = int(i);
             width = st->codecpar->width;
             height = st->codecpar->height;
-            return;
+            // A header claiming a giant frame is refused now, not after every
+            // decode of the film has run into the limit. FFmpeg clears a size
+            // it finds invalid, so no size at all means the same.
+            if (width <= 0 || height <= 0 || int64_t(width) * height > limits.maxPixels)
+                return Status::Message(
+                    kCannotDecode, QStringLiteral("a frame of %1 x %2 pixels is beyond the limit")
+                                       .arg(width)
+                                       .arg(height));
+            return Status::Ok();
         }
     }
-    CheckAv(AVERROR_STREAM_NOT_FOUND, "no video stream");
+    return Status::Message(kCannotOpen, AvErrorText(AVERROR_STREAM_NOT_FOUND, "no video stream"));
 }
 
-bool VideoDecoder::Impl::OpenCodec()
+Status VideoDecoder::Impl::OpenCodec()
 {
-    const AVStream *st = format->streams[stream];
+    const AVStream *st = Format()->streams[stream];
     const AVCodec *decoder = Ff().avcodec_find_decoder(st->codecpar->codec_id);
     if (!decoder)
+        return Status::Message(
+            kCannotDecode,
+            QStringLiteral("no decoder for %1").arg(Ff().avcodec_get_name(st->codecpar->codec_id)));
+    codec.reset(Ff().avcodec_alloc_context3(decoder));
+    if (!codec)
+        return Status::Message(kCannotDecode,
+                               AvErrorText(AVERROR(ENOMEM), "avcodec_alloc_context3"));
+    int rc = Ff().avcodec_parameters_to_context(codec.get(), st->codecpar);
+    if (rc >= 0)
     {
-        error =
-            QStringLiteral("no decoder for %1").arg(Ff().avcodec_get_name(st->codecpar->codec_id));
-        return false;
+        codec->pkt_timebase = st->time_base;
+        codec->max_pixels = limits.maxPixels;
+        // Slice threads only: frame threads would hold back a varying number of
+        // frames, and frames after a seek are placed by when they come out.
+        codec->thread_count = limits.threads;
+        codec->thread_type = FF_THREAD_SLICE;
+        rc = Ff().avcodec_open2(codec.get(), decoder, nullptr);
     }
-    codec.reset(CheckAlloc(Ff().avcodec_alloc_context3(decoder), "avcodec_alloc_context3"));
-    CheckAv(Ff().avcodec_parameters_to_context(codec.get(), st->codecpar),
-            "avcodec_parameters_to_context");
-    codec->pkt_timebase = st->time_base;
-    codec->max_pixels = limits.maxPixels;
-    // Slice threads only: frame threads would hold back a varying number of
-    // frames, and frames after a seek are placed by when they come out.
-    codec->thread_count = limits.threads;
-    codec->thread_type = FF_THREAD_SLICE;
-    try
-    {
-        CheckAv(Ff().avcodec_open2(codec.get(), decoder, nullptr), "avcodec_open2");
-    }
-    catch (const AvError &e)
+    frame.reset(rc >= 0 ? Ff().av_frame_alloc() : nullptr);
+    if (rc >= 0 && !frame)
+        rc = AVERROR(ENOMEM);
+    if (rc < 0)
     {
         codec.reset();
-        error = QString::fromStdString(e.what());
-        return false;
+        return Status::Message(kCannotDecode, AvErrorText(rc, "avcodec_open2"));
     }
-    frame.reset(CheckAlloc(Ff().av_frame_alloc(), "av_frame_alloc"));
-    return true;
+    return Status::Ok();
 }
 
 void VideoDecoder::Impl::ReadIndex()
 {
-    AVStream *st = format->streams[stream];
+    AVStream *st = Format()->streams[stream];
     const int entries = Ff().avformat_index_get_entries_count(st);
     timestamps.reserve(size_t(std::max(entries, 0)));
     for (int i = 0; i < entries; ++i)
@@ -226,10 +197,11 @@ void VideoDecoder::Impl::ReadIndex()
             keyFrames.push_back(int64_t(timestamps.size()));
         timestamps.push_back(e->timestamp);
     }
-    // A file without its index (a cut download, say) gets one by reading it
-    // through; without idx1 the demuxer knows only the packets it probed.
+    // A file without its index (a cut download, a stream format without one)
+    // gets one by reading it through; without idx1 the demuxer knows only the
+    // packets it probed.
     const int64_t stated = std::max<int64_t>(st->nb_frames, 0);
-    if (timestamps.empty() || timestamps.back() + 1 < stated / 2)
+    if (timestamps.empty() || timestamps.back() + 1 < stated / 2 || stated == 0)
         ScanPackets();
     frameCount = timestamps.empty() ? stated : int64_t(timestamps.size());
     statedCount = stated;
@@ -239,11 +211,11 @@ void VideoDecoder::Impl::ScanPackets()
 {
     timestamps.clear();
     keyFrames.clear();
+    byPts.clear();
     // Out of time, the frames found so far are the film; the rest gets a fresh clock.
     for (;;)
     {
-        const int rc =
-            Clock::now() > deadline ? AVERROR_EXIT : Ff().av_read_frame(format.get(), packet.get());
+        const int rc = Late() ? AVERROR_EXIT : Ff().av_read_frame(Format(), packet.get());
         if (rc < 0)
             break;
         if (packet->stream_index == stream && packet->size > 0)
@@ -254,17 +226,27 @@ void VideoDecoder::Impl::ScanPackets()
             {
                 if (packet->flags & AV_PKT_FLAG_KEY)
                     keyFrames.push_back(int64_t(timestamps.size()));
+                if (packet->pts != AV_NOPTS_VALUE)
+                    byPts.emplace(packet->pts, int64_t(timestamps.size()));
                 timestamps.push_back(dts);
             }
         }
         Ff().av_packet_unref(packet.get());
     }
+    // Numbering by timestamp only when every frame has its own one.
+    if (byPts.size() == timestamps.size())
+    {
+        sortedPts.reserve(byPts.size());
+        for (const auto &entry : byPts)
+            sortedPts.push_back(entry.first);
+        std::sort(sortedPts.begin(), sortedPts.end());
+    }
     StartClock();
 }
 
-void VideoDecoder::Impl::SeekTo(int64_t key)
+bool VideoDecoder::Impl::SeekTo(int64_t key)
 {
-    AVStream *st = format->streams[stream];
+    AVStream *st = Format()->streams[stream];
     int64_t ts = 0;
     if (key >= 0 && size_t(key) < timestamps.size())
         ts = timestamps[size_t(key)];
@@ -273,7 +255,12 @@ void VideoDecoder::Impl::SeekTo(int64_t key)
         key = 0; // no index: decode from the start
         ts = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
     }
-    CheckAv(Ff().av_seek_frame(format.get(), stream, ts, AVSEEK_FLAG_BACKWARD), "av_seek_frame");
+    const int rc = Ff().av_seek_frame(Format(), stream, ts, AVSEEK_FLAG_BACKWARD);
+    if (rc < 0)
+    {
+        warm = false;
+        return Fail(rc, "av_seek_frame");
+    }
     Ff().avcodec_flush_buffers(codec.get());
     warm = true;
     anchored = false;
@@ -281,72 +268,103 @@ void VideoDecoder::Impl::SeekTo(int64_t key)
     sent = key - 1;
     seekKey = key;
     seekTs = timestamps.empty() ? AV_NOPTS_VALUE : ts;
+    return true;
 }
 
-// Reads the next packet of the stream into `packet`; false at the end.
-bool VideoDecoder::Impl::TakePacket()
+int VideoDecoder::Impl::TakePacket()
 {
     for (;;)
     {
-        CheckClock();
-        const int rc = Ff().av_read_frame(format.get(), packet.get());
+        if (Late())
+            return AVERROR_EXIT;
+        const int rc = Ff().av_read_frame(Format(), packet.get());
         if (rc == AVERROR_EXIT)
-            CheckAv(rc, "av_read_frame");
+            return rc;
         if (rc < 0)
-            return false; // end of file, or a damaged tail treated as one
+            return AVERROR_EOF; // end of file, or a damaged tail treated as one
         if (packet->stream_index != stream)
         {
             Ff().av_packet_unref(packet.get());
             continue;
         }
-        if (seekTs != AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE && packet->dts < seekTs)
-        {
-            Ff().av_packet_unref(packet.get()); // the seek landed early
-            continue;
-        }
-        int64_t index = sent + 1;
+        int64_t found = -1;
         if (packet->dts != AV_NOPTS_VALUE && !timestamps.empty())
         {
             const auto at = std::lower_bound(timestamps.begin(), timestamps.end(), packet->dts);
-            index = std::max(index, int64_t(at - timestamps.begin()));
+            found = int64_t(at - timestamps.begin());
         }
+        else if (packet->pts != AV_NOPTS_VALUE && !byPts.empty())
+        {
+            const auto at = byPts.find(packet->pts);
+            found = at == byPts.end() ? -1 : at->second;
+        }
+        // The seek landed early: packets before the key frame are passed over.
+        const bool early =
+            packet->dts != AV_NOPTS_VALUE ? packet->dts < seekTs : found >= 0 && found < seekKey;
+        if (seekTs != AV_NOPTS_VALUE && early)
+        {
+            Ff().av_packet_unref(packet.get());
+            continue;
+        }
+        const int64_t index = std::max(sent + 1, found);
         if (seekTs != AV_NOPTS_VALUE)
             seekKey = std::max(seekKey, index); // landed late
         seekTs = AV_NOPTS_VALUE;
         sent = index;
-        return true;
+        return 0;
     }
 }
 
-// Gives the decoder one more packet (or the end of the stream); false when
-// there is nothing left to give.
-bool VideoDecoder::Impl::FeedPacket()
+int VideoDecoder::Impl::FeedPacket()
 {
     if (flushSent || packetBudget == 0)
-        return false;
+        return AVERROR_EOF;
     if (packetBudget > 0)
         --packetBudget;
-    if (!TakePacket())
+    const int taken = TakePacket();
+    if (taken == AVERROR_EOF)
     {
         flushSent = true;
-        CheckAv(Ff().avcodec_send_packet(codec.get(), nullptr), "avcodec_send_packet");
-        return true;
+        const int rc = Ff().avcodec_send_packet(codec.get(), nullptr);
+        return rc < 0 && rc != AVERROR_EOF ? (Fail(rc, "avcodec_send_packet"), rc) : 0;
     }
+    if (taken < 0)
+        return Fail(taken, "av_read_frame"), taken;
     const int rc = Ff().avcodec_send_packet(codec.get(), packet.get());
     Ff().av_packet_unref(packet.get());
     if (rc < 0 && rc != AVERROR_INVALIDDATA && rc != AVERROR(EAGAIN))
-        CheckAv(rc, "avcodec_send_packet");
+        return Fail(rc, "avcodec_send_packet"), rc;
     if (rc < 0)
-        error = QStringLiteral("avcodec_send_packet: %1").arg(AvErrorText(rc));
-    return true;
+        Fail(rc, "avcodec_send_packet"); // a damaged packet: noted, and decoding goes on
+    return 0;
 }
 
 VideoDecoder::Impl::Outcome VideoDecoder::Impl::DecodeUntil(int64_t n, QImage &image)
 {
     for (;;)
     {
-        CheckClock();
+        if (Late())
+            return Fail(AVERROR_EXIT, "deadline"), Outcome::Failed;
         const int rc = Ff().avcodec_receive_frame(codec.get(), frame.get());
+        if (rc == 0 && !sortedPts.empty())
+        {
+            const auto at = std::lower_bound(sortedPts.begin(), sortedPts.end(), frame->pts);
+            const bool known =
+                frame->pts != AV_NOPTS_VALUE && at != sortedPts.end() && *at == frame->pts;
+            const int64_t number = int64_t(at - sortedPts.begin());
+            if (known && number == n)
+                image = Convert(frame.get());
+            Ff().av_frame_unref(frame.get());
+            if (!known)
+                continue; // a stray picture of the parser after a seek
+            anchored = true;
+            nextOut = number + 1;
+            if (number > n)
+                return Outcome::Overshot;
+            if (number == n)
+                return Outcome::Frame;
+            continue;
+        }
         if (rc == 0)
         {
             if (!anchored)
@@ -374,11 +392,17 @@ VideoDecoder::Impl::Outcome VideoDecoder::Impl::DecodeUntil(int64_t n, QImage &i
             return Outcome::End;
         }
         if (rc != AVERROR(EAGAIN) && rc != AVERROR_INVALIDDATA)
-            CheckAv(rc, "avcodec_receive_frame");
-        if (rc == AVERROR(EAGAIN) && !FeedPacket())
+            return Fail(rc, "avcodec_receive_frame"), Outcome::Failed;
+        if (rc == AVERROR(EAGAIN))
         {
-            warm = false;
-            return Outcome::End;
+            const int fed = FeedPacket();
+            if (fed == AVERROR_EOF)
+            {
+                warm = false;
+                return Outcome::End;
+            }
+            if (fed < 0)
+                return Outcome::Failed;
         }
     }
 }
@@ -387,32 +411,24 @@ VideoDecoder::Impl::Outcome VideoDecoder::Impl::DecodeUntil(int64_t n, QImage &i
 // the decoder holds back; the frame is kept as frame 0.
 void VideoDecoder::Impl::MeasureDelay()
 {
-    try
+    if (!SeekTo(0))
+        return;
+    outputDelay = 0;
+    nextOut = 0;
+    anchored = true;
+    QImage first;
+    // A stream whose start does not decode is not read through for this.
+    packetBudget = kMeasureBudget;
+    const Outcome outcome = DecodeUntil(0, first);
+    packetBudget = -1;
+    if (outcome != Outcome::Frame)
     {
-        SeekTo(0);
-        outputDelay = 0;
-        nextOut = 0;
-        anchored = true;
-        QImage first;
-        // A stream whose start does not decode is not read through for this.
-        packetBudget = kMeasureBudget;
-        const Outcome outcome = DecodeUntil(0, first);
-        packetBudget = -1;
-        if (outcome != Outcome::Frame)
-        {
-            warm = false;
-            return;
-        }
-        outputDelay = std::max<int64_t>(flushSent ? sent + 1 : sent, 0);
-        cachedNumber = 0;
-        cached = first;
-    }
-    catch (const AvError &e)
-    {
-        error = QString::fromStdString(e.what());
-        packetBudget = -1;
         warm = false;
+        return;
     }
+    outputDelay = std::max<int64_t>(flushSent ? sent + 1 : sent, 0);
+    cachedNumber = 0;
+    cached = first;
 }
 
 // Frame n, sought from the key frame before it, or from an earlier one when
@@ -420,11 +436,15 @@ void VideoDecoder::Impl::MeasureDelay()
 QImage VideoDecoder::Impl::Get(int64_t n)
 {
     int64_t key = std::max<int64_t>(PrevKey(n), 0);
+    // Numbered by timestamp, decoding starts one group earlier: the first
+    // picture after a seek may come without its timestamp and is passed over.
+    if (!sortedPts.empty() && key > 0)
+        key = std::max<int64_t>(PrevKey(key - 1), 0);
     bool forward = warm && anchored && n >= nextOut && key <= nextOut;
     for (;;)
     {
-        if (!forward)
-            SeekTo(key);
+        if (!forward && !SeekTo(key))
+            return {};
         QImage image;
         const Outcome outcome = DecodeUntil(n, image);
         if (outcome == Outcome::Overshot && key > 0)
@@ -433,6 +453,8 @@ QImage VideoDecoder::Impl::Get(int64_t n)
             forward = false;
             continue;
         }
+        if (outcome == Outcome::Failed)
+            warm = false;
         return image;
     }
 }
@@ -440,7 +462,12 @@ QImage VideoDecoder::Impl::Get(int64_t n)
 QImage VideoDecoder::Impl::Convert(const AVFrame *f)
 {
     if (int64_t(f->width) * f->height > limits.maxPixels)
+    {
+        error = QStringLiteral("a frame of %1 x %2 pixels is beyond the limit")
+                    .arg(f->width)
+                    .arg(f->height);
         return {};
+    }
     // Stepping through a film: the last picture's buffer is reused once the
     // caller has let go of it, which spares a large allocation per frame.
     QImage reuse;
@@ -450,7 +477,7 @@ QImage VideoDecoder::Impl::Convert(const AVFrame *f)
         cached = QImage();
         cachedNumber = -1;
     }
-    return converter.Convert(f, std::move(reuse));
+    return converter.Convert(f, std::move(reuse), error);
 }
 
 VideoDecoder::VideoDecoder() : VideoDecoder(Limits()) {}
@@ -462,34 +489,32 @@ VideoDecoder::VideoDecoder(const Limits &limits) : d(std::make_unique<Impl>())
 
 VideoDecoder::~VideoDecoder() = default;
 
-VideoDecoder::OpenStatus VideoDecoder::Open(const QString &path)
+Status VideoDecoder::Open(const QString &path)
 {
     Close();
-    if (!FFmpeg())
-    {
-        d->error = QStringLiteral("the FFmpeg libraries cannot be loaded");
-        return OpenStatus::NoDecoder;
-    }
     d->StartClock();
-    try
+    Status status = d->input.Open(path, d->limits.formats, &d->deadline);
+    if (status)
+        status = d->FindStream();
+    if (status)
     {
-        d->OpenContainer(path);
-        d->FindStream();
-        d->ReadIndex();
-        if (!d->OpenCodec())
-        {
-            d->Reset();
-            return OpenStatus::NoDecoder;
-        }
-        d->MeasureDelay();
-        return OpenStatus::Ok;
+        d->packet.reset(Ff().av_packet_alloc());
+        if (!d->packet)
+            status = Status::Message(kCannotOpen, AvErrorText(AVERROR(ENOMEM), "av_packet_alloc"));
     }
-    catch (const AvError &e)
+    if (status)
+    {
+        d->ReadIndex();
+        status = d->OpenCodec();
+    }
+    if (!status)
     {
         d->Reset();
-        d->error = QString::fromStdString(e.what());
-        return OpenStatus::CannotOpen;
+        d->error = status.error;
+        return status;
     }
+    d->MeasureDelay();
+    return status;
 }
 
 void VideoDecoder::Close()
@@ -542,10 +567,10 @@ int64_t VideoDecoder::PrevKeyFrame(int64_t position) const
 
 QString VideoDecoder::CodecName() const
 {
-    if (!d->format || d->stream < 0)
+    if (!d->Format() || d->stream < 0)
         return {};
     return QString::fromLatin1(
-        Ff().avcodec_get_name(d->format->streams[d->stream]->codecpar->codec_id));
+        Ff().avcodec_get_name(d->Format()->streams[d->stream]->codecpar->codec_id));
 }
 
 QImage VideoDecoder::Frame(int64_t n)
@@ -555,21 +580,12 @@ QImage VideoDecoder::Frame(int64_t n)
     if (n == d->cachedNumber)
         return d->cached;
     d->StartClock();
-    try
-    {
-        QImage image = d->Get(n);
-        if (image.isNull())
-            return {};
-        d->cachedNumber = n;
-        d->cached = image;
-        return image;
-    }
-    catch (const AvError &e)
-    {
-        d->error = QString::fromStdString(e.what());
-        d->warm = false;
+    QImage image = d->Get(n);
+    if (image.isNull())
         return {};
-    }
+    d->cachedNumber = n;
+    d->cached = image;
+    return image;
 }
 
 QString VideoDecoder::LastError() const

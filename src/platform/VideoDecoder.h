@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Status.h"
+
 #include <QImage>
 #include <QString>
 #include <chrono>
@@ -11,21 +13,28 @@
 // 0 in presentation order, as RGB888 pictures. The decoder stays warm between
 // calls: frame n + 1 after frame n costs one decode; any other frame seeks to
 // the key frame at or before it. Hostile files are opened with only the file
-// protocol, no nested opens, a pixel limit and a deadline per operation.
+// itself (no other protocol, no nested opens, regular files only), an
+// allow-list of demuxers, a pixel limit and a deadline per operation.
+// Failures are reported, never thrown.
 class VideoDecoder
 {
 public:
-    enum class OpenStatus
+    // Message numbers of the failures Open reports (Status::message); the
+    // status's text says what FFmpeg or the system said.
+    enum Failure : int
     {
-        Ok,
-        CannotOpen, // unreadable, not an allowed container, no video stream
-        NoDecoder,  // the video stream's codec cannot be decoded
+        kCannotDecode = 9, // no decoder for the codec, a frame past the pixel limit, no FFmpeg
+        kCannotOpen = 10,  // missing, not a regular file, not an allowed container, no video
+                           // stream, or the deadline passed
     };
+
+    // The demuxers of the containers the program takes in.
+    static const char *const kAllFormats;
 
     struct Limits
     {
         // Containers allowed, comma-separated demuxer names.
-        QString formats = QStringLiteral("avi");
+        QString formats = QString::fromLatin1(kAllFormats);
         // Largest frame accepted, in pixels.
         int64_t maxPixels = int64_t(16384) * 8192;
         // Longest time one open or one frame request may take.
@@ -41,7 +50,7 @@ public:
     VideoDecoder &operator=(const VideoDecoder &) = delete;
 
     // Closes whatever was open, then opens `path`.
-    OpenStatus Open(const QString &path);
+    Status Open(const QString &path);
     void Close();
     bool IsOpen() const;
 
@@ -63,7 +72,8 @@ public:
     // FFmpeg's name of the video codec ("" when closed).
     QString CodecName() const;
 
-    // Frame n as Format_RGB888, or a null image when it cannot be decoded.
+    // Frame n as Format_RGB888, or a null image when it cannot be decoded
+    // (LastError then says why).
     QImage Frame(int64_t n);
 
     // What went wrong last ("" when nothing did).

@@ -47,7 +47,7 @@ QByteArray Bytes(const QString &path)
 QImage Decoded(const char *name, int n)
 {
     VideoDecoder d;
-    EXPECT_EQ(d.Open(Avi(name)), VideoDecoder::OpenStatus::Ok);
+    EXPECT_TRUE(d.Open(Avi(name)).IsOk());
     return d.Frame(n);
 }
 

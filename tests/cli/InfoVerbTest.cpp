@@ -1,6 +1,8 @@
 #include "cli/InfoVerb.h"
 #include "TestSupport.h"
+#include "cli/Cli.h"
 #include "media/clsAVIInfo.h"
+#include "platform/VideoDecoder.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace
 {
@@ -212,4 +215,79 @@ TEST(InfoVerb, StartsWithoutTheVideoLibraries)
     const QByteArray frame =
         loaded({QStringLiteral("frame"), Avi("mjpeg.avi"), QStringLiteral("3"), TestPath("f.bmp")});
     EXPECT_TRUE(frame.contains("file=libavformat.so"));
+}
+
+TEST(InfoVerb, FileNamesThatAreNotUtf8AreReadAsTheirBytes)
+{
+    // "фильм" in windows-1251, as discs written on older systems name films.
+    const QByteArray folder = QFile::encodeName(TestHome());
+    const QByteArray name = folder + "/\xF4\xE8\xEB\xFC\xEC.avi";
+    ASSERT_TRUE(QFile::copy(Avi("mjpeg.avi"), TestPath(QStringLiteral("plain.avi"))));
+    ASSERT_EQ(::rename(QFile::encodeName(TestPath(QStringLiteral("plain.avi"))).constData(),
+                       name.constData()),
+              0);
+    char verb[] = "info";
+    QByteArray file = name;
+    char *argv[] = {verb, file.data(), nullptr};
+    const QStringList args = VerbArguments(2, argv);
+    QByteArray out;
+    QByteArray err;
+    EXPECT_EQ(RunInfo(args, out, err), 0) << err.toStdString();
+    EXPECT_TRUE(out.contains("Resolution: 320 x 240")) << out.toStdString();
+
+    VideoDecoder decoder;
+    EXPECT_TRUE(decoder.Open(args[0]).IsOk()) << decoder.LastError().toStdString();
+    EXPECT_FALSE(decoder.Frame(0).isNull());
+}
+
+// Every container is read; the JSON keeps its keys and `reader` holds the
+// values such a container has.
+TEST(InfoVerb, ReadsEveryContainer)
+{
+    const QDir folder(QString::fromUtf8(TVK_CONTAINER_DIR));
+    QStringList films;
+    for (const QString &name : folder.entryList(QDir::Files))
+        films << folder.filePath(name);
+    ASSERT_GE(films.size(), 13);
+    const Outcome r =
+        Process(QStringList{QStringLiteral("info"), QStringLiteral("--json")} + films);
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    const QJsonArray files = QJsonDocument::fromJson(r.out).array();
+    ASSERT_EQ(files.size(), films.size());
+    for (const QJsonValue &file : files)
+    {
+        const QJsonObject o = file.toObject();
+        SCOPED_TRACE(o[QStringLiteral("file")].toString().toStdString());
+        EXPECT_EQ(o.keys(), (QStringList{"error", "file", "info", "ok", "reader", "texts"}));
+        EXPECT_TRUE(o[QStringLiteral("ok")].toBool());
+        const QJsonObject texts = o[QStringLiteral("texts")].toObject();
+        EXPECT_EQ(texts[QStringLiteral("Resolution")].toString(), QStringLiteral("320 x 240"));
+        EXPECT_EQ(texts[QStringLiteral("FPS")].toString(), QStringLiteral("25"));
+        EXPECT_EQ(texts[QStringLiteral("Time")].toString(), QStringLiteral("00:00:04"));
+        const QJsonObject reader = o[QStringLiteral("reader")].toObject();
+        EXPECT_FALSE(reader[QStringLiteral("Container")].toString().isEmpty());
+        EXPECT_FALSE(reader.contains(QStringLiteral("MovieOffset")));
+        EXPECT_TRUE(reader.contains(QStringLiteral("FramesDerived")));
+    }
+}
+
+// Matroska and MP4 headers are read without the video libraries; the other
+// containers load them.
+TEST(InfoVerb, MatroskaAndMp4StartWithoutTheVideoLibraries)
+{
+    const auto loads = [](const char *name) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TVK_EXE),
+                {QStringLiteral("info"), QString::fromUtf8(TVK_CONTAINER_DIR) + u'/' + name});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0) << name;
+        return p.readAllStandardError().contains("file=libavformat.so");
+    };
+    EXPECT_FALSE(loads("h264_aac.mkv"));
+    EXPECT_FALSE(loads("h264_aac.mp4"));
+    EXPECT_FALSE(loads("gst_mjpeg.mov"));
+    EXPECT_TRUE(loads("h264_mp2.ts"));
 }

@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "media/FilmIntake.h"
 
 #include "editor/TrackBar.h"
 #include "media/cAVIFrameExtract.h"
@@ -32,17 +33,32 @@ TEST_F(EditorTest, OpeningAFilmFillsTheTechnicalValuesAndSliders)
     const auto &asked = TestDialogs().asked;
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].kind, "open");
-    EXPECT_EQ(asked[0].request.filter, "AVI Files (*.AVI)|*.AVI|All Files (*.*)|*.*");
+    EXPECT_EQ(asked[0].request.filter, FilmFileFilter());
     EXPECT_EQ(asked[0].request.filterIndex, 1);
     EXPECT_EQ(asked[0].request.defaultExt, "AVI");
     EXPECT_TRUE(asked[0].request.fileMustExist);
-    // The system's patterns are case-sensitive: "*.AVI" must find "film.avi" too.
-    const QString first = QtFilterList(asked[0].request.filter).first();
-    const QString pattern = first.mid(first.lastIndexOf('(') + 1).chopped(1);
-    const QRegularExpression match(QRegularExpression::wildcardToRegularExpression(pattern));
-    for (const char *name : {"film.avi", "FILM.AVI", "Film.Avi"})
-        EXPECT_TRUE(match.match(name).hasMatch()) << name;
-    EXPECT_FALSE(match.match("film.mkv").hasMatch());
+    // "Video files" first, then AVI alone, then all files. The system's
+    // patterns are case-sensitive: "*.AVI" must find "film.avi" too.
+    const QStringList filters = QtFilterList(asked[0].request.filter);
+    ASSERT_EQ(filters.size(), 3);
+    EXPECT_TRUE(filters[0].startsWith("Video files ("));
+    EXPECT_TRUE(filters[1].startsWith("AVI Files ("));
+    const auto matches = [](const QString &filter, const char *name) {
+        const QString patterns = filter.mid(filter.lastIndexOf('(') + 1).chopped(1);
+        for (const QString &p : patterns.split(' ', Qt::SkipEmptyParts))
+            if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(p))
+                    .match(name)
+                    .hasMatch())
+                return true;
+        return false;
+    };
+    for (const char *name : {"film.avi", "FILM.AVI", "Film.Avi", "film.mkv", "FILM.WEBM",
+                             "film.mp4", "film.mov", "VTS_01_1.VOB", "film.mpg", "film.ts",
+                             "00001.m2ts", "film.ogv", "film.wmv", "film.asf", "film.flv"})
+        EXPECT_TRUE(matches(filters[0], name)) << name;
+    EXPECT_FALSE(matches(filters[0], "notes.txt"));
+    EXPECT_TRUE(matches(filters[1], "Film.Avi"));
+    EXPECT_FALSE(matches(filters[1], "film.mkv"));
 
     EXPECT_EQ(page->TextFileName->text(), file);
     EXPECT_EQ(page->m_sTime, "00:00:04");
@@ -249,4 +265,24 @@ TEST_F(EditorTest, AFullHdFilmCanBeSaved)
     EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditNone);
     EXPECT_EQ(FieldAt(1, "MovieName"), "Full HD");
     EXPECT_EQ(FieldAt(1, "Resolution"), "1920 x 1080");
+}
+
+// The content decides, not the ending: a Matroska film named like an AVI is
+// taken in as the Matroska film it is, with its frames in the preview.
+TEST_F(EditorTest, AFilmOfAnotherContainerIsTakenInByItsContent)
+{
+    Go(3);
+    const QString file = TestPath("film.avi");
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(TVK_CONTAINER_DIR) + "/h264_aac.mkv", file));
+    OpenFilm(file);
+    EXPECT_EQ(page->m_sTime, "00:00:04");
+    EXPECT_EQ(page->m_sFPS, "25");
+    EXPECT_EQ(page->m_sResolution, "320 x 240");
+    EXPECT_EQ(State().g_sVideo, "H264 - H.264/AVC (h264)");
+    EXPECT_EQ(page->m_sAudioFormat, "48000 Stereo AAC (~0kbps)");
+    EXPECT_EQ(State().m_sFileLen, QString::number(QFileInfo(file).size() / 1024));
+    EXPECT_GE(page->g_lFrameCount, 100);
+    EXPECT_FALSE(State().g_bFrameSourceFailed);
+    EXPECT_FALSE(page->movie->Image().isNull());
+    EXPECT_TRUE(page->ComAutoScrShots->isEnabled());
 }

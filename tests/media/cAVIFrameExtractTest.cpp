@@ -190,7 +190,7 @@ TEST_F(Frames, FramesTheHeaderCountsButTheFileLacksShowTheLastOne)
     frames.setFilename(cut);
     ASSERT_TRUE(frames.IsOpen());
     VideoDecoder direct;
-    ASSERT_EQ(direct.Open(cut), VideoDecoder::OpenStatus::Ok);
+    ASSERT_TRUE(direct.Open(cut).IsOk());
     const int64_t kept = direct.FrameCount();
     ASSERT_GT(kept, 30);
     ASSERT_LT(kept, 100);

@@ -28,10 +28,27 @@ const Fixture kFixtures[] = {
     {"фильм.avi", true, "CyrillicName"}, {"mpeg4_bframes.avi", false, "Mpeg4BFrames"},
 };
 
+// The other containers, by ffmpeg's muxers and two by GStreamer's.
+const Fixture kContainers[] = {
+    {"h264_aac.mkv", false, "Matroska"},   {"vp9_opus.webm", false, "WebM"},
+    {"gst_vp8.mkv", false, "GstMatroska"}, {"h264_aac.mp4", false, "Mp4"},
+    {"mpeg4_pcm.mov", false, "Mov"},       {"gst_mjpeg.mov", true, "GstMov"},
+    {"mpeg2_ac3.vob", false, "Vob"},       {"mpeg1_mp2.mpg", false, "Mpg"},
+    {"h264_mp2.ts", false, "Ts"},          {"mpeg2_ac3.m2ts", false, "M2ts"},
+    {"theora_vorbis.ogv", false, "Ogg"},   {"wmv2_wmav2.wmv", false, "Asf"},
+    {"flv1_mp3.flv", false, "Flv"},
+};
+
 class EachFixture : public testing::TestWithParam<Fixture>
 {
 protected:
-    QString Path() const { return AviPath(QString::fromUtf8(GetParam().name)); }
+    QString Path() const
+    {
+        const QString name = QString::fromUtf8(GetParam().name);
+        if (name.endsWith(QLatin1String(".avi")))
+            return AviPath(name);
+        return QDir(QString::fromUtf8(TVK_CONTAINER_DIR)).filePath(name);
+    }
 };
 
 std::string FixtureName(const testing::TestParamInfo<Fixture> &info)
@@ -72,7 +89,7 @@ void ExpectSameAsFfmpeg(const QImage &ours, const QString &path, int64_t n, bool
 TEST_P(EachFixture, CountAndKeyFramesMatchTheDemuxer)
 {
     VideoDecoder d;
-    ASSERT_EQ(d.Open(Path()), VideoDecoder::OpenStatus::Ok) << d.LastError().toStdString();
+    ASSERT_TRUE(d.Open(Path()).IsOk()) << d.LastError().toStdString();
     const std::vector<bool> flags = FfprobeKeyFlags(Path());
     ASSERT_FALSE(flags.empty());
     EXPECT_EQ(d.FrameCount(), int64_t(flags.size()));
@@ -89,7 +106,7 @@ TEST_P(EachFixture, CountAndKeyFramesMatchTheDemuxer)
 TEST_P(EachFixture, FramesInOrderAreFfmpegsFrames)
 {
     VideoDecoder d;
-    ASSERT_EQ(d.Open(Path()), VideoDecoder::OpenStatus::Ok);
+    ASSERT_TRUE(d.Open(Path()).IsOk());
     for (const int64_t n : SampleFrames(d))
         ExpectSameAsFfmpeg(d.Frame(n), Path(), n, GetParam().intraOnly);
 }
@@ -97,7 +114,7 @@ TEST_P(EachFixture, FramesInOrderAreFfmpegsFrames)
 TEST_P(EachFixture, FramesBackwardsAreFfmpegsFrames)
 {
     VideoDecoder d;
-    ASSERT_EQ(d.Open(Path()), VideoDecoder::OpenStatus::Ok);
+    ASSERT_TRUE(d.Open(Path()).IsOk());
     std::vector<int64_t> frames = SampleFrames(d);
     std::reverse(frames.begin(), frames.end());
     for (const int64_t n : frames)
@@ -108,7 +125,7 @@ TEST_P(EachFixture, FramesBackwardsAreFfmpegsFrames)
 TEST_P(EachFixture, RandomAccessEqualsStepping)
 {
     VideoDecoder stepping;
-    ASSERT_EQ(stepping.Open(Path()), VideoDecoder::OpenStatus::Ok);
+    ASSERT_TRUE(stepping.Open(Path()).IsOk());
     std::vector<QImage> all;
     for (int64_t n = 0; n < stepping.FrameCount(); ++n)
     {
@@ -118,7 +135,7 @@ TEST_P(EachFixture, RandomAccessEqualsStepping)
     EXPECT_TRUE(stepping.Frame(stepping.FrameCount()).isNull());
 
     VideoDecoder seeking;
-    ASSERT_EQ(seeking.Open(Path()), VideoDecoder::OpenStatus::Ok);
+    ASSERT_TRUE(seeking.Open(Path()).IsOk());
     std::vector<int64_t> order(all.size());
     std::iota(order.begin(), order.end(), 0);
     std::shuffle(order.begin(), order.end(), std::mt19937(7));
@@ -131,6 +148,18 @@ TEST_P(EachFixture, RandomAccessEqualsStepping)
 }
 
 INSTANTIATE_TEST_SUITE_P(Avi, EachFixture, testing::ValuesIn(kFixtures), FixtureName);
+INSTANTIATE_TEST_SUITE_P(Container, EachFixture, testing::ValuesIn(kContainers), FixtureName);
+
+TEST(VideoDecoder, EveryContainerFixtureIsInTheTable)
+{
+    const QStringList files = QDir(QString::fromUtf8(TVK_CONTAINER_DIR)).entryList(QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString &file : files)
+        EXPECT_TRUE(
+            std::any_of(std::begin(kContainers), std::end(kContainers),
+                        [&](const Fixture &f) { return file == QString::fromUtf8(f.name); }))
+            << file.toStdString();
+}
 
 TEST(VideoDecoder, EveryFixtureFileIsInTheTable)
 {
@@ -150,7 +179,7 @@ TEST(VideoDecoder, OutOfRangeAndClosedGiveNoFrame)
     EXPECT_TRUE(d.Frame(0).isNull());
     EXPECT_EQ(d.NextKeyFrame(0), -1);
     EXPECT_EQ(d.PrevKeyFrame(0), -1);
-    ASSERT_EQ(d.Open(AviPath("mpeg4_mp3.avi")), VideoDecoder::OpenStatus::Ok);
+    ASSERT_TRUE(d.Open(AviPath("mpeg4_mp3.avi")).IsOk());
     // The header counts one frame more than the muxer wrote.
     EXPECT_EQ(d.FrameCount(), 100);
     EXPECT_EQ(d.StatedFrameCount(), 101);
@@ -190,7 +219,7 @@ TEST(VideoDecoder, TruncatedFileDecodesWhatIsThere)
     const QByteArray whole = FixtureBytes("mpeg4_mp3.avi");
     const QString path = WriteFile("cut.avi", whole.left(whole.size() / 2));
     VideoDecoder d;
-    ASSERT_EQ(d.Open(path), VideoDecoder::OpenStatus::Ok) << d.LastError().toStdString();
+    ASSERT_TRUE(d.Open(path).IsOk()) << d.LastError().toStdString();
     const std::vector<bool> flags = FfprobeKeyFlags(path);
     ASSERT_GT(flags.size(), 30u);
     EXPECT_EQ(d.FrameCount(), int64_t(flags.size()));
@@ -217,7 +246,7 @@ TEST(VideoDecoder, DamagedPicturesDecodeOrGiveNothing)
                 bytes[i] = char(random());
         const QString path = WriteFile(QStringLiteral("damaged.avi"), bytes);
         VideoDecoder d;
-        ASSERT_EQ(d.Open(path), VideoDecoder::OpenStatus::Ok) << name;
+        ASSERT_TRUE(d.Open(path).IsOk()) << name;
         EXPECT_FALSE(d.Frame(0).isNull()) << name;
         int decoded = 0;
         for (int64_t n = d.FrameCount() - 1; n >= 0; n -= 3)
@@ -245,7 +274,7 @@ TEST(VideoDecoder, NonVideoFilesDoNotOpen)
     for (const QString &path : paths)
     {
         VideoDecoder d;
-        EXPECT_EQ(d.Open(path), VideoDecoder::OpenStatus::CannotOpen) << path.toStdString();
+        EXPECT_EQ(d.Open(path).message, VideoDecoder::kCannotOpen) << path.toStdString();
         EXPECT_FALSE(d.IsOpen());
         EXPECT_FALSE(d.LastError().isEmpty());
         EXPECT_TRUE(d.Frame(0).isNull());
@@ -265,7 +294,7 @@ TEST(VideoDecoder, PlaylistsCannotReachOtherFiles)
     for (const QString &path : {hls, concat})
     {
         VideoDecoder strict;
-        EXPECT_EQ(strict.Open(path), VideoDecoder::OpenStatus::CannotOpen);
+        EXPECT_EQ(strict.Open(path).message, VideoDecoder::kCannotOpen);
 
         VideoDecoder::Limits open;
         open.formats = QStringLiteral("hls,concat,avi,mjpeg,mpegts");
@@ -280,7 +309,7 @@ TEST(VideoDecoder, DeadlineAndPixelLimitHold)
     VideoDecoder::Limits hurry;
     hurry.deadline = std::chrono::milliseconds(0);
     VideoDecoder late(hurry);
-    EXPECT_EQ(late.Open(AviPath("mpeg4_mp3.avi")), VideoDecoder::OpenStatus::CannotOpen);
+    EXPECT_EQ(late.Open(AviPath("mpeg4_mp3.avi")).message, VideoDecoder::kCannotOpen);
 
     VideoDecoder::Limits small;
     small.maxPixels = 320 * 240 - 1;
@@ -289,7 +318,7 @@ TEST(VideoDecoder, DeadlineAndPixelLimitHold)
     EXPECT_TRUE(tiny.Frame(0).isNull());
     small.maxPixels = 320 * 240;
     VideoDecoder fits(small);
-    ASSERT_EQ(fits.Open(AviPath("mjpeg.avi")), VideoDecoder::OpenStatus::Ok);
+    ASSERT_TRUE(fits.Open(AviPath("mjpeg.avi")).IsOk());
     EXPECT_FALSE(fits.Frame(0).isNull());
 }
 

@@ -1,0 +1,295 @@
+#include "media/HeaderReaders.h"
+
+#include "media/HeaderBytes.h"
+#include "platform/ContainerProbe.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cmath>
+#include <cstring>
+
+using namespace headerbytes;
+
+namespace
+{
+constexpr quint32 kEbml = 0x1A45DFA3;
+constexpr quint32 kSegment = 0x18538067;
+constexpr quint32 kInfo = 0x1549A966;
+constexpr quint32 kTracks = 0x1654AE6B;
+constexpr quint32 kCluster = 0x1F43B675;
+constexpr quint32 kTimecodeScale = 0x2AD7B1;
+constexpr quint32 kDuration = 0x4489;
+constexpr quint32 kTrackEntry = 0xAE;
+constexpr quint32 kTrackType = 0x83;
+constexpr quint32 kCodecId = 0x86;
+constexpr quint32 kDefaultDuration = 0x23E383;
+constexpr quint32 kVideo = 0xE0;
+constexpr quint32 kPixelWidth = 0xB0;
+constexpr quint32 kPixelHeight = 0xBA;
+constexpr quint32 kAudio = 0xE1;
+constexpr quint32 kSamplingFrequency = 0xB5;
+constexpr quint32 kChannels = 0x9F;
+constexpr qint64 kUnknownSize = -1;
+
+struct Element
+{
+    quint32 id = 0;
+    qint64 size = 0; // kUnknownSize when the element does not say
+    qint64 data = 0; // where its data starts
+};
+
+// One variable-length number at `p` (of `left` bytes); its length, 0 when invalid.
+int Vint(const char *p, qint64 left, quint64 &value, bool keepMarker)
+{
+    if (left < 1 || quint8(p[0]) == 0)
+        return 0;
+    int length = 1;
+    while (!(quint8(p[0]) & (0x80 >> (length - 1))))
+        ++length;
+    if (length > 8 || left < length)
+        return 0;
+    value = BigEndian(p, length);
+    if (!keepMarker)
+        value &= (quint64(1) << (7 * length)) - 1;
+    return length;
+}
+
+bool ReadElement(AviByteSource &source, qint64 pos, Element &e)
+{
+    char head[12];
+    const qint64 got = source.ReadAt(pos, head, sizeof head);
+    quint64 id = 0;
+    quint64 size = 0;
+    const int idLength = Vint(head, got, id, true);
+    if (idLength == 0 || idLength > 4)
+        return false;
+    const int sizeLength = Vint(head + idLength, got - idLength, size, false);
+    if (sizeLength == 0)
+        return false;
+    e.id = quint32(id);
+    e.size = size == (quint64(1) << (7 * sizeLength)) - 1 ? kUnknownSize : qint64(size);
+    if (e.size != kUnknownSize && e.size > (qint64(1) << 56))
+        return false;
+    e.data = pos + idLength + sizeLength;
+    return true;
+}
+
+// The children of a master element held in `bytes` (its data), one by one.
+class Children
+{
+public:
+    explicit Children(const QByteArray &bytes) : m_bytes(bytes) {}
+    bool Next(quint32 &id, QByteArray &data)
+    {
+        const qint64 left = m_bytes.size() - m_pos;
+        if (left <= 0)
+            return false;
+        quint64 rawId = 0;
+        quint64 size = 0;
+        const char *p = m_bytes.constData() + m_pos;
+        const int idLength = Vint(p, left, rawId, true);
+        if (idLength == 0 || idLength > 4)
+            return false;
+        const int sizeLength = Vint(p + idLength, left - idLength, size, false);
+        if (sizeLength == 0 || size > quint64(left - idLength - sizeLength))
+            return false;
+        id = quint32(rawId);
+        data = m_bytes.mid(m_pos + idLength + sizeLength, qsizetype(size));
+        m_pos += idLength + sizeLength + qint64(size);
+        return true;
+    }
+
+private:
+    const QByteArray &m_bytes;
+    qint64 m_pos = 0;
+};
+
+quint64 UInt(const QByteArray &d)
+{
+    return d.size() >= 1 && d.size() <= 8 ? BigEndian(d.constData(), int(d.size())) : 0;
+}
+
+double Float(const QByteArray &d)
+{
+    if (d.size() == 4)
+    {
+        const quint32 bits = quint32(BigEndian(d.constData(), 4));
+        float f;
+        std::memcpy(&f, &bits, 4);
+        return f;
+    }
+    if (d.size() == 8)
+    {
+        const quint64 bits = BigEndian(d.constData(), 8);
+        double f;
+        std::memcpy(&f, &bits, 8);
+        return f;
+    }
+    return 0;
+}
+
+struct MatroskaCodec
+{
+    const char *id;
+    const char *codec;
+};
+
+const MatroskaCodec kMatroskaCodecs[] = {
+    {"V_MPEG4/ISO/AVC", "h264"},
+    {"V_MPEGH/ISO/HEVC", "hevc"},
+    {"V_VP8", "vp8"},
+    {"V_VP9", "vp9"},
+    {"V_AV1", "av1"},
+    {"V_MPEG4/ISO/ASP", "mpeg4"},
+    {"V_MPEG4/ISO/SP", "mpeg4"},
+    {"V_MPEG4/ISO/AP", "mpeg4"},
+    {"V_MPEG2", "mpeg2video"},
+    {"V_MPEG1", "mpeg1video"},
+    {"V_MJPEG", "mjpeg"},
+    {"V_THEORA", "theora"},
+    {"A_AAC", "aac"},
+    {"A_AC3", "ac3"},
+    {"A_EAC3", "eac3"},
+    {"A_DTS", "dts"},
+    {"A_MPEG/L3", "mp3"},
+    {"A_MPEG/L2", "mp2"},
+    {"A_VORBIS", "vorbis"},
+    {"A_OPUS", "opus"},
+    {"A_FLAC", "flac"},
+    {"A_TRUEHD", "truehd"},
+    {"A_PCM/INT/LIT", "pcm_s16le"},
+};
+
+QString MatroskaCodecName(const QByteArray &id)
+{
+    QByteArray name = id;
+    const qsizetype nul = name.indexOf('\0');
+    if (nul >= 0)
+        name.truncate(nul);
+    for (const MatroskaCodec &c : kMatroskaCodecs)
+    {
+        // A_AAC comes with profile suffixes (A_AAC/MPEG4/LC).
+        if (name == c.id || (std::strcmp(c.id, "A_AAC") == 0 && name.startsWith("A_AAC/")))
+            return QString::fromLatin1(c.codec);
+    }
+    return {};
+}
+
+bool ReadTrack(const QByteArray &entry, ProbedContainer &out)
+{
+    Children children(entry);
+    quint32 id = 0;
+    QByteArray data;
+    quint64 type = 0;
+    QString codec;
+    ProbedStream s;
+    double defaultDuration = 0;
+    s.channels = 1; // Matroska's default
+    s.sampleRate = 8000;
+    while (children.Next(id, data))
+    {
+        if (id == kTrackType)
+            type = UInt(data);
+        else if (id == kCodecId)
+            codec = MatroskaCodecName(data);
+        else if (id == kDefaultDuration)
+            defaultDuration = double(UInt(data));
+        else if (id == kVideo || id == kAudio)
+        {
+            Children inner(data);
+            quint32 innerId = 0;
+            QByteArray value;
+            while (inner.Next(innerId, value))
+            {
+                if (innerId == kPixelWidth)
+                    s.width = int(UInt(value));
+                else if (innerId == kPixelHeight)
+                    s.height = int(UInt(value));
+                else if (innerId == kSamplingFrequency)
+                    s.sampleRate = int(std::lround(Float(value)));
+                else if (innerId == kChannels)
+                    s.channels = int(UInt(value));
+            }
+        }
+    }
+    ++out.streamCount;
+    if (type != 1 && type != 2)
+        return true; // subtitles and the like: counted, not described
+    if (codec.isEmpty())
+        return false;
+    s.codec = codec;
+    s.video = type == 1;
+    if (s.video)
+    {
+        if (s.width <= 0 || s.height <= 0 || defaultDuration <= 0)
+            return false;
+        s.frameRate = 1e9 / defaultDuration;
+        s.sampleRate = s.channels = 0;
+    }
+    else
+    {
+        s.width = s.height = 0;
+        if (s.sampleRate <= 0 || s.channels <= 0)
+            return false;
+    }
+    out.streams.push_back(s);
+    return true;
+}
+} // namespace
+
+bool LooksLikeMatroska(AviByteSource &source)
+{
+    char head[4];
+    return source.ReadAt(0, head, 4) == 4 && BigEndian(head, 4) == kEbml;
+}
+
+bool ReadMatroskaHeaders(AviByteSource &source, ProbedContainer &out)
+{
+    out = ProbedContainer();
+    out.format = QStringLiteral("matroska,webm");
+    Element e;
+    if (!ReadElement(source, 0, e) || e.id != kEbml || e.size == kUnknownSize)
+        return false;
+    Element segment;
+    if (!ReadElement(source, e.data + e.size, segment) || segment.id != kSegment)
+        return false;
+    const qint64 end = segment.size == kUnknownSize ? INT64_MAX : segment.data + segment.size;
+    bool info = false;
+    bool tracks = false;
+    double scale = 1000000;
+    double duration = 0;
+    // The header elements come before the first cluster in every muxer's
+    // output this reader takes; anything else goes to libavformat.
+    for (qint64 pos = segment.data; pos < end && !(info && tracks);)
+    {
+        Element child;
+        if (!ReadElement(source, pos, child) || child.size == kUnknownSize || child.id == kCluster)
+            return false;
+        if (child.id == kInfo || child.id == kTracks)
+        {
+            const QByteArray data = ReadBytes(source, child.data, child.size);
+            if (data.isEmpty())
+                return false;
+            Children children(data);
+            quint32 id = 0;
+            QByteArray value;
+            while (children.Next(id, value))
+            {
+                if (child.id == kInfo && id == kTimecodeScale)
+                    scale = double(UInt(value));
+                else if (child.id == kInfo && id == kDuration)
+                    duration = Float(value);
+                else if (child.id == kTracks && id == kTrackEntry && !ReadTrack(value, out))
+                    return false;
+            }
+            (child.id == kInfo ? info : tracks) = true;
+        }
+        pos = child.data + child.size;
+    }
+    out.duration = duration * scale / 1e9;
+    out.fileSize = qMax<qint64>(source.Length(), 0);
+    bool video = false;
+    for (const ProbedStream &s : out.streams)
+        video = video || s.video;
+    return info && tracks && video && out.duration > 0 && std::isfinite(out.duration);
+}

@@ -1,0 +1,105 @@
+#include "platform/ContainerProbe.h"
+
+#include "platform/MediaInput.h"
+
+namespace
+{
+double Seconds(int64_t value, AVRational base)
+{
+    if (value == AV_NOPTS_VALUE || value <= 0 || base.num <= 0 || base.den <= 0)
+        return 0;
+    return double(value) * base.num / base.den;
+}
+
+double Rate(AVRational r)
+{
+    return r.num > 0 && r.den > 0 ? double(r.num) / r.den : 0;
+}
+
+bool IsFilmStream(const AVStream *st)
+{
+    const AVMediaType type = st->codecpar->codec_type;
+    return (type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)) ||
+           type == AVMEDIA_TYPE_AUDIO;
+}
+
+// True when the headers alone gave every value the texts need.
+bool HeadersComplete(const AVFormatContext *f)
+{
+    if (f->iformat->flags & AVFMT_NOFILE || f->ctx_flags & AVFMTCTX_NOHEADER)
+        return false;
+    bool video = false;
+    for (unsigned i = 0; i < f->nb_streams; ++i)
+    {
+        const AVStream *st = f->streams[i];
+        if (!IsFilmStream(st))
+            continue;
+        const AVCodecParameters *p = st->codecpar;
+        if (p->codec_type == AVMEDIA_TYPE_VIDEO)
+        {
+            video = true;
+            if (p->width <= 0 || p->height <= 0 ||
+                (Rate(st->avg_frame_rate) <= 0 && Rate(st->r_frame_rate) <= 0))
+                return false;
+        }
+        else if (p->sample_rate <= 0 || p->ch_layout.nb_channels <= 0)
+            return false;
+    }
+    return video && f->duration != AV_NOPTS_VALUE && f->duration > 0;
+}
+
+ProbedStream StreamOf(const AVStream *st)
+{
+    const AVCodecParameters *p = st->codecpar;
+    ProbedStream s;
+    s.video = p->codec_type == AVMEDIA_TYPE_VIDEO;
+    s.codec = QString::fromLatin1(Ff().avcodec_get_name(p->codec_id));
+    s.tag = p->codec_tag;
+    s.duration = Seconds(st->duration, st->time_base);
+    s.bitRate = std::max<int64_t>(p->bit_rate, 0);
+    if (s.video)
+    {
+        s.width = p->width;
+        s.height = p->height;
+        s.frameRate = Rate(st->avg_frame_rate);
+        if (s.frameRate <= 0)
+            s.frameRate = Rate(st->r_frame_rate);
+        s.frames = std::max<int64_t>(st->nb_frames, 0);
+    }
+    else
+    {
+        s.sampleRate = p->sample_rate;
+        s.channels = p->ch_layout.nb_channels;
+    }
+    return s;
+}
+} // namespace
+
+Status ProbeContainer(const QString &path, const QString &formats, int deadlineMs,
+                      ProbedContainer &out)
+{
+    out = ProbedContainer();
+    const MediaInput::Clock::time_point deadline =
+        MediaInput::Clock::now() + std::chrono::milliseconds(deadlineMs);
+    MediaInput input;
+    Status status = input.Open(path, formats, &deadline, false);
+    if (!status)
+        return status;
+    AVFormatContext *f = input.Format();
+    if (!HeadersComplete(f))
+    {
+        const int rc = Ff().avformat_find_stream_info(f, nullptr);
+        if (rc < 0)
+            return Status::Message(kProbeCannotOpen, AvErrorText(rc, "avformat_find_stream_info"));
+    }
+    out.format = QString::fromLatin1(f->iformat->name);
+    out.duration = Seconds(f->duration, AVRational{1, AV_TIME_BASE});
+    out.fileSize = input.FileSize();
+    out.streamCount = int(f->nb_streams);
+    for (unsigned i = 0; i < f->nb_streams; ++i)
+    {
+        if (IsFilmStream(f->streams[i]))
+            out.streams.push_back(StreamOf(f->streams[i]));
+    }
+    return Status::Ok();
+}
