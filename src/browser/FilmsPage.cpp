@@ -247,6 +247,7 @@ void FilmsPage::BuildMenus()
     mnuCopyLV = item(popLVHid, "mnuCopyLV", QStringLiteral("Экспорт текста в буфер обмена"));
     mnuHTML = item(popLVHid, "mnuHTML", QStringLiteral("Экспорт в HTML"));
     mnuCSV = item(popLVHid, "mnuCSV", QStringLiteral("Экспорт в CSV"));
+    mnuImportCSV = item(popLVHid, "mnuImportCSV", QStringLiteral("Импорт из CSV..."));
     popFaceHid = new QMenu(frame);
     popFaceHid->setObjectName(QStringLiteral("popFaceHid"));
     mnuFaceFit = item(popFaceHid, "mnuFaceFit", QStringLiteral("Уменьшить вид"));
@@ -364,6 +365,7 @@ void FilmsPage::Connect()
     connect(mnuCopyLV, &QAction::triggered, this, &FilmsPage::ExportTextRequested);
     connect(mnuHTML, &QAction::triggered, this, &FilmsPage::ExportHtmlRequested);
     connect(mnuCSV, &QAction::triggered, this, &FilmsPage::ExportCsvRequested);
+    connect(mnuImportCSV, &QAction::triggered, this, &FilmsPage::mnuImportCSV_Click);
     connect(mnuFaceFit, &QAction::triggered, this, &FilmsPage::mnuFaceFit_Click);
     connect(mnuSaveFace, &QAction::triggered, this, &FilmsPage::mnuSaveFace_Click);
     connect(mnuCopyFace, &QAction::triggered, this, &FilmsPage::mnuCopyFace_Click);

@@ -68,6 +68,7 @@ struct FilmsControls
     QAction *mnuCopyLV = nullptr;
     QAction *mnuHTML = nullptr;
     QAction *mnuCSV = nullptr;
+    QAction *mnuImportCSV = nullptr;
     QMenu *popFaceHid = nullptr;
     QAction *mnuFaceFit = nullptr;
     QAction *mnuSaveFace = nullptr;
@@ -142,6 +143,8 @@ public:
     void mnuCopyFace_Click();
     // Playback
     void ComPlay_Click();
+    // Import: the films of a CSV file become new records.
+    void mnuImportCSV_Click();
     // The cell viewer's link to the People page
     void TextItemHid_MouseDown(int button);
     void TextItemHid_MouseUp();

@@ -62,7 +62,7 @@ int RunImport(const QStringList &arguments, QByteArray &out, QByteArray &err)
                   .arg(file)
                   .arg(summary.added)
                   .arg(summary.skipped)
-                  .arg(summary.notes.filter(QStringLiteral("cut to")).size())
+                  .arg(summary.cut)
                   .arg(table.encoding,
                        table.separator == u'\t' ? QStringLiteral("tab")
                                                 : QStringLiteral("\"%1\"").arg(table.separator)));

@@ -312,6 +312,8 @@ Status Import(Database &database, const CsvTable &table, const QHash<QString, QS
                 if (!ok || number < std::numeric_limits<int32_t>::min() ||
                     number > std::numeric_limits<int32_t>::max())
                 {
+                    summary.items.append({Note::NotNumber, row.line,
+                                          table.header[source].trimmed(), 0, value});
                     summary.notes.append(QStringLiteral("line %1: %2: \"%3\" is not a number; left empty")
                                              .arg(row.line)
                                              .arg(table.header[source].trimmed(), value));
@@ -322,10 +324,15 @@ Status Import(Database &database, const CsvTable &table, const QHash<QString, QS
                 continue;
             }
             if (column.width >= 0 && CutToWidth(value, column.width))
+            {
+                ++summary.cut;
+                summary.items.append(
+                    {Note::Cut, row.line, table.header[source].trimmed(), column.width, {}});
                 summary.notes.append(QStringLiteral("line %1: %2: cut to %3 characters")
                                          .arg(row.line)
                                          .arg(table.header[source].trimmed())
                                          .arg(column.width));
+            }
             insert->BindText(t + 1, value);
         }
         if (insert->Step() == SqliteStep::Done)
@@ -333,6 +340,7 @@ Status Import(Database &database, const CsvTable &table, const QHash<QString, QS
         else
         {
             ++summary.skipped;
+            summary.items.append({Note::NotStored, row.line, {}, 0, insert->ErrorText()});
             summary.notes.append(
                 QStringLiteral("line %1: not stored: %2").arg(row.line).arg(insert->ErrorText()));
         }

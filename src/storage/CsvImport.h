@@ -44,11 +44,29 @@ bool ParseCsv(const QString &text, QChar separator, QList<CsvRecord> &records,
 // Reads, decodes and parses a file: the first record is the header.
 Status ReadCsvFile(const QString &path, CsvTable &table);
 
+// One thing the import had to change or leave out.
+struct Note
+{
+    enum Kind
+    {
+        Cut,       // the value was cut to `width` characters
+        NotNumber, // `value` is no number for a number column; left empty
+        NotStored, // the row was not stored; `value` is the engine's text
+    };
+    Kind kind;
+    int line;
+    QString column; // the header name
+    int width = 0;
+    QString value;
+};
+
 struct Summary
 {
     int added = 0;
     int skipped = 0;             // rows that could not be stored
-    QStringList notes;           // one line per cut value and per skipped row
+    int cut = 0;                 // values cut to their column's width
+    QList<Note> items;           // what was cut, emptied or not stored, in file order
+    QStringList notes;           // the same as English lines
     QStringList unknownColumns;  // header names matched to no field
     bool cancelled = false;
 };

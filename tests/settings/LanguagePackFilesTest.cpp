@@ -111,7 +111,8 @@ QStringList RequiredKeys()
     // Texts the pages compose with values (backups, the CSV import).
     for (const char *key : {"Backup.Latest", "Backup.None", "Backup.Failed", "Backup.Choose",
                             "Backup.Restored", "Backup.NotRestored", "Backup.NoCopies",
-                            "Import.Summary", "Import.Unknown", "Import.Progress", "Import.Failed"})
+                            "Import.Summary", "Import.Unknown", "Import.Progress", "Import.Failed",
+                            "Import.Cut", "Import.NotNumber", "Import.NotStored"})
         keys << QLatin1String(key);
 
     QStringList unique;

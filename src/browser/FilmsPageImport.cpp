@@ -1,0 +1,139 @@
+// Films from a spreadsheet: "Импорт из CSV..." of the list menu.
+#include "browser/FilmsPage.h"
+
+#include "app/FilmNotice.h"
+#include "app/FrmMain.h"
+#include "app/ModMSGBox.h"
+#include "app/PackText.h"
+#include "settings/CsvHeaders.h"
+#include "storage/CsvImport.h"
+#include "storage/Database.h"
+#include "storage/RecordCursor.h"
+#include "widgets/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QProgressDialog>
+#include <QTimer>
+
+namespace
+{
+
+constexpr int kInformation = Dialogs::vbOKOnly | Dialogs::vbInformation;
+constexpr int kStop = Dialogs::vbOKOnly | Dialogs::vbCritical;
+// Fewer rows go in before a progress window could be read.
+constexpr int kProgressRows = 300;
+constexpr int kNotesShown = 15;
+
+} // namespace
+
+void FilmsPage::mnuImportCSV_Click()
+{
+    AppState &s = m_state;
+    if (!s.m_dbCatalog || !s.m_rsCatalog)
+        return;
+    if (s.g_bCatalogReadOnly)
+    {
+        ShowMessage(s, 24, kInformation);
+        return;
+    }
+    if (s.g_bCatalogLocked)
+    {
+        ShowMessage(s, 22, kInformation);
+        return;
+    }
+    Dialogs::FileRequest request;
+    request.filter = QStringLiteral("CSV (*.csv;*.txt)|*.csv;*.txt|All Files (*.*)|*.*");
+    request.filterIndex = 1;
+    request.fileMustExist = true;
+    const QString file = TheDialogs().GetOpenFileName(request);
+    if (file.isEmpty())
+        return;
+    const QString failed = PackText(s, "Import.Failed", QStringLiteral("Фильмы не импортированы: %1"));
+    CsvImport::CsvTable table;
+    Status status = CsvImport::ReadCsvFile(file, table);
+    if (!status)
+    {
+        TheDialogs().MsgBox(failed.arg(status.error), kStop);
+        return;
+    }
+    Timer2->stop();
+    CsvImport::Summary summary;
+    {
+        std::unique_ptr<QProgressDialog> progress;
+        if (table.rows.size() > kProgressRows)
+        {
+            progress = std::make_unique<QProgressDialog>(
+                PackText(s, "Import.Progress", QStringLiteral("Импорт фильмов...")), QString(), 0,
+                int(table.rows.size()), &m_form);
+            progress->setWindowModality(Qt::WindowModal);
+            progress->setMinimumDuration(300);
+        }
+        const auto step = [&progress](int done, int total) {
+            if (!progress)
+                return true;
+            progress->setMaximum(total);
+            progress->setValue(done);
+            QCoreApplication::processEvents();
+            return !progress->wasCanceled();
+        };
+        status = CsvImport::Import(*s.m_dbCatalog, table, CsvHeaderFields(CsvHeaderPacks()),
+                                   summary, step);
+    }
+    if (!status)
+    {
+        TheDialogs().MsgBox(failed.arg(status.error), kStop);
+        return;
+    }
+    if (summary.cancelled)
+        return;
+    if (summary.added > 0)
+    {
+        // The cursor keeps the record keys it read; the new films need a fresh one.
+        QString error;
+        auto cursor = s.m_dbCatalog->OpenRecordset(QStringLiteral("Storage"), &error);
+        if (cursor && cursor->SetIndex(QStringLiteral("Key")))
+            s.m_rsCatalog = std::move(cursor);
+        m_form.Notice().FilmAdded();
+        AddChildItems();
+    }
+    QString text = PackText(s, "Import.Summary",
+                            QStringLiteral("Добавлено фильмов: %1. Пропущено строк: %2. "
+                                           "Сокращено значений: %3."))
+                       .arg(summary.added)
+                       .arg(summary.skipped)
+                       .arg(summary.cut);
+    if (!summary.unknownColumns.isEmpty())
+        text += QStringLiteral("\r\n") +
+                PackText(s, "Import.Unknown", QStringLiteral("Пропущены столбцы: %1"))
+                    .arg(summary.unknownColumns.join(QStringLiteral(", ")));
+    QStringList notes;
+    for (const CsvImport::Note &note : summary.items.mid(0, kNotesShown))
+    {
+        switch (note.kind)
+        {
+        case CsvImport::Note::Cut:
+            notes << PackText(s, "Import.Cut", QStringLiteral("строка %1, %2: сокращено до %3 знаков"))
+                         .arg(note.line)
+                         .arg(note.column)
+                         .arg(note.width);
+            break;
+        case CsvImport::Note::NotNumber:
+            notes << PackText(s, "Import.NotNumber",
+                              QStringLiteral("строка %1, %2: \"%3\" не число, поле оставлено пустым"))
+                         .arg(note.line)
+                         .arg(note.column, note.value);
+            break;
+        case CsvImport::Note::NotStored:
+            notes << PackText(s, "Import.NotStored", QStringLiteral("строка %1 не сохранена: %2"))
+                         .arg(note.line)
+                         .arg(note.value);
+            break;
+        }
+    }
+    if (!notes.isEmpty())
+        text += QStringLiteral("\r\n\r\n") + notes.join(QStringLiteral("\r\n"));
+    if (summary.items.size() > kNotesShown)
+        text += QStringLiteral("\r\n...");
+    TheDialogs().MsgBox(text, summary.skipped > 0 ? Dialogs::vbOKOnly | Dialogs::vbExclamation
+                                                  : kInformation);
+}
