@@ -138,10 +138,9 @@ void BM_FineSliderDrag(benchmark::State &state)
 void BM_FrameSourceSteps(benchmark::State &state)
 {
     const int step = int(state.range(0));
-    MediaState media;
     FakeDialogs dialogs;
     InstallDialogs(&dialogs);
-    cAVIFrameExtract frames(media);
+    cAVIFrameExtract frames;
     frames.setFilename(FilmPath(kShortFilm));
     int64_t positions = 0;
     QElapsedTimer clock;
@@ -186,10 +185,9 @@ void BM_RandomShotSet(benchmark::State &state)
 // source alone.
 void BM_FrameSourceRandomFrames(benchmark::State &state)
 {
-    MediaState media;
     FakeDialogs dialogs;
     InstallDialogs(&dialogs);
-    cAVIFrameExtract frames(media);
+    cAVIFrameExtract frames;
     frames.setFilename(FilmPath(kLongFilm));
     clsAVIInfo reader;
     reader.ReadFile(FilmPath(kLongFilm));
@@ -240,7 +238,6 @@ void BM_OpenFilm(benchmark::State &state)
 
 void BM_FrameSourceOpen(benchmark::State &state)
 {
-    MediaState media;
     FakeDialogs dialogs;
     InstallDialogs(&dialogs);
     int64_t opens = 0;
@@ -249,7 +246,7 @@ void BM_FrameSourceOpen(benchmark::State &state)
     for (auto _ : state)
     {
         clock.start();
-        cAVIFrameExtract frames(media);
+        cAVIFrameExtract frames;
         frames.setFilename(FilmPath(kLongFilm));
         benchmark::DoNotOptimize(frames.FrameImage(1).constBits());
         seconds += double(clock.nsecsElapsed()) / 1e9;

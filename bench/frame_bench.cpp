@@ -203,10 +203,9 @@ std::vector<int> RandomFrames()
 
 void StepFrameSource(benchmark::State &state, int film)
 {
-    MediaState media;
     VideoDecoder::Limits limits;
     limits.threads = kThreads;
-    cAVIFrameExtract frames(media, limits);
+    cAVIFrameExtract frames(limits);
     frames.setFilename(FilmPath(film));
     for (auto _ : state)
     {
@@ -231,10 +230,9 @@ void StepLibavcodec(benchmark::State &state, int film, bool convert)
 
 void RandomFrameSource(benchmark::State &state, int film)
 {
-    MediaState media;
     VideoDecoder::Limits limits;
     limits.threads = kThreads;
-    cAVIFrameExtract frames(media, limits);
+    cAVIFrameExtract frames(limits);
     frames.setFilename(FilmPath(film));
     const std::vector<int> list = RandomFrames();
     for (auto _ : state)
