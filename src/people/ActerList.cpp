@@ -1,5 +1,8 @@
 #include "people/ActerList.h"
 
+#include "platform/Sqlite.h"
+#include "storage/Database.h"
+
 #include "platform/MainMod.h"
 #include "storage/RecordCursor.h"
 
@@ -108,6 +111,42 @@ std::vector<ActerEntry> ReadActerEntries(RecordCursor &people, const QString &cu
         people.MoveNext();
     }
     return entries;
+}
+
+std::vector<ActerEntry> ReadActerEntries(Database *database, RecordCursor &people,
+                                         const QString &currentName, int32_t &lastPos)
+{
+    SqliteConnection *connection = database ? database->Connection() : nullptr;
+    if (connection)
+    {
+        // The names alone, in key order (the cursor's record order): no
+        // biography or photo is read.
+        auto names = connection->Prepare("SELECT Name FROM Acter ORDER BY \"key\"");
+        if (names)
+        {
+            std::vector<ActerEntry> entries;
+            entries.reserve(static_cast<size_t>(std::max(0, people.RecordCount())));
+            int32_t count = 0;
+            int32_t found = lastPos;
+            SqliteStep step;
+            while ((step = names->Step()) == SqliteStep::Row)
+            {
+                ++count;
+                QString name = names->ColumnText(0);
+                if (name == currentName)
+                    found = count;
+                entries.push_back({std::move(name), count});
+            }
+            if (step == SqliteStep::Done && count == people.RecordCount())
+            {
+                lastPos = found;
+                people.MoveLast();
+                people.MoveNext();
+                return entries;
+            }
+        }
+    }
+    return ReadActerEntries(people, currentName, lastPos);
 }
 
 QString ActerFieldText(const RecordCursor &people, const QString &field)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+class Database;
 class RecordCursor;
 
 // One entry of the people list: the name as stored and the record's 1-based
@@ -56,6 +57,11 @@ private:
 // The cursor is left at end of file.
 std::vector<ActerEntry> ReadActerEntries(RecordCursor &people, const QString &currentName,
                                          int32_t &lastPos);
+
+// The same entries read by the names alone when the register's database is at
+// hand (the cursor walk otherwise, or when the two disagree).
+std::vector<ActerEntry> ReadActerEntries(Database *database, RecordCursor &people,
+                                         const QString &currentName, int32_t &lastPos);
 
 // The text of a field of the current record; "" for Null or a missing field.
 QString ActerFieldText(const RecordCursor &people, const QString &field);

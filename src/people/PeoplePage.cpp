@@ -388,7 +388,7 @@ void PeoplePage::FillActerList()
     Hourglass busy;
     LVActer->setUpdatesEnabled(false);
     std::vector<ActerEntry> entries =
-        ReadActerEntries(*s.m_rsPeople, TextActName->text(), g_lActerPos);
+        ReadActerEntries(s.m_dbPeople.get(), *s.m_rsPeople, TextActName->text(), g_lActerPos);
     const int32_t count = static_cast<int32_t>(entries.size());
     g_lActerPos = std::clamp<int32_t>(g_lActerPos, 1, std::max<int32_t>(1, count));
     m_model->Rebuild(std::move(entries));
