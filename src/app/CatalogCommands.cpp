@@ -187,7 +187,7 @@ bool ComOpenBD(AppState &state, CatalogHost &host)
         return false;
     }
     state.g_bNoCatalog = false;
-    state.g_bListDirty = true;
+    host.CatalogReplaced();
     host.ReadSettings(FileNameOf(state.g_sCatalogPath));
     host.EnableComOptSave();
     return true;
@@ -201,7 +201,7 @@ bool ComCompact(AppState &state, CatalogHost &host)
     if (!refused)
     {
         state.g_lListIndex = 0;
-        state.g_bListDirty = true;
+        host.CatalogReplaced();
     }
     return ok;
 }

@@ -25,4 +25,7 @@ public:
     virtual void ReadSettings(const QString &name) = 0;
     // The main window takes the focus back after a file dialog.
     virtual void ActivateMainWindow() = 0;
+    // Another catalogue, or the same one rewritten, is in use: the film list
+    // is stale (FrmMain passes it on as a film notice).
+    virtual void CatalogReplaced() = 0;
 };

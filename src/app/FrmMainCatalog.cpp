@@ -4,6 +4,7 @@
 
 #include "app/CatalogCommands.h"
 #include "app/CatalogHost.h"
+#include "app/FilmNotice.h"
 #include "app/SettingsPage.h"
 #include "storage/Database.h"
 
@@ -51,6 +52,7 @@ public:
         }
     }
     void ReadSettings(const QString &name) override { m_form.ReadSettings(name); }
+    void CatalogReplaced() override { m_form.Notice().CatalogReplaced(); }
     void ActivateMainWindow() override
     {
         if (m_form.isVisible())

@@ -34,7 +34,7 @@ class CatalogFilesTest : public testing::Test
 {
 protected:
     TestAppState state;
-    RecordingHost host;
+    RecordingHost host{&state};
 
     bool Open(const QString &path)
     {

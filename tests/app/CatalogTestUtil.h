@@ -9,6 +9,8 @@
 // Records what the procedures asked of the main window.
 struct RecordingHost : CatalogHost
 {
+    explicit RecordingHost(AppState *notified = nullptr) : state(notified) {}
+
     QString caption, labelCurrBD, lbdSize, labdSize;
     int optSaveEnabled = 0, focusTaken = 0;
     QStringList settingsRead;
@@ -22,6 +24,15 @@ struct RecordingHost : CatalogHost
     void SetHourglass(bool busy) override { hourglass.append(busy); }
     void ReadSettings(const QString &name) override { settingsRead.append(name); }
     void ActivateMainWindow() override { ++focusTaken; }
+    // As the main window's notice receiver does.
+    void CatalogReplaced() override
+    {
+        ++catalogReplaced;
+        if (state)
+            state->g_bListDirty = true;
+    }
+    int catalogReplaced = 0;
+    AppState *state = nullptr;
 };
 
 // A state whose message table names every message, so tests see which was shown.

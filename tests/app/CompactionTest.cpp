@@ -61,7 +61,7 @@ protected:
     }
 
     TestAppState state;
-    RecordingHost host;
+    RecordingHost host{&state};
     QString path;
 };
 
