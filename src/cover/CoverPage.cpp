@@ -4,6 +4,7 @@
 #include "app/FrmMain.h"
 #include "app/Hourglass.h"
 #include "app/ViewportLayout.h"
+#include "app/PackText.h"
 #include "cover/CoverPrint.h"
 #include "widgets/Dialogs.h"
 #include "widgets/PictureBox.h"
@@ -100,15 +101,15 @@ QString RecordText(const RecordCursor *cursor, int ordinal)
 
 // The current film's cover as a picture, decoded from its FrontFace field;
 // null when the film has none. Sets m_bNoCover as loading the cover does.
-QImage CurrentCover(AppState &s)
+QImage CurrentCover(AppState &state)
 {
     PictureBox scratch;
-    PictureFieldHost host{s, scratch, s.g_lJpegQuality, s.m_bNoCover};
+    PictureFieldHost host{state, scratch, state.g_lJpegQuality, state.m_bNoCover};
     QImage cover;
-    if (s.m_rsCatalog && DecodePictureField(host, kPictureCatalog, kFrontFaceField))
-        cover.swap(s.m_cDecodedImage);
-    s.m_cDecodedImage = QImage();
-    s.m_bNoCover = cover.isNull();
+    if (state.m_rsCatalog && DecodePictureField(host, kPictureCatalog, kFrontFaceField))
+        cover.swap(state.m_cDecodedImage);
+    state.m_cDecodedImage = QImage();
+    state.m_bNoCover = cover.isNull();
     return cover;
 }
 
@@ -154,7 +155,7 @@ void InstallCoverPrintDialog(CoverPrintDialog dialog)
     g_printDialog = std::move(dialog);
 }
 
-CoverPage::CoverPage(FrmMain &form) : m_form(form), s(form.State())
+CoverPage::CoverPage(FrmMain &form) : m_form(form), m_state(form.State())
 {
     if (m_form.FrameCover->title().isEmpty())
         m_form.FrameCover->setTitle(QStringLiteral(" Обложка для CD"));
@@ -196,8 +197,8 @@ void CoverPage::BuildControls()
 
 void CoverPage::Build(int)
 {
-    s.g_bNewPage = false;
-    s.g_bEditPage = false;
+    m_state.g_bNewPage = false;
+    m_state.g_bEditPage = false;
     map_cScroll = std::make_unique<cScrollBars>();
     map_cScroll->Create(PicPrintScroll);
     connect(map_cScroll.get(), &cScrollBars::Change, this, &CoverPage::map_cScroll_Scroll);
@@ -215,7 +216,7 @@ void CoverPage::Build(int)
 void CoverPage::SetUpPrinter()
 {
     m_sPrinter.clear();
-    const QString chosen = s.m_sCurrentPrinter;
+    const QString chosen = m_state.m_sCurrentPrinter;
     if (chosen != kNull)
         m_sPrinter =
             InstalledPrinters().contains(chosen) ? chosen : QPrinterInfo::defaultPrinterName();
@@ -226,16 +227,16 @@ void CoverPage::SetUpPrinter()
 void CoverPage::ComposeSheet()
 {
     CoverInput input;
-    input.title = RecordText(s.m_rsCatalog.get(), 0);
-    input.annotation = s.m_rsCatalog
-                           ? RecordText(s.m_rsCatalog.get(),
-                                        s.m_rsCatalog->FieldOrdinal(QStringLiteral("Annotation")))
+    input.title = RecordText(m_state.m_rsCatalog.get(), 0);
+    input.annotation = m_state.m_rsCatalog
+                           ? RecordText(m_state.m_rsCatalog.get(),
+                                        m_state.m_rsCatalog->FieldOrdinal(QStringLiteral("Annotation")))
                            : QString();
-    input.cover = CurrentCover(s);
-    input.fontV = s.m_fontV;
-    input.colorV = s.g_lVFontColor;
-    input.fontH = s.m_fontH;
-    input.colorH = s.g_lHFontColor;
+    input.cover = CurrentCover(m_state);
+    input.fontV = m_state.m_fontV;
+    input.colorV = m_state.g_lVFontColor;
+    input.fontH = m_state.m_fontH;
+    input.colorH = m_state.g_lHFontColor;
     input.scale = ChScaleP->isChecked();
     input.prop = ChPropP->isChecked();
     input.screenDpiX = ScreenDpiX();
@@ -300,7 +301,10 @@ void CoverPage::CmdPrint_Click()
     QCoreApplication::processEvents();
     const Status status = PrintCoverSheet(printer, m_sheet);
     if (!status)
-        TheDialogs().MsgBox(status.error, Dialogs::vbOKOnly | Dialogs::vbCritical);
+        TheDialogs().MsgBox(PackText(m_state, "Print.Failed",
+                                     QStringLiteral("Принтер \"%1\" не напечатал обложку."))
+                                .arg(printer.printerName()),
+                            Dialogs::vbOKOnly | Dialogs::vbCritical);
 }
 
 void CoverPage::CmdPdf_Click()
@@ -311,7 +315,7 @@ void CoverPage::CmdPdf_Click()
     request.filter = QStringLiteral("PDF|*.pdf");
     request.defaultExt = QStringLiteral("pdf");
     request.overwritePrompt = true;
-    request.fileName = PdfFileName(CoverTitle(RecordText(s.m_rsCatalog.get(), 0)));
+    request.fileName = PdfFileName(CoverTitle(RecordText(m_state.m_rsCatalog.get(), 0)));
     const QString path = TheDialogs().GetSaveFileName(request);
     if (path.isEmpty())
         return;

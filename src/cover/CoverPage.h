@@ -93,7 +93,7 @@ private:
     void ShowSheet();
 
     FrmMain &m_form;
-    AppState &s;
+    AppState &m_state;
     CoverSheet m_sheet;
     QString m_sPrinter;
     bool m_bInLayout = false;

@@ -79,23 +79,23 @@ void PaintBack(QWidget *w, const QString &selector, uint32_t bgr)
 
 } // namespace
 
-PeoplePage::PeoplePage(FrmMain &form) : QObject(&form), m_form(form), s(form.State())
+PeoplePage::PeoplePage(FrmMain &form) : QObject(&form), m_form(form), m_state(form.State())
 {
     BuildControls();
     Connect();
     if (m_form.FrameActer->title().isEmpty())
         m_form.FrameActer->setTitle(QString::fromUtf8("Люди кино ("));
-    if (s.m_sActerCaption.isEmpty())
-        s.m_sActerCaption = m_form.FrameActer->title();
-    if (s.m_sMarkCaption.isEmpty())
-        s.m_sMarkCaption = QString::fromUtf8("Помечено:");
-    s.m_pActerLink = this;
+    if (m_state.m_sActerCaption.isEmpty())
+        m_state.m_sActerCaption = m_form.FrameActer->title();
+    if (m_state.m_sMarkCaption.isEmpty())
+        m_state.m_sMarkCaption = QString::fromUtf8("Помечено:");
+    m_state.m_pActerLink = this;
 }
 
 PeoplePage::~PeoplePage()
 {
-    if (s.m_pActerLink == this)
-        s.m_pActerLink = nullptr;
+    if (m_state.m_pActerLink == this)
+        m_state.m_pActerLink = nullptr;
 }
 
 void PeoplePage::BuildControls()
@@ -221,7 +221,7 @@ bool PeoplePage::eventFilter(QObject *watched, QEvent *event)
     {
         // Outside an edit the boxes take no key; Tab still moves on.
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (!s.g_bActerEdit && key != Qt::Key_Tab && key != Qt::Key_Backtab)
+        if (!m_state.g_bActerEdit && key != Qt::Key_Tab && key != Qt::Key_Backtab)
         {
             event->accept();
             return true;
@@ -300,14 +300,14 @@ void PeoplePage::SetStateControls(bool editing)
 
 bool PeoplePage::RefusedReadOnlyOrLocked()
 {
-    if (s.g_bPeopleReadOnly)
+    if (m_state.g_bPeopleReadOnly)
     {
-        ShowMessage(s, 25, Dialogs::vbInformation);
+        ShowMessage(m_state, 25, Dialogs::vbInformation);
         return true;
     }
-    if (s.g_bPeopleLocked)
+    if (m_state.g_bPeopleLocked)
     {
-        ShowMessage(s, 23, Dialogs::vbInformation);
+        ShowMessage(m_state, 23, Dialogs::vbInformation);
         return true;
     }
     return false;
@@ -317,11 +317,11 @@ bool PeoplePage::RefusedReadOnlyOrLocked()
 
 bool PeoplePage::MoveToPosition(int32_t recPos)
 {
-    if (!s.m_rsPeople || recPos < 1)
+    if (!m_state.m_rsPeople || recPos < 1)
         return false;
-    s.m_rsPeople->MoveFirst();
-    s.m_rsPeople->Move(recPos - 1);
-    return !s.m_rsPeople->IsEOF() && !s.m_rsPeople->IsBOF();
+    m_state.m_rsPeople->MoveFirst();
+    m_state.m_rsPeople->Move(recPos - 1);
+    return !m_state.m_rsPeople->IsEOF() && !m_state.m_rsPeople->IsBOF();
 }
 
 int32_t PeoplePage::PositionOfRow(int row) const
@@ -383,32 +383,32 @@ void PeoplePage::PickEntry(int row, int previousRow)
 
 void PeoplePage::FillActerList()
 {
-    if (!s.m_rsPeople)
+    if (!m_state.m_rsPeople)
         return;
     Hourglass busy;
     LVActer->setUpdatesEnabled(false);
     std::vector<ActerEntry> entries =
-        ReadActerEntries(s.m_dbPeople.get(), *s.m_rsPeople, TextActName->text(), g_lActerPos);
+        ReadActerEntries(m_state.m_dbPeople.get(), *m_state.m_rsPeople, TextActName->text(), g_lActerPos);
     const int32_t count = static_cast<int32_t>(entries.size());
     g_lActerPos = std::clamp<int32_t>(g_lActerPos, 1, std::max<int32_t>(1, count));
     m_model->Rebuild(std::move(entries));
     SelectRow(m_model->RowOfPosition(g_lActerPos), false);
     LVActer->setUpdatesEnabled(true);
-    m_form.FrameActer->setTitle(s.m_sActerCaption + QString::number(count) + QLatin1Char(')'));
+    m_form.FrameActer->setTitle(m_state.m_sActerCaption + QString::number(count) + QLatin1Char(')'));
 }
 
 void PeoplePage::ShowActerFields()
 {
-    if (!s.m_rsPeople)
+    if (!m_state.m_rsPeople)
         return;
-    TextActName->setText(ActerFieldText(*s.m_rsPeople, QStringLiteral("Name")));
-    TextActBio->setPlainText(ActerFieldText(*s.m_rsPeople, QStringLiteral("Bio")));
+    TextActName->setText(ActerFieldText(*m_state.m_rsPeople, QStringLiteral("Name")));
+    TextActBio->setPlainText(ActerFieldText(*m_state.m_rsPeople, QStringLiteral("Bio")));
 }
 
 void PeoplePage::StoreActerFields()
 {
-    s.m_rsPeople->SetField(QStringLiteral("Name"), TextActName->text());
-    s.m_rsPeople->SetField(QStringLiteral("Bio"), TextActBio->toPlainText());
+    m_state.m_rsPeople->SetField(QStringLiteral("Name"), TextActName->text());
+    m_state.m_rsPeople->SetField(QStringLiteral("Bio"), TextActBio->toPlainText());
 }
 
 void PeoplePage::PicActFotoScroll_Resize()
@@ -468,13 +468,13 @@ void PeoplePage::ma_cScroll_Change(int bar)
 
 bool PeoplePage::ReadActerPhoto()
 {
-    PictureFieldHost host{s, *PicTempHid, s.g_lJpegQuality, m_bNoCover};
+    PictureFieldHost host{m_state, *PicTempHid, m_state.g_lJpegQuality, m_bNoCover};
     return ShowPictureField(host, *PicActFoto, kPicturePeople, 2);
 }
 
 bool PeoplePage::WriteActerPhoto(QString *error)
 {
-    PictureFieldHost host{s, *PicTempHid, s.g_lJpegQuality, m_bNoCover};
+    PictureFieldHost host{m_state, *PicTempHid, m_state.g_lJpegQuality, m_bNoCover};
     JpegError jpegError;
     if (StorePictureField(host, *PicActFoto, kPicturePeople, 2, &jpegError))
         return true;
@@ -492,7 +492,7 @@ void PeoplePage::ClearPhoto()
 void PeoplePage::LoadShownPhoto()
 {
     ClearPhoto();
-    if (s.m_rsPeople && ReadActerPhoto())
+    if (m_state.m_rsPeople && ReadActerPhoto())
         PicActFoto->Commit();
     PicActFoto->Refresh();
 }
@@ -501,7 +501,7 @@ void PeoplePage::LoadShownPhoto()
 
 void PeoplePage::ShowMarkCount(int32_t count, bool signBlank)
 {
-    LActMarkCount->setText(MarkCountText(s.m_sMarkCaption, count, signBlank));
+    LActMarkCount->setText(MarkCountText(m_state.m_sMarkCaption, count, signBlank));
 }
 
 void PeoplePage::Build(int /*number*/)
@@ -511,17 +511,17 @@ void PeoplePage::Build(int /*number*/)
     ComActSave->setEnabled(false);
     ComActPast->setEnabled(false);
     ComActFotoDel->setEnabled(false);
-    s.g_bNewPage = false;
-    s.g_bEditPage = false;
-    if (!s.m_rsCatalog || s.g_sCatalogPath.isEmpty())
+    m_state.g_bNewPage = false;
+    m_state.g_bEditPage = false;
+    if (!m_state.m_rsCatalog || m_state.g_sCatalogPath.isEmpty())
         ComSelMovIcon->setEnabled(false);
     LVActer->setColumnWidth(0, LVActer->width() - Twips::ToPixelsX(70));
     LVActer->setColumnWidth(1, Twips::ToPixelsX(600));
     FillActerList();
     if (m_model->Count() > 0)
     {
-        s.g_lActerIndex = std::clamp<int32_t>(s.g_lActerIndex, 1, m_model->Count());
-        const int row = s.g_lActerIndex - 1;
+        m_state.g_lActerIndex = std::clamp<int32_t>(m_state.g_lActerIndex, 1, m_model->Count());
+        const int row = m_state.g_lActerIndex - 1;
         SelectRow(row, true);
         MoveToPosition(PositionOfRow(row));
     }
@@ -532,12 +532,12 @@ void PeoplePage::Build(int /*number*/)
     ShowActerFields();
     PicActFotoScroll_Resize();
     ShowMarkCount(m_lMarkedCount, true);
-    ShowMarkCount(s.m_pFilmMarks ? MarkedFilmCount(*s.m_pFilmMarks) : 0, false);
+    ShowMarkCount(m_state.m_pFilmMarks ? MarkedFilmCount(*m_state.m_pFilmMarks) : 0, false);
 }
 
 bool PeoplePage::HasPendingEdit() const
 {
-    return s.m_rsPeople && s.m_rsPeople->EditMode() != RecordCursor::dbEditNone;
+    return m_state.m_rsPeople && m_state.m_rsPeople->EditMode() != RecordCursor::dbEditNone;
 }
 
 void PeoplePage::PreparePendingQuestion()
@@ -560,7 +560,7 @@ void PeoplePage::CancelPendingEdit()
 
 void PeoplePage::KeepPendingEdit()
 {
-    s.g_bActerEdit = true;
+    m_state.g_bActerEdit = true;
     SetStateControls(true);
     TextActName->setFocus();
 }
@@ -575,7 +575,7 @@ bool PeoplePage::ConfirmLeaveCard()
     if (!HasPendingEdit())
         return true;
     PreparePendingQuestion();
-    switch (ShowMessage(s, 6, Dialogs::vbYesNoCancel))
+    switch (ShowMessage(m_state, 6, Dialogs::vbYesNoCancel))
     {
     case Dialogs::vbYes:
         SavePendingEdit();
@@ -585,7 +585,7 @@ bool PeoplePage::ConfirmLeaveCard()
             KeepPendingEdit();
             return false;
         }
-        s.g_bActerEdit = false;
+        m_state.g_bActerEdit = false;
         return true;
     case Dialogs::vbNo:
         CancelPendingEdit();
@@ -600,7 +600,7 @@ int32_t PeoplePage::FindActerEntry(const QString &selection)
 {
     if (m_model->Count() == 0)
     {
-        if (s.g_sPeoplePath.isEmpty() || !s.m_rsPeople)
+        if (m_state.g_sPeoplePath.isEmpty() || !m_state.m_rsPeople)
             return -1;
         FillActerList();
         if (m_model->Count() == 0)

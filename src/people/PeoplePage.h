@@ -148,7 +148,7 @@ private:
     bool WriteActerPhoto(QString *error);
 
     FrmMain &m_form;
-    AppState &s;
+    AppState &m_state;
     PictureBox *PicTempHid = nullptr;
     bool m_bNoCover = false;
     // Set while the program itself moves the list's selection.

@@ -44,7 +44,7 @@ void PeoplePage::ShowEntry(int row)
     TextActName->clear();
     TextActBio->clear();
     MoveToPosition(PositionOfRow(row));
-    s.g_lActerIndex = row + 1;
+    m_state.g_lActerIndex = row + 1;
     if (ReadActerPhoto())
         PicActFoto->Commit();
     PicActFoto->Refresh();
@@ -77,7 +77,7 @@ void PeoplePage::TextSearchLVActTypeHid_Change()
 
 void PeoplePage::TextActName_LostFocus()
 {
-    if (!s.g_bActerEdit)
+    if (!m_state.g_bActerEdit)
         return;
     const QString name = TidyActerName(TextActName->text());
     TextActName->setText(name);
@@ -90,38 +90,38 @@ void PeoplePage::TextActName_LostFocus()
 
 void PeoplePage::ComAddAct_Click()
 {
-    if (RefusedReadOnlyOrLocked() || !s.m_rsPeople)
+    if (RefusedReadOnlyOrLocked() || !m_state.m_rsPeople)
         return;
     SetStateControls(true);
     ClearPhoto();
     TextActName->clear();
     TextActBio->clear();
     ListBActHid->clear();
-    s.g_bActerNew = true;
-    s.g_bActerEdit = true;
+    m_state.g_bActerNew = true;
+    m_state.g_bActerEdit = true;
     TextActName->setFocus();
-    s.m_rsPeople->AddNew();
+    m_state.m_rsPeople->AddNew();
 }
 
 void PeoplePage::ComActEdit_Click()
 {
-    if (RefusedReadOnlyOrLocked() || !s.m_rsPeople)
+    if (RefusedReadOnlyOrLocked() || !m_state.m_rsPeople)
         return;
     SetStateControls(true);
     TextActName->setFocus();
-    s.g_bActerEdit = true;
+    m_state.g_bActerEdit = true;
     g_lActerPos = PositionOfRow(SelectedRow());
     MoveToPosition(g_lActerPos);
-    s.m_rsPeople->Edit();
+    m_state.m_rsPeople->Edit();
 }
 
 void PeoplePage::ComActSave_Click()
 {
-    if (RefusedReadOnlyOrLocked() || !s.m_rsPeople)
+    if (RefusedReadOnlyOrLocked() || !m_state.m_rsPeople)
         return;
-    RecordCursor &rs = *s.m_rsPeople;
+    RecordCursor &rs = *m_state.m_rsPeople;
     SetStateControls(false);
-    s.g_bActerEdit = false;
+    m_state.g_bActerEdit = false;
     PicActFotoScroll->hide();
     if (rs.EditMode() == RecordCursor::dbEditNone)
     {
@@ -170,10 +170,10 @@ void PeoplePage::ComCancelAct_Click()
     SetStateControls(false);
     PicActFotoScroll->hide();
     if (HasPendingEdit())
-        s.m_rsPeople->CancelUpdate();
-    s.g_bActerNew = false;
-    s.g_bActerEdit = false;
-    // A photo pasted into the dropped card is not the shown card's.
+        m_state.m_rsPeople->CancelUpdate();
+    m_state.g_bActerNew = false;
+    m_state.g_bActerEdit = false;
+    // A photo pasted into the dropped card is not the shown card'm_state.
     g_bActerFotoChanged = false;
     MoveToPosition(PositionOfRow(SelectedRow()));
     LoadShownPhoto();
@@ -185,7 +185,7 @@ void PeoplePage::ComCancelAct_Click()
 
 void PeoplePage::ComActDel_Click()
 {
-    if (RefusedReadOnlyOrLocked() || !s.m_rsPeople)
+    if (RefusedReadOnlyOrLocked() || !m_state.m_rsPeople)
         return;
     // The Delete key can come while a card is pending: settle it first, then
     // delete the entry that was selected.
@@ -201,10 +201,10 @@ void PeoplePage::ComActDel_Click()
             ShowEntry(row);
         }
     }
-    s.g_bActerEdit = false;
-    if (ShowMessage(s, 15, Dialogs::vbOKCancel) != Dialogs::vbOK)
+    m_state.g_bActerEdit = false;
+    if (ShowMessage(m_state, 15, Dialogs::vbOKCancel) != Dialogs::vbOK)
         return;
-    RecordCursor &rs = *s.m_rsPeople;
+    RecordCursor &rs = *m_state.m_rsPeople;
     const int index = SelectedRow() + 1;
     if (index < 1)
         return;
@@ -258,22 +258,22 @@ void PeoplePage::ComActPast_Click()
 
 void PeoplePage::ComActFotoDel_Click()
 {
-    if (ShowMessage(s, 4, Dialogs::vbOKCancel) != Dialogs::vbOK || !s.m_rsPeople)
+    if (ShowMessage(m_state, 4, Dialogs::vbOKCancel) != Dialogs::vbOK || !m_state.m_rsPeople)
         return;
     if (!HasPendingEdit())
-        s.m_rsPeople->Edit();
+        m_state.m_rsPeople->Edit();
     ClearPhoto();
-    s.m_rsPeople->SetField(2, QByteArray());
+    m_state.m_rsPeople->SetField(2, QByteArray());
     // Nothing is left for the photo menu to save or copy.
     g_bActerFotoChanged = false;
-    s.m_bNoFoto = true;
+    m_state.m_bNoFoto = true;
     SetSaveColour(true);
 }
 
 void PeoplePage::PicActFoto_MouseDown(int button)
 {
     // A card without a photo has no picture to commit, save or copy.
-    if (button != 2 || s.m_bNoFoto)
+    if (button != 2 || m_state.m_bNoFoto)
         return;
     PicActFoto->Commit();
     popActHid->exec(QCursor::pos());
@@ -281,7 +281,7 @@ void PeoplePage::PicActFoto_MouseDown(int button)
 
 void PeoplePage::mnuSaveFoto_Click()
 {
-    const QString path = pSaveDialog(s.g_lJpegQuality);
+    const QString path = pSaveDialog(m_state.g_lJpegQuality);
     if (path.isEmpty())
         return;
     QString error;
@@ -297,14 +297,14 @@ void PeoplePage::mnuSaveFoto_Click()
     case PictureEnding::Jpg:
     {
         // A stale picture left by an earlier decode must never be written.
-        s.m_cDecodedImage = QImage();
-        PictureFieldHost host{s, *PicTempHid, s.g_lJpegQuality, m_bNoCover};
-        if (!DecodePictureField(host, kPicturePeople, 2) || s.m_cDecodedImage.isNull())
+        m_state.m_cDecodedImage = QImage();
+        PictureFieldHost host{m_state, *PicTempHid, m_state.g_lJpegQuality, m_bNoCover};
+        if (!DecodePictureField(host, kPicturePeople, 2) || m_state.m_cDecodedImage.isNull())
             return;
         JpegError jpegError;
-        if (!EncodeJpegFile(s.m_cDecodedImage, path, s.g_lJpegQuality, &jpegError))
+        if (!EncodeJpegFile(m_state.m_cDecodedImage, path, m_state.g_lJpegQuality, &jpegError))
             error = jpegError.description;
-        s.m_cDecodedImage = QImage();
+        m_state.m_cDecodedImage = QImage();
         break;
     }
     case PictureEnding::Other:
@@ -327,14 +327,14 @@ void PeoplePage::ListBActHid_Click()
 
 void PeoplePage::ComSelMovIcon_Click()
 {
-    if (!s.m_pFilmMarks)
+    if (!m_state.m_pFilmMarks)
         return;
-    FilmMarkLink &films = *s.m_pFilmMarks;
+    FilmMarkLink &films = *m_state.m_pFilmMarks;
     ClearFilmMarks(films);
     if (films.FilmCount() == 0)
     {
         films.FillFilmList();
-        s.g_bListDirty = false;
+        m_state.g_bListDirty = false;
     }
     QStringList words;
     for (int i = 0; i < ListBActHid->count(); ++i)

@@ -112,7 +112,7 @@ QStringList RequiredKeys()
     for (const char *key : {"Backup.Latest", "Backup.None", "Backup.Failed", "Backup.Choose",
                             "Backup.Restored", "Backup.NotRestored", "Backup.NoCopies",
                             "Import.Summary", "Import.Unknown", "Import.Progress", "Import.Failed",
-                            "Import.Cut", "Import.NotNumber", "Import.NotStored"})
+                            "Import.Cut", "Import.NotNumber", "Import.NotStored", "Print.Failed"})
         keys << QLatin1String(key);
 
     QStringList unique;
