@@ -24,7 +24,7 @@ void ShowFailure(const Status &status)
 }
 } // namespace
 
-FilmExport::FilmExport(FrmMain &form) : m_form(form), s(form.State()) {}
+FilmExport::FilmExport(FrmMain &form) : m_form(form), m_state(form.State()) {}
 
 void FilmExport::SetHooks(Hooks hooks)
 {
@@ -34,10 +34,10 @@ void FilmExport::SetHooks(Hooks hooks)
 ExportSelection FilmExport::Selection() const
 {
     ExportSelection films;
-    films.cursor = s.m_rsCatalog.get();
-    if (films.cursor && s.g_alSelected.size() > 1)
-        films.recNos = s.g_alSelected.mid(1);
-    films.moveToEach = s.g_bMultiSel;
+    films.cursor = m_state.m_rsCatalog.get();
+    if (films.cursor && m_state.g_alSelected.size() > 1)
+        films.recNos = m_state.g_alSelected.mid(1);
+    films.moveToEach = m_state.g_bMultiSel;
     return films;
 }
 
@@ -46,7 +46,7 @@ ExportCaptions FilmExport::CaptionsOf(const Captions &captions) const
     ExportCaptions out;
     out.mainCaption = m_form.windowTitle();
     for (int k = 1; k <= 17; ++k)
-        out.columnHeaders[size_t(k)] = s.m_aListColumns[size_t(k)].header;
+        out.columnHeaders[size_t(k)] = m_state.m_aListColumns[size_t(k)].header;
     out.LblScrShot = captions.LblScrShot;
     out.LblCover = captions.LblCover;
     out.LblOverView = captions.LblOverView;
@@ -56,9 +56,9 @@ ExportCaptions FilmExport::CaptionsOf(const Captions &captions) const
 // A single exported film was made current again; the decoded picture is not needed.
 void FilmExport::Finish()
 {
-    if (!s.g_bMultiSel && m_hooks.RestoreCurrentFilm)
+    if (!m_state.g_bMultiSel && m_hooks.RestoreCurrentFilm)
         m_hooks.RestoreCurrentFilm();
-    s.m_cDecodedImage = QImage();
+    m_state.m_cDecodedImage = QImage();
 }
 
 void FilmExport::mnuCopyLV_Click()
@@ -71,7 +71,7 @@ void FilmExport::mnuCopyLV_Click()
         Hourglass busy;
         const ExportSelection films = Selection();
         if (films.cursor)
-            text = TextExport(films, s.m_abExport);
+            text = TextExport(films, m_state.m_abExport);
         Finish();
     }
     QClipboard *clipboard = QApplication::clipboard();
@@ -93,7 +93,7 @@ void FilmExport::CommHTMLHid_Click(const Captions &captions)
     if (request.films.Count() == 0)
         return;
     request.folder = ProgramFile(QStringLiteral("html"));
-    request.boxes = s.m_abExport;
+    request.boxes = m_state.m_abExport;
     request.captions = CaptionsOf(captions);
     request.recordCount = request.films.cursor->RecordCount();
     QApplication::processEvents();
@@ -111,7 +111,7 @@ void FilmExport::CommHTMLHid_Click(const Captions &captions)
     Shell &shell = TheShell();
     if (result.pages.isEmpty() || !shell.HasAssociatedProgram(result.pages.last()) ||
         !shell.Open(result.pages.first()))
-        ShowMessage(s, 17, Dialogs::vbOKOnly | Dialogs::vbInformation);
+        ShowMessage(m_state, 17, Dialogs::vbOKOnly | Dialogs::vbInformation);
 }
 
 void FilmExport::mnuCSV_Click(const Captions &captions)
@@ -133,7 +133,7 @@ void FilmExport::mnuCSV_Click(const Captions &captions)
         Hourglass busy;
         const ExportSelection films = Selection();
         if (films.cursor)
-            status = WriteExportFile(path, CsvExport(films, s.m_abExport, CaptionsOf(captions)),
+            status = WriteExportFile(path, CsvExport(films, m_state.m_abExport, CaptionsOf(captions)),
                                      true);
         Finish();
     }

@@ -28,6 +28,6 @@ private:
     void Finish();
 
     FrmMain &m_form;
-    AppState &s;
+    AppState &m_state;
     Hooks m_hooks;
 };
