@@ -66,10 +66,11 @@ QString Simplified(QString text)
     return text.simplified();
 }
 
-// A marker stands between separators (or the ends of the name).
+// A marker stands between separators (or the ends of the name). One pattern
+// object per thread: the readers use it too.
 const QRegularExpression &PartMarker()
 {
-    static const QRegularExpression marker(
+    thread_local const QRegularExpression marker(
         QStringLiteral("(^|[\\s._\\-\\[\\(]+)(cd|part|disc|disk)[\\s._\\-]*(\\d{1,3})(?=$|[\\s._\\-\\]\\)])"),
         QRegularExpression::CaseInsensitiveOption);
     return marker;
@@ -237,7 +238,7 @@ bool Store(RecordCursor &cursor, const Film &film, QString *error)
 QString TitleOf(const QString &fileName, QString *year)
 {
     QString title = Simplified(WithoutExtension(QFileInfo(fileName).fileName()));
-    static const QRegularExpression trailingYear(
+    thread_local const QRegularExpression trailingYear(
         QStringLiteral("\\s*[\\(\\[]\\s*((?:18|19|20)\\d\\d)\\s*[\\)\\]]$"));
     const QRegularExpressionMatch match = trailingYear.match(title);
     QString found;
