@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "Version.h"
+#include "cli/AddVerb.h"
 #include "cli/BackupVerb.h"
 #include "cli/ExportVerb.h"
 #include "cli/FrameVerb.h"
@@ -39,6 +40,7 @@ const CliVerb kVerbs[] = {
     {"restore", RunRestoreVerb},
     {"import", RunImportVerb},
     {"export", RunExport},
+    {"add", RunAddVerb},
 };
 const char kUsage[] =
     "Usage: tvk                       start the window program\n"
@@ -52,7 +54,9 @@ const char kUsage[] =
     "       tvk restore COPY [--catalog PATH]\n"
     "                                 put a copy back in the catalogue's place\n"
     "       tvk import --csv FILE [--catalog PATH]\n"
-    "                                 add the films of a CSV file\n";
+    "                                 add the films of a CSV file\n"
+    "       tvk add [--catalog PATH] [--parts] FILE|FOLDER...\n"
+    "                                 add every film file found as a new film\n";
 
 int RunHelp(int, char **)
 {

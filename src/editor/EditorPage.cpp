@@ -81,6 +81,7 @@ void EditorPage::BuildEditorPage()
     m_state.g_bEditPage = true;
     movie->show();
     ComDel->show();
+    ComAddFolder->hide();
     // Disabled only while the blank record left by deleting the last film is
     // shown; another visit (perhaps of another catalogue) may delete again.
     ComDel->setEnabled(true);
@@ -103,6 +104,7 @@ void EditorPage::BuildNewPage()
     m_state.g_bNewPage = true;
     m_state.g_bEditPage = false;
     movie->show();
+    ComAddFolder->show();
     ComAdd->setEnabled(false);
     DiscardChanges();
     if (RecordCursor *rs = m_state.m_rsCatalog.get())
@@ -119,6 +121,7 @@ void EditorPage::TearDown()
 {
     movie->hide();
     ComDel->hide();
+    ComAddFolder->hide();
     Position->setEnabled(false);
     PositionP->setEnabled(false);
     ComKeyNext->setEnabled(false);

@@ -55,6 +55,7 @@ struct EditorControls
     QPushButton *ComDel = nullptr;
     QPushButton *ComOpen = nullptr;
     QPushButton *ComAdd = nullptr;
+    QPushButton *ComAddFolder = nullptr;
     QPushButton *ComProcessHid = nullptr;
     QPushButton *ComCancel = nullptr;
     QPushButton *ComShowBin = nullptr;
@@ -151,6 +152,7 @@ public:
     void ComOpen_Click();
     void ComProcessHid_Click();
     void ComAdd_Click();
+    void ComAddFolder_Click();
     void AddPart();
     void ClearPictures();
     // Drops the cursor's pending edit and what was captured or pasted for it.

@@ -204,6 +204,10 @@ void EditorPage::BuildButtons()
     ComAdd = MakeButton(f, "ComAdd", Ru("Добавить части"), kCoverX, 3315, 1935);
     ComSaveRec = MakeButton(f, "ComSaveRec", Ru("Сохранить"), kCoverX, 3750, 1935);
     ComDel = MakeButton(f, "ComDel", Ru("Удалить"), kCoverX, 4185, 1935);
+    // The New page's; the Editor page has ComDel in its place.
+    ComAddFolder = MakeButton(f, "ComAddFolder", Ru("Добавить папку..."), kCoverX, 4185, 1935);
+    ComAddFolder->setToolTip(Ru("Добавить все фильмы папки или диска"));
+    ComAddFolder->hide();
     // Beside the key frame buttons, where its caption has room in either language.
     ComShowBin = MakeButton(f, "ComShowBin", Ru("Окно drag-and-drop"), 6060, 3915, 2460);
     SetBackColour(ComShowBin, kShowBinYellow);

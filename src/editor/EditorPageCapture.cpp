@@ -49,6 +49,7 @@ void EditorPage::ConnectCaptureHandlers()
     connect(ComOpen, &QPushButton::clicked, this, &EditorPage::ComOpen_Click);
     connect(ComProcessHid, &QPushButton::clicked, this, &EditorPage::ComProcessHid_Click);
     connect(ComAdd, &QPushButton::clicked, this, &EditorPage::ComAdd_Click);
+    connect(ComAddFolder, &QPushButton::clicked, this, &EditorPage::ComAddFolder_Click);
 }
 
 // The sliders run over the header's frame count; a file's index can hold one

@@ -121,6 +121,11 @@ public:
         return RunFileDialog(request, QFileDialog::AcceptSave);
     }
 
+    QString GetFolderName(FileRequest &request) override
+    {
+        return QFileDialog::getExistingDirectory(DialogOwner(), request.title, request.initialDir);
+    }
+
     bool ChooseFont(FontChoice &choice) override
     {
         bool ok = false;

@@ -63,6 +63,8 @@ public:
     // Each returns the chosen path, or "" when the user cancelled.
     virtual QString GetOpenFileName(FileRequest &request) = 0;
     virtual QString GetSaveFileName(FileRequest &request) = 0;
+    // A folder chosen (`request.title` and `request.initialDir` are used), or "".
+    virtual QString GetFolderName(FileRequest &request) = 0;
     // Returns false when the user cancelled; `choice` is left unchanged then.
     virtual bool ChooseFont(FontChoice &choice) = 0;
     // The printer set-up dialog; returns false when cancelled.

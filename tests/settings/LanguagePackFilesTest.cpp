@@ -30,7 +30,8 @@ const char *const kMainButtons[] = {
     "ComOpenBD",  "ComNewBD",      "ComLangOk",    "ComFontLV",       "ComFontV",     "ComFontH",
     "ComOptSave", "ComShowAn",     "ComPlay",      "ComNext",         "ComFind",      "ComShowFa",
     "ComFilter",  "ComSelMovIcon", "ComCancelAct", "ComActFotoDel",   "ComActPast",   "ComActEdit",
-    "ComActDel",  "ComActSave",    "ComAddAct",       "CmdPdf",          "ComRestoreBD"};
+    "ComActDel",  "ComActSave",    "ComAddAct",       "CmdPdf",          "ComRestoreBD",
+    "ComAddFolder"};
 
 const char *const kMainCheckBoxes[] = {
     "ChScaleP",       "ChPropP",        "ChName", "ChFront",    "ChSS3",   "ChSS2",
@@ -113,6 +114,8 @@ QStringList RequiredKeys()
                             "Backup.Restored", "Backup.NotRestored", "Backup.NoCopies",
                             "Import.Summary", "Import.Unknown", "Import.Progress", "Import.Failed",
                             "Import.Cut", "Import.NotNumber", "Import.NotStored", "Print.Failed"})
+        keys << QLatin1String(key);
+    for (const char *key : {"AddFolder.Progress", "AddFolder.Summary"})
         keys << QLatin1String(key);
 
     QStringList unique;

@@ -47,6 +47,16 @@ QString FakeDialogs::GetSaveFileName(FileRequest &request)
     return file;
 }
 
+QString FakeDialogs::GetFolderName(FileRequest &request)
+{
+    asked.append({QStringLiteral("folder"), request.initialDir, 0, request.title, request});
+    if (files.empty())
+        return QString();
+    QString folder = files.front();
+    files.pop_front();
+    return folder;
+}
+
 bool FakeDialogs::ChooseFont(FontChoice &choice)
 {
     const int scalableOnly = choice.scalableOnly ? 1 : 0;

@@ -12,7 +12,7 @@ class FakeDialogs : public Dialogs
 public:
     struct Asked
     {
-        QString kind; // "msg", "open", "save", "font", "printer", "item"
+        QString kind; // "msg", "open", "save", "folder", "font", "printer", "item"
         QString text; // prompt, or the file dialog's filter
         int flags = 0; // a font dialog: 1 when it offers scalable fonts only
         QString title;
@@ -22,6 +22,8 @@ public:
     int MsgBox(const QString &prompt, int flags, const QString &title = QString()) override;
     QString GetOpenFileName(FileRequest &request) override;
     QString GetSaveFileName(FileRequest &request) override;
+    // Answered from `files` as the file dialogs are; recorded as "folder".
+    QString GetFolderName(FileRequest &request) override;
     bool ChooseFont(FontChoice &choice) override;
     bool PrinterSetup(QString &printerName) override;
     int ChooseItem(const QString &title, const QString &label, const QStringList &items) override;

@@ -1,0 +1,110 @@
+// "Добавить папку...": every film of a folder or disc as a new record.
+#include "editor/EditorPage.h"
+
+#include "app/AppState.h"
+#include "app/FilmNotice.h"
+#include "app/FrmMain.h"
+#include "app/ModMSGBox.h"
+#include "app/PackText.h"
+#include "intake/FolderIntake.h"
+#include "storage/Database.h"
+#include "storage/RecordCursor.h"
+#include "widgets/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QProgressDialog>
+#include <QPushButton>
+
+namespace
+{
+
+constexpr int kInformation = Dialogs::vbOKOnly | Dialogs::vbInformation;
+constexpr int kFailuresShown = 15;
+
+} // namespace
+
+void EditorPage::ComAddFolder_Click()
+{
+    AppState &s = m_state;
+    if (!s.m_dbCatalog)
+        return;
+    if (s.g_bCatalogReadOnly)
+    {
+        ShowMessage(s, 24, kInformation);
+        return;
+    }
+    if (s.g_bCatalogLocked)
+    {
+        ShowMessage(s, 22, kInformation);
+        return;
+    }
+    Dialogs::FileRequest request;
+    request.title = ComAddFolder->text();
+    const QString folder = TheDialogs().GetFolderName(request);
+    m_form.activateWindow();
+    if (folder.isEmpty())
+        return;
+
+    FolderIntake::Options options;
+    options.jpegQuality = s.g_lJpegQuality;
+    options.saveBigPix = s.m_bSaveBigPix;
+    FolderIntake::Summary summary;
+    Status status;
+    {
+        QProgressDialog progress(PackText(s, "AddFolder.Progress", QStringLiteral("Добавление фильмов...")),
+                                 ComCancel->text(), 0, 0, &m_form);
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(300);
+        const auto step = [&progress](int done, int total, const FolderIntake::Report *) {
+            progress.setMaximum(total);
+            progress.setValue(done);
+            QCoreApplication::processEvents();
+            return !progress.wasCanceled();
+        };
+        status = FolderIntake::Run(*s.m_dbCatalog, {folder}, options, summary, step);
+    }
+    if (status.message != 0)
+    {
+        ShowMessage(s, status.message, kInformation);
+        return;
+    }
+    if (summary.added > 0)
+    {
+        // The cursor keeps the record keys it read; the new films need a fresh one,
+        // and the page goes on adding a film of its own.
+        QString error;
+        auto cursor = s.m_dbCatalog->OpenRecordset(QStringLiteral("Storage"), &error);
+        if (cursor && cursor->SetIndex(QStringLiteral("Key")))
+        {
+            s.m_rsCatalog = std::move(cursor);
+            if (s.g_bNewPage)
+                s.m_rsCatalog->AddNew();
+        }
+        m_form.Notice().FilmAdded();
+    }
+    if (!status)
+    {
+        TheDialogs().MsgBox(status.error, Dialogs::vbOKOnly | Dialogs::vbCritical);
+        return;
+    }
+    QString text = PackText(s, "AddFolder.Summary",
+                            QStringLiteral("Добавлено фильмов: %1. Уже были в каталоге: %2. "
+                                           "Не добавлено: %3."))
+                       .arg(summary.added)
+                       .arg(summary.skipped)
+                       .arg(summary.failed);
+    QStringList failures;
+    for (const FolderIntake::Report &report : summary.reports)
+    {
+        if (report.outcome != FolderIntake::Report::Failed)
+            continue;
+        const QString why = report.message > 0 ? s.g_asMsg[report.message] : report.why;
+        failures << QStringLiteral("%1: %2").arg(report.files.join(QStringLiteral(" + ")), why);
+    }
+    if (!failures.isEmpty())
+        text += QStringLiteral("\r\n\r\n") + failures.mid(0, kFailuresShown).join(QStringLiteral("\r\n"));
+    if (failures.size() > kFailuresShown)
+        text += QStringLiteral("\r\n...");
+    TheDialogs().MsgBox(text, failures.isEmpty() ? kInformation
+                                                 : Dialogs::vbOKOnly | Dialogs::vbExclamation);
+}

@@ -1,0 +1,581 @@
+#include "intake/FolderIntake.h"
+
+#include "media/FilmIntake.h"
+#include "media/ScreenshotPicker.h"
+#include "media/TechnicalTexts.h"
+#include "media/cAVIFrameExtract.h"
+#include "media/clsAVIInfo.h"
+#include "platform/Jpeg.h"
+#include "platform/MainMod.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Sqlite.h"
+#include "settings/INI.h"
+#include "settings/Settings.h"
+#include "storage/Database.h"
+#include "storage/RecordCursor.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace FolderIntake
+{
+namespace
+{
+
+// Column widths of Storage the new records must keep.
+constexpr int kTitleWidth = 255;
+constexpr int kYearWidth = 20;
+constexpr int kVideoWidth = 50;
+constexpr int kAudioFormatWidth = 255;
+constexpr int kFileNameWidth = 255;
+
+const QSet<QString> &VideoEndings()
+{
+    // The endings of the open dialog's first filter.
+    static const QSet<QString> endings = [] {
+        QSet<QString> set;
+        const QString filter = FilmFileFilter().section(u'|', 1, 1);
+        for (const QString &pattern : filter.split(u';', Qt::SkipEmptyParts))
+            set.insert(pattern.mid(2).toLower());
+        return set;
+    }();
+    return endings;
+}
+
+QString WithoutExtension(const QString &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    return dot > 0 ? fileName.left(dot) : fileName;
+}
+
+QString Simplified(QString text)
+{
+    text.replace(u'.', u' ').replace(u'_', u' ');
+    return text.simplified();
+}
+
+// A marker stands between separators (or the ends of the name). One pattern
+// object per thread: the readers use it too.
+const QRegularExpression &PartMarker()
+{
+    thread_local const QRegularExpression marker(
+        QStringLiteral("(^|[\\s._\\-\\[\\(]+)(cd|part|disc|disk)[\\s._\\-]*(\\d{1,3})(?=$|[\\s._\\-\\]\\)])"),
+        QRegularExpression::CaseInsensitiveOption);
+    return marker;
+}
+
+void AddFolder(const QString &folder, QSet<QString> &seenFolders, QSet<QString> &seenFiles,
+               Found &found)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    if (canonical.isEmpty() || seenFolders.contains(canonical))
+        return; // a folder reached twice (a bind mount, the same argument twice) is walked once
+    seenFolders.insert(canonical);
+    QDir dir(folder);
+    if (!dir.isReadable())
+    {
+        found.failures.append({folder, QStringLiteral("the folder cannot be read")});
+        return;
+    }
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                          QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &entry : entries)
+    {
+        if (entry.isDir())
+        {
+            if (!entry.isSymLink())
+                AddFolder(entry.filePath(), seenFolders, seenFiles, found);
+            continue;
+        }
+        // Pipes and devices are never opened: reading one could wait for ever.
+        const bool special = entry.exists() && !entry.isFile();
+        if (special || !VideoEndings().contains(entry.suffix().toLower()))
+        {
+            ++found.otherFiles;
+            continue;
+        }
+        // A link to a film is the film; a link loop or a dangling link fails to read.
+        const QString key = entry.exists() ? entry.canonicalFilePath() : entry.absoluteFilePath();
+        if (seenFiles.contains(key))
+            continue;
+        seenFiles.insert(key);
+        found.files.append(entry.absoluteFilePath());
+    }
+}
+
+// Reads the texts of one file; false (with why) when it holds no video the
+// catalogue reads.
+bool ReadHeader(clsAVIInfo &reader, const QString &path, Film &film)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+    {
+        film.why = info.isSymLink() ? QStringLiteral("the link leads to no file")
+                                    : QStringLiteral("the file does not exist");
+        return false;
+    }
+    if (!QFile(path).open(QIODevice::ReadOnly))
+    {
+        film.why = QStringLiteral("the file cannot be read");
+        return false;
+    }
+    reader.ReadFile(path);
+    if (reader.numFrames() <= 0)
+    {
+        film.message = 10;
+        film.why = QStringLiteral("no video the catalogue reads");
+        return false;
+    }
+    return true;
+}
+
+// The screenshot as the editor stores it: the frame stretched into the
+// preview, or the frame itself when real sizes are kept.
+QImage ShotPicture(const QImage &frame, qint64 width, qint64 height, bool bigPix)
+{
+    if (frame.isNull() || bigPix)
+        return frame;
+    float aspect = AspectOf(int32_t(width), int32_t(height));
+    if (aspect < 1.0f)
+        aspect = kTallAspect;
+    const int previewHeight = PreviewHeightOf(aspect);
+    QImage box(kPreviewWidth, previewHeight, QImage::Format_RGB888);
+    box.fill(Qt::white);
+    QPainter painter(&box);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, box.size() != frame.size());
+    painter.drawImage(QRect(0, 0, kPreviewWidth, previewHeight), frame);
+    painter.end();
+    return box;
+}
+
+QString Setting(const QString &key, const QString &catalogPath)
+{
+    QString value;
+    const QString global = ProgramFile(QStringLiteral("global.ini"));
+    if (QFileInfo::exists(global))
+        value = IniRead(QStringLiteral("GLOBAL"), key, global);
+    const QString own = ProgramFile(FileNameOf(catalogPath) + QStringLiteral(".ini"));
+    if (!catalogPath.isEmpty() && QFileInfo::exists(own))
+        value = IniRead(QStringLiteral("GLOBAL"), key, own);
+    return value;
+}
+
+// The file names and sizes (KB) of the catalogue's records.
+QSet<QString> StoredFiles(Database &database)
+{
+    QSet<QString> stored;
+    SqliteConnection *connection = database.Connection();
+    if (!connection)
+        return stored;
+    auto query = connection->Prepare("SELECT FileName, FileLen FROM Storage WHERE FileName IS NOT NULL");
+    if (!query)
+        return stored;
+    while (query->Step() == SqliteStep::Row)
+        stored.insert(query->ColumnText(0) + u'\n' + query->ColumnText(1));
+    return stored;
+}
+
+QString StoredKey(const QString &fileName, int64_t fileLen)
+{
+    return fileName.right(kFileNameWidth) + u'\n' + QString::number(fileLen);
+}
+
+bool Store(RecordCursor &cursor, const Film &film, QString *error)
+{
+    if (!cursor.AddNew())
+    {
+        *error = cursor.LastError();
+        return false;
+    }
+    const QList<QPair<QString, QVariant>> values = {
+        {QStringLiteral("MovieName"), film.MovieName.left(kTitleWidth)},
+        {QStringLiteral("Year"), film.Year.isEmpty() ? QVariant() : QVariant(film.Year)},
+        {QStringLiteral("Time"), film.Time},
+        {QStringLiteral("TimeMS"), film.TimeMS},
+        {QStringLiteral("FPS"), film.FPS},
+        {QStringLiteral("Resolution"), film.Resolution},
+        {QStringLiteral("Video"), film.Video.left(kVideoWidth)},
+        {QStringLiteral("AudioFormat"), film.AudioFormat.left(kAudioFormatWidth)},
+        {QStringLiteral("FileLen"), QVariant(qint64(film.FileLen))},
+        {QStringLiteral("CDN"), film.CDN},
+        {QStringLiteral("FileName"), film.FileName.right(kFileNameWidth)},
+        {QStringLiteral("SnapShot1"), film.shots[0]},
+        {QStringLiteral("SnapShot2"), film.shots[1]},
+        {QStringLiteral("SnapShot3"), film.shots[2]},
+    };
+    for (const auto &[name, value] : values)
+    {
+        if (!cursor.SetField(name, value))
+        {
+            *error = cursor.LastError();
+            cursor.CancelUpdate();
+            return false;
+        }
+    }
+    if (!cursor.Update(error))
+    {
+        cursor.CancelUpdate();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString TitleOf(const QString &fileName, QString *year)
+{
+    QString title = Simplified(WithoutExtension(QFileInfo(fileName).fileName()));
+    thread_local const QRegularExpression trailingYear(
+        QStringLiteral("\\s*[\\(\\[]\\s*((?:18|19|20)\\d\\d)\\s*[\\)\\]]$"));
+    const QRegularExpressionMatch match = trailingYear.match(title);
+    QString found;
+    if (match.hasMatch() && match.capturedStart() > 0)
+    {
+        found = match.captured(1);
+        title.truncate(match.capturedStart());
+    }
+    if (year)
+        *year = found;
+    return title.trimmed();
+}
+
+PartName PartOf(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString fileName = info.fileName();
+    const QString stem = WithoutExtension(fileName);
+    const QString extension = fileName.mid(stem.size()).toLower();
+    PartName name;
+    name.bare = stem;
+    name.key = info.absoluteFilePath();
+    QRegularExpressionMatchIterator it = PartMarker().globalMatch(stem);
+    QRegularExpressionMatch last;
+    while (it.hasNext())
+        last = it.next();
+    if (!last.hasMatch())
+        return name;
+    QString word = last.captured(2).toLower();
+    if (word == QLatin1String("disk"))
+        word = QStringLiteral("disc");
+    name.part = last.captured(3).toInt();
+    name.bare = stem.left(last.capturedStart()) + stem.mid(last.capturedEnd());
+    // Compared without regard to separators: "Film CD1" and "Film.cd2" are one film.
+    name.key = info.absolutePath() + u'/' + Simplified(name.bare).toLower() + u'\x01' + word +
+               extension;
+    return name;
+}
+
+Found FindFilms(const QStringList &paths)
+{
+    Found found;
+    QSet<QString> seenFolders, seenFiles;
+    for (const QString &path : paths)
+    {
+        const QFileInfo info(path);
+        if (info.isDir())
+        {
+            AddFolder(info.absoluteFilePath(), seenFolders, seenFiles, found);
+            continue;
+        }
+        if (!info.exists() && !info.isSymLink())
+        {
+            found.failures.append({path, QStringLiteral("no such file or folder")});
+            continue;
+        }
+        if (info.exists() && !info.isFile())
+        {
+            found.failures.append({path, QStringLiteral("not a regular file")});
+            continue;
+        }
+        const QString key = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+        if (seenFiles.contains(key))
+            continue;
+        seenFiles.insert(key);
+        found.files.append(info.absoluteFilePath());
+    }
+    return found;
+}
+
+QList<QStringList> GroupFilms(const QStringList &files, bool parts)
+{
+    QList<QStringList> films;
+    if (!parts)
+    {
+        for (const QString &file : files)
+            films.append({file});
+        return films;
+    }
+    // Files of one key with distinct part numbers form a film, at the place
+    // of its first file.
+    QHash<QString, QList<QPair<int, QString>>> byKey;
+    QStringList order;
+    for (const QString &file : files)
+    {
+        const PartName name = PartOf(file);
+        const QString key = name.part > 0 ? name.key : file;
+        if (!byKey.contains(key))
+            order.append(key);
+        byKey[key].append({name.part, file});
+    }
+    for (const QString &key : order)
+    {
+        QList<QPair<int, QString>> members = byKey.value(key);
+        std::stable_sort(members.begin(), members.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        QSet<int> numbers;
+        for (const auto &member : members)
+            numbers.insert(member.first);
+        if (members.size() < 2 || numbers.size() != members.size())
+        {
+            for (const auto &member : members)
+                films.append({member.second});
+            continue;
+        }
+        QStringList film;
+        for (const auto &member : members)
+            film.append(member.second);
+        films.append(film);
+    }
+    return films;
+}
+
+Options OptionsFor(const QString &catalogPath)
+{
+    Options options;
+    const QString quality = Setting(QStringLiteral("QJPG"), catalogPath);
+    options.jpegQuality = QualityFromText(quality);
+    options.saveBigPix = VbVal(Setting(QStringLiteral("SaveBigPix"), catalogPath)) != 0;
+    return options;
+}
+
+Film ReadFilm(const QStringList &files, const Options &options, uint32_t seed)
+{
+    Film film;
+    film.files = files;
+    if (files.isEmpty())
+        return film;
+    const QString &first = files.first();
+    clsAVIInfo reader;
+    if (!ReadHeader(reader, first, film))
+        return film;
+    const TechnicalTexts texts = MakeTechnicalTexts(reader);
+    film.FileName = first;
+    film.MovieName = TitleOf(files.size() > 1 ? PartOf(first).bare + QStringLiteral(".x") : first,
+                             &film.Year);
+    film.Time = texts.m_sTime;
+    film.TimeMS = texts.m_sTimeMS;
+    film.FPS = texts.m_sFPS;
+    film.Resolution = texts.m_sResolution;
+    film.Video = texts.g_sVideo;
+    film.AudioFormat = texts.m_sAudioFormat;
+    film.FileLen = LenientWholeNumber(FileLenText(QFileInfo(first).size()));
+    film.CDN = QStringLiteral("1");
+    const int32_t frameCount = int32_t(reader.numFrames());
+    const qint64 width = reader.Width(), height = reader.Height();
+    // Further parts add their length, size and disc as the editor's ComAdd does.
+    for (qsizetype n = 1; n < files.size(); ++n)
+    {
+        clsAVIInfo part;
+        if (!ReadHeader(part, files[n], film))
+        {
+            film.why = files[n] + QStringLiteral(": ") + film.why;
+            return film;
+        }
+        const PartTotals totals =
+            AddPartTotals(film.TimeMS, QString::number(film.FileLen), film.CDN, part.PlayLength(),
+                          QFileInfo(files[n]).size());
+        film.TimeMS = QString::number(totals.timeMS);
+        film.Time = clsAVIInfo::FormatTime(totals.timeMS);
+        film.FileLen = totals.fileLen;
+        film.CDN = QString::number(totals.cdn);
+    }
+    // The screenshots come from the first part, the film's own start.
+    VideoDecoder::Limits limits;
+    if (options.threads != 1)
+        limits.threads = 1; // the files run side by side already
+    cAVIFrameExtract frames(limits);
+    const Status opened = frames.setFilename(first);
+    if (!opened)
+    {
+        film.message = opened.message;
+        film.why = opened.message == 9 ? QStringLiteral("no decoder for the video (%1)").arg(film.Video)
+                                       : opened.error;
+        return film;
+    }
+    RandomSource random(seed);
+    const auto next = [&frames](int32_t p) { return frames.AVIStreamNearestNextKeyFrame(p); };
+    const auto shots = TakeRandomShotFrames(random, frameCount, next);
+    const int32_t length = frames.AVIStreamLength();
+    for (size_t n = 0; n < shots.size(); ++n)
+    {
+        const int32_t frame = length > 0 && shots[n] >= length ? length - 1 : shots[n];
+        const QImage picture = ShotPicture(frames.FrameImage(frame), width, height, options.saveBigPix);
+        if (picture.isNull())
+            continue;
+        QByteArray jpeg;
+        int64_t size = 0;
+        if (!EncodeJpegBuffer(picture, jpeg, size, options.jpegQuality))
+            continue;
+        if (size < jpeg.size())
+            jpeg.truncate(qsizetype(size));
+        film.shots[n] = jpeg;
+    }
+    film.ok = true;
+    return film;
+}
+
+Status Run(Database &database, const QStringList &paths, const Options &options, Summary &summary,
+           const Progress &progress)
+{
+    summary = Summary();
+    if (!database.Connection() || database.IsReadOnly())
+        return Status::Message(24);
+    QString error;
+    std::unique_ptr<RecordCursor> cursor = database.OpenRecordset(QStringLiteral("Storage"), &error);
+    if (!cursor)
+        return Status::Error(error);
+
+    const Found found = FindFilms(paths);
+    summary.otherFiles = found.otherFiles;
+    for (const auto &[path, why] : found.failures)
+    {
+        Report report;
+        report.files = {path};
+        report.why = why;
+        summary.reports.append(report);
+        ++summary.failed;
+    }
+    const QList<QStringList> groups = GroupFilms(found.files, options.parts);
+    const int total = int(groups.size()) + int(found.failures.size());
+    int done = int(found.failures.size());
+    for (const Report &report : summary.reports)
+        if (progress && !progress(done, total, &report))
+        {
+            summary.cancelled = true;
+            return Status::Ok();
+        }
+
+    // Films already stored are skipped before any reading.
+    const QSet<QString> stored = StoredFiles(database);
+    QList<QStringList> jobs;
+    QList<uint32_t> seeds;
+    RandomSource seeder = options.seed ? RandomSource(options.seed) : RandomSource();
+    for (const QStringList &group : groups)
+    {
+        int64_t kilobytes = 0;
+        for (const QString &file : group)
+            kilobytes += KiloBytesOf(QFileInfo(file).size());
+        if (QFileInfo(group.first()).isFile() && stored.contains(StoredKey(group.first(), kilobytes)))
+        {
+            Report report;
+            report.outcome = Report::Skipped;
+            report.files = group;
+            report.title = TitleOf(group.first());
+            summary.reports.append(report);
+            ++summary.skipped;
+            ++done;
+            if (progress && !progress(done, total, &summary.reports.last()))
+            {
+                summary.cancelled = true;
+                return Status::Ok();
+            }
+            continue;
+        }
+        jobs.append(group);
+        seeds.append(uint32_t(seeder.Next() * 4294967295.0) + 1);
+    }
+
+    int threads = options.threads;
+    if (threads <= 0)
+        threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    threads = std::min<int>(threads, std::max<int>(1, int(jobs.size())));
+
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::map<int, Film> finished;
+    std::atomic<int> nextJob{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads && !jobs.isEmpty(); ++t)
+    {
+        workers.emplace_back([&] {
+            for (;;)
+            {
+                const int job = nextJob.fetch_add(1);
+                if (job >= jobs.size() || stop.load())
+                    return;
+                Film film = ReadFilm(jobs[job], options, seeds[job]);
+                std::lock_guard<std::mutex> lock(mutex);
+                finished.emplace(job, std::move(film));
+                ready.notify_one();
+            }
+        });
+    }
+
+    // Records go in the order the files were found, each in its own transaction.
+    for (int job = 0; job < jobs.size() && !summary.cancelled; ++job)
+    {
+        Film film;
+        for (;;)
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (ready.wait_for(lock, std::chrono::milliseconds(100),
+                               [&] { return finished.count(job) > 0; }))
+            {
+                film = std::move(finished[job]);
+                finished.erase(job);
+                break;
+            }
+            lock.unlock();
+            if (progress && !progress(done, total, nullptr))
+            {
+                summary.cancelled = true;
+                break;
+            }
+        }
+        if (summary.cancelled)
+            break;
+        Report report;
+        report.files = film.files;
+        report.title = film.MovieName.isEmpty() ? TitleOf(film.files.first()) : film.MovieName;
+        if (!film.ok)
+        {
+            report.message = film.message;
+            report.why = film.why;
+            ++summary.failed;
+        }
+        else if (QString why; !Store(*cursor, film, &why))
+        {
+            report.why = why;
+            ++summary.failed;
+        }
+        else
+        {
+            report.outcome = Report::Added;
+            ++summary.added;
+        }
+        summary.reports.append(report);
+        ++done;
+        if (progress && !progress(done, total, &summary.reports.last()))
+            summary.cancelled = true;
+    }
+    stop.store(true);
+    for (std::thread &worker : workers)
+        worker.join();
+    return Status::Ok();
+}
+
+} // namespace FolderIntake
