@@ -13,9 +13,11 @@ extern "C" {
 }
 
 #define TVK_FFMPEG_FUNCTIONS(X)                                                                    \
+    X(av_codec_get_id)                                                                             \
     X(av_dict_free)                                                                                \
     X(av_freep)                                                                                    \
     X(av_malloc)                                                                                   \
+    X(av_new_packet)                                                                               \
     X(av_dict_set)                                                                                 \
     X(av_frame_alloc)                                                                              \
     X(av_frame_free)                                                                               \
@@ -31,6 +33,8 @@ extern "C" {
     X(avcodec_free_context)                                                                        \
     X(avcodec_get_name)                                                                            \
     X(avcodec_open2)                                                                               \
+    X(avcodec_parameters_alloc)                                                                    \
+    X(avcodec_parameters_free)                                                                     \
     X(avcodec_parameters_to_context)                                                               \
     X(avcodec_receive_frame)                                                                       \
     X(avcodec_send_packet)                                                                         \
@@ -39,6 +43,7 @@ extern "C" {
     X(avformat_alloc_context)                                                                      \
     X(avformat_close_input)                                                                        \
     X(avformat_find_stream_info)                                                                   \
+    X(avformat_get_riff_video_tags)                                                                \
     X(avformat_index_get_entries_count)                                                            \
     X(avformat_index_get_entry)                                                                    \
     X(avformat_open_input)                                                                         \
