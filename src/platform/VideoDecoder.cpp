@@ -559,7 +559,7 @@ VideoDecoder::~VideoDecoder() = default;
 bool VideoDecoder::Impl::OpenOwnIndex(const QString &file)
 {
     if (!limits.ownAviIndex || !limits.formats.split(u',').contains(QLatin1String("avi")) ||
-        !FFmpeg())
+        !FFmpegCodecs())
         return false;
     const QByteArray name = FileNameBytes(file);
     ownFd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -574,12 +574,12 @@ bool VideoDecoder::Impl::OpenOwnIndex(const QString &file)
     const int64_t frames = int64_t(avi.chunks.size());
     // What libavformat would read through or refuse stays with it, so both
     // paths number and report the same.
-    const AVCodecTag *const tags[] = {Ff().avformat_get_riff_video_tags(), nullptr};
-    const AVCodecID id = Ff().av_codec_get_id(tags, avi.compression);
-    if (id == AV_CODEC_ID_NONE || id == AV_CODEC_ID_RAWVIDEO || avi.length == 0 ||
-        frames < avi.length / 2 || int64_t(avi.width) * avi.height > limits.maxPixels ||
-        !Ff().avcodec_find_decoder(id))
+    const char *decoderName = AviDecoderName(avi.compression);
+    const AVCodec *decoder = decoderName ? Ff().avcodec_find_decoder_by_name(decoderName) : nullptr;
+    if (!decoder || avi.length == 0 || frames < avi.length / 2 ||
+        int64_t(avi.width) * avi.height > limits.maxPixels)
         return false;
+    const AVCodecID id = decoder->id;
     ownParams = Ff().avcodec_parameters_alloc();
     if (!ownParams)
         return false;

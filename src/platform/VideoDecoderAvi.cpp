@@ -117,6 +117,37 @@ bool ReadHeaderList(const char *p, int64_t n, AviIndexedVideo &video)
 }
 } // namespace
 
+const char *AviDecoderName(uint32_t compression)
+{
+    struct Known
+    {
+        uint32_t tag;
+        const char *decoder;
+    };
+    static const Known kKnown[] = {
+        {Tag("XVID"), "mpeg4"},     {Tag("DIVX"), "mpeg4"},     {Tag("DX50"), "mpeg4"},
+        {Tag("FMP4"), "mpeg4"},     {Tag("MP4V"), "mpeg4"},     {Tag("DIV3"), "msmpeg4"},
+        {Tag("MP43"), "msmpeg4"},   {Tag("DIV4"), "msmpeg4"},   {Tag("MP42"), "msmpeg4v2"},
+        {Tag("H264"), "h264"},      {Tag("X264"), "h264"},      {Tag("AVC1"), "h264"},
+        {Tag("MJPG"), "mjpeg"},
+    };
+    // Tags are matched without regard to case, as most readers do.
+    uint32_t upper = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        char c = char(compression >> (8 * i) & 0xFF);
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+        upper |= uint32_t(uint8_t(c)) << (8 * i);
+    }
+    for (const Known &k : kKnown)
+    {
+        if (k.tag == upper)
+            return k.decoder;
+    }
+    return nullptr;
+}
+
 bool ReadAviIndex(int fd, int64_t size, AviIndexedVideo &video)
 {
     video = AviIndexedVideo();

@@ -31,6 +31,11 @@ struct AviIndexedVideo
     std::vector<Chunk> chunks;
 };
 
+// FFmpeg's decoder for an AVI codec tag read by the own index, or null: the
+// codecs whose frames were checked against libavformat's reading, under
+// their usual tags. Other tags go to libavformat.
+const char *AviDecoderName(uint32_t compression);
+
 // Reads the headers and idx1 of the open file `fd` of `size` bytes. False when
 // the file is not an AVI of the plain layout or its index does not fit the
 // file (entries past the end or outside the movi list, a first entry that

@@ -52,6 +52,11 @@ bool Has(const std::set<QString> &names, const char *prefix)
     return false;
 }
 
+QString Container(const char *name)
+{
+    return QDir(QStringLiteral(TVK_CONTAINER_DIR)).filePath(QString::fromUtf8(name));
+}
+
 TEST(VerbLibraries, NoVerbMapsTheWindowLibrariesAndOnlyDecodingVerbsMapFFmpeg)
 {
     struct Case
@@ -59,19 +64,24 @@ TEST(VerbLibraries, NoVerbMapsTheWindowLibrariesAndOnlyDecodingVerbsMapFFmpeg)
         const char *what;
         QStringList args;
         int status;
-        bool decodes;
+        bool decodes;  // libavcodec and libswscale
+        bool demuxes;  // libavformat too
     };
     const QString out = TestPath("verb-frame.jpg");
+    const QString mkvOut = TestPath("verb-frame-mkv.jpg");
     const Case cases[] = {
-        {"version", {"--version"}, 0, false},
-        {"help", {"--help"}, 0, false},
-        {"unknown verb", {"nosuchverb"}, 2, false},
-        {"info", {"info", Avi("rawvideo.avi")}, 0, false},
-        {"info --json", {"info", "--json", Avi("фильм.avi")}, 0, false},
-        {"frame", {"frame", Avi("фильм.avi"), "10", out}, 0, true},
+        {"version", {"--version"}, 0, false, false},
+        {"help", {"--help"}, 0, false, false},
+        {"unknown verb", {"nosuchverb"}, 2, false, false},
+        {"info", {"info", Avi("rawvideo.avi")}, 0, false, false},
+        {"info --json", {"info", "--json", Avi("фильм.avi")}, 0, false, false},
+        // An AVI is read by its own index: no demuxer.
+        {"frame of an AVI", {"frame", Avi("фильм.avi"), "10", out}, 0, true, false},
+        {"frame of a Matroska film", {"frame", Container("h264_aac.mkv"), "3", mkvOut}, 0, true,
+         true},
         {"export without a catalogue", {"export", "--csv", TestPath("none.csv"), "--catalog",
                                         TestPath("no-such-catalog.tvk")},
-         -1, false},
+         -1, false, false},
     };
     for (const Case &c : cases)
     {
@@ -85,10 +95,12 @@ TEST(VerbLibraries, NoVerbMapsTheWindowLibrariesAndOnlyDecodingVerbsMapFFmpeg)
         for (const char *window : {"libQt6Widgets.so", "libQt6PrintSupport.so", "libQt6Network.so",
                                    "libQt6OpenGLWidgets.so"})
             EXPECT_FALSE(Has(names, window)) << window;
-        for (const char *ffmpeg : {"libavformat.so", "libavcodec.so", "libswscale.so"})
+        for (const char *ffmpeg : {"libavcodec.so", "libswscale.so"})
             EXPECT_EQ(Has(names, ffmpeg), c.decodes) << ffmpeg;
+        EXPECT_EQ(Has(names, "libavformat.so"), c.demuxes);
     }
-    EXPECT_TRUE(QFile(out).size() > 0);
+    EXPECT_GT(QFile(out).size(), 0);
+    EXPECT_GT(QFile(mkvOut).size(), 0);
 }
 
 } // namespace
