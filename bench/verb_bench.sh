@@ -8,7 +8,9 @@
 #   - `tvk info` against `mediainfo --Output=JSON` on 200 AVI files in one call;
 #   - `tvk frame F N out.jpg` against `ffmpegthumbnailer` asked for the time
 #     of frame N, at the start, middle and end of a 90-minute 640x480 MPEG-4
-#     AVI film (whole seconds, so the time names frame N exactly).
+#     AVI film: times of key frames, where ffmpegthumbnailer returns frame N
+#     itself, and last 01:29:59, where it returns another frame than the
+#     exact one `tvk frame` decodes 225 frames past the key frame.
 # `tvk-window VERB` is the same verb run by the window program, which links
 # the whole program: the figure of `tvk` before it was split off.
 # The films are made once by ffmpeg into build/bench-films/.
@@ -105,7 +107,7 @@ fi
 printf '| long.avi (%s MB) frame | `tvk frame` | `tvk-window frame` | ffmpegthumbnailer | tvk/ffmpegthumbnailer |\n' \
     "$(( $(stat -c %s long.avi) / 1048576 ))"
 printf '|---|---|---|---|---|\n'
-for seconds in 0 2700 5399; do
+for seconds in 0 2700 5390 5399; do
     n=$(( seconds * 25 ))
     hms=$(printf '%02d:%02d:%02d' $(( seconds / 3600 )) $(( seconds / 60 % 60 )) $(( seconds % 60 )))
     cmd[tvk]="'$tvk' frame long.avi $n '$out/tvk.jpg'"
