@@ -83,6 +83,7 @@ struct VideoDecoder::Impl
 
     void Reset();
     Status OpenWithLibav(const QString &file);
+    Status FallBackToLibav();
     bool OpenOwnIndex(const QString &file);
     Status FindStream();
     Status OpenCodec(const AVCodecParameters *par, AVRational timeBase);
@@ -272,34 +273,31 @@ void VideoDecoder::Impl::ScanPackets()
 
 bool VideoDecoder::Impl::SeekTo(int64_t key)
 {
+    int64_t ts = AV_NOPTS_VALUE;
     if (own)
     {
         // Every chunk's place is known: the next packet read is the key frame's.
         if (key < 0 || size_t(key) >= avi.chunks.size())
             key = 0;
-        Ff().avcodec_flush_buffers(codec.get());
-        warm = true;
-        anchored = false;
-        flushSent = false;
-        sent = key - 1;
-        seekKey = key;
-        seekTs = AV_NOPTS_VALUE;
-        return true;
     }
-    AVStream *st = Format()->streams[stream];
-    int64_t ts = 0;
-    if (key >= 0 && size_t(key) < timestamps.size())
-        ts = timestamps[size_t(key)];
     else
     {
-        key = 0; // no index: decode from the start
-        ts = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
-    }
-    const int rc = Ff().av_seek_frame(Format(), stream, ts, AVSEEK_FLAG_BACKWARD);
-    if (rc < 0)
-    {
-        warm = false;
-        return Fail(rc, "av_seek_frame");
+        AVStream *st = Format()->streams[stream];
+        if (key >= 0 && size_t(key) < timestamps.size())
+            ts = timestamps[size_t(key)];
+        else
+        {
+            key = 0; // no index: decode from the start
+            ts = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+        }
+        const int rc = Ff().av_seek_frame(Format(), stream, ts, AVSEEK_FLAG_BACKWARD);
+        if (rc < 0)
+        {
+            warm = false;
+            return Fail(rc, "av_seek_frame");
+        }
+        if (timestamps.empty())
+            ts = AV_NOPTS_VALUE;
     }
     Ff().avcodec_flush_buffers(codec.get());
     warm = true;
@@ -307,7 +305,7 @@ bool VideoDecoder::Impl::SeekTo(int64_t key)
     flushSent = false;
     sent = key - 1;
     seekKey = key;
-    seekTs = timestamps.empty() ? AV_NOPTS_VALUE : ts;
+    seekTs = ts;
     return true;
 }
 
@@ -639,6 +637,24 @@ Status VideoDecoder::Impl::OpenWithLibav(const QString &file)
     return status;
 }
 
+// The index does not describe the file: libavformat reads it instead.
+Status VideoDecoder::Impl::FallBackToLibav()
+{
+    const QString file = path;
+    Reset();
+    StartClock();
+    const Status status = OpenWithLibav(file);
+    if (!status)
+    {
+        Reset();
+        error = status.error;
+        return status;
+    }
+    path = file;
+    MeasureDelay();
+    return status;
+}
+
 Status VideoDecoder::Open(const QString &path)
 {
     Close();
@@ -657,22 +673,7 @@ Status VideoDecoder::Open(const QString &path)
     }
     d->path = path;
     d->MeasureDelay();
-    if (d->damaged)
-    {
-        // The index does not describe the file: libavformat reads it instead.
-        d->Reset();
-        d->StartClock();
-        status = d->OpenWithLibav(path);
-        if (!status)
-        {
-            d->Reset();
-            d->error = status.error;
-            return status;
-        }
-        d->path = path;
-        d->MeasureDelay();
-    }
-    return status;
+    return d->damaged ? d->FallBackToLibav() : status;
 }
 
 void VideoDecoder::Close()
@@ -740,19 +741,8 @@ QImage VideoDecoder::Frame(int64_t n)
     QImage image = d->Get(n);
     if (image.isNull() && d->own && d->damaged)
     {
-        // The index does not describe the file: libavformat reads it instead.
-        const QString path = d->path;
-        d->Reset();
-        d->StartClock();
-        const Status status = d->OpenWithLibav(path);
-        if (!status)
-        {
-            d->Reset();
-            d->error = status.error;
+        if (!d->FallBackToLibav())
             return {};
-        }
-        d->path = path;
-        d->MeasureDelay();
         if (n == d->cachedNumber)
             return d->cached;
         if (d->frameCount > 0 && n >= d->frameCount)

@@ -1,6 +1,7 @@
 #include "platform/VideoDecoder.h"
 #include "VideoOracle.h"
 
+#include "TestFiles.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -31,22 +32,6 @@ VideoDecoder::Limits Through(bool own)
     VideoDecoder::Limits limits;
     limits.ownAviIndex = own;
     return limits;
-}
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    return f.readAll();
-}
-
-QString Write(const QString &name, const QByteArray &bytes)
-{
-    const QString path = TestPath(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    EXPECT_EQ(f.write(bytes), bytes.size());
-    return path;
 }
 
 // Both paths on one file: the same counts, key frames and codec, and every
@@ -124,7 +109,7 @@ quint32 U32(const QByteArray &bytes, qsizetype at)
 
 TEST(VideoDecoderAvi, ADamagedIndexGoesToLibavformat)
 {
-    const QByteArray film = ReadAll(AviPath("mpeg4_mp3.avi"));
+    const QByteArray film = Bytes(AviPath("mpeg4_mp3.avi"));
     struct Case
     {
         const char *what;
@@ -151,7 +136,8 @@ TEST(VideoDecoderAvi, ADamagedIndexGoesToLibavformat)
         const qsizetype entry = VideoEntry(bytes, c.entry);
         ASSERT_GT(entry, 0);
         c.damage(bytes, entry);
-        const QString path = Write(QStringLiteral("damaged.avi"), bytes);
+        const QString path = TestPath(QStringLiteral("damaged.avi"));
+        ASSERT_TRUE(Put(path, bytes));
         ExpectSameFrames(path, c.ownAtOpen);
         VideoDecoder d;
         ASSERT_TRUE(d.Open(path).IsOk());
