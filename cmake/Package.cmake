@@ -1,7 +1,9 @@
-# `cmake --install` and the Debian package: the executable, the application
-# menu entry and its icons. Everything else the program carries is inside it.
+# `cmake --install` and the Debian package: the executables (`tvk` and the
+# window program it starts, side by side so both find the same program
+# folder), the application menu entry and its icons. Everything else the
+# program carries is inside them.
 include(GNUInstallDirs)
-install(TARGETS tvk RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS tvk tvk_window RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/resources/tavro-video-catalog.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size 16 32 48 64 128 256)

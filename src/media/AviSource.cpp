@@ -28,7 +28,15 @@ AviFileSource::AviFileSource(const QString &path)
     // The length is the file's on disk: a cut file ends before the sizes its
     // chunks claim, and a read past its end must not move the end.
     struct stat info;
-    if (::fstat(m_iFd, &info) != 0 || !S_ISREG(info.st_mode) || !Fill(0))
+    if (::fstat(m_iFd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        ::close(m_iFd);
+        m_iFd = -1;
+        return;
+    }
+    // The walk jumps from chunk to chunk: read-ahead past the window is wasted.
+    ::posix_fadvise(m_iFd, 0, 0, POSIX_FADV_RANDOM);
+    if (!Fill(0))
     {
         ::close(m_iFd);
         m_iFd = -1;

@@ -56,8 +56,8 @@ private:
 
     int m_iFd = -1;
     qint64 m_lEnd = -1; // the file's length
-    // Header chunks lie close together: one window mostly holds them all.
-    std::array<char, 8192> m_aWindow;
+    // Header chunks lie close together: the first window mostly holds them all.
+    std::array<char, 16384> m_aWindow;
     qint64 m_lWindowPos = 0;
     qint64 m_lWindowLen = 0;
 };

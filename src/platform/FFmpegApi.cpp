@@ -8,48 +8,71 @@ namespace
 {
 // The major versions the program was built against: their ABI is what the
 // declarations above describe.
-const char *const kLibraries[] = {
+const char *const kCodecLibraries[] = {
     "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR),
     "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR),
     "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR),
-    "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR),
 };
+const char kFormatLibrary[] = "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR);
 
-void *Find(const std::array<void *, 4> &handles, const char *name)
+// Kept open for the rest of the run.
+std::array<void *, 4> handles{};
+
+void *Find(const char *name)
 {
     for (void *handle : handles)
     {
-        if (void *symbol = dlsym(handle, name))
-            return symbol;
+        if (handle)
+        {
+            if (void *symbol = dlsym(handle, name))
+                return symbol;
+        }
     }
     return nullptr;
 }
 
-bool Load(FFmpegApi &api)
+bool LoadCodecs(FFmpegApi &api)
 {
-    // Kept open for the rest of the run.
-    std::array<void *, 4> handles{};
-    for (size_t i = 0; i < handles.size(); ++i)
+    for (size_t i = 0; i < std::size(kCodecLibraries); ++i)
     {
-        handles[i] = dlopen(kLibraries[i], RTLD_NOW | RTLD_LOCAL);
+        handles[i] = dlopen(kCodecLibraries[i], RTLD_NOW | RTLD_LOCAL);
         if (!handles[i])
             return false;
     }
     bool complete = true;
 #define TVK_FFMPEG_LOAD(name)                                                                      \
-    api.name = reinterpret_cast<decltype(api.name)>(Find(handles, #name));                         \
+    api.name = reinterpret_cast<decltype(api.name)>(Find(#name));                                  \
     complete = complete && api.name != nullptr;
-    TVK_FFMPEG_FUNCTIONS(TVK_FFMPEG_LOAD)
-#undef TVK_FFMPEG_LOAD
+    TVK_FFMPEG_CODEC_FUNCTIONS(TVK_FFMPEG_LOAD)
     if (complete)
         api.av_log_set_level(AV_LOG_FATAL);
     return complete;
 }
+
+bool LoadFormats(FFmpegApi &api)
+{
+    handles[3] = dlopen(kFormatLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!handles[3])
+        return false;
+    bool complete = true;
+    TVK_FFMPEG_FORMAT_FUNCTIONS(TVK_FFMPEG_LOAD)
+#undef TVK_FFMPEG_LOAD
+    return complete;
+}
+
+FFmpegApi api;
 } // namespace
+
+const FFmpegApi *FFmpegCodecs()
+{
+    static const bool loaded = LoadCodecs(api);
+    return loaded ? &api : nullptr;
+}
 
 const FFmpegApi *FFmpeg()
 {
-    static FFmpegApi api;
-    static const bool loaded = Load(api);
+    if (!FFmpegCodecs())
+        return nullptr;
+    static const bool loaded = LoadFormats(api);
     return loaded ? &api : nullptr;
 }

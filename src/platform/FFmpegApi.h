@@ -12,28 +12,42 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#define TVK_FFMPEG_FUNCTIONS(X)                                                                    \
+// libavutil, libswscale and libavcodec: enough to decode packets read by hand.
+#define TVK_FFMPEG_CODEC_FUNCTIONS(X)                                                              \
     X(av_dict_free)                                                                                \
-    X(av_freep)                                                                                    \
-    X(av_malloc)                                                                                   \
     X(av_dict_set)                                                                                 \
     X(av_frame_alloc)                                                                              \
     X(av_frame_free)                                                                               \
     X(av_frame_unref)                                                                              \
+    X(av_freep)                                                                                    \
     X(av_log_set_level)                                                                            \
-    X(av_strerror)                                                                                 \
+    X(av_malloc)                                                                                   \
+    X(av_new_packet)                                                                               \
     X(av_packet_alloc)                                                                             \
     X(av_packet_free)                                                                              \
     X(av_packet_unref)                                                                             \
+    X(av_strerror)                                                                                 \
     X(avcodec_alloc_context3)                                                                      \
     X(avcodec_find_decoder)                                                                        \
+    X(avcodec_find_decoder_by_name)                                                                \
     X(avcodec_flush_buffers)                                                                       \
     X(avcodec_free_context)                                                                        \
     X(avcodec_get_name)                                                                            \
     X(avcodec_open2)                                                                               \
+    X(avcodec_parameters_alloc)                                                                    \
+    X(avcodec_parameters_free)                                                                     \
     X(avcodec_parameters_to_context)                                                               \
     X(avcodec_receive_frame)                                                                       \
     X(avcodec_send_packet)                                                                         \
+    X(sws_freeContext)                                                                             \
+    X(sws_getCachedContext)                                                                        \
+    X(sws_getCoefficients)                                                                         \
+    X(sws_getColorspaceDetails)                                                                    \
+    X(sws_scale)                                                                                   \
+    X(sws_setColorspaceDetails)
+
+// libavformat, which with its dependencies takes as long again to load.
+#define TVK_FFMPEG_FORMAT_FUNCTIONS(X)                                                             \
     X(av_read_frame)                                                                               \
     X(av_seek_frame)                                                                               \
     X(avformat_alloc_context)                                                                      \
@@ -43,13 +57,9 @@ extern "C" {
     X(avformat_index_get_entry)                                                                    \
     X(avformat_open_input)                                                                         \
     X(avio_alloc_context)                                                                          \
-    X(avio_context_free)                                                                           \
-    X(sws_freeContext)                                                                             \
-    X(sws_getCachedContext)                                                                        \
-    X(sws_getCoefficients)                                                                         \
-    X(sws_getColorspaceDetails)                                                                    \
-    X(sws_scale)                                                                                   \
-    X(sws_setColorspaceDetails)
+    X(avio_context_free)
+
+#define TVK_FFMPEG_FUNCTIONS(X) TVK_FFMPEG_CODEC_FUNCTIONS(X) TVK_FFMPEG_FORMAT_FUNCTIONS(X)
 
 struct FFmpegApi
 {
@@ -61,3 +71,5 @@ struct FFmpegApi
 // The functions, loaded on the first call; null when a library or a function
 // is missing. Loading also quiets FFmpeg's log (damaged files are expected).
 const FFmpegApi *FFmpeg();
+// The same without libavformat: its members stay null until FFmpeg() is called.
+const FFmpegApi *FFmpegCodecs();

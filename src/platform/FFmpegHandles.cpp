@@ -2,13 +2,13 @@
 
 const FFmpegApi &Ff()
 {
-    return *FFmpeg();
+    return *FFmpegCodecs();
 }
 
 QString AvErrorText(int rc)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    const FFmpegApi *api = FFmpeg();
+    const FFmpegApi *api = FFmpegCodecs();
     if (!api || api->av_strerror(rc, text, sizeof text) < 0)
         return QStringLiteral("error %1").arg(rc);
     return QString::fromUtf8(text);

@@ -2,9 +2,15 @@
 
 #include "platform/FFmpegHandles.h"
 #include "platform/MediaInput.h"
+#include "platform/FileName.h"
 #include "platform/RgbConverter.h"
+#include "platform/VideoDecoderAvi.h"
 
 #include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace
@@ -19,6 +25,13 @@ struct VideoDecoder::Impl
     Limits limits;
     Clock::time_point deadline;
     MediaInput input;
+    // The own-index path: the file, its index and the stream's parameters.
+    bool own = false;
+    bool damaged = false; // a chunk did not match the index
+    int ownFd = -1;
+    AviIndexedVideo avi;
+    AVCodecParameters *ownParams = nullptr;
+    QString path;
     AvCodecPtr codec;
     AvFramePtr frame;
     AvPacketPtr packet;
@@ -69,8 +82,16 @@ struct VideoDecoder::Impl
     }
 
     void Reset();
+    Status OpenWithLibav(const QString &file);
+    Status FallBackToLibav();
+    bool OpenOwnIndex(const QString &file);
     Status FindStream();
-    Status OpenCodec();
+    Status OpenCodec(const AVCodecParameters *par, AVRational timeBase);
+    const AVCodecParameters *Parameters() const
+    {
+        return own ? ownParams : Format()->streams[stream]->codecpar;
+    }
+    int TakeOwnPacket();
     void ReadIndex();
     void ScanPackets();
     bool SeekTo(int64_t key);
@@ -104,6 +125,13 @@ void VideoDecoder::Impl::Reset()
     frame.reset();
     codec.reset();
     input.Close();
+    if (ownFd >= 0)
+        ::close(ownFd);
+    ownFd = -1;
+    if (ownParams)
+        Ff().avcodec_parameters_free(&ownParams);
+    own = damaged = false;
+    avi = AviIndexedVideo();
     stream = -1;
     width = height = 0;
     frameCount = 0;
@@ -149,22 +177,21 @@ Status VideoDecoder::Impl::FindStream()
     return Status::Message(kCannotOpen, AvErrorText(AVERROR_STREAM_NOT_FOUND, "no video stream"));
 }
 
-Status VideoDecoder::Impl::OpenCodec()
+Status VideoDecoder::Impl::OpenCodec(const AVCodecParameters *par, AVRational timeBase)
 {
-    const AVStream *st = Format()->streams[stream];
-    const AVCodec *decoder = Ff().avcodec_find_decoder(st->codecpar->codec_id);
+    const AVCodec *decoder = Ff().avcodec_find_decoder(par->codec_id);
     if (!decoder)
         return Status::Message(
             kCannotDecode,
-            QStringLiteral("no decoder for %1").arg(Ff().avcodec_get_name(st->codecpar->codec_id)));
+            QStringLiteral("no decoder for %1").arg(Ff().avcodec_get_name(par->codec_id)));
     codec.reset(Ff().avcodec_alloc_context3(decoder));
     if (!codec)
         return Status::Message(kCannotDecode,
                                AvErrorText(AVERROR(ENOMEM), "avcodec_alloc_context3"));
-    int rc = Ff().avcodec_parameters_to_context(codec.get(), st->codecpar);
+    int rc = Ff().avcodec_parameters_to_context(codec.get(), par);
     if (rc >= 0)
     {
-        codec->pkt_timebase = st->time_base;
+        codec->pkt_timebase = timeBase;
         codec->max_pixels = limits.maxPixels;
         // Slice threads only: frame threads would hold back a varying number of
         // frames, and frames after a seek are placed by when they come out.
@@ -246,20 +273,31 @@ void VideoDecoder::Impl::ScanPackets()
 
 bool VideoDecoder::Impl::SeekTo(int64_t key)
 {
-    AVStream *st = Format()->streams[stream];
-    int64_t ts = 0;
-    if (key >= 0 && size_t(key) < timestamps.size())
-        ts = timestamps[size_t(key)];
+    int64_t ts = AV_NOPTS_VALUE;
+    if (own)
+    {
+        // Every chunk's place is known: the next packet read is the key frame's.
+        if (key < 0 || size_t(key) >= avi.chunks.size())
+            key = 0;
+    }
     else
     {
-        key = 0; // no index: decode from the start
-        ts = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
-    }
-    const int rc = Ff().av_seek_frame(Format(), stream, ts, AVSEEK_FLAG_BACKWARD);
-    if (rc < 0)
-    {
-        warm = false;
-        return Fail(rc, "av_seek_frame");
+        AVStream *st = Format()->streams[stream];
+        if (key >= 0 && size_t(key) < timestamps.size())
+            ts = timestamps[size_t(key)];
+        else
+        {
+            key = 0; // no index: decode from the start
+            ts = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+        }
+        const int rc = Ff().av_seek_frame(Format(), stream, ts, AVSEEK_FLAG_BACKWARD);
+        if (rc < 0)
+        {
+            warm = false;
+            return Fail(rc, "av_seek_frame");
+        }
+        if (timestamps.empty())
+            ts = AV_NOPTS_VALUE;
     }
     Ff().avcodec_flush_buffers(codec.get());
     warm = true;
@@ -267,12 +305,39 @@ bool VideoDecoder::Impl::SeekTo(int64_t key)
     flushSent = false;
     sent = key - 1;
     seekKey = key;
-    seekTs = timestamps.empty() ? AV_NOPTS_VALUE : ts;
+    seekTs = ts;
     return true;
+}
+
+int VideoDecoder::Impl::TakeOwnPacket()
+{
+    if (Late())
+        return AVERROR_EXIT;
+    const int64_t next = std::max<int64_t>(sent + 1, 0);
+    if (size_t(next) >= avi.chunks.size())
+        return AVERROR_EOF;
+    const AviIndexedVideo::Chunk &chunk = avi.chunks[size_t(next)];
+    const int rc = Ff().av_new_packet(packet.get(), int(chunk.size));
+    if (rc < 0)
+        return rc;
+    if (!ReadAviChunk(ownFd, avi, chunk, packet->data))
+    {
+        Ff().av_packet_unref(packet.get());
+        damaged = true;
+        return AVERROR_INVALIDDATA;
+    }
+    packet->stream_index = stream;
+    packet->dts = packet->pts = next;
+    if (chunk.key)
+        packet->flags |= AV_PKT_FLAG_KEY;
+    sent = next;
+    return 0;
 }
 
 int VideoDecoder::Impl::TakePacket()
 {
+    if (own)
+        return TakeOwnPacket();
     for (;;)
     {
         if (Late())
@@ -489,23 +554,116 @@ VideoDecoder::VideoDecoder(const Limits &limits) : d(std::make_unique<Impl>())
 
 VideoDecoder::~VideoDecoder() = default;
 
-Status VideoDecoder::Open(const QString &path)
+bool VideoDecoder::Impl::OpenOwnIndex(const QString &file)
 {
-    Close();
-    d->StartClock();
-    Status status = d->input.Open(path, d->limits.formats, &d->deadline);
+    if (!limits.ownAviIndex || !limits.formats.split(u',').contains(QLatin1String("avi")) ||
+        !FFmpegCodecs())
+        return false;
+    const QByteArray name = FileNameBytes(file);
+    ownFd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat info;
+    if (ownFd < 0 || ::fstat(ownFd, &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    ::posix_fadvise(ownFd, 0, 0, POSIX_FADV_RANDOM);
+    // A file that is a hole after its header ends where its data does.
+    // Out of time, libavformat's open reports it as it does for every file.
+    if (!ReadAviIndex(ownFd, DataEndOf(ownFd, int64_t(info.st_size)), avi) || Late())
+        return false;
+    const int64_t frames = int64_t(avi.chunks.size());
+    // What libavformat would read through or refuse stays with it, so both
+    // paths number and report the same.
+    const char *decoderName = AviDecoderName(avi.compression);
+    const AVCodec *decoder = decoderName ? Ff().avcodec_find_decoder_by_name(decoderName) : nullptr;
+    if (!decoder || avi.length == 0 || frames < avi.length / 2 ||
+        int64_t(avi.width) * avi.height > limits.maxPixels)
+        return false;
+    const AVCodecID id = decoder->id;
+    ownParams = Ff().avcodec_parameters_alloc();
+    if (!ownParams)
+        return false;
+    ownParams->codec_type = AVMEDIA_TYPE_VIDEO;
+    ownParams->codec_id = id;
+    ownParams->codec_tag = avi.compression;
+    ownParams->width = avi.width;
+    ownParams->height = avi.height;
+    ownParams->bits_per_coded_sample = avi.bitCount;
+    if (!avi.extradata.isEmpty())
+    {
+        const size_t n = size_t(avi.extradata.size());
+        ownParams->extradata = static_cast<uint8_t *>(Ff().av_malloc(n + AV_INPUT_BUFFER_PADDING_SIZE));
+        if (!ownParams->extradata)
+            return false;
+        std::memcpy(ownParams->extradata, avi.extradata.constData(), n);
+        std::memset(ownParams->extradata + n, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+        ownParams->extradata_size = int(n);
+    }
+    packet.reset(Ff().av_packet_alloc());
+    if (!packet)
+        return false;
+    own = true;
+    stream = avi.stream;
+    width = avi.width;
+    height = avi.height;
+    timestamps.resize(size_t(frames));
+    for (int64_t i = 0; i < frames; ++i)
+    {
+        timestamps[size_t(i)] = i;
+        if (avi.chunks[size_t(i)].key)
+            keyFrames.push_back(i);
+    }
+    frameCount = frames;
+    statedCount = avi.length;
+    if (!OpenCodec(ownParams, AVRational{int(avi.scale), int(avi.rate)}))
+        return false;
+    return true;
+}
+
+Status VideoDecoder::Impl::OpenWithLibav(const QString &file)
+{
+    Status status = input.Open(file, limits.formats, &deadline);
     if (status)
-        status = d->FindStream();
+        status = FindStream();
     if (status)
     {
-        d->packet.reset(Ff().av_packet_alloc());
-        if (!d->packet)
+        packet.reset(Ff().av_packet_alloc());
+        if (!packet)
             status = Status::Message(kCannotOpen, AvErrorText(AVERROR(ENOMEM), "av_packet_alloc"));
     }
     if (status)
     {
-        d->ReadIndex();
-        status = d->OpenCodec();
+        ReadIndex();
+        status = OpenCodec(Parameters(), Format()->streams[stream]->time_base);
+    }
+    return status;
+}
+
+// The index does not describe the file: libavformat reads it instead.
+Status VideoDecoder::Impl::FallBackToLibav()
+{
+    const QString file = path;
+    Reset();
+    StartClock();
+    const Status status = OpenWithLibav(file);
+    if (!status)
+    {
+        Reset();
+        error = status.error;
+        return status;
+    }
+    path = file;
+    MeasureDelay();
+    return status;
+}
+
+Status VideoDecoder::Open(const QString &path)
+{
+    Close();
+    d->StartClock();
+    Status status = Status::Ok();
+    if (!d->OpenOwnIndex(path))
+    {
+        d->Reset();
+        status = d->OpenWithLibav(path);
     }
     if (!status)
     {
@@ -513,8 +671,9 @@ Status VideoDecoder::Open(const QString &path)
         d->error = status.error;
         return status;
     }
+    d->path = path;
     d->MeasureDelay();
-    return status;
+    return d->damaged ? d->FallBackToLibav() : status;
 }
 
 void VideoDecoder::Close()
@@ -567,10 +726,9 @@ int64_t VideoDecoder::PrevKeyFrame(int64_t position) const
 
 QString VideoDecoder::CodecName() const
 {
-    if (!d->Format() || d->stream < 0)
+    if ((!d->own && !d->Format()) || d->stream < 0)
         return {};
-    return QString::fromLatin1(
-        Ff().avcodec_get_name(d->Format()->streams[d->stream]->codecpar->codec_id));
+    return QString::fromLatin1(Ff().avcodec_get_name(d->Parameters()->codec_id));
 }
 
 QImage VideoDecoder::Frame(int64_t n)
@@ -581,6 +739,17 @@ QImage VideoDecoder::Frame(int64_t n)
         return d->cached;
     d->StartClock();
     QImage image = d->Get(n);
+    if (image.isNull() && d->own && d->damaged)
+    {
+        if (!d->FallBackToLibav())
+            return {};
+        if (n == d->cachedNumber)
+            return d->cached;
+        if (d->frameCount > 0 && n >= d->frameCount)
+            return {};
+        d->StartClock();
+        image = d->Get(n);
+    }
     if (image.isNull())
         return {};
     d->cachedNumber = n;
@@ -591,4 +760,9 @@ QImage VideoDecoder::Frame(int64_t n)
 QString VideoDecoder::LastError() const
 {
     return d->error;
+}
+
+bool VideoDecoder::ReadsOwnAviIndex() const
+{
+    return d->own;
 }

@@ -41,6 +41,10 @@ public:
         std::chrono::milliseconds deadline{20000};
         // Slice decoding threads; 0 lets FFmpeg choose by the processors there are.
         int threads = 0;
+        // An AVI of the plain layout is read by its own idx1 index rather than
+        // through libavformat, which parses the whole index entry by entry at
+        // open; a chunk the index does not match sends the file to libavformat.
+        bool ownAviIndex = true;
     };
 
     VideoDecoder();
@@ -78,6 +82,9 @@ public:
 
     // What went wrong last ("" when nothing did).
     QString LastError() const;
+
+    // True while the file is read by its own AVI index, not by libavformat.
+    bool ReadsOwnAviIndex() const;
 
 private:
     struct Impl;

@@ -214,7 +214,7 @@ TEST(InfoVerb, StartsWithoutTheVideoLibraries)
     EXPECT_FALSE(info.contains("file=libavcodec.so"));
     const QByteArray frame =
         loaded({QStringLiteral("frame"), Avi("mjpeg.avi"), QStringLiteral("3"), TestPath("f.bmp")});
-    EXPECT_TRUE(frame.contains("file=libavformat.so"));
+    EXPECT_TRUE(frame.contains("file=libavcodec.so"));
 }
 
 TEST(InfoVerb, FileNamesThatAreNotUtf8AreReadAsTheirBytes)

@@ -7,6 +7,7 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 "$prefix/bin/tvk" --version | grep -q '^V '
+[ -x "$prefix/bin/tvk-window" ]
 desktop-file-validate "$prefix/share/applications/tavro-video-catalog.desktop"
 grep -q '^Exec=tvk$' "$prefix/share/applications/tavro-video-catalog.desktop"
 grep -q '^Icon=tavro-video-catalog$' "$prefix/share/applications/tavro-video-catalog.desktop"

@@ -1,0 +1,49 @@
+#pragma once
+
+// The first video stream of an AVI file read by its own idx1 index, without
+// libavformat: the headers and the index are each read in one go, and every
+// frame is one positioned read of its chunk. Only the plain layout is taken
+// (one RIFF, idx1, no OpenDML index, no palette chunks); anything
+// else is left to libavformat. Platform only.
+
+#include <QByteArray>
+#include <cstdint>
+#include <vector>
+
+struct AviIndexedVideo
+{
+    struct Chunk
+    {
+        int64_t pos = 0; // offset of the chunk's data
+        uint32_t size = 0;
+        bool key = false;
+    };
+
+    int stream = 0; // the stream's number among the file's streams
+    uint32_t compression = 0; // biCompression, the codec's tag
+    int width = 0;
+    int height = 0;
+    int bitCount = 0;
+    QByteArray extradata; // strf bytes after the BITMAPINFOHEADER
+    uint32_t scale = 0;
+    uint32_t rate = 0;
+    int64_t length = 0; // frames the stream header states
+    std::vector<Chunk> chunks;
+};
+
+// FFmpeg's decoder for an AVI codec tag read by the own index, or null: the
+// codecs whose frames were checked against libavformat's reading, under
+// their usual tags. Other tags go to libavformat.
+const char *AviDecoderName(uint32_t compression);
+
+// Reads the headers and idx1 of the open file `fd` of `size` bytes. False when
+// the file is not an AVI of the plain layout or its index does not fit the
+// file (entries past the end or outside the movi list, a first entry that
+// names no chunk of the stream).
+bool ReadAviIndex(int fd, int64_t size, AviIndexedVideo &video);
+
+// Reads chunk `c` of `video` into `data` (c.size bytes), checking the chunk
+// header in front of it names the stream and the size: false on a read error
+// or a header the index does not match.
+bool ReadAviChunk(int fd, const AviIndexedVideo &video, const AviIndexedVideo::Chunk &c,
+                  uint8_t *data);
