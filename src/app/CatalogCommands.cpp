@@ -3,13 +3,16 @@
 #include "app/AppState.h"
 #include "app/CatalogHost.h"
 #include "app/ModMSGBox.h"
+#include "app/PackText.h"
 #include "platform/MainMod.h"
 #include "platform/ProgramFolder.h"
 #include "storage/CatalogFiles.h"
 #include "storage/CompactFile.h"
 #include "storage/FileChecks.h"
 #include "widgets/Dialogs.h"
+#include "app/EngineErrorText.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace
@@ -31,7 +34,7 @@ bool Compact(AppState &state, CatalogHost &host, CompactionKind kind, const QStr
     (host.*setSize)(FileSizeKbText(path));
     host.SetHourglass(false);
     if (!status)
-        TheDialogs().MsgBox(status.error, kStop);
+        TheDialogs().MsgBox(EngineErrorText(state, status.error), kStop);
     return status.IsOk();
 }
 
@@ -42,6 +45,21 @@ void ShowMessage(const AppState &state, const Status &status, int flags)
         TheDialogs().MsgBox(state.g_asMsg[27] + QStringLiteral("\r\n") + status.error, flags);
     else
         ::ShowMessage(state, status.message, flags);
+}
+
+// A people register that cannot be opened is left untouched; without this
+// the People page would just stay empty.
+void ShowPeopleNotOpened(const AppState &state, const QString &path, const QString &error)
+{
+    const QString text =
+        PackText(state, "People.NotOpened",
+                 QStringLiteral("Не удалось открыть базу людей кино %1.\\Файл оставлен без "
+                                "изменений; карточки людей недоступны."))
+            .arg(QDir::toNativeSeparators(path));
+    TheDialogs().MsgBox(error.isEmpty() ? text
+                                        : text + QStringLiteral("\r\n") +
+                                              EngineErrorText(state, error),
+                        Dialogs::vbOKOnly | Dialogs::vbExclamation);
 }
 
 } // namespace
@@ -127,6 +145,7 @@ bool OpenPeopleRegister(AppState &state, QString *error)
         const Status created = CreatePeopleFile(path);
         if (!created)
         {
+            ShowPeopleNotOpened(state, path, created.error);
             if (error)
                 *error = created.error;
             return false;
@@ -141,6 +160,8 @@ bool OpenPeopleRegister(AppState &state, QString *error)
         OpenPeopleFile(state, path, state.g_bPeopleReadOnly || state.g_bPeopleLocked);
     if (opened.message != 0)
         ShowMessage(state, opened, kStop);
+    else if (!opened)
+        ShowPeopleNotOpened(state, path, opened.error);
     if (!opened && error)
         *error = opened.error;
     return opened.IsOk();

@@ -9,6 +9,7 @@
 #include "app/PackText.h"
 #include "storage/Backups.h"
 #include "widgets/Dialogs.h"
+#include "app/EngineErrorText.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -146,7 +147,7 @@ void SettingsPage::ComRestoreBD_Click()
     {
         TheDialogs().MsgBox(PackText(m_state, "Backup.NotRestored",
                                      QStringLiteral("Каталог не восстановлен: %1"))
-                                .arg(restored.error),
+                                .arg(EngineErrorText(m_state, restored.error)),
                             kStop);
         return;
     }

@@ -10,6 +10,7 @@
 #include "storage/Database.h"
 #include "storage/RecordCursor.h"
 #include "widgets/Dialogs.h"
+#include "app/EngineErrorText.h"
 
 #include <QCoreApplication>
 #include <QProgressDialog>
@@ -53,7 +54,7 @@ void FilmsPage::mnuImportCSV_Click()
     Status status = CsvImport::ReadCsvFile(file, table);
     if (!status)
     {
-        TheDialogs().MsgBox(failed.arg(status.error), kStop);
+        TheDialogs().MsgBox(failed.arg(EngineErrorText(s, status.error)), kStop);
         return;
     }
     Timer2->stop();
@@ -81,7 +82,7 @@ void FilmsPage::mnuImportCSV_Click()
     }
     if (!status)
     {
-        TheDialogs().MsgBox(failed.arg(status.error), kStop);
+        TheDialogs().MsgBox(failed.arg(EngineErrorText(s, status.error)), kStop);
         return;
     }
     if (summary.cancelled)

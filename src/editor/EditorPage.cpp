@@ -13,6 +13,7 @@
 #include "platform/MainMod.h"
 #include "storage/RecordCursor.h"
 #include "widgets/PictureBox.h"
+#include "app/EngineErrorText.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -165,7 +166,7 @@ void EditorPage::CancelPendingEdit()
     m_bStoredForParts = false;
     QString error;
     if (!rs->Delete(&error))
-        TheDialogs().MsgBox(error, Dialogs::vbOKOnly | Dialogs::vbCritical);
+        TheDialogs().MsgBox(EngineErrorText(m_state, error), Dialogs::vbOKOnly | Dialogs::vbCritical);
     rs->MoveLast();
     m_form.Notice().FilmRemoved();
 }

@@ -114,6 +114,12 @@ QStringList RequiredKeys()
                             "Import.Summary", "Import.Unknown", "Import.Progress", "Import.Failed",
                             "Import.Cut", "Import.NotNumber", "Import.NotStored"})
         keys << QLatin1String(key);
+    // The unreadable settings file, the people register not opened, and the
+    // engine's common failures.
+    for (const char *key : {"Lang.SettingsUnreadable", "People.NotOpened", "Engine.Locked",
+                            "Engine.Full", "Engine.ReadOnly", "Engine.IOError",
+                            "Engine.CannotOpen", "Engine.Corrupt"})
+        keys << QLatin1String(key);
 
     QStringList unique;
     QSet<QString> seen;
