@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/CatalogHost.h"
+#include "app/EngineErrorText.h"
 #include "app/ModMSGBox.h"
 #include "app/PackText.h"
 #include "platform/MainMod.h"
@@ -10,7 +11,6 @@
 #include "storage/CompactFile.h"
 #include "storage/FileChecks.h"
 #include "widgets/Dialogs.h"
-#include "app/EngineErrorText.h"
 
 #include <QDir>
 #include <QFileInfo>

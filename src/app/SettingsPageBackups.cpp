@@ -2,6 +2,7 @@
 #include "app/SettingsPage.h"
 
 #include "app/CatalogCommands.h"
+#include "app/EngineErrorText.h"
 #include "app/FilmNotice.h"
 #include "app/FrmMain.h"
 #include "app/Hourglass.h"
@@ -9,7 +10,6 @@
 #include "app/PackText.h"
 #include "storage/Backups.h"
 #include "widgets/Dialogs.h"
-#include "app/EngineErrorText.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -1,6 +1,7 @@
 // Films from a spreadsheet: "Импорт из CSV..." of the list menu.
 #include "browser/FilmsPage.h"
 
+#include "app/EngineErrorText.h"
 #include "app/FilmNotice.h"
 #include "app/FrmMain.h"
 #include "app/ModMSGBox.h"
@@ -10,7 +11,6 @@
 #include "storage/Database.h"
 #include "storage/RecordCursor.h"
 #include "widgets/Dialogs.h"
-#include "app/EngineErrorText.h"
 
 #include <QCoreApplication>
 #include <QProgressDialog>

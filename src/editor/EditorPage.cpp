@@ -2,6 +2,7 @@
 // pending-edit answers of the page switch, and the keyboard and focus rules.
 #include "editor/EditorPage.h"
 
+#include "app/EngineErrorText.h"
 #include "app/FrmMain.h"
 #include "app/PictureFieldBoxes.h"
 #include "app/TextMenu.h"
@@ -13,7 +14,6 @@
 #include "platform/MainMod.h"
 #include "storage/RecordCursor.h"
 #include "widgets/PictureBox.h"
-#include "app/EngineErrorText.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,6 +1,7 @@
 // The record in the editor: loading, clearing, change tracking, Save, Delete.
 #include "editor/EditorPage.h"
 
+#include "app/EngineErrorText.h"
 #include "app/FilmNotice.h"
 #include "app/FrmMain.h"
 
@@ -16,7 +17,6 @@
 #include "storage/RecordCursor.h"
 #include "widgets/Dialogs.h"
 #include "widgets/PictureBox.h"
-#include "app/EngineErrorText.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>

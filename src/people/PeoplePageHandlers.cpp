@@ -2,6 +2,7 @@
 // photo commands and the marking of the person's films.
 #include "people/PeoplePage.h"
 
+#include "app/EngineErrorText.h"
 #include "app/PictureFieldBoxes.h"
 #include "app/ModMSGBox.h"
 #include "app/FrmMain.h"
@@ -14,7 +15,6 @@
 #include "widgets/cScrollBars.h"
 #include "storage/PictureFields.h"
 #include "storage/RecordCursor.h"
-#include "app/EngineErrorText.h"
 
 #include <QAbstractScrollArea>
 #include <QClipboard>
