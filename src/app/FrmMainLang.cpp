@@ -31,8 +31,8 @@ constexpr char kBuiltInLangFile[] = ":/res/rus.lng";
 // empty, or not a file).
 QString UnreadableLangSource(const AppState &s)
 {
-    const QFileInfo pack(s.g_sLangFile);
-    if (!s.g_sLangFile.isEmpty() && !pack.isDir() && s.m_asLanguageFiles.contains(pack.fileName()))
+    const QString file = QFileInfo(s.g_sLangFile).fileName();
+    if (!file.isEmpty() && s.m_asLanguageFiles.contains(file))
         return s.g_sLangFile;
     return s.g_sIniPath;
 }
