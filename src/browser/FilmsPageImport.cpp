@@ -13,6 +13,7 @@
 #include "widgets/Dialogs.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -67,6 +68,8 @@ void FilmsPage::mnuImportCSV_Click()
                 PackText(s, "Import.Progress", QStringLiteral("Импорт фильмов...")), QString(), 0,
                 int(table.rows.size()), &m_form);
             progress->setWindowModality(Qt::WindowModal);
+            for (QLabel *label : progress->findChildren<QLabel *>())
+                label->setTextFormat(Qt::PlainText);
             progress->setMinimumDuration(300);
         }
         const auto step = [&progress](int done, int total) {
