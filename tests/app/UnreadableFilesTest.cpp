@@ -92,6 +92,13 @@ TEST_F(UnreadableFilesTest, ADamagedSettingsFileGivesTheBuiltInPackAndIsNamedOnc
         // Another read of the same file (another catalogue opened) does not ask again.
         form->ReadSettings(QStringLiteral("global"));
         ExpectNamedOnce(global);
+        // Saving the settings would write over it: refused, and said why.
+        TestDialogs().clear();
+        State().m_bSettingsSaved = false;
+        Settings().ComOptSave_Click();
+        EXPECT_EQ(Text(Messages().value(0)), Text(BuiltIn("Lang.SettingsUnreadable") + "\r\n" +
+                                                  QDir::toNativeSeparators(global)));
+        EXPECT_FALSE(State().m_bSettingsSaved);
         form->close();
         form.reset();
         EXPECT_EQ(ReadBytes(global), c.bytes);
