@@ -38,10 +38,15 @@ bool Compact(AppState &state, CatalogHost &host, CompactionKind kind, const QStr
     return status.IsOk();
 }
 
-// A refused open: message 27 names the file it leaves alone; message 20 as it stands.
+// A refused open: message 27 names the file it leaves alone; message 20 as it
+// stands, unless the engine named another cause (a lock, a full disk) than a
+// damaged file.
 void ShowMessage(const AppState &state, const Status &status, int flags)
 {
-    if (status.message == 27)
+    const char *cause = EngineErrorKey(status.error);
+    if (status.message == 20 && cause && qstrcmp(cause, "Engine.Corrupt") != 0)
+        TheDialogs().MsgBox(EngineErrorText(state, status.error), flags);
+    else if (status.message == 27)
         TheDialogs().MsgBox(state.g_asMsg[27] + QStringLiteral("\r\n") + status.error, flags);
     else
         ::ShowMessage(state, status.message, flags);

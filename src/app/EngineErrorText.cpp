@@ -7,28 +7,38 @@
 namespace
 {
 
+struct Sentence
+{
+    const char *key;
+    const char *fallback; // the built-in Russian text
+};
+
+const Sentence kLocked{"Engine.Locked",
+                       "База данных занята другой программой. Попробуйте еще раз позже."};
+const Sentence kFull{"Engine.Full", "На диске нет места для записи базы данных."};
+const Sentence kReadOnly{"Engine.ReadOnly", "Файл базы данных доступен только для чтения."};
+const Sentence kIOError{"Engine.IOError",
+                        "Не удалось прочитать или записать файл базы данных на диске."};
+const Sentence kCannotOpen{"Engine.CannotOpen", "Не удалось открыть файл базы данных."};
+const Sentence kCorrupt{"Engine.Corrupt", "Файл базы данных поврежден."};
+
 struct Cause
 {
     int code;           // the engine's primary result code
     const char *phrase; // its standard text, for reports that lost the code
-    const char *key;
-    const char *fallback;
+    const Sentence &sentence;
 };
 
 // The codes are the engine's own numbers (SQLITE_BUSY, SQLITE_FULL, ...).
 const Cause kCauses[] = {
-    {5, "database is locked", "Engine.Locked",
-     "База данных занята другой программой. Попробуйте еще раз позже."},
-    {6, "database table is locked", "Engine.Locked",
-     "База данных занята другой программой. Попробуйте еще раз позже."},
-    {13, "database or disk is full", "Engine.Full", "На диске нет места для записи базы данных."},
-    {8, "readonly database", "Engine.ReadOnly", "Файл базы данных доступен только для чтения."},
-    {10, "disk I/O error", "Engine.IOError",
-     "Не удалось прочитать или записать файл базы данных на диске."},
-    {14, "unable to open database file", "Engine.CannotOpen",
-     "Не удалось открыть файл базы данных."},
-    {11, "database disk image is malformed", "Engine.Corrupt", "Файл базы данных поврежден."},
-    {26, "file is not a database", "Engine.Corrupt", "Файл базы данных поврежден."},
+    {5, "database is locked", kLocked},
+    {6, "database table is locked", kLocked},
+    {13, "database or disk is full", kFull},
+    {8, "readonly database", kReadOnly},
+    {10, "disk I/O error", kIOError},
+    {14, "unable to open database file", kCannotOpen},
+    {11, "database disk image is malformed", kCorrupt},
+    {26, "file is not a database", kCorrupt},
 };
 
 const Cause *CauseOf(const QString &text)
@@ -56,11 +66,17 @@ const Cause *CauseOf(const QString &text)
 
 } // namespace
 
+const char *EngineErrorKey(const QString &text)
+{
+    const Cause *cause = CauseOf(text);
+    return cause ? cause->sentence.key : nullptr;
+}
+
 QString EngineErrorText(const AppState &state, const QString &text)
 {
     const Cause *cause = CauseOf(text);
     if (!cause)
         return text;
-    return PackText(state, cause->key, QString::fromUtf8(cause->fallback)) +
+    return PackText(state, cause->sentence.key, QString::fromUtf8(cause->sentence.fallback)) +
            QStringLiteral("\r\n") + text;
 }

@@ -10,3 +10,7 @@ struct AppState;
 // it; any other text as it stands. `text` is the engine's report, "message
 // (code)" as the storage layer gives it.
 QString EngineErrorText(const AppState &state, const QString &text);
+
+// The pack key of the sentence for the engine's text ("Engine.Locked", ...),
+// or null when the text is not one of the common causes.
+const char *EngineErrorKey(const QString &text);
