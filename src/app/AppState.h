@@ -42,6 +42,11 @@ struct AppState : CatalogState, SettingsState, MediaState
     bool m_bNoShot2 = false;
     bool m_bNoShot3 = false;
     QString m_sFileLen;
+    // Settings files and packs found unreadable this run: named to the user
+    // once, and never written by the program (the user may want them back).
+    QStringList m_asReportedUnreadable;
+    // The language pack the window shows (the built-in one when none could be read).
+    QString m_sAppliedLangFile;
     int32_t m_lMsgQueryCancelAutoPlay = 0;
     // The frame source of the Films, Editor and New pages; a fresh one each
     // time one of them is built, its video closed at every page switch.

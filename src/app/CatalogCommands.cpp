@@ -2,7 +2,9 @@
 
 #include "app/AppState.h"
 #include "app/CatalogHost.h"
+#include "app/EngineErrorText.h"
 #include "app/ModMSGBox.h"
+#include "app/PackText.h"
 #include "platform/MainMod.h"
 #include "platform/ProgramFolder.h"
 #include "storage/CatalogFiles.h"
@@ -10,6 +12,7 @@
 #include "storage/FileChecks.h"
 #include "widgets/Dialogs.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace
@@ -31,17 +34,37 @@ bool Compact(AppState &state, CatalogHost &host, CompactionKind kind, const QStr
     (host.*setSize)(FileSizeKbText(path));
     host.SetHourglass(false);
     if (!status)
-        TheDialogs().MsgBox(status.error, kStop);
+        TheDialogs().MsgBox(EngineErrorText(state, status.error), kStop);
     return status.IsOk();
 }
 
-// A refused open: message 27 names the file it leaves alone; message 20 as it stands.
+// A refused open: message 27 names the file it leaves alone; message 20 as it
+// stands, unless the engine named another cause (a lock, a full disk) than a
+// damaged file.
 void ShowMessage(const AppState &state, const Status &status, int flags)
 {
-    if (status.message == 27)
+    const char *cause = EngineErrorKey(status.error);
+    if (status.message == 20 && cause && qstrcmp(cause, "Engine.Corrupt") != 0)
+        TheDialogs().MsgBox(EngineErrorText(state, status.error), flags);
+    else if (status.message == 27)
         TheDialogs().MsgBox(state.g_asMsg[27] + QStringLiteral("\r\n") + status.error, flags);
     else
         ::ShowMessage(state, status.message, flags);
+}
+
+// A people register that cannot be opened is left untouched; without this
+// the People page would just stay empty.
+void ShowPeopleNotOpened(const AppState &state, const QString &path, const QString &error)
+{
+    const QString text =
+        PackText(state, "People.NotOpened",
+                 QStringLiteral("Не удалось открыть базу людей кино %1.\\Файл оставлен без "
+                                "изменений; карточки людей недоступны."))
+            .arg(QDir::toNativeSeparators(path));
+    TheDialogs().MsgBox(error.isEmpty() ? text
+                                        : text + QStringLiteral("\r\n") +
+                                              EngineErrorText(state, error),
+                        Dialogs::vbOKOnly | Dialogs::vbExclamation);
 }
 
 } // namespace
@@ -127,6 +150,7 @@ bool OpenPeopleRegister(AppState &state, QString *error)
         const Status created = CreatePeopleFile(path);
         if (!created)
         {
+            ShowPeopleNotOpened(state, path, created.error);
             if (error)
                 *error = created.error;
             return false;
@@ -141,6 +165,8 @@ bool OpenPeopleRegister(AppState &state, QString *error)
         OpenPeopleFile(state, path, state.g_bPeopleReadOnly || state.g_bPeopleLocked);
     if (opened.message != 0)
         ShowMessage(state, opened, kStop);
+    else if (!opened)
+        ShowPeopleNotOpened(state, path, opened.error);
     if (!opened && error)
         *error = opened.error;
     return opened.IsOk();

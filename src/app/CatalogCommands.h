@@ -16,8 +16,9 @@ class CatalogHost;
 bool OpenCatalog(AppState &state, CatalogHost &host);
 
 // Opens people.mdb in the program folder, creating it from its template when
-// missing (message 19); read-only gives 25, locked 23. No message covers a
-// failure here: it returns False with the text.
+// missing (message 19); read-only gives 25, locked 23. A file that cannot be
+// created or opened is left as it is and named in a box with the reason;
+// False, with the text.
 bool OpenPeopleRegister(AppState &state, QString *error = nullptr);
 
 // "создать новую БД": asks for a file and writes the empty catalogue to it.

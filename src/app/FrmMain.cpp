@@ -56,6 +56,7 @@ FrmMain::FrmMain(QWidget *parent)
     setMinimumSize(kMinWidthPx, kMinHeightPx);
     BuildFrames();
     CreateCatalogHost();
+    ShowBusyPointerWhileDatabaseWaits();
     SetDialogOwner(this);
     auto settings = std::make_unique<SettingsPage>(*this);
     m_settings = settings.get();

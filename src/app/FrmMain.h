@@ -75,7 +75,8 @@ public:
 
     // Reads `name`.ini and, for "global", the catalogue's own file after it.
     void ReadSettings(const QString &name);
-    // Applies the language pack g_sLangFile to the window (message 18 when missing).
+    // Applies the language pack g_sLangFile to the window; one that cannot be read
+    // gives the built-in Russian pack and, once per file, a box naming it.
     void ComLangOk();
 
     // The window caption: the program's name, and the catalogue when one is open.

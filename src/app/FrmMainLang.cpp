@@ -4,6 +4,7 @@
 #include "app/Hourglass.h"
 #include "app/LangPackApply.h"
 #include "app/ModMSGBox.h"
+#include "app/PackText.h"
 #include "app/Page.h"
 #include "app/QtTranslations.h"
 #include "app/SettingsPage.h"
@@ -14,9 +15,44 @@
 #include "storage/Database.h"
 #include "widgets/Dialogs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QRegularExpression>
+
+namespace
+{
+
+constexpr char kBuiltInLangFile[] = ":/res/rus.lng";
+
+// The file to name when the pack in the settings cannot be read: the pack
+// itself, or the settings file when that names no pack at all (damaged,
+// empty, or not a file).
+QString UnreadableLangSource(const AppState &s)
+{
+    const QString file = QFileInfo(s.g_sLangFile).fileName();
+    if (!file.isEmpty() && s.m_asLanguageFiles.contains(file))
+        return s.g_sLangFile;
+    return s.g_sIniPath;
+}
+
+// Names an unreadable settings file or pack, once in a run.
+void ReportUnreadable(AppState &s, const QString &path)
+{
+    if (s.m_asReportedUnreadable.contains(path))
+        return;
+    s.m_asReportedUnreadable << path;
+    const QString what =
+        path == s.g_sIniPath
+            ? PackText(s, "Lang.SettingsUnreadable",
+                       QStringLiteral("Файл настроек не прочитан и оставлен без изменений:"))
+            : s.g_asMsg[18];
+    TheDialogs().MsgBox(what + QStringLiteral("\r\n") + QDir::toNativeSeparators(path),
+                        Dialogs::vbOKOnly | Dialogs::vbExclamation);
+}
+
+} // namespace
 
 class FrmMain::LangHost : public SettingsHost
 {
@@ -39,11 +75,37 @@ void FrmMain::ReadSettings(const QString &name)
 void FrmMain::ComLangOk()
 {
     AppState &s = m_state;
+    if (s.m_asLanguages.filter(QRegularExpression(QStringLiteral("\\S"))).isEmpty())
+    {
+        // A settings file with no language list still offers the packs that come
+        // with the program.
+        s.m_asLanguages = {QStringLiteral("Русский"), QStringLiteral("English")};
+        s.m_asLanguageFiles = {QStringLiteral("rus.lng"), QStringLiteral("eng.lng")};
+        if (s.m_sLastLang.isEmpty())
+            s.m_sLastLang = s.m_asLanguages.first();
+    }
     LangPack pack;
     if (!LangFileExists(s.g_sLangFile) || !pack.Load(s.g_sLangFile))
     {
-        ShowMessage(s, 18, Dialogs::vbOKOnly);
-        return;
+        const QString unreadable = UnreadableLangSource(s);
+        const bool settingsUnreadable = unreadable == s.g_sIniPath;
+        if (!s.m_sAppliedLangFile.isEmpty())
+        {
+            // The pack in use stays, for the window and for the texts read later.
+            s.g_sLangFile = s.m_sAppliedLangFile;
+            if (settingsUnreadable)
+                ReportUnreadable(s, unreadable);
+            else
+                ShowMessage(s, 18, Dialogs::vbOKOnly);
+            return;
+        }
+        // Without a pack every message would be empty: the built-in Russian
+        // pack stands in, and the unreadable file is left as it is.
+        if (!pack.Load(QString::fromLatin1(kBuiltInLangFile)))
+            return;
+        s.g_sLangFile = QString::fromLatin1(kBuiltInLangFile);
+        LoadMessageTable(s.g_asMsg, pack);
+        ReportUnreadable(s, unreadable);
     }
     Hourglass busy;
     setUpdatesEnabled(false);
@@ -63,6 +125,7 @@ void FrmMain::ComLangOk()
     const Page *people = PageFor(5);
     const std::optional<QString> mark = people ? people->MarkCountCaption() : std::nullopt;
     s.m_sMarkCaption = mark.value_or(pack.Read(QStringLiteral("LActMarkCount.Caption")));
+    s.m_sAppliedLangFile = s.g_sLangFile;
     setUpdatesEnabled(true);
     emit ListColumnsChanged();
 }

@@ -171,6 +171,8 @@ void FrmMain::SaveLastItem()
         if (!QFileInfo::exists(path))
             WriteDefaultSettings(QStringLiteral("global.ini"));
     }
+    if (m_state.m_asReportedUnreadable.contains(path))
+        return;
     IniWrite(QStringLiteral("LIST"), QStringLiteral("LastItem"),
              QLatin1Char(' ') + QString::number(m_state.g_lLastItem), path);
 }

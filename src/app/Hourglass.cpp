@@ -1,6 +1,10 @@
 #include "app/Hourglass.h"
 
+#include "platform/Sqlite.h"
+
 #include <QApplication>
+#include <QThread>
+#include <QTimer>
 
 Hourglass::Hourglass()
 {
@@ -10,4 +14,24 @@ Hourglass::Hourglass()
 Hourglass::~Hourglass()
 {
     QApplication::restoreOverrideCursor();
+}
+
+namespace
+{
+
+void BusyWhileLocked()
+{
+    // Another thread (the daily copy) waits without a pointer of its own.
+    if (!qApp || QThread::currentThread() != qApp->thread())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The wait blocks the event loop, so this runs once it is over.
+    QTimer::singleShot(0, qApp, [] { QApplication::restoreOverrideCursor(); });
+}
+
+} // namespace
+
+void ShowBusyPointerWhileDatabaseWaits()
+{
+    SetSqliteBusyHook(&BusyWhileLocked);
 }

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QSaveFile>
+#include <QTextDocument>
 
 namespace
 {
@@ -63,6 +64,14 @@ void ApplyCombo(QComboBox *combo, const LangPack &pack, const QString &name,
     }
 }
 
+// Packs are files users download: a tool tip that looks like markup would be
+// rendered as rich text, images and all. Escaped, it shows as typed.
+QString PlainToolTip(const QString &text)
+{
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal)
+                                     : text;
+}
+
 void ApplyVerticalMenu(VerticalMenu *menu, const LangPack &pack)
 {
     menu->SetMenuCaption(pack.Read(QStringLiteral("VerticalMenu.MenuCaption")));
@@ -92,7 +101,7 @@ void ApplyWidget(QWidget *w, const LangPack &pack, LangScope scope,
             return;
         }
         button->setText(caption);
-        button->setToolTip(pack.Read(name + QStringLiteral(".ToolTip")));
+        button->setToolTip(PlainToolTip(pack.Read(name + QStringLiteral(".ToolTip"))));
         return;
     }
     if (scope != LangScope::MainWindow)
@@ -113,6 +122,9 @@ void ApplyLangPack(QWidget *root, const LangPack &pack, LangScope scope,
     const QList<QWidget *> widgets = root->findChildren<QWidget *>();
     for (QWidget *w : widgets)
     {
+        // Pages compose label texts from the pack too: no label reads markup.
+        if (auto *label = qobject_cast<QLabel *>(w); label && OwnerWindow(w) == root)
+            label->setTextFormat(Qt::PlainText);
         if (IsTranslatable(w->objectName(), scope) && OwnerWindow(w) == root)
             ApplyWidget(w, pack, scope, combos);
     }

@@ -2,6 +2,7 @@
 #include "app/SettingsPage.h"
 
 #include "app/CatalogCommands.h"
+#include "app/EngineErrorText.h"
 #include "app/FilmNotice.h"
 #include "app/FrmMain.h"
 #include "app/Hourglass.h"
@@ -146,7 +147,7 @@ void SettingsPage::ComRestoreBD_Click()
     {
         TheDialogs().MsgBox(PackText(m_state, "Backup.NotRestored",
                                      QStringLiteral("Каталог не восстановлен: %1"))
-                                .arg(restored.error),
+                                .arg(EngineErrorText(m_state, restored.error)),
                             kStop);
         return;
     }

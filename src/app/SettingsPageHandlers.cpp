@@ -7,6 +7,7 @@
 #include "app/Hourglass.h"
 #include "app/LangPackApply.h"
 #include "app/ModMSGBox.h"
+#include "app/PackText.h"
 #include "app/Page.h"
 #include "app/SettingsPage.h"
 #include "platform/BgrColor.h"
@@ -21,6 +22,7 @@
 #include "widgets/Twips.h"
 
 #include <QAbstractItemView>
+#include <QDir>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QEvent>
@@ -204,6 +206,19 @@ void SettingsPage::ComOptSave_Click()
     {
         if (n != 6)
             m_state.m_aListColumns[size_t(n)].width = widths[size_t(n - 1)];
+    }
+    // A settings file that could not be read is kept for the user to mend or
+    // remove; saving would write over it.
+    for (const QString &path : {ProgramFile(QStringLiteral("global.ini")), m_state.g_sIniPath})
+    {
+        if (!m_state.m_asReportedUnreadable.contains(path))
+            continue;
+        TheDialogs().MsgBox(PackText(m_state, "Lang.SettingsUnreadable",
+                                     QStringLiteral("Файл настроек не прочитан и оставлен без "
+                                                    "изменений:")) +
+                                QStringLiteral("\r\n") + QDir::toNativeSeparators(path),
+                            Dialogs::vbOKOnly | Dialogs::vbExclamation);
+        return;
     }
     const Status saved = SaveSettings(m_state);
     if (!saved)

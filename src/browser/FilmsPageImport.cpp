@@ -1,6 +1,7 @@
 // Films from a spreadsheet: "Импорт из CSV..." of the list menu.
 #include "browser/FilmsPage.h"
 
+#include "app/EngineErrorText.h"
 #include "app/FilmNotice.h"
 #include "app/FrmMain.h"
 #include "app/ModMSGBox.h"
@@ -12,6 +13,7 @@
 #include "widgets/Dialogs.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -53,7 +55,7 @@ void FilmsPage::mnuImportCSV_Click()
     Status status = CsvImport::ReadCsvFile(file, table);
     if (!status)
     {
-        TheDialogs().MsgBox(failed.arg(status.error), kStop);
+        TheDialogs().MsgBox(failed.arg(EngineErrorText(s, status.error)), kStop);
         return;
     }
     Timer2->stop();
@@ -66,6 +68,8 @@ void FilmsPage::mnuImportCSV_Click()
                 PackText(s, "Import.Progress", QStringLiteral("Импорт фильмов...")), QString(), 0,
                 int(table.rows.size()), &m_form);
             progress->setWindowModality(Qt::WindowModal);
+            for (QLabel *label : progress->findChildren<QLabel *>())
+                label->setTextFormat(Qt::PlainText);
             progress->setMinimumDuration(300);
         }
         const auto step = [&progress](int done, int total) {
@@ -81,7 +85,7 @@ void FilmsPage::mnuImportCSV_Click()
     }
     if (!status)
     {
-        TheDialogs().MsgBox(failed.arg(status.error), kStop);
+        TheDialogs().MsgBox(failed.arg(EngineErrorText(s, status.error)), kStop);
         return;
     }
     if (summary.cancelled)

@@ -2,6 +2,7 @@
 // pending-edit answers of the page switch, and the keyboard and focus rules.
 #include "editor/EditorPage.h"
 
+#include "app/EngineErrorText.h"
 #include "app/FrmMain.h"
 #include "app/PictureFieldBoxes.h"
 #include "app/TextMenu.h"
@@ -168,7 +169,7 @@ void EditorPage::CancelPendingEdit()
     m_bStoredForParts = false;
     QString error;
     if (!rs->Delete(&error))
-        TheDialogs().MsgBox(error, Dialogs::vbOKOnly | Dialogs::vbCritical);
+        TheDialogs().MsgBox(EngineErrorText(m_state, error), Dialogs::vbOKOnly | Dialogs::vbCritical);
     rs->MoveLast();
     m_form.Notice().FilmRemoved();
 }

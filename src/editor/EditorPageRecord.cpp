@@ -1,6 +1,7 @@
 // The record in the editor: loading, clearing, change tracking, Save, Delete.
 #include "editor/EditorPage.h"
 
+#include "app/EngineErrorText.h"
 #include "app/FilmNotice.h"
 #include "app/FrmMain.h"
 
@@ -223,7 +224,7 @@ void EditorPage::ComSaveRec_Click()
     {
         // Disk full, a damaged file: the record stays in edit mode with all
         // that was typed, and the pictures are written again by the next Save.
-        TheDialogs().MsgBox(error, Dialogs::vbOKOnly | Dialogs::vbCritical);
+        TheDialogs().MsgBox(EngineErrorText(m_state, error), Dialogs::vbOKOnly | Dialogs::vbCritical);
         return;
     }
     g_bShotChanged.fill(false);
@@ -249,7 +250,7 @@ void EditorPage::ComDel_Click()
     QString error;
     if (!rs->Delete(&error))
     {
-        TheDialogs().MsgBox(error, Dialogs::vbOKOnly | Dialogs::vbCritical);
+        TheDialogs().MsgBox(EngineErrorText(m_state, error), Dialogs::vbOKOnly | Dialogs::vbCritical);
         return;
     }
     rs->MoveNext();
@@ -261,7 +262,8 @@ void EditorPage::ComDel_Click()
             // The catalogue never stays empty.
             const Status blank = ApplyBlankRecordRule(*rs);
             if (!blank)
-                TheDialogs().MsgBox(blank.error, Dialogs::vbOKOnly | Dialogs::vbCritical);
+                TheDialogs().MsgBox(EngineErrorText(m_state, blank.error),
+                                    Dialogs::vbOKOnly | Dialogs::vbCritical);
             ComDel->setEnabled(false);
         }
     }

@@ -2,6 +2,7 @@
 // photo commands and the marking of the person's films.
 #include "people/PeoplePage.h"
 
+#include "app/EngineErrorText.h"
 #include "app/PictureFieldBoxes.h"
 #include "app/ModMSGBox.h"
 #include "app/FrmMain.h"
@@ -141,7 +142,8 @@ void PeoplePage::ComActSave_Click()
     if (!stored)
     {
         // The card stays pending with all that was typed and pasted.
-        TheDialogs().MsgBox(error, Dialogs::vbOKOnly | Dialogs::vbCritical);
+        TheDialogs().MsgBox(EngineErrorText(m_state, error),
+                            Dialogs::vbOKOnly | Dialogs::vbCritical);
         PicActFotoScroll->show();
         KeepPendingEdit();
         return;
@@ -214,7 +216,8 @@ void PeoplePage::ComActDel_Click()
     if (!rs.Delete(&error))
     {
         TextActBio->setUpdatesEnabled(true);
-        TheDialogs().MsgBox(error, Dialogs::vbOKOnly | Dialogs::vbCritical);
+        TheDialogs().MsgBox(EngineErrorText(m_state, error),
+                            Dialogs::vbOKOnly | Dialogs::vbCritical);
         return;
     }
     rs.MoveNext();
@@ -225,7 +228,8 @@ void PeoplePage::ComActDel_Click()
         // The register is never left empty.
         rs.AddNew();
         if (!rs.Update(&error))
-            TheDialogs().MsgBox(error, Dialogs::vbOKOnly | Dialogs::vbCritical);
+            TheDialogs().MsgBox(EngineErrorText(m_state, error),
+                                Dialogs::vbOKOnly | Dialogs::vbCritical);
         rs.MoveLast();
         ComActDel->setEnabled(false);
     }

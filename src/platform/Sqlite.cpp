@@ -1,6 +1,7 @@
 #include "platform/Sqlite.h"
 
 #include <QFile>
+#include <atomic>
 #include <sqlite3.h>
 
 namespace
@@ -19,7 +20,31 @@ bool Check(sqlite3 *db, int rc, QString *error)
     return false;
 }
 
+std::atomic<void (*)()> g_busyHook{nullptr};
+
+// The wait for a lock another program holds: up to two seconds in short
+// steps, the first of which tells the hook (the busy pointer).
+int WaitWhileBusy(void *, int count)
+{
+    constexpr int kStepMs = 20;
+    constexpr int kLimitMs = 2000;
+    if (count * kStepMs >= kLimitMs)
+        return 0;
+    if (count == 0)
+    {
+        if (void (*hook)() = g_busyHook.load())
+            hook();
+    }
+    sqlite3_sleep(kStepMs);
+    return 1;
+}
+
 } // namespace
+
+void SetSqliteBusyHook(void (*hook)())
+{
+    g_busyHook.store(hook);
+}
 
 SqliteStatement::SqliteStatement(SqliteConnection &connection, sqlite3_stmt *statement)
     : m_connection(connection), m_statement(statement)
@@ -212,7 +237,7 @@ std::unique_ptr<SqliteConnection> SqliteConnection::Open(const QString &path, bo
     if (!Check(db, rc, error))
         return nullptr;
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, 2000);
+    sqlite3_busy_handler(db, WaitWhileBusy, nullptr);
     // Files come from anywhere: schema objects may not call functions with side effects.
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);

@@ -78,6 +78,10 @@ private:
     sqlite3_stmt *m_statement;
 };
 
+// Called, on the waiting thread, when a statement first has to wait for a
+// lock another connection holds (the wait lasts up to two seconds).
+void SetSqliteBusyHook(void (*hook)());
+
 // One open SQLite database handle, closed with sqlite3_close_v2 on destruction.
 // It keeps a cache of prepared statements keyed by their SQL text.
 class SqliteConnection

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLabel>
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -103,6 +104,9 @@ public:
         QInputDialog dialog(DialogOwner());
         dialog.setWindowTitle(TitleOr(title));
         dialog.setLabelText(label);
+        // The label is a pack's text, shown as it stands.
+        for (QLabel *text : dialog.findChildren<QLabel *>())
+            text->setTextFormat(Qt::PlainText);
         dialog.setComboBoxItems(items);
         dialog.setComboBoxEditable(false);
         dialog.setOption(QInputDialog::UseListViewForComboBoxItems);

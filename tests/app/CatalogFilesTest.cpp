@@ -63,6 +63,27 @@ TEST_F(CatalogFilesTest, OpensAWritableCatalogue)
     EXPECT_FALSE(QFileInfo::exists(LockFilePath(path)));
 }
 
+// Another program writing the catalogue for longer than the engine waits: the
+// file is sound, so the box tells the lock, not message 20.
+TEST_F(CatalogFilesTest, ACatalogueLockedByTheEngineIsNotCalledDamaged)
+{
+    const QString path = MakeCatalog(QStringLiteral("tvk.mdb"), {"A"});
+    const QByteArray before = FileBytes(path);
+    QString error;
+    auto other = SqliteConnection::Open(path, false, &error);
+    ASSERT_TRUE(other) << error.toStdString();
+    ASSERT_TRUE(other->Execute("BEGIN EXCLUSIVE", &error)) << error.toStdString();
+    EXPECT_FALSE(Open(path));
+    other->Execute("ROLLBACK");
+    ASSERT_EQ(TestDialogs().messages().size(), 1);
+    const QStringList lines = TestDialogs().messages()[0].split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 2) << TestDialogs().messages()[0].toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("База данных занята другой программой. "
+                                       "Попробуйте еще раз позже."));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("database is locked"))) << lines[1].toStdString();
+    EXPECT_EQ(FileBytes(path), before);
+}
+
 TEST_F(CatalogFilesTest, RelativePathNamesAFileInTheProgramFolder)
 {
     MakeCatalog(QStringLiteral("tvk.mdb"), {"A"});

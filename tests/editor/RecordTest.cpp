@@ -3,6 +3,7 @@
 #include "editor/CoverCanvas.h"
 #include "editor/TrackBar.h"
 #include "platform/Sqlite.h"
+#include "settings/LangPack.h"
 #include "widgets/PictureBox.h"
 
 #include <QAbstractItemView>
@@ -571,4 +572,31 @@ TEST_F(EditorTest, SaveTidiesTheFieldThatHasTheFocus)
     Go(1);
     EXPECT_EQ(TestDialogs().asked.last().text, "msg 6");
     EXPECT_EQ(FieldAt(1, "Country"), "Utopia");
+}
+
+// Another program holding the catalogue: the box says so in the pack's words,
+// the engine's text under it, and everything typed stays.
+TEST_F(EditorTest, ASaveIntoALockedCatalogueSaysSoInThePacksWords)
+{
+    AddFilms({"Film"});
+    Select(1);
+    Go(2);
+    State().g_sLangFile = QStringLiteral(":/res/rus.lng");
+    page->TextMName->setText("Typed title");
+    QString error;
+    auto other = SqliteConnection::Open(catalogPath, false, &error);
+    ASSERT_TRUE(other) << error.toStdString();
+    ASSERT_TRUE(other->Execute("BEGIN EXCLUSIVE", &error)) << error.toStdString();
+    TestDialogs().clear();
+    page->ComSaveRec_Click();
+    other->Execute("ROLLBACK");
+    ASSERT_EQ(Messages().size(), 1);
+    const QStringList lines = Messages()[0].split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 2) << Messages()[0].toStdString();
+    EXPECT_EQ(lines[0], ReadLang(QStringLiteral("Engine.Locked"), State().g_sLangFile));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("database is locked"))) << lines[1].toStdString();
+    EXPECT_EQ(page->TextMName->text(), "Typed title");
+    EXPECT_EQ(SaveColour(), kSavePending);
+    page->ComSaveRec_Click();
+    EXPECT_EQ(FieldAt(1, "MovieName"), "Typed title");
 }

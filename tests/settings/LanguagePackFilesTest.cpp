@@ -117,6 +117,12 @@ QStringList RequiredKeys()
         keys << QLatin1String(key);
     for (const char *key : {"AddFolder.Progress", "AddFolder.Summary"})
         keys << QLatin1String(key);
+    // The unreadable settings file, the people register not opened, and the
+    // engine's common failures.
+    for (const char *key : {"Lang.SettingsUnreadable", "People.NotOpened", "Engine.Locked",
+                            "Engine.Full", "Engine.ReadOnly", "Engine.IOError",
+                            "Engine.CannotOpen", "Engine.Corrupt"})
+        keys << QLatin1String(key);
 
     QStringList unique;
     QSet<QString> seen;
