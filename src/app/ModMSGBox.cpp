@@ -17,3 +17,18 @@ int ShowMessage(const AppState &state, int number, int flags)
                              : QString();
     return TheDialogs().MsgBox(text, flags);
 }
+
+bool CatalogWritable(const AppState &state)
+{
+    if (state.g_bCatalogReadOnly)
+    {
+        ShowMessage(state, 24, Dialogs::vbOKOnly | Dialogs::vbInformation);
+        return false;
+    }
+    if (state.g_bCatalogLocked)
+    {
+        ShowMessage(state, 22, Dialogs::vbOKOnly | Dialogs::vbInformation);
+        return false;
+    }
+    return true;
+}

@@ -13,3 +13,8 @@ int CenteredMsgBox(const QString &prompt, int flags, const QString &title = QStr
 // Shows message `number` of the table with the given button and icon flags,
 // centred on the main window; returns the answer (Dialogs::Answer).
 int ShowMessage(const AppState &state, int number, int flags);
+
+// Commands that change the catalogue refuse a read-only one (message 24) or
+// one another program holds (message 22) before they ask anything. True when
+// the command may go on.
+bool CatalogWritable(const AppState &state);

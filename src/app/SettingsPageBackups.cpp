@@ -94,16 +94,8 @@ void SettingsPage::ComRestoreBD_Click()
         ShowMessage(m_state, 5, kInformation);
         return;
     }
-    if (m_state.g_bCatalogReadOnly)
-    {
-        ShowMessage(m_state, 24, kInformation);
+    if (!CatalogWritable(m_state))
         return;
-    }
-    if (m_state.g_bCatalogLocked)
-    {
-        ShowMessage(m_state, 22, kInformation);
-        return;
-    }
     WaitForBackup();
     const QString folder = Backups::FolderFor(catalog);
     const QList<Backups::Copy> copies = Backups::List(folder);

@@ -33,16 +33,8 @@ void FilmsPage::mnuImportCSV_Click()
     AppState &s = m_state;
     if (!s.m_dbCatalog || !s.m_rsCatalog)
         return;
-    if (s.g_bCatalogReadOnly)
-    {
-        ShowMessage(s, 24, kInformation);
+    if (!CatalogWritable(s))
         return;
-    }
-    if (s.g_bCatalogLocked)
-    {
-        ShowMessage(s, 22, kInformation);
-        return;
-    }
     Dialogs::FileRequest request;
     request.filter = QStringLiteral("CSV (*.csv;*.txt)|*.csv;*.txt|All Files (*.*)|*.*");
     request.filterIndex = 1;

@@ -28,16 +28,8 @@ void EditorPage::ComAddFolder_Click()
     AppState &s = m_state;
     if (!s.m_dbCatalog)
         return;
-    if (s.g_bCatalogReadOnly)
-    {
-        ShowMessage(s, 24, kInformation);
+    if (!CatalogWritable(s))
         return;
-    }
-    if (s.g_bCatalogLocked)
-    {
-        ShowMessage(s, 22, kInformation);
-        return;
-    }
     Dialogs::FileRequest request;
     request.title = ComAddFolder->text();
     const QString folder = TheDialogs().GetFolderName(request);
