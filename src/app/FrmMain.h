@@ -120,7 +120,6 @@ private:
     void CreateCatalogHost();
     void PrepareFirstStart();
     bool OpenCatalogAtStart();
-    bool CreateEmptyCatalog(const QString &path);
     void OpenPeopleAtStart();
     void ApplyResizeRules();
     void Form_Unload();

@@ -72,11 +72,6 @@ void FrmMain::CreateCatalogHost()
     m_catalogHost = std::make_unique<CatalogHostImpl>(*this);
 }
 
-bool FrmMain::CreateEmptyCatalog(const QString &path)
-{
-    return WriteTemplate(kCatalogTemplate, path);
-}
-
 bool FrmMain::OpenCatalogAtStart()
 {
     return OpenCatalog(m_state, *m_catalogHost);
