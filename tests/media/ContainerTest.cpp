@@ -2,6 +2,7 @@
 // ffprobe's view of the same file, the random screenshots against ffmpeg's
 // decode of the same frames, and damaged or hostile files.
 #include "TestSupport.h"
+#include "VideoOracle.h"
 #include "media/CodecNames.h"
 #include "media/ContainerInfo.h"
 #include "media/HeaderReaders.h"
@@ -61,34 +62,6 @@ double Rate(const QString &fraction)
     const QStringList parts = fraction.split(u'/');
     return parts.size() == 2 && parts[1].toDouble() > 0 ? parts[0].toDouble() / parts[1].toDouble()
                                                         : 0.0;
-}
-
-QImage FfmpegFrame(const QString &path, int64_t n, int width, int height)
-{
-    const QByteArray raw =
-        Run(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-i", path, "-vf",
-                                       QStringLiteral("select=eq(n\\,%1)").arg(n), "-frames:v", "1",
-                                       "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
-    if (raw.size() != qsizetype(width) * height * 3)
-        return {};
-    QImage image(width, height, QImage::Format_RGB888);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(image.scanLine(y), raw.constData() + qsizetype(y) * width * 3,
-                    size_t(width) * 3);
-    return image;
-}
-
-double Psnr(const QImage &a, const QImage &b)
-{
-    double sum = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width() * 3; ++x)
-        {
-            const double d = double(a.constScanLine(y)[x]) - b.constScanLine(y)[x];
-            sum += d * d;
-        }
-    const double mse = sum / (double(a.width()) * a.height() * 3);
-    return mse == 0 ? 1000 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
 QString Write(const QString &name, const QByteArray &bytes)
@@ -192,9 +165,9 @@ TEST_P(EachFilm, RandomScreenshotsAreFfmpegsFramesAndKeyFramesStep)
     {
         const QImage ours = frames.FrameImage(n);
         ASSERT_FALSE(ours.isNull()) << "frame " << n;
-        const QImage theirs = FfmpegFrame(path, n, ours.width(), ours.height());
+        const QImage theirs = VideoOracle::FfmpegFrame(path, n, ours.width(), ours.height());
         ASSERT_FALSE(theirs.isNull()) << "frame " << n;
-        EXPECT_GE(Psnr(ours, theirs), 40) << "frame " << n;
+        EXPECT_GE(VideoOracle::Psnr(ours, theirs), 40) << "frame " << n;
     }
     // One key frame a second: stepping forward and back meets each of them.
     std::vector<int32_t> forward;
