@@ -84,11 +84,10 @@ void FilmsPage::mnuImportCSV_Click()
         return;
     if (summary.added > 0)
     {
-        // The cursor keeps the record keys it read; the new films need a fresh one.
+        // The cursor keeps the record keys it read; it reads them anew for the new films.
         QString error;
-        auto cursor = s.m_dbCatalog->OpenRecordset(QStringLiteral("Storage"), &error);
-        if (cursor && cursor->SetIndex(QStringLiteral("Key")))
-            s.m_rsCatalog = std::move(cursor);
+        if (!s.m_rsCatalog->Requery(&error))
+            TheDialogs().MsgBox(EngineErrorText(s, error), kStop);
         m_form.Notice().FilmAdded();
         AddChildItems();
     }

@@ -2,6 +2,7 @@
 #include "editor/EditorPage.h"
 
 #include "app/AppState.h"
+#include "app/EngineErrorText.h"
 #include "app/FilmNotice.h"
 #include "app/FrmMain.h"
 #include "app/ModMSGBox.h"
@@ -62,16 +63,14 @@ void EditorPage::ComAddFolder_Click()
     }
     if (summary.added > 0)
     {
-        // The cursor keeps the record keys it read; the new films need a fresh one,
-        // and the page goes on adding a film of its own.
+        // The cursor keeps the record keys it read; it reads them anew for the
+        // new films, and the page goes on adding a film of its own.
         QString error;
-        auto cursor = s.m_dbCatalog->OpenRecordset(QStringLiteral("Storage"), &error);
-        if (cursor && cursor->SetIndex(QStringLiteral("Key")))
-        {
-            s.m_rsCatalog = std::move(cursor);
-            if (s.g_bNewPage)
-                s.m_rsCatalog->AddNew();
-        }
+        s.m_rsCatalog->CancelUpdate();
+        if (!s.m_rsCatalog->Requery(&error))
+            TheDialogs().MsgBox(EngineErrorText(s, error), Dialogs::vbOKOnly | Dialogs::vbCritical);
+        if (s.g_bNewPage)
+            s.m_rsCatalog->AddNew();
         m_form.Notice().FilmAdded();
     }
     if (!status)

@@ -79,6 +79,19 @@ bool RecordCursor::SetIndex(const QString &name)
     return d->Fail(QStringLiteral("%1 is not an index in this table.").arg(name));
 }
 
+bool RecordCursor::Requery(QString *error)
+{
+    if (!d->IsOpen() || d->editMode != dbEditNone)
+    {
+        if (error)
+            *error = d->IsOpen()
+                         ? QStringLiteral("The records cannot be read anew while an edit is pending.")
+                         : QStringLiteral("The database is closed.");
+        return false;
+    }
+    return d->ReadKeys(error);
+}
+
 int RecordCursor::EditMode() const
 {
     return d->editMode;

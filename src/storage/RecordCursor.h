@@ -33,6 +33,10 @@ public:
     bool IsEOF() const;
     bool IsBOF() const;
     int32_t RecordCount() const;
+    // Reads the table's records anew (films written past this cursor, a whole
+    // import); positioned on the first record. Refused while an edit is
+    // pending. On failure the cursor keeps the records it had.
+    bool Requery(QString *error = nullptr);
     // Chooses the index by name ("Key", "KeyAct"); both are key order.
     bool SetIndex(const QString &name);
 

@@ -102,15 +102,22 @@ bool RecordCursor::Impl::Open(const std::shared_ptr<DatabaseCore> &database, con
                               QString *error)
 {
     core = database;
-    SqliteConnection &connection = *core->connection;
-    if (!schema.Load(connection, table, error))
+    if (!schema.Load(*core->connection, table, error))
         return false;
+    return ReadKeys(error);
+}
+
+bool RecordCursor::Impl::ReadKeys(QString *error)
+{
+    SqliteConnection &connection = *core->connection;
     SqliteStatement *all = connection.Cached(schema.keysSql, error);
     if (!all)
         return false;
+    std::vector<int64_t> read;
+    read.reserve(keys.size());
     SqliteStep step;
     while ((step = all->Step()) == SqliteStep::Row)
-        keys.push_back(all->ColumnInt64(0));
+        read.push_back(all->ColumnInt64(0));
     all->Reset();
     if (step == SqliteStep::Error)
     {
@@ -118,6 +125,9 @@ bool RecordCursor::Impl::Open(const std::shared_ptr<DatabaseCore> &database, con
             *error = connection.ErrorText();
         return false;
     }
+    keys = std::move(read);
+    cache.Clear();
+    deleted = false;
     position = keys.empty() ? -1 : 0;
     return true;
 }

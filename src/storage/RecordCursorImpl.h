@@ -62,6 +62,8 @@ struct RecordCursor::Impl
 
     bool Open(const std::shared_ptr<DatabaseCore> &database, const QString &table, QString *error);
     bool IsOpen() const;
+    // Reads the ordered key vector anew; the old one stays when reading fails.
+    bool ReadKeys(QString *error);
     bool HasCurrent() const;
     int32_t Size() const { return int32_t(keys.size()); }
     void MoveTo(int32_t index);

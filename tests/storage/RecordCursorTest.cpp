@@ -365,3 +365,30 @@ TEST_F(CursorTest, FailedWriteChangesNothing)
 }
 
 } // namespace
+
+// Films written past the cursor (an import, a folder intake) appear after a
+// Requery; it is refused while an edit is pending and then changes nothing.
+TEST(RecordCursorRequery, ReadsTheRecordsWrittenPastTheCursor)
+{
+    const QString path = MakeCatalog(QStringLiteral("requery.mdb"), {"A"});
+    auto db = Database::OpenDatabase(path, false);
+    ASSERT_TRUE(db);
+    auto rs = db->OpenRecordset(QStringLiteral("Storage"));
+    ASSERT_EQ(rs->RecordCount(), 2);
+    ASSERT_TRUE(db->Connection()->Execute(
+        "INSERT INTO Storage (MovieName) VALUES ('B'), ('C')"));
+    EXPECT_EQ(rs->RecordCount(), 2);
+
+    ASSERT_TRUE(rs->Edit());
+    QString error;
+    EXPECT_FALSE(rs->Requery(&error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(rs->RecordCount(), 2);
+    rs->CancelUpdate();
+
+    ASSERT_TRUE(rs->Requery(&error)) << error.toStdString();
+    EXPECT_EQ(rs->RecordCount(), 4);
+    EXPECT_FALSE(rs->IsBOF());
+    rs->MoveLast();
+    EXPECT_EQ(rs->Field(0).toString(), QStringLiteral("C"));
+}
