@@ -32,17 +32,6 @@ struct TestFilm
     std::map<int, std::pair<QColor, QSize>> pictures;
 };
 
-inline QByteArray JpegOf(const QColor &colour, QSize size)
-{
-    QImage image(size, QImage::Format_RGB888);
-    image.fill(colour);
-    QByteArray bytes;
-    int64_t length = 0;
-    EncodeJpegBuffer(image, bytes, length, 90);
-    bytes.truncate(length);
-    return bytes;
-}
-
 // Writes the films as a new catalogue at `path`, first film first.
 inline void WriteCatalog(const QString &path, const std::vector<TestFilm> &films)
 {

@@ -61,17 +61,6 @@ struct TestMovie
     QString cast;
 };
 
-inline QByteArray JpegOf(const QColor &colour, QSize size)
-{
-    QImage image(size, QImage::Format_RGB888);
-    image.fill(colour);
-    QByteArray bytes;
-    int64_t length = 0;
-    EncodeJpegBuffer(image, bytes, length, 90);
-    bytes.truncate(length);
-    return bytes;
-}
-
 inline void WritePeople(const QString &path, const std::vector<TestActer> &people)
 {
     ASSERT_TRUE(WriteTemplate(kPeopleTemplate, path));

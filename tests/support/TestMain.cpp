@@ -1,6 +1,9 @@
 #include "TestSupport.h"
 
+#include "platform/Jpeg.h"
+
 #include <QApplication>
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -64,4 +67,15 @@ int main(int argc, char **argv)
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new FreshEnvironment);
     return RUN_ALL_TESTS();
+}
+
+QByteArray JpegOf(const QColor &colour, QSize size)
+{
+    QImage image(size, QImage::Format_RGB888);
+    image.fill(colour);
+    QByteArray bytes;
+    int64_t length = 0;
+    EncodeJpegBuffer(image, bytes, length, 90);
+    bytes.truncate(length);
+    return bytes;
 }
