@@ -17,9 +17,9 @@ int FakeDialogs::MsgBox(const QString &prompt, int flags, const QString &title)
     }
 }
 
-QString FakeDialogs::GetOpenFileName(FileRequest &request)
+QString FakeDialogs::AnswerFileDialog(const QString &kind, FileRequest &request)
 {
-    asked.append({QStringLiteral("open"), request.filter, 0, request.title, request});
+    asked.append({kind, request.filter, 0, request.title, request});
     if (files.empty())
         return QString();
     QString file = files.front();
@@ -32,19 +32,14 @@ QString FakeDialogs::GetOpenFileName(FileRequest &request)
     return file;
 }
 
+QString FakeDialogs::GetOpenFileName(FileRequest &request)
+{
+    return AnswerFileDialog(QStringLiteral("open"), request);
+}
+
 QString FakeDialogs::GetSaveFileName(FileRequest &request)
 {
-    asked.append({QStringLiteral("save"), request.filter, 0, request.title, request});
-    if (files.empty())
-        return QString();
-    QString file = files.front();
-    files.pop_front();
-    if (!fileFilterIndex.empty())
-    {
-        request.filterIndex = fileFilterIndex.front();
-        fileFilterIndex.pop_front();
-    }
-    return file;
+    return AnswerFileDialog(QStringLiteral("save"), request);
 }
 
 QString FakeDialogs::GetFolderName(FileRequest &request)

@@ -41,4 +41,8 @@ public:
     // The prompts of the message boxes shown, in order.
     QStringList messages() const;
     void clear();
+
+private:
+    // An open or save dialog: recorded, answered by the next queued file.
+    QString AnswerFileDialog(const QString &kind, FileRequest &request);
 };
