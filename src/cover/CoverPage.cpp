@@ -1,18 +1,19 @@
 #include "cover/CoverPage.h"
 
-#include "app/PictureFieldBoxes.h"
+#include "app/Controls.h"
 #include "app/FrmMain.h"
 #include "app/Hourglass.h"
-#include "app/ViewportLayout.h"
 #include "app/PackText.h"
+#include "app/PictureFieldBoxes.h"
+#include "app/ViewportLayout.h"
 #include "cover/CoverPrint.h"
-#include "widgets/Dialogs.h"
-#include "widgets/PictureBox.h"
-#include "widgets/Twips.h"
-#include "widgets/cScrollBars.h"
-#include "widgets/Printers.h"
 #include "storage/PictureFields.h"
 #include "storage/RecordCursor.h"
+#include "widgets/Dialogs.h"
+#include "widgets/PictureBox.h"
+#include "widgets/Printers.h"
+#include "widgets/Twips.h"
+#include "widgets/cScrollBars.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -36,14 +37,6 @@ const QString kNull = QStringLiteral("Null");
 CoverPrintDialog g_printDialog;
 
 // Every control of the page is made here: its given name and its twip place.
-template <typename T> T *Make(QWidget *parent, const char *name, int x, int y, int w, int h)
-{
-    auto *control = new T(parent);
-    control->setObjectName(QLatin1String(name));
-    control->setGeometry(Twips::Rect(x, y, w, h));
-    return control;
-}
-
 // Notes whether a window opened from `dialog` (its printer properties, where
 // paper and orientation are chosen) was ever shown.
 class PropertiesWatch : public QObject
@@ -171,26 +164,26 @@ CoverPage::~CoverPage() = default;
 void CoverPage::BuildControls()
 {
     QWidget *frame = m_form.FrameCover;
-    PicPrintScroll = Make<QAbstractScrollArea>(frame, "PicPrintScroll", 120, 240, 10335, 7365);
+    PicPrintScroll = MakeControl<QAbstractScrollArea>(frame, "PicPrintScroll", {120, 240, 10335, 7365});
     PicCoverPaper =
-        Make<CoverPaper>(PicPrintScroll->viewport(), "PicCoverPaper", 0, 0, 11940, 16860);
-    FrPrintBotHid = Make<QFrame>(frame, "FrPrintBotHid", 240, 7710, 10155, 585);
+        MakeControl<CoverPaper>(PicPrintScroll->viewport(), "PicCoverPaper", {0, 0, 11940, 16860});
+    FrPrintBotHid = MakeControl<QFrame>(frame, "FrPrintBotHid", {240, 7710, 10155, 585});
     FrPrintBotHid->setFrameShape(QFrame::NoFrame);
     QWidget *bottom = FrPrintBotHid;
-    ChScaleP = Make<QCheckBox>(bottom, "ChScaleP", 0, 0, 3495, 255);
+    ChScaleP = MakeControl<QCheckBox>(bottom, "ChScaleP", {0, 0, 3495, 255});
     ChScaleP->setText(QStringLiteral("Сжать/Растянуть до границ"));
     ChScaleP->setChecked(true);
-    ChPropP = Make<QCheckBox>(bottom, "ChPropP", 0, 300, 3495, 255);
+    ChPropP = MakeControl<QCheckBox>(bottom, "ChPropP", {0, 300, 3495, 255});
     ChPropP->setText(QStringLiteral("Сохранить пропорции"));
-    Line2 = Make<QFrame>(bottom, "Line2", 3585, 0, 30, 600);
+    Line2 = MakeControl<QFrame>(bottom, "Line2", {3585, 0, 30, 600});
     Line2->setFrameShape(QFrame::VLine);
-    LCurPrinter = Make<QLabel>(bottom, "LCurPrinter", 3720, 0, 1500, 255);
+    LCurPrinter = MakeControl<QLabel>(bottom, "LCurPrinter", {3720, 0, 1500, 255});
     LCurPrinter->setText(QStringLiteral("Принтер:"));
-    LabelCPrinter = Make<QLabel>(bottom, "LabelCPrinter", 3720, 360, 6435, 285);
+    LabelCPrinter = MakeControl<QLabel>(bottom, "LabelCPrinter", {3720, 360, 6435, 285});
     LabelCPrinter->setText(kNull);
-    CmdPdf = Make<QPushButton>(bottom, "CmdPdf", 5880, 0, 2055, 315);
+    CmdPdf = MakeControl<QPushButton>(bottom, "CmdPdf", {5880, 0, 2055, 315});
     CmdPdf->setText(QStringLiteral("В PDF..."));
-    CmdPrint = Make<QPushButton>(bottom, "CmdPrint", 8040, 0, 2055, 315);
+    CmdPrint = MakeControl<QPushButton>(bottom, "CmdPrint", {8040, 0, 2055, 315});
     CmdPrint->setText(QStringLiteral("Принтер"));
     CmdPrint->setDefault(true);
 }

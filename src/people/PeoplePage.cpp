@@ -2,19 +2,20 @@
 // questions asked before a pending card is left.
 #include "people/PeoplePage.h"
 
-#include "app/PictureFieldBoxes.h"
-#include "app/ModMSGBox.h"
+#include "app/Controls.h"
 #include "app/FrmMain.h"
 #include "app/Hourglass.h"
+#include "app/ModMSGBox.h"
+#include "app/PictureFieldBoxes.h"
 #include "people/ActerList.h"
 #include "people/FilmMarking.h"
-#include "widgets/Dialogs.h"
 #include "platform/Jpeg.h"
+#include "storage/PictureFields.h"
+#include "storage/RecordCursor.h"
+#include "widgets/Dialogs.h"
 #include "widgets/PictureBox.h"
 #include "widgets/Twips.h"
 #include "widgets/cScrollBars.h"
-#include "storage/PictureFields.h"
-#include "storage/RecordCursor.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>
@@ -45,27 +46,16 @@ QString Css(uint32_t bgr)
         .arg((bgr >> 16) & 0xFF, 2, 16, QLatin1Char('0'));
 }
 
-// The one place controls of this page are made: named, placed in twips.
-template <typename T> T *Control(QWidget *parent, const char *name, QRect twips)
+QPushButton *Button(QWidget *parent, const char *name, const char *caption, TwipRect place)
 {
-    auto *w = new T(parent);
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(twips);
-    return w;
-}
-
-QPushButton *Button(QWidget *parent, const char *name, const char *caption, QRect twips)
-{
-    auto *button = Control<QPushButton>(parent, name, twips);
-    button->setText(QString::fromUtf8(caption));
-    return button;
+    return MakeControl<QPushButton>(parent, name, place, QString::fromUtf8(caption));
 }
 
 // Labels are placed at their given corner and sized to their text.
 QLabel *Label(QWidget *parent, const char *name, const char *caption, int left, int top)
 {
-    auto *label = Control<QLabel>(parent, name, Twips::Rect(left, top, 100, 100));
-    label->setText(QString::fromUtf8(caption));
+    auto *label =
+        MakeControl<QLabel>(parent, name, {left, top, 100, 100}, QString::fromUtf8(caption));
     label->adjustSize();
     return label;
 }
@@ -102,7 +92,7 @@ void PeoplePage::BuildControls()
 {
     QWidget *frame = m_form.FrameActer;
     m_model = new ActerListModel(this);
-    LVActer = Control<QTreeView>(frame, "LVActer", Twips::Rect(120, 210, 4335, 6405));
+    LVActer = MakeControl<QTreeView>(frame, "LVActer", {120, 210, 4335, 6405});
     LVActer->setModel(m_model);
     LVActer->setRootIsDecorated(false);
     LVActer->setItemsExpandable(false);
@@ -114,52 +104,54 @@ void PeoplePage::BuildControls()
     LVActer->header()->setStretchLastSection(false);
     LVActer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     TextSearchLVActTypeHid =
-        Control<QLineEdit>(frame, "TextSearchLVActTypeHid", Twips::Rect(120, 6660, 4335, 285));
+        MakeControl<QLineEdit>(frame, "TextSearchLVActTypeHid", {120, 6660, 4335, 285});
     LActMarkHelp = Label(frame, "LActMarkHelp", "Выделите имена для поиска в каталоге", 240, 7020);
     LActMarkHelp->setWordWrap(true);
     LActMarkHelp->setGeometry(Twips::Rect(240, 7020, 1740, 585));
-    ListBActHid = Control<QListWidget>(frame, "ListBActHid", Twips::Rect(2040, 7020, 2415, 840));
+    ListBActHid = MakeControl<QListWidget>(frame, "ListBActHid", {2040, 7020, 2415, 840});
     ListBActHid->setSelectionMode(QAbstractItemView::MultiSelection);
-    LActMarkCount = Control<QLabel>(frame, "LActMarkCount", Twips::Rect(120, 7620, 1860, 255));
+    LActMarkCount = MakeControl<QLabel>(frame, "LActMarkCount", {120, 7620, 1860, 255});
     LActMarkCount->setText(QString::fromUtf8("Помечено: 0"));
     LActMarkCount->setAlignment(Qt::AlignCenter);
     ComSelMovIcon = Button(frame, "ComSelMovIcon", "Показать в каталоге фильмы с участием",
-                           Twips::Rect(120, 7920, 4335, 375));
+                           {120, 7920, 4335, 375});
     ComSelMovIcon->setEnabled(false);
 
     LFoto = Label(frame, "LFoto", "Фото", 4500, 0);
     PicActFotoScroll =
-        Control<QAbstractScrollArea>(frame, "PicActFotoScroll", Twips::Rect(4560, 240, 3975, 3735));
+        MakeControl<QAbstractScrollArea>(frame, "PicActFotoScroll", {4560, 240, 3975, 3735});
     PicActFotoScroll->viewport()->setStyleSheet(
         QStringLiteral("background: %1;").arg(Css(kPhotoGrey)));
-    PicActFoto = Control<PictureBox>(PicActFotoScroll->viewport(), "PicActFoto", QRect(0, 0, 1, 1));
+    PicActFoto = MakeControl<PictureBox>(PicActFotoScroll->viewport(), "PicActFoto");
+    PicActFoto->setGeometry(0, 0, 1, 1);
     PicActFoto->SetBackColor(kPhotoGrey);
     PicActFoto->SetAutoSize(true);
-    PicTempHid = Control<PictureBox>(frame, "PicTempHid", QRect(0, 0, 1, 1));
+    PicTempHid = MakeControl<PictureBox>(frame, "PicTempHid");
+    PicTempHid->setGeometry(0, 0, 1, 1);
     PicTempHid->hide();
     ma_cScroll = new cScrollBars(this);
     ma_cScroll->Create(PicActFotoScroll);
 
     LActName = Label(frame, "LActName", "Имя (рус/eng)", 4560, 4080);
-    TextActName = Control<QLineEdit>(frame, "TextActName", Twips::Rect(4560, 4320, 5895, 285));
+    TextActName = MakeControl<QLineEdit>(frame, "TextActName", {4560, 4320, 5895, 285});
     TextActName->setMaxLength(100);
     LActBio = Label(frame, "LActBio", "Биография", 4560, 4680);
-    TextActBio = Control<QPlainTextEdit>(frame, "TextActBio", Twips::Rect(4560, 4920, 5895, 3375));
+    TextActBio = MakeControl<QPlainTextEdit>(frame, "TextActBio", {4560, 4920, 5895, 3375});
     TextActBio->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     SetBoxColour(kBoxBrowse);
     SetBoxesEditable(false);
 
-    ComAddAct = Button(frame, "ComAddAct", "Добавить", Twips::Rect(8760, 240, 1575, 375));
-    ComActEdit = Button(frame, "ComActEdit", "Редактировать", Twips::Rect(8760, 720, 1575, 375));
-    ComActSave = Button(frame, "ComActSave", "Сохранить", Twips::Rect(8760, 1200, 1575, 375));
-    FrameFoto = Control<QGroupBox>(frame, "FrameFoto", Twips::Rect(8640, 1680, 1815, 1335));
+    ComAddAct = Button(frame, "ComAddAct", "Добавить", {8760, 240, 1575, 375});
+    ComActEdit = Button(frame, "ComActEdit", "Редактировать", {8760, 720, 1575, 375});
+    ComActSave = Button(frame, "ComActSave", "Сохранить", {8760, 1200, 1575, 375});
+    FrameFoto = MakeControl<QGroupBox>(frame, "FrameFoto", {8640, 1680, 1815, 1335});
     FrameFoto->setTitle(QString::fromUtf8("Фото"));
     ComActPast = Button(FrameFoto, "ComActPast", "Вставить из буфера обмена",
-                        Twips::Rect(120, 240, 1575, 495));
+                        {120, 240, 1575, 495});
     ComActPast->setToolTip(QString::fromUtf8("Вставить фото из буфера обмена"));
-    ComActFotoDel = Button(FrameFoto, "ComActFotoDel", "Удалить фото", Twips::Rect(120, 840, 1575, 375));
-    ComActDel = Button(frame, "ComActDel", "Удалить", Twips::Rect(8760, 3210, 1575, 375));
-    ComCancelAct = Button(frame, "ComCancelAct", "Отмена", Twips::Rect(8760, 3750, 1575, 375));
+    ComActFotoDel = Button(FrameFoto, "ComActFotoDel", "Удалить фото", {120, 840, 1575, 375});
+    ComActDel = Button(frame, "ComActDel", "Удалить", {8760, 3210, 1575, 375});
+    ComCancelAct = Button(frame, "ComCancelAct", "Отмена", {8760, 3750, 1575, 375});
     ComCancelAct->setEnabled(false);
     // A long caption wraps inside its button as the form's buttons did.
     for (QPushButton *button : {ComActPast, ComSelMovIcon})
