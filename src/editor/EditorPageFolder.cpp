@@ -43,12 +43,21 @@ void EditorPage::ComAddFolder_Click()
     options.saveBigPix = s.m_bSaveBigPix;
     FolderIntake::Summary summary;
     Status status;
+    int notRead = 0; // films of the folder a cancel left out
     {
         QProgressDialog progress(PackText(s, "AddFolder.Progress", QStringLiteral("Добавление фильмов...")),
                                  ComCancel->text(), 0, 0, &m_form);
+        progress.setWindowTitle(ComAddFolder->text());
         progress.setWindowModality(Qt::WindowModal);
+        // Esc only hides a progress dialog; here it stops the intake as Cancel does.
+        QObject::connect(&progress, &QProgressDialog::rejected, &progress,
+                         &QProgressDialog::cancel);
+        // The show delay counts from the value set at the minimum: without it the
+        // dialog waits seconds when the first film is read at once.
         progress.setMinimumDuration(300);
-        const auto step = [&progress](int done, int total, const FolderIntake::Report *) {
+        progress.setValue(0);
+        const auto step = [&progress, &notRead](int done, int total, const FolderIntake::Report *) {
+            notRead = total - done;
             progress.setMaximum(total);
             progress.setValue(done);
             QCoreApplication::processEvents();
@@ -84,6 +93,11 @@ void EditorPage::ComAddFolder_Click()
                        .arg(summary.added)
                        .arg(summary.skipped)
                        .arg(summary.failed);
+    if (summary.cancelled && notRead > 0)
+        text += QStringLiteral("\r\n") +
+                PackText(s, "AddFolder.Stopped",
+                         QStringLiteral("Остановлено; не прочитано фильмов: %1."))
+                    .arg(notRead);
     QStringList failures;
     for (const FolderIntake::Report &report : summary.reports)
     {

@@ -1,9 +1,16 @@
 #include "EditorFixture.h"
 
+#include "browser/FilmListModel.h"
+#include "browser/FilmsPage.h"
 #include "platform/Jpeg.h"
 #include "platform/PreviewGeometry.h"
+#include "platform/Sqlite.h"
 
 #include <QDir>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QTimer>
+#include <functional>
 
 namespace
 {
@@ -18,6 +25,149 @@ QString FilmFolder()
     EXPECT_TRUE(zeros.open(QIODevice::WriteOnly));
     zeros.write(QByteArray(4096, '\0'));
     return folder;
+}
+
+// The folder `prefix` with `count` copies of one small film, "<prefix>_1.avi" onwards.
+QString CopiesFolder(const QString &prefix, int count)
+{
+    const QString folder = TestPath(prefix);
+    QDir().mkpath(folder);
+    for (int n = 1; n <= count; ++n)
+        EXPECT_TRUE(QFile::copy(AviFile("mjpeg.avi"),
+                                folder + QStringLiteral("/%1_%2.avi").arg(prefix).arg(n)));
+    return folder;
+}
+
+// The films stored from files, -1 when they cannot be counted.
+int StoredCount(SqliteConnection &connection)
+{
+    auto count = connection.Prepare("SELECT count(*) FROM Storage WHERE FileName IS NOT NULL");
+    return count && count->Step() == SqliteStep::Row ? int(count->ColumnInt64(0)) : -1;
+}
+
+// How a person stops the intake from its progress dialog.
+enum class Stop
+{
+    CancelButton,
+    EscapeKey,
+    CloseButton, // the dialog's close button in its title bar: a close event
+};
+
+// Stops the folder intake started by `start` once `films` films are stored:
+// the progress dialog runs the window's events after every stored film, so a
+// zero timer sees each count there, waits for the dialog (titled `title`) to
+// show and stops it as a person would. Returns the number of films stored
+// when it stopped, -1 when it never did.
+int StopIntakeAfter(FrmMain &window, SqliteConnection &connection, int films, Stop stop,
+                    const QString &title, const std::function<void()> &start)
+{
+    int storedAtStop = -1;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QPointer<QProgressDialog> dialog = window.findChild<QProgressDialog *>();
+        if (!dialog)
+            return;
+        const int stored = StoredCount(connection);
+        if (stored < films)
+            return;
+        timer.stop();
+        storedAtStop = stored;
+        // The dialog shows itself after its short delay, however fast the first
+        // films came in; only then can it be pressed.
+        if (!QTest::qWaitFor([&dialog] { return !dialog || dialog->isVisible(); }, 2000) || !dialog)
+        {
+            ADD_FAILURE() << "the progress dialog did not show within its delay";
+            return;
+        }
+        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(dialog->windowTitle(), title);
+        switch (stop)
+        {
+        case Stop::CancelButton: {
+            QPushButton *cancel = dialog->findChild<QPushButton *>();
+            ASSERT_NE(cancel, nullptr);
+            ASSERT_TRUE(cancel->isVisible());
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            break;
+        }
+        case Stop::EscapeKey: {
+            QWidget *focus = dialog->focusWidget();
+            QTest::keyClick(focus ? focus : dialog.data(), Qt::Key_Escape);
+            break;
+        }
+        case Stop::CloseButton:
+            dialog->close();
+            break;
+        }
+    });
+    timer.start();
+    start();
+    timer.stop();
+    return storedAtStop;
+}
+
+// The stored films of `folder`, each as title | time | frames a second | size |
+// codec | file | the sizes of its three shots ("-" for a shot that does not decode).
+QStringList StoredFilms(SqliteConnection &connection, const QString &folder)
+{
+    QStringList films;
+    auto query = connection.Prepare(
+        "SELECT MovieName, Time, FPS, Resolution, substr(Video, 1, 4), FileName, SnapShot1, "
+        "SnapShot2, SnapShot3 FROM Storage WHERE substr(FileName, 1, ?1) = ?2 ORDER BY key");
+    const QString start = folder + u'/';
+    if (!query || !query->BindInt64(1, start.size()) || !query->BindText(2, start))
+        return {QStringLiteral("the films cannot be read")};
+    while (query->Step() == SqliteStep::Row)
+    {
+        QStringList values;
+        for (int column = 0; column < 6; ++column)
+            values << query->ColumnText(column);
+        for (int column = 6; column < 9; ++column)
+        {
+            QImage shot;
+            values << (DecodeJpegBuffer(shot, query->ColumnBlob(column))
+                           ? QStringLiteral("%1x%2").arg(shot.width()).arg(shot.height())
+                           : QStringLiteral("-"));
+        }
+        films << values.join(QStringLiteral(" | "));
+    }
+    return films;
+}
+
+std::string Lines(const QStringList &lines)
+{
+    return lines.join(u'\n').toStdString();
+}
+
+// The stored films the first `count` copies in CopiesFolder(prefix) become.
+QStringList WholeFilms(const QString &folder, const QString &prefix, int count)
+{
+    const QString shot =
+        QStringLiteral("%1x%2").arg(kPreviewWidth).arg(PreviewHeight(PreviewAspect(320, 240)));
+    QStringList films;
+    for (int n = 1; n <= count; ++n)
+        films << QStringList{QStringLiteral("%1 %2").arg(prefix).arg(n),
+                             QStringLiteral("00:00:02"),
+                             QStringLiteral("25"),
+                             QStringLiteral("320 x 240"),
+                             QStringLiteral("MJPG"),
+                             folder + QStringLiteral("/%1_%2.avi").arg(prefix).arg(n),
+                             shot,
+                             shot,
+                             shot}
+                     .join(QStringLiteral(" | "));
+    return films;
+}
+
+// The titles the Films list shows that begin with `prefix`, in the list's order.
+QStringList ListedTitles(const FilmsPage &films, const QString &prefix)
+{
+    QStringList titles;
+    for (const FilmRow &row : films.m_model->Rows())
+        if (row.Cell(1).startsWith(prefix))
+            titles << row.Cell(1);
+    return titles;
 }
 
 } // namespace
@@ -75,4 +225,88 @@ TEST_F(EditorTest, AddFolderRefusesAReadOnlyOrLockedCatalogue)
     State().g_bCatalogReadOnly = State().g_bCatalogLocked = false;
     Rs().CancelUpdate();
     EXPECT_EQ(Rs().RecordCount(), 1);
+}
+
+// Stopping the intake from its progress dialog, in each way a person can,
+// keeps the films stored so far, whole, drops the reads still under way, says
+// what was added, and leaves the window ready for the next intake.
+TEST_F(EditorTest, AddFolderStoppedFromItsProgressDialogKeepsTheStoredFilmsWhole)
+{
+    auto *films =
+        static_cast<FilmsPage *>(main->RegisterPage(std::make_unique<FilmsPage>(*main), {1}));
+    SqliteConnection &connection = *State().m_dbCatalog->Connection();
+    constexpr int kFilms = 6;
+    const struct
+    {
+        Stop stop;
+        const char *prefix;
+        int after; // films stored before the stop
+    } cases[] = {
+        {Stop::CancelButton, "Button", 1},
+        {Stop::EscapeKey, "Escape", 2},
+        {Stop::CloseButton, "Closed", 1},
+    };
+    for (const auto &c : cases)
+    {
+        const QString prefix = QString::fromLatin1(c.prefix);
+        SCOPED_TRACE(c.prefix);
+        TestDialogs().clear();
+        Go(3);
+        const QString folder = CopiesFolder(prefix, kFilms);
+        TestDialogs().files.push_back(folder);
+        const int before = StoredCount(connection);
+        const int stored = StopIntakeAfter(*main, connection, before + c.after, c.stop,
+                                           QStringLiteral("Добавить папку..."),
+                                           [this] { page->ComAddFolder->click(); });
+        ASSERT_GE(stored, 0) << "the intake was not stopped";
+        const int added = stored - before;
+        ASSERT_GE(added, c.after);
+        ASSERT_LT(added, kFilms) << "every film was read before the stop";
+        // Only what was stored when the person stopped it, each film whole.
+        EXPECT_EQ(StoredCount(connection), stored);
+        const QStringList expected = WholeFilms(folder, prefix, added);
+        EXPECT_EQ(Lines(StoredFilms(connection, folder)), Lines(expected));
+        EXPECT_EQ(main->findChild<QProgressDialog *>(), nullptr);
+        // The summary counts the films added and those the stop left unread.
+        EXPECT_EQ(Lines(Messages()),
+                  QStringLiteral("Добавлено фильмов: %1. Уже были в каталоге: 0. "
+                                 "Не добавлено: 0.\r\nОстановлено; не прочитано "
+                                 "фильмов: %2.")
+                      .arg(added)
+                      .arg(kFilms - added)
+                      .toStdString());
+        EXPECT_EQ(TestDialogs().asked.last().flags, Dialogs::vbOKOnly | Dialogs::vbInformation);
+        // The page goes on adding a film of its own, left unsaved on the way
+        // to the Films list, which shows the new films.
+        EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditAdd);
+        TestDialogs().answers.push_back(Dialogs::vbNo);
+        Go(1);
+        EXPECT_EQ(Rs().RecordCount(), 1 + stored);
+        QStringList titles;
+        for (const QString &film : expected)
+            titles << film.section(QStringLiteral(" | "), 0, 0);
+        EXPECT_EQ(Lines(ListedTitles(*films, prefix)), Lines(titles));
+        EXPECT_EQ(films->m_model->rowCount(), 1 + stored);
+    }
+
+    // The first folder again: its stored films are skipped, the rest come in.
+    const QString prefix = QString::fromLatin1(cases[0].prefix);
+    const QString folder = TestPath(prefix);
+    const int kept = int(StoredFilms(connection, folder).size());
+    const int before = StoredCount(connection);
+    TestDialogs().clear();
+    Go(3);
+    TestDialogs().files.push_back(folder);
+    page->ComAddFolder->click();
+    EXPECT_EQ(Lines(StoredFilms(connection, folder)), Lines(WholeFilms(folder, prefix, kFilms)));
+    EXPECT_EQ(StoredCount(connection), before + kFilms - kept);
+    EXPECT_EQ(Lines(Messages()), QStringLiteral("Добавлено фильмов: %1. Уже были в каталоге: %2. "
+                                                "Не добавлено: 0.")
+                                     .arg(kFilms - kept)
+                                     .arg(kept)
+                                     .toStdString());
+    TestDialogs().answers.push_back(Dialogs::vbNo);
+    Go(1);
+    EXPECT_EQ(ListedTitles(*films, prefix).size(), kFilms);
+    EXPECT_EQ(films->m_model->rowCount(), 1 + before + kFilms - kept);
 }

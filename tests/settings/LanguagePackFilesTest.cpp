@@ -115,7 +115,7 @@ QStringList RequiredKeys()
                             "Import.Summary", "Import.Unknown", "Import.Progress", "Import.Failed",
                             "Import.Cut", "Import.NotNumber", "Import.NotStored", "Print.Failed"})
         keys << QLatin1String(key);
-    for (const char *key : {"AddFolder.Progress", "AddFolder.Summary"})
+    for (const char *key : {"AddFolder.Progress", "AddFolder.Summary", "AddFolder.Stopped"})
         keys << QLatin1String(key);
     // The unreadable settings file, the people register not opened, and the
     // engine's common failures.
