@@ -3,7 +3,8 @@
 // the same run:
 //  - AddChildItems against SELECT of fields 0-16 into a vector of texts;
 //  - header-click sorts by "Размер" (number key) and "Название" (text);
-//  - filling the filter window's ten boxes, applying a filter;
+//  - opening the filter window (and filling its ten boxes alone, by the
+//    list's walk and by the record cursor), applying a filter;
 //  - "Начать поиск" for a title only the last film has, the annotation search
 //    over every film;
 //  - resident memory with the 100,000-film list built.
@@ -31,6 +32,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <array>
 #include <benchmark/benchmark.h>
 #include <map>
@@ -175,7 +177,9 @@ void BM_SortByTitle(benchmark::State &state)
     SortBy(state, 1);
 }
 
-void BM_FilterOpen(benchmark::State &state)
+// Filling the filter window's boxes as the page does it (`byCursor`: by the
+// record cursor's walk, the way without the list's index walk).
+void FilterFill(benchmark::State &state, bool byCursor)
 {
     FilmsPage &page = PageFor(state);
     AppState &s = page.Form().State();
@@ -185,12 +189,92 @@ void BM_FilterOpen(benchmark::State &state)
     {
         QElapsedTimer timer;
         timer.start();
-        filter.Fill(FilmFilter::FillBoxes(*s.m_rsCatalog, QLocale::system()));
+        filter.Fill(byCursor ? FilmFilter::FillBoxes(*s.m_rsCatalog, QLocale::system())
+                             : FilmFilter::FillBoxes(s.m_dbCatalog.get(), *s.m_rsCatalog,
+                                                     QLocale::system()));
         total += Ms(timer);
     }
     state.counters["fill_ms"] = total / static_cast<double>(state.iterations());
     state.counters["genres"] = filter.Box(0)->count();
     state.counters["directors"] = filter.Box(2)->count();
+}
+
+void BM_FilterOpenFill(benchmark::State &state)
+{
+    FilterFill(state, false);
+}
+
+void BM_FilterOpenFillByCursor(benchmark::State &state)
+{
+    FilterFill(state, true);
+}
+
+// The "Фильтр" button until its window is on the screen: the window made,
+// the boxes filled, the window laid out and shown (then closed at once).
+void BM_FilterOpen(benchmark::State &state)
+{
+    FilmsPage &page = PageFor(state);
+    double total = 0;
+    int directors = 0;
+    for (auto _ : state)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        double shown = 0;
+        QTimer::singleShot(0, [&] {
+            shown = Ms(timer);
+            if (auto *filter = qobject_cast<FrmFilter *>(QApplication::activeModalWidget()))
+            {
+                directors = filter->Box(2)->count();
+                filter->reject();
+            }
+        });
+        page.ComFilter_Click();
+        total += shown;
+    }
+    state.counters["open_ms"] = total / static_cast<double>(state.iterations());
+    state.counters["directors"] = directors;
+}
+
+// Everything after the walk with many different entries (as many directors,
+// countries, ... as a large hand-made catalogue may have): each box given
+// `range(1)` different values (two items each in the boxes split at commas;
+// the walk passes on only values it has not met), the entries sorted, the
+// window made, filled and shown.
+void BM_FilterOpenManyEntries(benchmark::State &state)
+{
+    FilmsPage &page = PageFor(state);
+    const int count = static_cast<int>(state.range(1));
+    std::array<QVariantList, FilmFilter::kBoxCount> values;
+    for (int b = 0; b < FilmFilter::kBoxCount; ++b)
+        for (int i = 0; i < count; ++i)
+            values[size_t(b)].append(QStringLiteral("Режиссёр %1, Страна %2")
+                                         .arg((i * 7919) % count, 6, 10, QLatin1Char('0'))
+                                         .arg(count - i, 6, 10, QLatin1Char('0')));
+    std::array<double, 3> phases{};
+    int entries = 0;
+    for (auto _ : state)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const FilmFilter::BoxEntries sorted =
+            FilmFilter::BoxesFiller().AddAndSort(values, QLocale::system());
+        phases[0] += Ms(timer);
+        FrmFilter filter(&page.Form(), QString(), {});
+        filter.Fill(sorted);
+        phases[1] += Ms(timer);
+        filter.show();
+        QCoreApplication::processEvents();
+        phases[2] += Ms(timer);
+        entries = filter.Box(2)->count();
+        filter.hide();
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["sorted_ms"] = phases[0] / iterations;
+    state.counters["fill_ms"] = (phases[1] - phases[0]) / iterations;
+    state.counters["show_ms"] = (phases[2] - phases[1]) / iterations;
+    state.counters["open_ms"] = phases[2] / iterations;
+    state.counters["directors"] = entries;
 }
 
 void BM_FilterApply(benchmark::State &state)
@@ -282,6 +366,9 @@ BENCHMARK(BM_AddChildItems)->Arg(30000)->Arg(100000)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_SortBySize)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_SortByTitle)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_FilterOpen)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FilterOpenManyEntries)->Args({100000, 20000})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FilterOpenFill)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FilterOpenFillByCursor)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FilterApply)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FindLastTitle)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_FindAnnotation)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);

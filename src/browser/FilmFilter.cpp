@@ -5,6 +5,8 @@
 
 #include <QSet>
 #include <algorithm>
+#include <functional>
+#include <future>
 
 namespace FilmFilter
 {
@@ -41,17 +43,20 @@ QString CutFirstItem(QString &text)
     return first;
 }
 
-void BoxFiller::AddItem(const QString &untrimmed)
+void BoxFiller::AddItem(QStringView untrimmed)
 {
     // "драма , комедия" must not offer "драма " beside "драма".
-    const QString item = untrimmed.trimmed();
+    const QStringView item = untrimmed.trimmed();
     if (item.isEmpty())
         return;
-    QString folded = item.toCaseFolded();
-    if (m_folded.contains(folded))
+    // Folded in a buffer of its own: an item met before makes no new string.
+    m_scratch.resize(0);
+    m_scratch.append(item);
+    m_scratch = std::move(m_scratch).toCaseFolded();
+    if (m_folded.contains(m_scratch))
         return;
-    m_folded.insert(std::move(folded));
-    m_entries << item;
+    m_folded.insert(m_scratch);
+    m_entries << item.toString();
 }
 
 void BoxFiller::Add(const QString &value)
@@ -62,17 +67,27 @@ void BoxFiller::Add(const QString &value)
     if (m_values.contains(value))
         return;
     m_values.insert(value);
-    QString rest = value;
     if (m_split == Split::Whole)
     {
-        AddItem(rest);
+        AddItem(value);
         return;
     }
-    if (m_split == Split::SemicolonAndComma)
-        SemicolonToComma(rest);
-    do
-        AddItem(CutFirstItem(rest));
-    while (!rest.isEmpty());
+    // The items are the parts between commas (";" counts as one where the box
+    // says so), each trimmed: what cutting off one item after another with
+    // CutFirstItem gives.
+    const bool semicolons = m_split == Split::SemicolonAndComma;
+    const QStringView text(value);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+    {
+        const QChar c = text[i];
+        if (c == QLatin1Char(',') || (semicolons && c == QLatin1Char(';')))
+        {
+            AddItem(text.sliced(start, i - start));
+            start = i + 1;
+        }
+    }
+    AddItem(text.sliced(start));
 }
 
 QStringList BoxFiller::Sorted(const QLocale &locale) const
@@ -102,21 +117,69 @@ void BoxesFiller::AddRecord(const std::function<QVariant(int field)> &field)
     for (int b = 0; b < kBoxCount; ++b)
     {
         const BoxSpec &box = Boxes()[static_cast<size_t>(b)];
-        if (box.field < 0)
-            continue;
-        const QVariant value = field(box.field);
-        QString text = value.isNull() ? QString() : value.toString();
-        if (m_bFpsAsShown && box.split == Split::Whole && !text.isEmpty())
-            text = ToLocaleDecimal(text);
-        m_fillers[static_cast<size_t>(b)].Add(text);
+        if (box.field >= 0)
+            AddValue(b, field(box.field));
     }
 }
+
+void BoxesFiller::AddValue(int b, const QVariant &value)
+{
+    const BoxSpec &box = Boxes()[static_cast<size_t>(b)];
+    if (box.field < 0)
+        return;
+    QString text = value.isNull() ? QString() : value.toString();
+    if (m_bFpsAsShown && box.split == Split::Whole && !text.isEmpty())
+        text = ToLocaleDecimal(text);
+    m_fillers[static_cast<size_t>(b)].Add(text);
+}
+
+namespace
+{
+
+// Runs `box` for every box; the boxes are independent, and those with much
+// work (`items`) are done on threads of their own.
+void ForEveryBox(const std::array<qsizetype, kBoxCount> &items, const std::function<void(int)> &box)
+{
+    // Below this many items a thread costs more than it saves.
+    constexpr qsizetype kOwnThread = 2000;
+    std::vector<std::future<void>> running;
+    for (int b = 0; b < kBoxCount; ++b)
+        if (items[static_cast<size_t>(b)] >= kOwnThread)
+            running.push_back(std::async(std::launch::async, box, b));
+        else
+            box(b);
+    for (std::future<void> &done : running)
+        done.get();
+}
+
+} // namespace
 
 BoxEntries BoxesFiller::Sorted(const QLocale &locale) const
 {
     BoxEntries entries;
+    std::array<qsizetype, kBoxCount> items;
     for (int b = 0; b < kBoxCount; ++b)
+        items[static_cast<size_t>(b)] = m_fillers[static_cast<size_t>(b)].InOrder().size();
+    ForEveryBox(items, [&](int b) {
         entries[static_cast<size_t>(b)] = m_fillers[static_cast<size_t>(b)].Sorted(locale);
+    });
+    return entries;
+}
+
+BoxEntries BoxesFiller::AddAndSort(const std::array<QVariantList, kBoxCount> &values,
+                                   const QLocale &locale)
+{
+    BoxEntries entries;
+    std::array<qsizetype, kBoxCount> items;
+    for (int b = 0; b < kBoxCount; ++b)
+        items[static_cast<size_t>(b)] = values[static_cast<size_t>(b)].size() +
+                                        m_fillers[static_cast<size_t>(b)].InOrder().size();
+    // Each box touches only its own filler and entries.
+    ForEveryBox(items, [&](int b) {
+        for (const QVariant &value : values[static_cast<size_t>(b)])
+            AddValue(b, value);
+        entries[static_cast<size_t>(b)] = m_fillers[static_cast<size_t>(b)].Sorted(locale);
+    });
     return entries;
 }
 

@@ -54,11 +54,12 @@ public:
     const QStringList &InOrder() const { return m_entries; }
 
 private:
-    void AddItem(const QString &item);
+    void AddItem(QStringView item);
     Split m_split;
     QStringList m_entries;
     QSet<QString> m_folded;
     QSet<QString> m_values;
+    QString m_scratch;
 };
 
 using BoxEntries = std::array<QStringList, kBoxCount>;
@@ -72,7 +73,13 @@ public:
     explicit BoxesFiller(bool fpsAsShown = true);
     // `field` gives a field of the record by its number (invalid for Null).
     void AddRecord(const std::function<QVariant(int field)> &field);
+    // One box's value of a record (what AddRecord takes from the box's field).
+    void AddValue(int box, const QVariant &value);
     BoxEntries Sorted(const QLocale &locale) const;
+    // Adds every box's `values` (in the order met, as AddValue takes them),
+    // then sorts. The boxes are independent: large ones are done on threads
+    // of their own.
+    BoxEntries AddAndSort(const std::array<QVariantList, kBoxCount> &values, const QLocale &locale);
 
 private:
     bool m_bFpsAsShown;

@@ -4,6 +4,8 @@
 #include "storage/FilmList.h"
 #include "storage/RecordCursor.h"
 
+#include <QByteArray>
+#include <QSet>
 #include <array>
 
 namespace FilmFilter
@@ -33,28 +35,46 @@ BoxEntries FillBoxes(Database *database, RecordCursor &cursor, const QLocale &lo
             "MovieName", "Label", "Janr",    "Year", "Country", "Company",  "Regisser", "Role", "Time",
             "Resolution", "AudioFormat", "FPS", "FileLen", "CDN", "Video", "FileName", "User"};
         QStringList columns;
-        std::array<int, FilmList::kFields> slot;
-        slot.fill(-1);
-        for (const BoxSpec &box : Boxes())
+        std::array<int, kBoxCount> boxColumn;
+        boxColumn.fill(-1);
+        for (int b = 0; b < kBoxCount; ++b)
         {
-            if (box.field < 0 || box.field >= FilmList::kFields || slot[size_t(box.field)] >= 0)
+            const int field = Boxes()[size_t(b)].field;
+            if (field < 0 || field >= FilmList::kFields)
                 continue;
-            slot[size_t(box.field)] = int(columns.size());
-            columns << QLatin1String(kNames[box.field]);
+            boxColumn[size_t(b)] = int(columns.size());
+            columns << QLatin1String(kNames[field]);
         }
-        BoxesFiller filler(fpsAsShown);
-        const bool walked =
-            FilmList::WalkColumns(*database, columns, [&](int64_t, const QVariantList &values) {
-                filler.AddRecord([&](int number) {
-                    const int at = number >= 0 && number < FilmList::kFields ? slot[size_t(number)] : -1;
-                    return at >= 0 ? values[at] : QVariant();
-                });
-            });
+        // A box's text met before adds nothing to it, and catalogues repeat
+        // most of theirs: such a text is known by its bytes, no string is made.
+        // The new ones are split and sorted after the walk, box by box.
+        std::array<QSet<QByteArray>, kBoxCount> met;
+        std::array<QVariantList, kBoxCount> fresh;
+        const bool walked = FilmList::WalkRows(*database, columns, [&](const FilmList::RowValues &row) {
+            for (int b = 0; b < kBoxCount; ++b)
+            {
+                const int column = boxColumn[size_t(b)];
+                if (column < 0)
+                    continue;
+                if (row.IsNull(column))
+                    continue; // like an empty text, it gives no entry
+                const bool text = row.IsText(column);
+                // Another kind of value is known by the bytes of its text.
+                const QString other = text ? QString() : row.Value(column).toString();
+                const QByteArray otherBytes = text ? QByteArray() : other.toUtf8();
+                const QByteArrayView bytes = text ? row.Utf8(column) : QByteArrayView(otherBytes);
+                QSet<QByteArray> &seen = met[size_t(b)];
+                if (seen.contains(QByteArray::fromRawData(bytes.data(), bytes.size())))
+                    continue;
+                seen.insert(bytes.toByteArray());
+                fresh[size_t(b)].append(text ? QString::fromUtf8(bytes) : other);
+            }
+        });
         if (walked)
         {
             cursor.MoveLast();
             cursor.MoveNext();
-            return filler.Sorted(locale);
+            return BoxesFiller(fpsAsShown).AddAndSort(fresh, locale);
         }
     }
     return FillBoxes(cursor, locale, fpsAsShown);

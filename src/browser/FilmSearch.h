@@ -3,8 +3,12 @@
 #include "browser/FilmRow.h"
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <vector>
+
+class Database;
+class RecordCursor;
 
 // Finding films by a piece of text: both texts upper-cased, a match anywhere.
 namespace FilmSearch
@@ -64,5 +68,19 @@ int FindInColumn(const std::vector<FilmRow> &rows, int column, const QString &ne
 // occurrence in the annotation and `length` its length there.
 int FindInAnnotation(int rowCount, const std::function<QString(int row)> &annotationOf,
                      const QString &needle, int after, int *position, int *length = nullptr);
+
+// Every film's match of `needle` in its annotation, by record number (Null and
+// empty annotations never match), read by a walk of the catalogue in key
+// order that reads no pictures and no other text. False when the walk fails
+// or sees another number of films than `cursor` has records.
+bool MatchAnnotations(Database &database, const RecordCursor &cursor, const QString &needle,
+                      std::vector<TextMatch> *matches);
+
+// The first row after `after` whose record (`recNoOf` gives a row's record
+// number) has a match in `matches`; -1 when none. `position` and `length` as
+// FindInAnnotation gives them.
+int FirstMatchedRow(int rowCount, const std::function<int32_t(int row)> &recNoOf,
+                    const std::vector<TextMatch> &matches, int after, int *position,
+                    int *length = nullptr);
 
 } // namespace FilmSearch

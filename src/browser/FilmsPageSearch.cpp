@@ -7,6 +7,7 @@
 #include "browser/FilmListModel.h"
 #include "browser/FilmListView.h"
 #include "browser/FilmSearch.h"
+#include "storage/Database.h"
 #include "storage/RecordCursor.h"
 
 #include <QCheckBox>
@@ -136,16 +137,29 @@ bool FilmsPage::AnnotationSearch(const QString &needle, bool fromStart)
     const bool add = ChMarkFindHid->isChecked() && ListView->MultiSelect();
     const int after = fromStart ? m_model->Current() - 1 : m_model->Current();
     RecordCursor *cursor = m_state.m_rsCatalog.get();
-    const auto annotationOf = [&](int row) {
-        if (!PositionOnRow(row))
-            return QString();
-        const QVariant value = cursor->Field(QStringLiteral("Annotation"));
-        return value.isNull() ? QString() : value.toString();
-    };
     int position = 0;
     int length = 0;
-    const int row = FilmSearch::FindInAnnotation(m_model->Count(), annotationOf, needle, after,
-                                                 &position, &length);
+    int row = -1;
+    std::vector<FilmSearch::TextMatch> matches;
+    if (m_state.m_dbCatalog && cursor &&
+        FilmSearch::MatchAnnotations(*m_state.m_dbCatalog, *cursor, needle, &matches))
+    {
+        row = FilmSearch::FirstMatchedRow(
+            m_model->Count(), [this](int r) { return RecNoOf(r); }, matches, after, &position,
+            &length);
+    }
+    else
+    {
+        // Without the walk, row by row through the cursor.
+        const auto annotationOf = [&](int r) {
+            if (!PositionOnRow(r))
+                return QString();
+            const QVariant value = cursor->Field(QStringLiteral("Annotation"));
+            return value.isNull() ? QString() : value.toString();
+        };
+        row = FilmSearch::FindInAnnotation(m_model->Count(), annotationOf, needle, after,
+                                           &position, &length);
+    }
     if (row < 0)
     {
         ComNext->setEnabled(false);

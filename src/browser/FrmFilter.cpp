@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QCompleter>
+#include <QStringListModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,8 +105,10 @@ void FrmFilter::Fill(const FilmFilter::BoxEntries &entries)
     for (int i = 0; i < FilmFilter::kBoxCount; ++i)
     {
         QComboBox *box = m_boxes[static_cast<size_t>(i)];
-        box->clear();
-        box->addItems(entries[static_cast<size_t>(i)]);
+        // One list model set at once: a box of tens of thousands of entries
+        // would otherwise make (and later delete) an item object for each.
+        // The box deletes the model it had and hands the new one to its completer.
+        box->setModel(new QStringListModel(entries[static_cast<size_t>(i)], box));
         box->setCurrentIndex(-1);
         box->setEditText(QString());
     }

@@ -76,8 +76,38 @@ bool Walk(Database &database, const std::function<void(int64_t key, const Fields
     return true;
 }
 
-bool WalkColumns(Database &database, const QStringList &columns,
-                 const std::function<void(int64_t key, const QVariantList &)> &row, QString *error)
+int64_t RowValues::Key() const
+{
+    return m_statement.ColumnInt64(0);
+}
+
+bool RowValues::IsNull(int column) const
+{
+    return m_statement.ColumnIsNull(column + 1);
+}
+
+bool RowValues::IsBlob(int column) const
+{
+    return m_statement.ColumnType(column + 1) == SqliteType::Blob;
+}
+
+bool RowValues::IsText(int column) const
+{
+    return m_statement.ColumnType(column + 1) == SqliteType::Text;
+}
+
+QByteArrayView RowValues::Utf8(int column) const
+{
+    return m_statement.ColumnUtf8(column + 1);
+}
+
+QVariant RowValues::Value(int column) const
+{
+    return m_statement.ColumnVariant(column + 1);
+}
+
+bool WalkRows(Database &database, const QStringList &columns,
+              const std::function<void(const RowValues &)> &row, QString *error)
 {
     SqliteConnection *connection = database.Connection();
     if (!connection)
@@ -94,15 +124,10 @@ bool WalkColumns(Database &database, const QStringList &columns,
                                     error);
     if (!walk)
         return false;
-    QVariantList values;
+    const RowValues values(*walk);
     SqliteStep step;
     while ((step = walk->Step()) == SqliteStep::Row)
-    {
-        values.clear();
-        for (int i = 0; i < columns.size(); ++i)
-            values.append(walk->ColumnVariant(i + 1));
-        row(walk->ColumnInt64(0), values);
-    }
+        row(values);
     if (step == SqliteStep::Error)
     {
         if (error)
@@ -110,6 +135,21 @@ bool WalkColumns(Database &database, const QStringList &columns,
         return false;
     }
     return true;
+}
+
+bool WalkColumns(Database &database, const QStringList &columns,
+                 const std::function<void(int64_t key, const QVariantList &)> &row, QString *error)
+{
+    QVariantList values;
+    return WalkRows(
+        database, columns,
+        [&](const RowValues &walked) {
+            values.clear();
+            for (int i = 0; i < columns.size(); ++i)
+                values.append(walked.Value(i));
+            row(walked.Key(), values);
+        },
+        error);
 }
 
 } // namespace FilmList

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <array>
@@ -8,6 +9,7 @@
 
 class Database;
 class SqliteConnection;
+class SqliteStatement;
 
 // The film list's own walk of the catalogue: the text columns only, from the
 // covering index "ListCover" when the file has it, so listing tens of
@@ -40,5 +42,29 @@ bool Walk(Database &database, const std::function<void(int64_t key, const Fields
 bool WalkColumns(Database &database, const QStringList &columns,
                  const std::function<void(int64_t key, const QVariantList &)> &row,
                  QString *error = nullptr);
+
+// One row of WalkRows, valid only during the call: the values as the engine
+// holds them, so that a caller can skip a text it has met before without
+// making a string of it. Column numbers are those of the list asked for.
+class RowValues
+{
+public:
+    explicit RowValues(const SqliteStatement &statement) : m_statement(statement) {}
+    int64_t Key() const;
+    bool IsNull(int column) const;
+    bool IsBlob(int column) const;
+    // True when the column holds a text; Utf8 gives its bytes.
+    bool IsText(int column) const;
+    QByteArrayView Utf8(int column) const;
+    // The value as WalkColumns gives it.
+    QVariant Value(int column) const;
+
+private:
+    const SqliteStatement &m_statement;
+};
+
+// WalkColumns without making the values: `row` reads what it needs.
+bool WalkRows(Database &database, const QStringList &columns,
+              const std::function<void(const RowValues &)> &row, QString *error = nullptr);
 
 } // namespace FilmList

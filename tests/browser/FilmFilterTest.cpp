@@ -149,6 +149,40 @@ TEST(FilmFilterTest, RecordsFillEveryBoxFromItsField)
     EXPECT_EQ(entries[9], QStringList({"DivX", "XviD"}));
 }
 
+// Boxes large enough to be filled on threads of their own give what each
+// box's filler gives alone, small ones beside them too.
+TEST(FilmFilterTest, LargeBoxesFilledTogetherGiveWhatEachGivesAlone)
+{
+    QRandomGenerator random(777);
+    std::array<QVariantList, FilmFilter::kBoxCount> values;
+    for (int b = 0; b < FilmFilter::kBoxCount; ++b)
+    {
+        const int count = b % 3 == 0 ? 50 : 3000 + 100 * b;
+        for (int i = 0; i < count; ++i)
+        {
+            const int n = random.bounded(count);
+            values[size_t(b)].append(QStringLiteral("%1 Box%2 ;ящик %3, N%4")
+                                         .arg(n % 2 ? "Ё" : "ё")
+                                         .arg(b)
+                                         .arg(random.bounded(40))
+                                         .arg(n));
+        }
+    }
+    const QLocale russian(QLocale::Russian);
+    FilmFilter::BoxesFiller together(false);
+    const FilmFilter::BoxEntries entries = together.AddAndSort(values, russian);
+    for (int b = 0; b < FilmFilter::kBoxCount; ++b)
+    {
+        FilmFilter::BoxFiller alone(FilmFilter::Boxes()[size_t(b)].split);
+        for (const QVariant &value : values[size_t(b)])
+            alone.Add(value.toString());
+        EXPECT_EQ(entries[size_t(b)], alone.Sorted(russian)) << b;
+        if (FilmFilter::Boxes()[size_t(b)].field >= 0 && b % 3 != 0)
+            EXPECT_GT(entries[size_t(b)].size(), 2000) << b;
+    }
+    EXPECT_EQ(together.Sorted(russian), entries);
+}
+
 TEST(FilmFilterTest, EveryNonEmptyBoxMustBeContainedInItsCell)
 {
     std::vector<FilmRow> rows = {

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -75,8 +76,41 @@ TEST_F(FilmsPageTest, TheFilterWindowOffersEveryValueOnce)
         EXPECT_EQ(Entries(filter.Box(7)), QStringList({"25,000"}));
         for (int b = 0; b < 10; ++b)
             EXPECT_EQ(filter.Box(b)->currentText(), QString());
+        // Typing offers the entries that begin so.
+        QCompleter *completer = filter.Box(1)->completer();
+        ASSERT_TRUE(completer);
+        completer->setCompletionPrefix(QStringLiteral("с"));
+        EXPECT_EQ(completer->completionCount(), 2);
     });
     EXPECT_FALSE(page->Filter());
+}
+
+TEST(FrmFilterTest, FillingAgainReplacesTheEntriesAndWhatTheCompleterOffers)
+{
+    FrmFilter filter(nullptr, QString(), {});
+    FilmFilter::BoxEntries first;
+    first[2] = QStringList({"Бондарчук", "Тарковский", "Тодоровский"});
+    filter.Fill(first);
+    filter.Box(2)->setEditText(QStringLiteral("Тар"));
+    FilmFilter::BoxEntries second;
+    second[2] = QStringList({"Данелия", "Рязанов"});
+    second[3] = QStringList({"1965"});
+    filter.Fill(second);
+    EXPECT_EQ(Entries(filter.Box(2)), second[2]);
+    EXPECT_EQ(Entries(filter.Box(3)), second[3]);
+    EXPECT_TRUE(Entries(filter.Box(0)).isEmpty());
+    for (int b = 0; b < FilmFilter::kBoxCount; ++b)
+    {
+        EXPECT_EQ(filter.Box(b)->currentIndex(), -1) << b;
+        EXPECT_EQ(filter.Box(b)->currentText(), QString()) << b;
+    }
+    QCompleter *completer = filter.Box(2)->completer();
+    ASSERT_TRUE(completer);
+    completer->setCompletionPrefix(QStringLiteral("т"));
+    EXPECT_EQ(completer->completionCount(), 0);
+    completer->setCompletionPrefix(QStringLiteral("р"));
+    ASSERT_EQ(completer->completionCount(), 1);
+    EXPECT_EQ(completer->currentCompletion(), QStringLiteral("Рязанов"));
 }
 
 // Typed text is taken as typed (no completion into the box) and offered entries

@@ -111,3 +111,61 @@ TEST(FilmList, AnOlderCatalogueGetsTheIndexAndAReadOnlyOneListsWithout)
         EXPECT_EQ(Walked(*state.m_dbCatalog), indexed);
     }
 }
+
+// The values of the rows as the engine holds them: the kind of each, the
+// bytes of a text, and the value WalkColumns makes of it, in key order.
+TEST(FilmList, TheRowWalkShowsEachValueAsTheEngineHoldsIt)
+{
+    const QString path = FilmsWithPictures(QStringLiteral("rows.mdb"), 3);
+    {
+        QString error;
+        auto connection = SqliteConnection::Open(path, false, &error);
+        ASSERT_TRUE(connection) << error.toStdString();
+        // A blob and a Null in text columns, as another program may leave them.
+        ASSERT_TRUE(connection->Execute(
+            "UPDATE Storage SET Label = x'4142', Janr = NULL, Annotation = 'Фильм' WHERE \"key\" = "
+            "(SELECT max(\"key\") FROM Storage)",
+            &error))
+            << error.toStdString();
+    }
+    auto db = Database::OpenDatabase(path, true);
+    ASSERT_TRUE(db);
+    const QStringList columns = {"Label", "Janr", "FileLen", "Annotation"};
+    std::vector<std::pair<int64_t, QVariantList>> byValue;
+    ASSERT_TRUE(FilmList::WalkColumns(*db, columns, [&](int64_t key, const QVariantList &values) {
+        byValue.emplace_back(key, values);
+    }));
+    struct Kinds
+    {
+        bool null, blob, text;
+    };
+    std::vector<std::array<Kinds, 4>> kinds;
+    std::vector<QByteArray> labels;
+    size_t n = 0;
+    ASSERT_TRUE(FilmList::WalkRows(*db, columns, [&](const FilmList::RowValues &row) {
+        ASSERT_LT(n, byValue.size());
+        EXPECT_EQ(row.Key(), byValue[n].first);
+        std::array<Kinds, 4> &k = kinds.emplace_back();
+        for (int c = 0; c < 4; ++c)
+        {
+            EXPECT_EQ(row.Value(c), byValue[n].second[c]) << n << " " << c;
+            k[size_t(c)] = {row.IsNull(c), row.IsBlob(c), row.IsText(c)};
+        }
+        labels.push_back(row.IsText(0) ? row.Utf8(0).toByteArray() : QByteArray());
+        ++n;
+    }));
+    ASSERT_EQ(n, byValue.size());
+    ASSERT_EQ(n, size_t(4)); // the template's blank record and three films
+    EXPECT_EQ(labels[1], QByteArray("f1 n0"));
+    const Kinds text{false, false, true}, null{true, false, false}, blob{false, true, false},
+        integer{false, false, false};
+    const auto same = [](const Kinds &a, const Kinds &b) {
+        return a.null == b.null && a.blob == b.blob && a.text == b.text;
+    };
+    EXPECT_TRUE(same(kinds[1][0], text));
+    EXPECT_TRUE(same(kinds[1][2], integer));
+    EXPECT_TRUE(same(kinds[3][0], blob));
+    EXPECT_TRUE(same(kinds[3][1], null));
+    EXPECT_TRUE(same(kinds[3][3], text));
+    EXPECT_EQ(byValue[3].second[0], QVariant(QByteArray("AB")));
+}
