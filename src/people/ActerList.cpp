@@ -9,7 +9,10 @@
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <algorithm>
+#include <future>
 #include <numeric>
+#include <optional>
+#include <thread>
 
 namespace
 {
@@ -26,9 +29,68 @@ QString TrimBlanks(const QString &text)
     return (from == 0 && to == text.size()) ? text : text.mid(from, to - from);
 }
 
+// A name the code point order cannot sort as the C collation's keys do: a
+// surrogate (the keys hold code points, not UTF-16 units) or a NUL (a wide
+// string key ends there).
+bool NeedsSortKey(const QString &name)
+{
+    for (const QChar c : name)
+    {
+        if (c.unicode() == 0 || c.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
-ActerListModel::ActerListModel(QObject *parent) : QAbstractTableModel(parent)
+QString LowerActerName(const QString &name, bool *simple)
+{
+    // ASCII and the basic Cyrillic block lower-case by a fixed offset; a name
+    // with any other character is left to toLower.
+    if (simple)
+        *simple = false;
+    const auto *units = reinterpret_cast<const char16_t *>(name.constData());
+    const qsizetype size = name.size();
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < size; ++i)
+    {
+        const char16_t c = units[i];
+        if (c < 0x80 && c != 0)
+        {
+            if (first < 0 && c >= u'A' && c <= u'Z')
+                first = i;
+        }
+        else if (c >= 0x400 && c < 0x460)
+        {
+            if (first < 0 && c < 0x430)
+                first = i;
+        }
+        else
+            return name.toLower();
+    }
+    if (simple)
+        *simple = true;
+    if (first < 0)
+        return name;
+    QString lower = name;
+    char16_t *out = reinterpret_cast<char16_t *>(lower.data());
+    for (qsizetype i = first; i < size; ++i)
+    {
+        const char16_t c = out[i];
+        if (c >= u'A' && c <= u'Z')
+            out[i] = char16_t(c + 0x20);
+        else if (c >= 0x410 && c < 0x430) // А-Я
+            out[i] = char16_t(c + 0x20);
+        else if (c >= 0x400 && c < 0x410) // Ѐ-Џ, Ё among them
+            out[i] = char16_t(c + 0x50);
+    }
+    return lower;
+}
+
+ActerListModel::ActerListModel(QObject *parent, const QLocale &collation)
+    : QAbstractTableModel(parent), m_collator(collation),
+      m_codePointOrder(collation.language() == QLocale::C)
 {
     m_collator.setCaseSensitivity(Qt::CaseInsensitive);
 }
@@ -55,31 +117,76 @@ QVariant ActerListModel::data(const QModelIndex &index, int role) const
 
 void ActerListModel::Rebuild(std::vector<ActerEntry> entries)
 {
-    // Keys of the lower-cased names: not every collation backend can ignore case.
-    std::vector<QString> lower;
-    lower.reserve(entries.size());
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(entries.size());
-    for (const ActerEntry &entry : entries)
+    const size_t count = entries.size();
+    std::vector<QString> lower(count);
+    bool plain = true;
+    for (size_t i = 0; i < count; ++i)
     {
-        lower.push_back(entry.name.toLower());
-        keys.push_back(m_collator.sortKey(lower.back()));
+        bool simple = false;
+        lower[i] = LowerActerName(entries[i].name, &simple);
+        plain = plain && (simple || !NeedsSortKey(lower[i]));
     }
-    std::vector<size_t> order(entries.size());
+    std::vector<size_t> order(count);
     std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(),
-                     [&keys](size_t a, size_t b) { return keys[a].compare(keys[b]) < 0; });
+    if (plain && m_codePointOrder)
+    {
+        // The C collation orders by code point, and so does a compare of
+        // UTF-16 units when no surrogate is in play: no keys needed.
+        std::stable_sort(order.begin(), order.end(), [&lower](size_t a, size_t b) {
+            return QStringView(lower[a]).compare(QStringView(lower[b])) < 0;
+        });
+    }
+    else
+    {
+        // Keys of the lower-cased names: not every collation backend can
+        // ignore case.
+        const std::vector<QCollatorSortKey> keys = SortKeys(lower);
+        std::stable_sort(order.begin(), order.end(),
+                         [&keys](size_t a, size_t b) { return keys[a].compare(keys[b]) < 0; });
+    }
     beginResetModel();
     m_entries.clear();
-    m_entries.reserve(entries.size());
+    m_entries.reserve(count);
     m_lower.clear();
-    m_lower.reserve(entries.size());
+    m_lower.reserve(count);
     for (size_t i : order)
     {
         m_lower.push_back(std::move(lower[i]));
         m_entries.push_back(std::move(entries[i]));
     }
     endResetModel();
+}
+
+std::vector<QCollatorSortKey> ActerListModel::SortKeys(const std::vector<QString> &names) const
+{
+    // A long list shares the keys out to a few threads, each with a collator
+    // of its own (a collator's backend is not made to be shared).
+    constexpr size_t kPerThread = 2048;
+    const size_t threads = std::clamp<size_t>(
+        std::min<size_t>(std::thread::hardware_concurrency(), names.size() / kPerThread), 1,
+        kKeyThreads);
+    std::vector<std::optional<QCollatorSortKey>> keys(names.size());
+    const auto makeKeys = [&names, &keys, threads](const QCollator &collator, size_t part) {
+        for (size_t i = part; i < names.size(); i += threads)
+            keys[i].emplace(collator.sortKey(names[i]));
+    };
+    std::vector<std::future<void>> others;
+    for (size_t part = 1; part < threads; ++part)
+    {
+        others.push_back(std::async(std::launch::async, [this, &makeKeys, part] {
+            QCollator collator(m_collator.locale());
+            collator.setCaseSensitivity(m_collator.caseSensitivity());
+            makeKeys(collator, part);
+        }));
+    }
+    makeKeys(m_collator, 0);
+    for (std::future<void> &other : others)
+        other.get();
+    std::vector<QCollatorSortKey> result;
+    result.reserve(names.size());
+    for (std::optional<QCollatorSortKey> &key : keys)
+        result.push_back(std::move(*key));
+    return result;
 }
 
 int ActerListModel::RowOfPosition(int32_t recPos) const
