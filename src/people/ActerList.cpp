@@ -8,11 +8,11 @@
 
 #include <QCollator>
 #include <QCollatorSortKey>
+#include <QThread>
 #include <algorithm>
 #include <future>
 #include <numeric>
 #include <optional>
-#include <thread>
 
 namespace
 {
@@ -119,30 +119,58 @@ void ActerListModel::Rebuild(std::vector<ActerEntry> entries)
 {
     const size_t count = entries.size();
     std::vector<QString> lower(count);
-    bool plain = true;
-    for (size_t i = 0; i < count; ++i)
+    // Keys of the lower-cased names (not every collation backend can ignore
+    // case); the C collation needs none while no name needs one.
+    std::vector<std::optional<QCollatorSortKey>> keys;
+    bool plain = m_codePointOrder;
+    const auto lowerRun = [&entries, &lower](size_t from, size_t to) {
+        bool simpleRun = true;
+        for (size_t i = from; i < to; ++i)
+        {
+            bool simple = false;
+            lower[i] = LowerActerName(entries[i].name, &simple);
+            simpleRun = simpleRun && (simple || !NeedsSortKey(lower[i]));
+        }
+        return simpleRun;
+    };
+    const auto keyRun = [&lower, &keys](const QCollator &collator, size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            keys[i].emplace(collator.sortKey(lower[i]));
+    };
+    if (m_codePointOrder)
     {
-        bool simple = false;
-        lower[i] = LowerActerName(entries[i].name, &simple);
-        plain = plain && (simple || !NeedsSortKey(lower[i]));
+        // Lower-casing alone is too quick to gain from threads.
+        plain = lowerRun(0, count);
+        if (!plain)
+        {
+            keys.resize(count);
+            ForRuns(count, [&](size_t part, size_t from, size_t to) {
+                keyRun(part == 0 ? m_collator : ThreadCollator(), from, to);
+            });
+        }
+    }
+    else
+    {
+        keys.resize(count);
+        ForRuns(count, [&](size_t part, size_t from, size_t to) {
+            lowerRun(from, to);
+            keyRun(part == 0 ? m_collator : ThreadCollator(), from, to);
+        });
     }
     std::vector<size_t> order(count);
     std::iota(order.begin(), order.end(), size_t(0));
-    if (plain && m_codePointOrder)
+    if (plain)
     {
         // The C collation orders by code point, and so does a compare of
-        // UTF-16 units when no surrogate is in play: no keys needed.
+        // UTF-16 units when no surrogate is in play.
         std::stable_sort(order.begin(), order.end(), [&lower](size_t a, size_t b) {
             return QStringView(lower[a]).compare(QStringView(lower[b])) < 0;
         });
     }
     else
     {
-        // Keys of the lower-cased names: not every collation backend can
-        // ignore case.
-        const std::vector<QCollatorSortKey> keys = SortKeys(lower);
         std::stable_sort(order.begin(), order.end(),
-                         [&keys](size_t a, size_t b) { return keys[a].compare(keys[b]) < 0; });
+                         [&keys](size_t a, size_t b) { return keys[a]->compare(*keys[b]) < 0; });
     }
     beginResetModel();
     m_entries.clear();
@@ -157,36 +185,33 @@ void ActerListModel::Rebuild(std::vector<ActerEntry> entries)
     endResetModel();
 }
 
-std::vector<QCollatorSortKey> ActerListModel::SortKeys(const std::vector<QString> &names) const
+QCollator ActerListModel::ThreadCollator() const
 {
-    // A long list shares the keys out to a few threads, each with a collator
-    // of its own (a collator's backend is not made to be shared).
+    // A collator's backend is not made to be shared between threads.
+    QCollator collator(m_collator.locale());
+    collator.setCaseSensitivity(m_collator.caseSensitivity());
+    return collator;
+}
+
+void ActerListModel::ForRuns(size_t count, const std::function<void(size_t, size_t, size_t)> &work)
+{
+    // A long list is shared out in runs to a few threads, as many as this
+    // process may run at once; run 0 is this thread's.
     constexpr size_t kPerThread = 2048;
     const size_t threads = std::clamp<size_t>(
-        std::min<size_t>(std::thread::hardware_concurrency(), names.size() / kPerThread), 1,
+        std::min<size_t>(size_t(std::max(1, QThread::idealThreadCount())), count / kPerThread), 1,
         kKeyThreads);
-    std::vector<std::optional<QCollatorSortKey>> keys(names.size());
-    const auto makeKeys = [&names, &keys, threads](const QCollator &collator, size_t part) {
-        for (size_t i = part; i < names.size(); i += threads)
-            keys[i].emplace(collator.sortKey(names[i]));
-    };
+    const size_t run = (count + threads - 1) / threads;
     std::vector<std::future<void>> others;
     for (size_t part = 1; part < threads; ++part)
     {
-        others.push_back(std::async(std::launch::async, [this, &makeKeys, part] {
-            QCollator collator(m_collator.locale());
-            collator.setCaseSensitivity(m_collator.caseSensitivity());
-            makeKeys(collator, part);
+        others.push_back(std::async(std::launch::async, [&work, part, run, count] {
+            work(part, std::min(count, part * run), std::min(count, (part + 1) * run));
         }));
     }
-    makeKeys(m_collator, 0);
+    work(0, 0, std::min(count, run));
     for (std::future<void> &other : others)
         other.get();
-    std::vector<QCollatorSortKey> result;
-    result.reserve(names.size());
-    for (std::optional<QCollatorSortKey> &key : keys)
-        result.push_back(std::move(*key));
-    return result;
 }
 
 int ActerListModel::RowOfPosition(int32_t recPos) const

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class Database;
@@ -47,10 +48,14 @@ public:
     // Row holding record position `recPos`; -1 when none does.
     int RowOfPosition(int32_t recPos) const;
 
+    // At most this many threads make the keys of a long list.
     static constexpr size_t kKeyThreads = 4;
 
 private:
-    std::vector<QCollatorSortKey> SortKeys(const std::vector<QString> &names) const;
+    QCollator ThreadCollator() const;
+    // Calls work(part, from, to) for runs of [0, count) that cover it, each on
+    // a thread of its own.
+    static void ForRuns(size_t count, const std::function<void(size_t, size_t, size_t)> &work);
 
     std::vector<ActerEntry> m_entries;
     std::vector<QString> m_lower;
