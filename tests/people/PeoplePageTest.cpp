@@ -627,8 +627,9 @@ ShownCaption CaptionOf(QPushButton *button)
 
 } // namespace
 
-// Every button of the People and Films pages shows its whole caption inside
-// its given rectangle, in either pack, in a font not below the smallest one.
+// Every button of the People, Films and Settings pages shows its whole
+// caption inside its given rectangle, in either pack, in a font not below the
+// smallest one.
 TEST_F(PeopleTest, EveryButtonCaptionFitsItsButtonInBothPacks)
 {
     Start(KnownPeople());
@@ -639,7 +640,7 @@ TEST_F(PeopleTest, EveryButtonCaptionFitsItsButtonInBothPacks)
         State().g_sLangFile = ProgramFile(QLatin1String(packName));
         form->ComLangOk();
         int checked = 0;
-        for (QGroupBox *frame : {form->FrameActer, form->FrameView})
+        for (QGroupBox *frame : {form->FrameActer, form->FrameView, form->FrameOption})
         {
             for (QPushButton *button : frame->findChildren<QPushButton *>())
             {
@@ -660,7 +661,7 @@ TEST_F(PeopleTest, EveryButtonCaptionFitsItsButtonInBothPacks)
                           button->font().pointSizeF() * FitButton::kMinimumShare - 1e-6);
             }
         }
-        EXPECT_GE(checked, 8);
+        EXPECT_GE(checked, 20);
     }
     // The pack's caption of the paste button is the one that needs two lines;
     // its tool tip then names it whole before the pack's tip.
