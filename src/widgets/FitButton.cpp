@@ -91,7 +91,9 @@ FitButton::Caption FitButton::DrawnCaption() const
     }
     {
         const QFontMetrics metrics(caption.font);
-        if (metrics.horizontalAdvance(shown) <= area.width() && metrics.height() <= area.height())
+        // One line as wide as the room is left to the style, as Qt draws it
+        // (a line a little higher than a small button is still read whole).
+        if (metrics.horizontalAdvance(shown) <= area.width())
         {
             caption.lines << shown;
             return caption;
