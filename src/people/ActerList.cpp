@@ -8,8 +8,11 @@
 
 #include <QCollator>
 #include <QCollatorSortKey>
+#include <QThread>
 #include <algorithm>
+#include <future>
 #include <numeric>
+#include <optional>
 
 namespace
 {
@@ -26,9 +29,68 @@ QString TrimBlanks(const QString &text)
     return (from == 0 && to == text.size()) ? text : text.mid(from, to - from);
 }
 
+// A name the code point order cannot sort as the C collation's keys do: a
+// surrogate (the keys hold code points, not UTF-16 units) or a NUL (a wide
+// string key ends there).
+bool NeedsSortKey(const QString &name)
+{
+    for (const QChar c : name)
+    {
+        if (c.unicode() == 0 || c.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
-ActerListModel::ActerListModel(QObject *parent) : QAbstractTableModel(parent)
+QString LowerActerName(const QString &name, bool *simple)
+{
+    // ASCII and the basic Cyrillic block lower-case by a fixed offset; a name
+    // with any other character is left to toLower.
+    if (simple)
+        *simple = false;
+    const auto *units = reinterpret_cast<const char16_t *>(name.constData());
+    const qsizetype size = name.size();
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < size; ++i)
+    {
+        const char16_t c = units[i];
+        if (c < 0x80 && c != 0)
+        {
+            if (first < 0 && c >= u'A' && c <= u'Z')
+                first = i;
+        }
+        else if (c >= 0x400 && c < 0x460)
+        {
+            if (first < 0 && c < 0x430)
+                first = i;
+        }
+        else
+            return name.toLower();
+    }
+    if (simple)
+        *simple = true;
+    if (first < 0)
+        return name;
+    QString lower = name;
+    char16_t *out = reinterpret_cast<char16_t *>(lower.data());
+    for (qsizetype i = first; i < size; ++i)
+    {
+        const char16_t c = out[i];
+        if (c >= u'A' && c <= u'Z')
+            out[i] = char16_t(c + 0x20);
+        else if (c >= 0x410 && c < 0x430) // А-Я
+            out[i] = char16_t(c + 0x20);
+        else if (c >= 0x400 && c < 0x410) // Ѐ-Џ, Ё among them
+            out[i] = char16_t(c + 0x50);
+    }
+    return lower;
+}
+
+ActerListModel::ActerListModel(QObject *parent, const QLocale &collation)
+    : QAbstractTableModel(parent), m_collator(collation),
+      m_codePointOrder(collation.language() == QLocale::C)
 {
     m_collator.setCaseSensitivity(Qt::CaseInsensitive);
 }
@@ -55,31 +117,101 @@ QVariant ActerListModel::data(const QModelIndex &index, int role) const
 
 void ActerListModel::Rebuild(std::vector<ActerEntry> entries)
 {
-    // Keys of the lower-cased names: not every collation backend can ignore case.
-    std::vector<QString> lower;
-    lower.reserve(entries.size());
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(entries.size());
-    for (const ActerEntry &entry : entries)
+    const size_t count = entries.size();
+    std::vector<QString> lower(count);
+    // Keys of the lower-cased names (not every collation backend can ignore
+    // case); the C collation needs none while no name needs one.
+    std::vector<std::optional<QCollatorSortKey>> keys;
+    bool plain = m_codePointOrder;
+    const auto lowerRun = [&entries, &lower](size_t from, size_t to) {
+        bool simpleRun = true;
+        for (size_t i = from; i < to; ++i)
+        {
+            bool simple = false;
+            lower[i] = LowerActerName(entries[i].name, &simple);
+            simpleRun = simpleRun && (simple || !NeedsSortKey(lower[i]));
+        }
+        return simpleRun;
+    };
+    const auto keyRun = [&lower, &keys](const QCollator &collator, size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            keys[i].emplace(collator.sortKey(lower[i]));
+    };
+    if (m_codePointOrder)
     {
-        lower.push_back(entry.name.toLower());
-        keys.push_back(m_collator.sortKey(lower.back()));
+        // Lower-casing alone is too quick to gain from threads.
+        plain = lowerRun(0, count);
+        if (!plain)
+        {
+            keys.resize(count);
+            ForRuns(count, [&](size_t part, size_t from, size_t to) {
+                keyRun(part == 0 ? m_collator : ThreadCollator(), from, to);
+            });
+        }
     }
-    std::vector<size_t> order(entries.size());
+    else
+    {
+        keys.resize(count);
+        ForRuns(count, [&](size_t part, size_t from, size_t to) {
+            lowerRun(from, to);
+            keyRun(part == 0 ? m_collator : ThreadCollator(), from, to);
+        });
+    }
+    std::vector<size_t> order(count);
     std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(),
-                     [&keys](size_t a, size_t b) { return keys[a].compare(keys[b]) < 0; });
+    if (plain)
+    {
+        // The C collation orders by code point, and so does a compare of
+        // UTF-16 units when no surrogate is in play.
+        std::stable_sort(order.begin(), order.end(), [&lower](size_t a, size_t b) {
+            return QStringView(lower[a]).compare(QStringView(lower[b])) < 0;
+        });
+    }
+    else
+    {
+        std::stable_sort(order.begin(), order.end(),
+                         [&keys](size_t a, size_t b) { return keys[a]->compare(*keys[b]) < 0; });
+    }
     beginResetModel();
     m_entries.clear();
-    m_entries.reserve(entries.size());
+    m_entries.reserve(count);
     m_lower.clear();
-    m_lower.reserve(entries.size());
+    m_lower.reserve(count);
     for (size_t i : order)
     {
         m_lower.push_back(std::move(lower[i]));
         m_entries.push_back(std::move(entries[i]));
     }
     endResetModel();
+}
+
+QCollator ActerListModel::ThreadCollator() const
+{
+    // A collator's backend is not made to be shared between threads.
+    QCollator collator(m_collator.locale());
+    collator.setCaseSensitivity(m_collator.caseSensitivity());
+    return collator;
+}
+
+void ActerListModel::ForRuns(size_t count, const std::function<void(size_t, size_t, size_t)> &work)
+{
+    // A long list is shared out in runs to a few threads, as many as this
+    // process may run at once; run 0 is this thread's.
+    constexpr size_t kPerThread = 2048;
+    const size_t threads = std::clamp<size_t>(
+        std::min<size_t>(size_t(std::max(1, QThread::idealThreadCount())), count / kPerThread), 1,
+        kKeyThreads);
+    const size_t run = (count + threads - 1) / threads;
+    std::vector<std::future<void>> others;
+    for (size_t part = 1; part < threads; ++part)
+    {
+        others.push_back(std::async(std::launch::async, [&work, part, run, count] {
+            work(part, std::min(count, part * run), std::min(count, (part + 1) * run));
+        }));
+    }
+    work(0, 0, std::min(count, run));
+    for (std::future<void> &other : others)
+        other.get();
 }
 
 int ActerListModel::RowOfPosition(int32_t recPos) const

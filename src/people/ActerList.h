@@ -5,9 +5,11 @@
 #include <QAbstractTableModel>
 #include <QCollator>
 #include <QCollatorSortKey>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class Database;
@@ -29,7 +31,8 @@ class ActerListModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    explicit ActerListModel(QObject *parent = nullptr);
+    // `collation` names the collation's locale (the system's by default).
+    explicit ActerListModel(QObject *parent = nullptr, const QLocale &collation = QLocale());
     ~ActerListModel() override;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -45,11 +48,27 @@ public:
     // Row holding record position `recPos`; -1 when none does.
     int RowOfPosition(int32_t recPos) const;
 
+    // At most this many threads make the keys of a long list.
+    static constexpr size_t kKeyThreads = 4;
+
 private:
+    QCollator ThreadCollator() const;
+    // Calls work(part, from, to) for runs of [0, count) that cover it, each on
+    // a thread of its own.
+    static void ForRuns(size_t count, const std::function<void(size_t, size_t, size_t)> &work);
+
     std::vector<ActerEntry> m_entries;
     std::vector<QString> m_lower;
     QCollator m_collator;
+    // The C collation orders by code point (the keys of both backends are the
+    // code points themselves).
+    bool m_codePointOrder = false;
 };
+
+// The name lower-cased as QString::toLower does it, quicker for the names of
+// ASCII and basic Cyrillic letters; `simple` tells whether every character
+// was one of those (NUL aside).
+QString LowerActerName(const QString &name, bool *simple = nullptr);
 
 // Walks the cursor from its first record to its end and returns one entry
 // per record in key order. `lastPos` becomes the position of the last record

@@ -153,9 +153,6 @@ void PeoplePage::BuildControls()
     ComActDel = Button(frame, "ComActDel", "Удалить", {8760, 3210, 1575, 375});
     ComCancelAct = Button(frame, "ComCancelAct", "Отмена", {8760, 3750, 1575, 375});
     ComCancelAct->setEnabled(false);
-    // A long caption wraps inside its button as the form's buttons did.
-    for (QPushButton *button : {ComActPast, ComSelMovIcon})
-        button->setStyleSheet(QStringLiteral("QPushButton { text-align: center; }"));
     SetSaveColour(false);
 
     popActHid = new QMenu(&m_form);

@@ -5,7 +5,11 @@
 #include "storage/Database.h"
 #include "storage/RecordCursor.h"
 
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <numeric>
 
 namespace
 {
@@ -110,6 +114,126 @@ TEST(ActerListModel, SortsByNameIgnoringCaseAndKeepsEqualNamesInRecordOrder)
     EXPECT_EQ(list.RowOfPosition(99), -1);
     EXPECT_EQ(list.data(list.index(1, 1)).toString(), QStringLiteral("4"));
     EXPECT_EQ(list.data(list.index(1, 0)).toString(), QStringLiteral("Alice"));
+}
+
+TEST(LowerActerName, LowersAsToLowerDoes)
+{
+    // Every character of the quick ranges, alone and inside a name, and names
+    // that leave the quick ranges.
+    QStringList names;
+    for (char16_t c = 1; c < 0x80; ++c)
+        names << QString(QChar(c));
+    for (char16_t c = 0x400; c < 0x460; ++c)
+        names << QString(QChar(c)) << QString::fromUtf8("Ёж ") + QChar(c) + QStringLiteral("Z9");
+    names << QString() << QString::fromUtf8("ПЁТР Иванович") << QStringLiteral("O'NEIL, John-Paul")
+          << QString::fromUtf8("ÉMILE Zola") << QString::fromUtf8("ΣΊΣΥΦΟΣ") << QString::fromUtf8("Straße")
+          << QString::fromUtf8("Ѐxyz Ґанна") << QString::fromUtf8("Ivan 😀 ПЕТРОВ") << QString(QChar(0))
+          << QStringLiteral("A") + QChar(0) + QStringLiteral("B");
+    for (const QString &name : names)
+    {
+        bool simple = true;
+        EXPECT_EQ(LowerActerName(name, &simple), name.toLower()) << qPrintable(name);
+        const bool quick = std::all_of(name.cbegin(), name.cend(), [](QChar c) {
+            return (c.unicode() > 0 && c.unicode() < 0x80) || (c.unicode() >= 0x400 && c.unicode() < 0x460);
+        });
+        EXPECT_EQ(simple, quick) << qPrintable(name);
+    }
+}
+
+namespace
+{
+
+// A large varied register: Cyrillic and Latin in every letter case, ё and е,
+// digits, punctuation and blanks, letters outside the quick ranges, and many
+// equal names (in any case) whose record order must hold.
+std::vector<ActerEntry> VariedNames(int count)
+{
+    const QStringList parts = {
+        QString::fromUtf8("Ёлкин"), QString::fromUtf8("елкин"), QString::fromUtf8("ёлкин"),
+        QString::fromUtf8("ЕЛКИН"), QString::fromUtf8("Петров"), QString::fromUtf8("петров"),
+        QString::fromUtf8("Пётр"), QString::fromUtf8("Петр"), QStringLiteral("Smith"),
+        QStringLiteral("smith"), QStringLiteral("SMITH"), QStringLiteral("O'Brien"),
+        QStringLiteral("Obrien"), QStringLiteral("de la Cruz"), QStringLiteral("De-La-Cruz"),
+        QStringLiteral("2 Unlimited"), QStringLiteral("10cc"), QStringLiteral("(группа)"),
+        QString::fromUtf8("Жанна д'Арк"), QString::fromUtf8("Ясин"), QString::fromUtf8("ясин, мл."),
+        QStringLiteral("Zz"), QStringLiteral("Aa"), QStringLiteral(" "), QString(),
+        QString::fromUtf8("Ґанна"), QString::fromUtf8("Іван"), QString::fromUtf8("ЇЖАК"),
+        QString::fromUtf8("Ѕ"), QStringLiteral("_x_"), QStringLiteral("A.B."), QStringLiteral("#1")};
+    const QStringList rare = {QString::fromUtf8("Émile"), QString::fromUtf8("Straße"),
+                              QString::fromUtf8("Σοφία"), QString::fromUtf8("李")};
+    std::vector<ActerEntry> entries;
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    for (int n = 0; n < count; ++n)
+    {
+        QString name = parts[int(next(uint32_t(parts.size())))];
+        if (next(3) != 0)
+            name += QLatin1Char(' ') + parts[int(next(uint32_t(parts.size())))];
+        if (next(4) == 0)
+            name += QLatin1Char(' ') + QString::number(next(120));
+        entries.push_back({name, n + 1});
+    }
+    // One name outside the quick ranges in a list of its own kind.
+    entries[size_t(count / 2)].name = rare[0];
+    return entries;
+}
+
+// The collator's own order: one key per lower-cased name, a stable sort.
+std::vector<std::pair<QString, int32_t>> CollatorOrder(std::vector<ActerEntry> entries, const QLocale &locale)
+{
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<QCollatorSortKey> keys;
+    for (const ActerEntry &entry : entries)
+        keys.push_back(collator.sortKey(entry.name.toLower()));
+    std::vector<size_t> order(entries.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&keys](size_t a, size_t b) { return keys[a].compare(keys[b]) < 0; });
+    std::vector<std::pair<QString, int32_t>> sorted;
+    for (size_t i : order)
+        sorted.emplace_back(entries[i].name, entries[i].recPos);
+    return sorted;
+}
+
+} // namespace
+
+TEST(ActerListModel, ALargeListKeepsTheCollatorsOrder)
+{
+    struct Case
+    {
+        const char *locale;
+        bool rare; // keep the name outside the quick ranges
+    };
+    // C takes the code point order (with and without a name that needs
+    // toLower); the others take keys made on several threads.
+    for (const Case &c : {Case{"C", false}, Case{"C", true}, Case{"ru_RU", true}, Case{"en_US", false}})
+    {
+        const QLocale locale(QString::fromLatin1(c.locale));
+        std::vector<ActerEntry> entries = VariedNames(12000);
+        if (!c.rare)
+            entries[6000].name = QString::fromUtf8("Ёлкин");
+        const auto expected = CollatorOrder(entries, locale);
+        ActerListModel list(nullptr, locale);
+        list.Rebuild(std::move(entries));
+        ASSERT_EQ(size_t(list.Count()), expected.size());
+        int wrong = 0;
+        for (int row = 0; row < list.Count(); ++row)
+        {
+            const auto &want = expected[size_t(row)];
+            if (list.Entry(row).name != want.first || list.Entry(row).recPos != want.second ||
+                list.LowerName(row) != want.first.toLower())
+            {
+                if (++wrong == 1)
+                    ADD_FAILURE() << c.locale << " row " << row << ": " << qPrintable(list.Entry(row).name)
+                                  << " #" << list.Entry(row).recPos << ", want " << qPrintable(want.first)
+                                  << " #" << want.second;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << c.locale;
+    }
 }
 
 TEST(ActerListModel, SearchesIgnoreLetterCase)

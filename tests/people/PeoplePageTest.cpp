@@ -4,6 +4,9 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QStyleOptionButton>
+
+#include "widgets/FitButton.h"
 
 namespace
 {
@@ -594,4 +597,79 @@ TEST_F(PeopleTest, ASelectedCastTextOpensTheLastMatchingCard)
     QTest::mouseDClick(films->TextItemHid, Qt::LeftButton, {}, QPoint(films->TextItemHid->width() - 20, 5));
     QTest::mouseRelease(films->TextItemHid, Qt::LeftButton, {}, QPoint(films->TextItemHid->width() - 20, 5));
     QTRY_COMPARE(State().g_lActerIndex, Row(QString::fromUtf8("Сидоров")) + 1);
+}
+
+namespace
+{
+
+struct ShownCaption
+{
+    QFont font;
+    QStringList lines;
+    QRect area;
+};
+
+// What a button draws: a FitButton tells its lines; a plain button draws its
+// caption on one line in its own font.
+ShownCaption CaptionOf(QPushButton *button)
+{
+    if (auto *fit = qobject_cast<FitButton *>(button))
+    {
+        const FitButton::Caption caption = fit->DrawnCaption();
+        return {caption.font, caption.lines, fit->CaptionRect()};
+    }
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    return {button->font(), {QString(button->text()).remove(QLatin1Char('&'))},
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button)};
+}
+
+} // namespace
+
+// Every button of the People, Films and Settings pages shows its whole
+// caption inside its given rectangle, in either pack, in a font not below the
+// smallest one.
+TEST_F(PeopleTest, EveryButtonCaptionFitsItsButtonInBothPacks)
+{
+    Start(KnownPeople());
+    Go(5);
+    for (const char *packName : {"rus.lng", "eng.lng"})
+    {
+        SCOPED_TRACE(packName);
+        State().g_sLangFile = ProgramFile(QLatin1String(packName));
+        form->ComLangOk();
+        int checked = 0;
+        for (QGroupBox *frame : {form->FrameActer, form->FrameView, form->FrameOption})
+        {
+            for (QPushButton *button : frame->findChildren<QPushButton *>())
+            {
+                const QString caption = QString(button->text()).remove(QLatin1Char('&')).simplified();
+                if (caption.isEmpty() || button->objectName().endsWith(QLatin1String("Hid")))
+                    continue;
+                ++checked;
+                SCOPED_TRACE(button->objectName().toStdString() + ": " + caption.toStdString());
+                const ShownCaption shown = CaptionOf(button);
+                const QFontMetrics metrics(shown.font);
+                EXPECT_EQ(shown.lines.join(QLatin1Char(' ')).simplified(), caption);
+                for (const QString &line : shown.lines)
+                    EXPECT_LE(metrics.horizontalAdvance(line), shown.area.width()) << line.toStdString();
+                const int height = int(shown.lines.size()) * metrics.height() +
+                                   int(shown.lines.size() - 1) * metrics.leading();
+                EXPECT_LE(height, shown.area.height());
+                EXPECT_GE(shown.font.pointSizeF(),
+                          button->font().pointSizeF() * FitButton::kMinimumShare - 1e-6);
+            }
+        }
+        EXPECT_GE(checked, 20);
+    }
+    // The pack's caption of the paste button is the one that needs two lines;
+    // its tool tip then names it whole before the pack's tip.
+    auto *paste = qobject_cast<FitButton *>(page->ComActPast);
+    ASSERT_TRUE(paste);
+    State().g_sLangFile = ProgramFile(QStringLiteral("rus.lng"));
+    form->ComLangOk();
+    EXPECT_EQ(paste->text(), QString::fromUtf8("Вставить из буфера обмена"));
+    EXPECT_GT(paste->DrawnCaption().lines.size(), 1);
+    EXPECT_EQ(paste->ShownToolTip(), paste->text() + QLatin1Char('\n') + paste->toolTip());
 }
