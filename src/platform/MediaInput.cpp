@@ -73,7 +73,7 @@ void MediaInput::Close()
     if (m_iFd >= 0)
         ::close(m_iFd);
     m_iFd = -1;
-    m_lPos = m_lSize = m_lDataEnd = 0;
+    m_lPos = m_lSize = m_lDataEnd = m_lBytesRead = 0;
 }
 
 int MediaInput::Interrupt(void *opaque)
@@ -99,7 +99,23 @@ int MediaInput::Read(void *opaque, uint8_t *buffer, int size)
     if (n == 0)
         return AVERROR_EOF;
     self->m_lPos += n;
+    self->m_lBytesRead += n;
     return int(n);
+}
+
+int64_t MediaInput::ReadAt(int64_t pos, uint8_t *data, int64_t count)
+{
+    if (m_iFd < 0 || pos < 0 || pos >= m_lDataEnd || count <= 0)
+        return 0;
+    const int64_t want = std::min(count, m_lDataEnd - pos);
+    ssize_t n = -1;
+    do
+        n = ::pread(m_iFd, data, size_t(want), off_t(pos));
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return -1;
+    m_lBytesRead += n;
+    return n;
 }
 
 int64_t MediaInput::Seek(void *opaque, int64_t offset, int whence)

@@ -38,6 +38,13 @@ public:
     AVFormatContext *Format() const { return m_format.get(); }
     // The file's length on disk.
     int64_t FileSize() const { return m_lSize; }
+    // Where the data really ends (see DataEndOf).
+    int64_t DataEnd() const { return m_lDataEnd; }
+    // Bytes read from the file since it was opened, by the demuxer and by ReadAt.
+    int64_t BytesRead() const { return m_lBytesRead; }
+    // Copies up to `count` bytes from `pos` past the demuxer; the number
+    // copied, short at the end of the data, -1 on a read error.
+    int64_t ReadAt(int64_t pos, uint8_t *data, int64_t count);
 
 private:
     static int Read(void *opaque, uint8_t *buffer, int size);
@@ -48,6 +55,7 @@ private:
     int64_t m_lPos = 0;
     int64_t m_lSize = 0;
     int64_t m_lDataEnd = 0;
+    int64_t m_lBytesRead = 0;
     const Clock::time_point *m_pDeadline = nullptr;
     // Declared before the format context so the context goes first.
     AvIoPtr m_io;

@@ -12,10 +12,14 @@
 // Decodes the frames of a file's first video stream by number, counting from
 // 0 in presentation order, as RGB888 pictures. The decoder stays warm between
 // calls: frame n + 1 after frame n costs one decode; any other frame seeks to
-// the key frame at or before it. Hostile files are opened with only the file
-// itself (no other protocol, no nested opens, regular files only), an
-// allow-list of demuxers, a pixel limit and a deadline per operation.
-// Failures are reported, never thrown.
+// the key frame at or before it. AVI and MP4/MOV files index every frame;
+// in the other containers frames are numbered by time (the first frame's
+// presentation time plus n frame durations), so that opening reads only the
+// head and the tail of the file; their key frames are looked up around a
+// position when asked for (Matroska's cues list them all at open). Hostile
+// files are opened with only the file itself (no other protocol, no nested
+// opens, regular files only), an allow-list of demuxers, a pixel limit and a
+// deadline per operation. Failures are reported, never thrown.
 class VideoDecoder
 {
 public:
@@ -61,14 +65,13 @@ public:
     // Frame size of the stream as its header gives it.
     int Width() const;
     int Height() const;
-    // Number of frames in the demuxer's index (the header's count without one).
+    // Number of frames in the demuxer's index (the header's count without one);
+    // numbered by time, the last frame's number plus one.
     int64_t FrameCount() const;
     // Number of frames the stream header states (0 when it states none). It
     // can exceed FrameCount: muxers count a frame they never wrote, cut files
     // lose their tail.
     int64_t StatedFrameCount() const;
-    // Frame numbers of the key frames, ascending.
-    const std::vector<int64_t> &KeyFrames() const;
     // First key frame at or after `position`, or -1.
     int64_t NextKeyFrame(int64_t position) const;
     // Last key frame at or before `position`, or -1.
@@ -85,6 +88,11 @@ public:
 
     // True while the file is read by its own AVI index, not by libavformat.
     bool ReadsOwnAviIndex() const;
+    // True when frames are numbered by time rather than by an index of them all.
+    bool NumbersFramesByTime() const;
+    // Bytes libavformat has read from the file since it was opened (0 on the
+    // own AVI index path).
+    int64_t BytesRead() const;
 
 private:
     struct Impl;

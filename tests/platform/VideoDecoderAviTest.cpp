@@ -47,12 +47,16 @@ void ExpectSameFrames(const QString &path, bool ownAtOpen)
     EXPECT_FALSE(libav.ReadsOwnAviIndex());
     EXPECT_EQ(own.FrameCount(), libav.FrameCount());
     EXPECT_EQ(own.StatedFrameCount(), libav.StatedFrameCount());
-    EXPECT_EQ(own.KeyFrames(), libav.KeyFrames());
     EXPECT_EQ(own.CodecName(), libav.CodecName());
     EXPECT_EQ(own.Width(), libav.Width());
     EXPECT_EQ(own.Height(), libav.Height());
     const int64_t count = libav.FrameCount();
     ASSERT_GT(count, 0);
+    for (int64_t n = -1; n <= count; ++n)
+    {
+        EXPECT_EQ(own.NextKeyFrame(n), libav.NextKeyFrame(n)) << "after " << n;
+        EXPECT_EQ(own.PrevKeyFrame(n), libav.PrevKeyFrame(n)) << "before " << n;
+    }
     std::vector<int64_t> order;
     for (int64_t n = 0; n < count; ++n)
         order.push_back(n);

@@ -66,11 +66,34 @@ void PrintTo(const Fixture &fixture, std::ostream *os)
 std::vector<int64_t> SampleFrames(const VideoDecoder &d)
 {
     const int64_t last = d.FrameCount() - 1;
-    const int64_t key = d.KeyFrames().size() > 1 ? d.KeyFrames()[1] : last / 2;
+    const int64_t second = d.NextKeyFrame(1);
+    const int64_t key = second > 0 ? second : last / 2;
     std::vector<int64_t> frames = {0, 1, key - 1, key, key + 1, last / 2 + 3, last};
     std::sort(frames.begin(), frames.end());
     frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
     return frames;
+}
+
+// The key frames as stepping finds them, first to last; stepping back from
+// each one's predecessor must meet the one before it.
+std::vector<int64_t> KeysByStepping(const VideoDecoder &d)
+{
+    std::vector<int64_t> keys;
+    for (int64_t k = d.NextKeyFrame(0); k >= 0; k = d.NextKeyFrame(k + 1))
+    {
+        if (!keys.empty() && k <= keys.back())
+        {
+            ADD_FAILURE() << "key frame " << k << " after " << keys.back();
+            break;
+        }
+        keys.push_back(k);
+    }
+    for (size_t i = keys.size(); i-- > 0;)
+    {
+        EXPECT_EQ(d.PrevKeyFrame(keys[i]), keys[i]);
+        EXPECT_EQ(d.PrevKeyFrame(keys[i] - 1), i > 0 ? keys[i - 1] : -1) << "before " << keys[i];
+    }
+    return keys;
 }
 
 void ExpectSameAsFfmpeg(const QImage &ours, const QString &path, int64_t n, bool exact)
@@ -97,7 +120,7 @@ TEST_P(EachFixture, CountAndKeyFramesMatchTheDemuxer)
     for (size_t i = 0; i < flags.size(); ++i)
         if (flags[i])
             keys.push_back(int64_t(i));
-    EXPECT_EQ(d.KeyFrames(), keys);
+    EXPECT_EQ(KeysByStepping(d), keys);
     EXPECT_GT(d.Width(), 0);
     EXPECT_GT(d.Height(), 0);
     EXPECT_FALSE(d.CodecName().isEmpty());
@@ -227,7 +250,7 @@ TEST(VideoDecoder, TruncatedFileDecodesWhatIsThere)
     for (size_t i = 0; i < flags.size(); ++i)
         if (flags[i])
             keys.push_back(int64_t(i));
-    EXPECT_EQ(d.KeyFrames(), keys);
+    EXPECT_EQ(KeysByStepping(d), keys);
     for (const int64_t n : {int64_t(30), int64_t(5), d.FrameCount() - 2, int64_t(0)})
         ExpectSameAsFfmpeg(d.Frame(n), path, n, false);
     EXPECT_TRUE(d.Frame(d.FrameCount()).isNull());
