@@ -108,40 +108,39 @@ QList<QByteArray> BenchPictures(int count)
     return pictures;
 }
 
-bool MakeBenchCatalog(const QString &path, int films, QString *error)
+Status MakeBenchCatalog(const QString &path, int films)
 {
-    return MakeBenchCatalog(path, films, true, error);
+    return MakeBenchCatalog(path, films, true);
 }
 
-bool MakeBenchCatalog(const QString &path, int films, bool withPictures, QString *error)
+Status MakeBenchCatalog(const QString &path, int films, bool withPictures)
 {
     QFile::remove(path);
-    if (!WriteTemplate(kCatalogTemplate, path, error))
-        return false;
+    Status status = WriteTemplate(kCatalogTemplate, path);
+    if (!status)
+        return status;
     const QList<QByteArray> pictures = BenchPictures(6);
-    auto connection = SqliteConnection::Open(path, false, error);
-    if (!connection || !connection->Execute("PRAGMA synchronous = OFF", error))
-        return false;
+    std::unique_ptr<SqliteConnection> connection;
+    if (!(status = SqliteConnection::Open(path, false, connection)) ||
+        !(status = connection->Execute("PRAGMA synchronous = OFF")))
+        return status;
     SqliteTransaction transaction(*connection);
-    if (!transaction.Begin(error) || !connection->Execute("DELETE FROM Storage", error))
-        return false;
-    auto insert = connection->Prepare("INSERT INTO Storage (" + kColumns +
-                                          ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
-                                          "?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, "
-                                          "?21, ?22, ?23)",
-                                      error);
-    if (!insert)
-        return false;
+    if (!(status = transaction.Begin()) || !(status = connection->Execute("DELETE FROM Storage")))
+        return status;
+    std::unique_ptr<SqliteStatement> insert;
+    status = connection->Prepare("INSERT INTO Storage (" + kColumns +
+                                     ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
+                                     "?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, "
+                                     "?21, ?22, ?23)",
+                                 insert);
+    if (!status)
+        return status;
     for (int n = 1; n <= films; ++n)
     {
         BindFilm(*insert, n, pictures, withPictures);
         if (insert->Step() != SqliteStep::Done)
-        {
-            if (error)
-                *error = connection->ErrorText();
-            return false;
-        }
+            return Status::Error(connection->ErrorText());
         insert->Reset();
     }
-    return transaction.Commit(error);
+    return transaction.Commit();
 }

@@ -4,6 +4,7 @@
 //    3,000-character annotation, against decoding that cover alone;
 //  - writing the sheet's PDF, with the file's size.
 
+#include "BenchStatus.h"
 #include "app/FrmMain.h"
 #include "cover/CoverPage.h"
 #include "cover/CoverPrint.h"
@@ -82,20 +83,21 @@ struct Cover
             static_cast<CoverPage *>(main->RegisterPage(std::make_unique<CoverPage>(*main), {4}));
         AppState &s = main->State();
         const QString catalog = home.filePath(QStringLiteral("tvk.mdb"));
-        WriteTemplate(kCatalogTemplate, catalog);
-        s.m_dbCatalog = Database::OpenDatabase(catalog, false);
-        s.m_rsCatalog = s.m_dbCatalog->OpenRecordset(QStringLiteral("Storage"));
+        MustSucceed(WriteTemplate(kCatalogTemplate, catalog), "template");
+        MustSucceed(Database::OpenDatabase(catalog, false, s.m_dbCatalog), "catalogue");
+        MustSucceed(s.m_dbCatalog->OpenRecordset(QStringLiteral("Storage"), s.m_rsCatalog),
+                    "films");
         s.g_sCatalogPath = catalog;
         int64_t size = 0;
-        EncodeJpegBuffer(MakeCover(1000), jpeg, size, 80);
+        MustSucceed(EncodeJpegBuffer(MakeCover(1000), jpeg, size, 80), "JPEG");
         jpeg.truncate(qsizetype(size));
         RecordCursor &rs = *s.m_rsCatalog;
         rs.MoveFirst();
-        rs.Edit();
+        MustSucceed(rs.Edit(), "cover");
         rs.SetField(QStringLiteral("MovieName"), QStringLiteral("Solaris"));
         rs.SetField(QStringLiteral("Annotation"), MakeAnnotation(3000));
         rs.SetField(QStringLiteral("FrontFace"), jpeg);
-        rs.Update();
+        MustSucceed(rs.Update(), "cover");
         rs.MoveFirst();
         main->show();
         main->VerticalMenu_MenuItemClick(1, 4);
@@ -132,7 +134,7 @@ void BM_DecodeCover(benchmark::State &state)
     {
         clock.start();
         QImage image;
-        DecodeJpegBuffer(image, jpeg);
+        MustSucceed(DecodeJpegBuffer(image, jpeg), "JPEG");
         benchmark::DoNotOptimize(image.constBits());
         seconds += double(clock.nsecsElapsed()) / 1e9;
         ++count;
@@ -184,7 +186,7 @@ void BM_ComposeSheet(benchmark::State &state)
     CoverInput input;
     input.title = QStringLiteral("Solaris");
     input.annotation = MakeAnnotation(3000);
-    DecodeJpegBuffer(input.cover, cover.jpeg);
+    MustSucceed(DecodeJpegBuffer(input.cover, cover.jpeg), "JPEG");
     input.fontV = cover.main->State().m_fontV;
     input.fontH = cover.main->State().m_fontH;
     for (auto _ : state)

@@ -7,6 +7,7 @@
 //  - opening a 700 MB film: the technical values, then the first frame.
 // The two films are made once by ffmpeg into TVK_BENCH_FILMS.
 
+#include "BenchStatus.h"
 #include "app/FrmMain.h"
 #include "editor/EditorPage.h"
 #include "editor/TrackBar.h"
@@ -76,9 +77,10 @@ struct Editor
             main->RegisterPage(std::make_unique<EditorPage>(*main), {2, 3}));
         AppState &s = main->State();
         const QString catalog = home.filePath(QStringLiteral("tvk.mdb"));
-        WriteTemplate(kCatalogTemplate, catalog);
-        s.m_dbCatalog = Database::OpenDatabase(catalog, false);
-        s.m_rsCatalog = s.m_dbCatalog->OpenRecordset(QStringLiteral("Storage"));
+        MustSucceed(WriteTemplate(kCatalogTemplate, catalog), "template");
+        MustSucceed(Database::OpenDatabase(catalog, false, s.m_dbCatalog), "catalogue");
+        MustSucceed(s.m_dbCatalog->OpenRecordset(QStringLiteral("Storage"), s.m_rsCatalog),
+                    "films");
         s.m_rsCatalog->MoveFirst();
         s.g_sCatalogPath = catalog;
         main->show();
@@ -141,7 +143,7 @@ void BM_FrameSourceSteps(benchmark::State &state)
     FakeDialogs dialogs;
     InstallDialogs(&dialogs);
     cAVIFrameExtract frames;
-    frames.setFilename(FilmPath(kShortFilm));
+    MustSucceed(frames.setFilename(FilmPath(kShortFilm)), "film");
     int64_t positions = 0;
     QElapsedTimer clock;
     double seconds = 0;
@@ -188,7 +190,7 @@ void BM_FrameSourceRandomFrames(benchmark::State &state)
     FakeDialogs dialogs;
     InstallDialogs(&dialogs);
     cAVIFrameExtract frames;
-    frames.setFilename(FilmPath(kLongFilm));
+    MustSucceed(frames.setFilename(FilmPath(kLongFilm)), "film");
     clsAVIInfo reader;
     reader.ReadFile(FilmPath(kLongFilm));
     const int32_t count = int32_t(reader.numFrames());
@@ -247,7 +249,7 @@ void BM_FrameSourceOpen(benchmark::State &state)
     {
         clock.start();
         cAVIFrameExtract frames;
-        frames.setFilename(FilmPath(kLongFilm));
+        MustSucceed(frames.setFilename(FilmPath(kLongFilm)), "film");
         benchmark::DoNotOptimize(frames.FrameImage(1).constBits());
         seconds += double(clock.nsecsElapsed()) / 1e9;
         ++opens;

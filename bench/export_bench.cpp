@@ -45,11 +45,11 @@ Catalog &Films(int count, bool pictures)
     {
         const QString path =
             Scratch().filePath(QStringLiteral("films_%1_%2.mdb").arg(count).arg(pictures));
-        QString error;
-        if (!MakeBenchCatalog(path, count, pictures, &error))
-            std::fprintf(stderr, "catalogue: %s\n", qPrintable(error));
-        c.db = Database::OpenDatabase(path, true, &error);
-        c.rs = c.db->OpenRecordset(QStringLiteral("Storage"), &error);
+        if (const Status made = MakeBenchCatalog(path, count, pictures); !made)
+            std::fprintf(stderr, "catalogue: %s\n", qPrintable(made.error));
+        if (!Database::OpenDatabase(path, true, c.db) ||
+            !c.db->OpenRecordset(QStringLiteral("Storage"), c.rs))
+            std::fprintf(stderr, "catalogue: %s cannot be read\n", qPrintable(path));
     }
     return c;
 }

@@ -10,6 +10,7 @@
 //  - resident memory with the 100,000-film list built.
 // Catalogues are kept in TVK_BENCH_DATA (default: bench-data in the current
 // folder) and made once with the foundation's generator.
+#include "BenchStatus.h"
 #include "CatalogMaker.h"
 
 #include "app/FrmMain.h"
@@ -51,9 +52,9 @@ QString CatalogOf(int films)
     if (!QFileInfo::exists(path))
     {
         std::fprintf(stderr, "making %s ...\n", qPrintable(path));
-        QString error;
-        if (!MakeBenchCatalog(path, films, &error))
-            qFatal("cannot make the catalogue: %s", qPrintable(error));
+        const Status made = MakeBenchCatalog(path, films);
+        if (!made)
+            qFatal("cannot make the catalogue: %s", qPrintable(made.error));
     }
     return path;
 }
@@ -74,7 +75,7 @@ Program &ProgramFor(int films)
     if (program.form)
         return program;
     program.path = CatalogOf(films);
-    WriteDefaultSettings(QStringLiteral("global.ini"));
+    MustSucceed(WriteDefaultSettings(QStringLiteral("global.ini")), "settings");
     IniWrite(QStringLiteral("GLOBAL"), QStringLiteral("LastBD"), program.path,
              ProgramFile(QStringLiteral("global.ini")));
     program.form = std::make_unique<FrmMain>();

@@ -3,6 +3,7 @@
 // on the same file. The films are generated at start (640x480, 60 s at 25 fps,
 // a key frame every 250 frames) and the ratios are printed after the run.
 
+#include "BenchStatus.h"
 #include "media/MediaState.h"
 #include "media/cAVIFrameExtract.h"
 #include "platform/FFmpegHandles.h"
@@ -206,7 +207,7 @@ void StepFrameSource(benchmark::State &state, int film)
     VideoDecoder::Limits limits;
     limits.threads = kThreads;
     cAVIFrameExtract frames(limits);
-    frames.setFilename(FilmPath(film));
+    MustSucceed(frames.setFilename(FilmPath(film)), "film");
     for (auto _ : state)
     {
         int got = 0;
@@ -233,7 +234,7 @@ void RandomFrameSource(benchmark::State &state, int film)
     VideoDecoder::Limits limits;
     limits.threads = kThreads;
     cAVIFrameExtract frames(limits);
-    frames.setFilename(FilmPath(film));
+    MustSucceed(frames.setFilename(FilmPath(film)), "film");
     const std::vector<int> list = RandomFrames();
     for (auto _ : state)
         for (const int n : list)

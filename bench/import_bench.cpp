@@ -2,6 +2,7 @@
 // one transaction) against a bare prepared INSERT of the same rows in one
 // transaction, alternately in one run; medians.
 //   import_bench [ROWS] [RUNS]
+#include "BenchStatus.h"
 #include "settings/CsvHeaders.h"
 #include "storage/CsvImport.h"
 #include "storage/Database.h"
@@ -108,13 +109,14 @@ int main(int argc, char **argv)
     {
         const QString a = dir.filePath(QStringLiteral("a%1.mdb").arg(i));
         const QString b = dir.filePath(QStringLiteral("b%1.mdb").arg(i));
-        WriteTemplate(kCatalogTemplate, a);
-        WriteTemplate(kCatalogTemplate, b);
+        MustSucceed(WriteTemplate(kCatalogTemplate, a), "template");
+        MustSucceed(WriteTemplate(kCatalogTemplate, b), "template");
         QElapsedTimer timer;
         timer.start();
         CsvImport::CsvTable table;
         CsvImport::Summary summary;
-        auto db = Database::OpenDatabase(a, false);
+        std::unique_ptr<Database> db;
+        MustSucceed(Database::OpenDatabase(a, false, db), "catalogue");
         if (!CsvImport::ReadCsvFile(csvPath, table) ||
             !CsvImport::Import(*db, table, fields, summary) || summary.added != count)
             qFatal("import failed");

@@ -1,6 +1,7 @@
 // JPEG coding of stored pictures against Qt's own JPEG writer and reader on
 // the same images in the same run; prints the time ratios at the end.
 
+#include "BenchStatus.h"
 #include "platform/Jpeg.h"
 
 #include <QBuffer>
@@ -58,7 +59,7 @@ const QByteArray &Jpeg(int w)
     if (bytes.isEmpty())
     {
         int64_t size = 0;
-        EncodeJpegBuffer(Image(w), bytes, size, kQuality);
+        MustSucceed(EncodeJpegBuffer(Image(w), bytes, size, kQuality), "JPEG");
     }
     return bytes;
 }

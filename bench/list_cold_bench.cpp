@@ -5,6 +5,7 @@
 // `sqlite3` process walking the same 17 columns, and against the cursor walk
 // of the rows (what the list did before it had its covering index).
 //   list_cold_bench CATALOG [RUNS]
+#include "BenchStatus.h"
 #include "browser/FilmRowBuilder.h"
 #include "storage/Database.h"
 #include "storage/RecordCursor.h"
@@ -48,8 +49,10 @@ double OursMs(const QString &path, bool byIndex, size_t *rows)
     DropCache(path);
     QElapsedTimer timer;
     timer.start();
-    auto db = Database::OpenDatabase(path, true);
-    auto cursor = db->OpenRecordset(QStringLiteral("Storage"));
+    std::unique_ptr<Database> db;
+    std::unique_ptr<RecordCursor> cursor;
+    MustSucceed(Database::OpenDatabase(path, true, db), "catalogue");
+    MustSucceed(db->OpenRecordset(QStringLiteral("Storage"), cursor), "films");
     const std::vector<FilmRow> list = byIndex ? FilmRowBuilder::ReadRows(db.get(), *cursor, 0)
                                               : FilmRowBuilder::ReadRows(*cursor, 0);
     *rows = list.size();

@@ -14,10 +14,10 @@ int main(int argc, char **argv)
         return 2;
     }
     const int films = args.size() == 3 ? args[2].toInt() : 30000;
-    QString error;
-    if (films <= 0 || !MakeBenchCatalog(args[1], films, &error))
+    Status made;
+    if (films <= 0 || !(made = MakeBenchCatalog(args[1], films)))
     {
-        std::fprintf(stderr, "make_catalog: %s\n", qPrintable(error));
+        std::fprintf(stderr, "make_catalog: %s\n", qPrintable(made.error));
         return 1;
     }
     return 0;

@@ -7,6 +7,7 @@
 //    director and cast texts;
 //  - picking a card with a 1600 x 1200 photo until the photo is drawn.
 // Files are kept in TVK_BENCH_DATA (default: bench-data in the current folder).
+#include "BenchStatus.h"
 #include "CatalogMaker.h"
 
 #include "app/FrmMain.h"
@@ -56,9 +57,9 @@ QString CatalogPath()
     if (!QFileInfo::exists(path))
     {
         std::fprintf(stderr, "making %s ...\n", qPrintable(path));
-        QString error;
-        if (!MakeBenchCatalog(path, kFilms, &error))
-            qFatal("cannot make the catalogue: %s", qPrintable(error));
+        const Status made = MakeBenchCatalog(path, kFilms);
+        if (!made)
+            qFatal("cannot make the catalogue: %s", qPrintable(made.error));
     }
     return path;
 }
@@ -78,7 +79,7 @@ QByteArray Jpeg(QSize size, int seed)
     }
     QByteArray bytes;
     int64_t length = 0;
-    EncodeJpegBuffer(image, bytes, length, 80);
+    MustSucceed(EncodeJpegBuffer(image, bytes, length, 80), "JPEG");
     bytes.truncate(length);
     return bytes;
 }
@@ -89,9 +90,11 @@ void MakePeople(const QString &path)
 {
     static const char *first[] = {"Иван", "Пётр", "Мария", "Anna", "John", "Ольга", "Michael", "Сергей"};
     static const char *last[] = {"Петров", "Smith", "Иванова", "Brown", "Сидоров", "Garcia", "Кузнецов"};
-    WriteTemplate(kPeopleTemplate, path);
-    auto db = Database::OpenDatabase(path, false);
-    auto rs = db->OpenRecordset(QStringLiteral("Acter"));
+    MustSucceed(WriteTemplate(kPeopleTemplate, path), "template");
+    std::unique_ptr<Database> db;
+    std::unique_ptr<RecordCursor> rs;
+    MustSucceed(Database::OpenDatabase(path, false, db), "register");
+    MustSucceed(db->OpenRecordset(QStringLiteral("Acter"), rs), "cards");
     const QList<QByteArray> photos = {Jpeg({320, 240}, 1), Jpeg({300, 400}, 2), Jpeg({240, 320}, 3)};
     const QByteArray large = Jpeg({1600, 1200}, 4);
     for (int n = 0; n < kPeople; ++n)
@@ -99,10 +102,10 @@ void MakePeople(const QString &path)
         if (n == 0)
         {
             rs->MoveFirst();
-            rs->Edit();
+            MustSucceed(rs->Edit(), "card");
         }
         else
-            rs->AddNew();
+            MustSucceed(rs->AddNew(), "card");
         QString name = QStringLiteral("%1 %2 %3")
                            .arg(QString::fromUtf8(last[n % 7]), QString::fromUtf8(first[n % 8]))
                            .arg(n);
@@ -114,7 +117,7 @@ void MakePeople(const QString &path)
             rs->SetField(2, large);
         else if (n % 3 == 0)
             rs->SetField(2, photos[n % photos.size()]);
-        rs->Update();
+        MustSucceed(rs->Update(), "card");
     }
     rs->Close();
     db->Close();
@@ -141,7 +144,7 @@ Program &TheProgram()
     if (!QFileInfo::exists(people))
         MakePeople(people);
     QFile::copy(people, ProgramFile(QStringLiteral("people.mdb")));
-    WriteDefaultSettings(QStringLiteral("global.ini"));
+    MustSucceed(WriteDefaultSettings(QStringLiteral("global.ini")), "settings");
     IniWrite(QStringLiteral("GLOBAL"), QStringLiteral("LastBD"), CatalogPath(),
              ProgramFile(QStringLiteral("global.ini")));
     program.form = std::make_unique<FrmMain>();

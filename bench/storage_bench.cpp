@@ -4,6 +4,7 @@
 //  - positioning on random record numbers (MoveFirst + Move(n)).
 // The catalogue is TVK_BENCH_CATALOG (default bench-catalog.mdb), made with
 // 30000 films when missing.
+#include "BenchStatus.h"
 #include "CatalogMaker.h"
 
 #include "storage/Database.h"
@@ -31,9 +32,11 @@ void BM_WalkRecordCursor(benchmark::State &state)
     int64_t rows = 0;
     for (auto _ : state)
     {
-        auto db = Database::OpenDatabase(g_catalog, true);
-        auto rs = db->OpenRecordset(QStringLiteral("Storage"));
-        rs->SetIndex(QStringLiteral("Key"));
+        std::unique_ptr<Database> db;
+        std::unique_ptr<RecordCursor> rs;
+        MustSucceed(Database::OpenDatabase(g_catalog, true, db), "catalogue");
+        MustSucceed(db->OpenRecordset(QStringLiteral("Storage"), rs), "films");
+        MustSucceed(rs->SetIndex(QStringLiteral("Key")), "index");
         for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext(), ++rows)
             for (int field = 0; field < 18; ++field)
                 benchmark::DoNotOptimize(rs->Field(field));
@@ -109,8 +112,10 @@ void BM_WalkBareSelectRaw(benchmark::State &state)
 
 void BM_RandomPosition(benchmark::State &state)
 {
-    auto db = Database::OpenDatabase(g_catalog, true);
-    auto rs = db->OpenRecordset(QStringLiteral("Storage"));
+    std::unique_ptr<Database> db;
+    std::unique_ptr<RecordCursor> rs;
+    MustSucceed(Database::OpenDatabase(g_catalog, true, db), "catalogue");
+    MustSucceed(db->OpenRecordset(QStringLiteral("Storage"), rs), "films");
     const int32_t count = rs->RecordCount();
     std::vector<int32_t> targets(4096);
     QRandomGenerator random(42);
@@ -129,8 +134,10 @@ void BM_RandomPosition(benchmark::State &state)
 // Random positioning followed by reading the record's list fields.
 void BM_RandomPositionAndRead(benchmark::State &state)
 {
-    auto db = Database::OpenDatabase(g_catalog, true);
-    auto rs = db->OpenRecordset(QStringLiteral("Storage"));
+    std::unique_ptr<Database> db;
+    std::unique_ptr<RecordCursor> rs;
+    MustSucceed(Database::OpenDatabase(g_catalog, true, db), "catalogue");
+    MustSucceed(db->OpenRecordset(QStringLiteral("Storage"), rs), "films");
     const int32_t count = rs->RecordCount();
     QRandomGenerator random(43);
     for (auto _ : state)
@@ -195,10 +202,10 @@ int main(int argc, char **argv)
     if (!QFileInfo::exists(g_catalog))
     {
         std::printf("making %s with 30000 films...\n", qPrintable(g_catalog));
-        QString error;
-        if (!MakeBenchCatalog(g_catalog, 30000, &error))
+        const Status made = MakeBenchCatalog(g_catalog, 30000);
+        if (!made)
         {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
+            std::fprintf(stderr, "%s\n", qPrintable(made.error));
             return 1;
         }
     }

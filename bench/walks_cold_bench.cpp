@@ -4,6 +4,7 @@
 // program); with the file's pages dropped from the system cache before each
 // run (posix_fadvise(POSIX_FADV_DONTNEED)), or kept with TVK_BENCH_WARM=1.
 //   walks_cold_bench CATALOG [RUNS]
+#include "BenchStatus.h"
 #include "browser/CatalogRecord.h"
 #include "browser/FilmFilter.h"
 #include "browser/FilmSearch.h"
@@ -99,10 +100,9 @@ int main(int argc, char **argv)
     g_warm = qEnvironmentVariableIntValue("TVK_BENCH_WARM") == 1;
     Catalogue catalogue;
     catalogue.path = QString::fromLocal8Bit(argv[1]);
-    catalogue.db = Database::OpenDatabase(catalogue.path, true);
-    if (!catalogue.db)
+    if (!Database::OpenDatabase(catalogue.path, true, catalogue.db))
         qFatal("cannot open %s", argv[1]);
-    catalogue.cursor = catalogue.db->OpenRecordset(QStringLiteral("Storage"));
+    MustSucceed(catalogue.db->OpenRecordset(QStringLiteral("Storage"), catalogue.cursor), "films");
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
     std::vector<double> fillWalk, fillCursor, findWalk, findCursor;
     int entries = 0;

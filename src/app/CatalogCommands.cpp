@@ -80,8 +80,9 @@ bool OpenCatalog(AppState &state, CatalogHost &host)
         state.g_sCatalogPath = ProgramFile(state.g_sCatalogPath);
     const QString path = state.g_sCatalogPath;
     // A compaction cut off after its copy was whole leaves only the copy.
+    // A copy that cannot be taken stays beside it; the missing file is told below.
     if (!path.isEmpty())
-        RecoverCompactedCopy(path, QStringLiteral("tvkmdb.tmp"));
+        (void)RecoverCompactedCopy(path, QStringLiteral("tvkmdb.tmp"));
     if (path.isEmpty() || !QFileInfo(path).isFile())
     {
         ShowMessage(state, 5, kInformation);
@@ -105,11 +106,10 @@ bool OpenCatalog(AppState &state, CatalogHost &host)
     std::unique_ptr<LockFileHolder> lock;
     if (!state.g_sCatalogPath.isEmpty() && !state.g_bCatalogReadOnly && !state.g_bCatalogLocked)
     {
-        QString lockError;
-        lock = LockFileHolder::Acquire(path, &lockError);
-        if (!lock)
+        const Status locked = LockFileHolder::Acquire(path, lock);
+        if (!locked)
         {
-            TheDialogs().MsgBox(lockError, kStop);
+            TheDialogs().MsgBox(locked.error, kStop);
             state.g_bCatalogReadOnly = true;
         }
     }
@@ -137,7 +137,7 @@ bool OpenPeopleRegister(AppState &state, QString *error)
     state.g_bPeopleLocked = false;
     state.g_sPeoplePath = ProgramFile(QStringLiteral("people.mdb"));
     const QString &path = state.g_sPeoplePath;
-    RecoverCompactedCopy(path, QStringLiteral("pmdb.tmp"));
+    (void)RecoverCompactedCopy(path, QStringLiteral("pmdb.tmp")); // as for the catalogue
     const bool exists = QFileInfo::exists(path);
     if (exists && IsFileReadOnly(path))
     {

@@ -9,7 +9,7 @@ bool OpenFrameSourceFile(AppState &state, cAVIFrameExtract &frames, const QStrin
 {
     if (path.isEmpty())
     {
-        frames.setFilename(QString());
+        (void)frames.setFilename(QString()); // closes; nothing to report
         return false;
     }
     const Status status = frames.setFilename(path);

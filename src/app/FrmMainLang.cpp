@@ -148,15 +148,15 @@ void FrmMain::PrepareFirstStart()
     }
     if (!QFileInfo::exists(ProgramFile(QStringLiteral("global.ini"))))
     {
-        QString error;
-        if (!WriteDefaultSettings(QStringLiteral("global.ini"), &error))
-            failures << error;
+        Status status = WriteDefaultSettings(QStringLiteral("global.ini"));
+        if (!status)
+            failures << status.error;
         const QString catalog = ProgramFile(QStringLiteral("tvk.mdb"));
-        if (!QFileInfo::exists(catalog) && !WriteTemplate(kCatalogTemplate, catalog, &error))
-            failures << error;
+        if (!QFileInfo::exists(catalog) && !(status = WriteTemplate(kCatalogTemplate, catalog)))
+            failures << status.error;
         const QString people = ProgramFile(QStringLiteral("people.mdb"));
-        if (!QFileInfo::exists(people) && !WriteTemplate(kPeopleTemplate, people, &error))
-            failures << error;
+        if (!QFileInfo::exists(people) && !(status = WriteTemplate(kPeopleTemplate, people)))
+            failures << status.error;
     }
     // Nothing else tells the user why the program starts without its files.
     if (!failures.isEmpty())

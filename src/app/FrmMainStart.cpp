@@ -168,8 +168,8 @@ void FrmMain::SaveLastItem()
     if (!QFileInfo::exists(path))
     {
         path = ProgramFile(QStringLiteral("global.ini"));
-        if (!QFileInfo::exists(path))
-            WriteDefaultSettings(QStringLiteral("global.ini"));
+        if (!QFileInfo::exists(path)) // errors ignored, as for the write below
+            (void)WriteDefaultSettings(QStringLiteral("global.ini"));
     }
     if (m_state.m_asReportedUnreadable.contains(path))
         return;

@@ -129,7 +129,7 @@ bool FrmMain::ResolvePendingEdit(int pageNumber, bool people)
 void FrmMain::TearDown()
 {
     if (m_state.m_cFrames)
-        m_state.m_cFrames->setFilename(QString());
+        (void)m_state.m_cFrames->setFilename(QString()); // closes; nothing to report
     std::set<Page *> done;
     for (size_t n = 1; n < m_pages.size(); ++n)
     {

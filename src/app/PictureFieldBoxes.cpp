@@ -28,10 +28,9 @@ void ShowScreenshot(PictureFieldHost &host, PictureBox &box, const QImage &image
 
 } // namespace
 
-bool StorePictureField(PictureFieldHost &host, PictureBox &box, int target, int column,
-                       JpegError *error)
+Status StorePictureField(PictureFieldHost &host, PictureBox &box, int target, int column)
 {
-    return StorePictureField(host.state, box.Picture(), host.g_lJpegQuality, target, column, error);
+    return StorePictureField(host.state, box.Picture(), host.g_lJpegQuality, target, column);
 }
 
 bool ShowPictureField(PictureFieldHost &host, PictureBox &box, int source, int column)

@@ -6,7 +6,6 @@
 
 class PictureBox;
 struct CatalogState;
-struct JpegError;
 
 // The picture fields as the pages show them in their boxes: storage gives
 // bytes and images, these draw them with the screenshot geometry.
@@ -25,8 +24,7 @@ struct PictureFieldHost
 
 // Encodes the box's committed picture into the column of the current record
 // (see the storage routine of the same name).
-bool StorePictureField(PictureFieldHost &host, PictureBox &box, int target, int column,
-                       JpegError *error = nullptr);
+Status StorePictureField(PictureFieldHost &host, PictureBox &box, int target, int column);
 
 // Shows the column of the current record in the box: a screenshot box
 // (Image0, PicSS1-3) at 224 x g_iPreviewH with the full-size picture left in

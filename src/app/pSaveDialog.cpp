@@ -52,8 +52,8 @@ bool SavePictureByEnding(const QImage &picture, const QString &path, int32_t jpe
         return status || fail(status.error);
     }
     case PictureEnding::Jpg: {
-        JpegError jpeg;
-        return EncodeJpegFile(picture, path, jpegQuality, &jpeg) || fail(jpeg.description);
+        const Status status = EncodeJpegFile(picture, path, jpegQuality);
+        return status || fail(status.error);
     }
     default:
         return fail(QString());

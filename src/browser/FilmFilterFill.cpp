@@ -50,7 +50,7 @@ BoxEntries FillBoxes(Database *database, RecordCursor &cursor, const QLocale &lo
         // The new ones are split and sorted after the walk, box by box.
         std::array<QSet<QByteArray>, kBoxCount> met;
         std::array<QVariantList, kBoxCount> fresh;
-        const bool walked = FilmList::WalkRows(*database, columns, [&](const FilmList::RowValues &row) {
+        const Status walked = FilmList::WalkRows(*database, columns, [&](const FilmList::RowValues &row) {
             for (int b = 0; b < kBoxCount; ++b)
             {
                 const int column = boxColumn[size_t(b)];

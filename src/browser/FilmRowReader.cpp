@@ -35,9 +35,10 @@ std::vector<FilmRow> ReadRows(Database *database, RecordCursor &cursor, uint32_t
         std::vector<FilmRow> rows;
         rows.reserve(static_cast<size_t>(std::max(0, cursor.RecordCount())));
         int32_t n = 0;
-        const bool walked = FilmList::Walk(*database, [&](int64_t, const FilmList::Fields &fields) {
-            rows.push_back(MakeRow(fields, n++, listColour));
-        });
+        const Status walked =
+            FilmList::Walk(*database, [&](int64_t, const FilmList::Fields &fields) {
+                rows.push_back(MakeRow(fields, n++, listColour));
+            });
         // The cursor's record numbers are its key order; the walk must have seen the same films.
         if (walked && n == cursor.RecordCount())
         {

@@ -14,7 +14,7 @@ bool MatchAnnotations(Database &database, const RecordCursor &cursor, const QStr
     matches->reserve(static_cast<size_t>(std::max(0, cursor.RecordCount())));
     // The annotation alone from the table rows: the pictures after it in each
     // row are never read, and no cursor fills its run of all the texts.
-    const bool walked = FilmList::WalkRows(
+    const Status walked = FilmList::WalkRows(
         database, {QStringLiteral("Annotation")}, [&](const FilmList::RowValues &row) {
             // As the cursor reads a text field: a blob there counts as Null.
             QString annotation;

@@ -85,9 +85,8 @@ void FilmsPage::mnuImportCSV_Click()
     if (summary.added > 0)
     {
         // The cursor keeps the record keys it read; it reads them anew for the new films.
-        QString error;
-        if (!s.m_rsCatalog->Requery(&error))
-            TheDialogs().MsgBox(EngineErrorText(s, error), kStop);
+        if (const Status read = s.m_rsCatalog->Requery(); !read)
+            TheDialogs().MsgBox(EngineErrorText(s, read.error), kStop);
         m_form.Notice().FilmAdded();
         AddChildItems();
     }

@@ -109,10 +109,10 @@ int RunAddVerb(int argc, char **argv)
         Put(stderr, QStringLiteral("tvk add: %1: the catalogue is read-only; nothing added").arg(catalog));
         return 1;
     }
-    auto database = Database::OpenDatabase(catalog, false, &error);
-    if (!database)
+    std::unique_ptr<Database> database;
+    if (const Status opened = Database::OpenDatabase(catalog, false, database); !opened)
     {
-        Put(stderr, QStringLiteral("tvk add: %1: %2; nothing added").arg(catalog, error));
+        Put(stderr, QStringLiteral("tvk add: %1: %2; nothing added").arg(catalog, opened.error));
         return 1;
     }
     Bar bar;

@@ -148,14 +148,14 @@ int Export(const ExportRequest &r, QByteArray &out, QByteArray &err)
     if (!QFileInfo(state.g_sCatalogPath).isFile())
         return Fail(err, QDir::toNativeSeparators(state.g_sCatalogPath) +
                              QStringLiteral(": no such catalogue file"));
-    QString error;
-    std::unique_ptr<Database> db = Database::OpenDatabase(state.g_sCatalogPath, true, &error);
+    std::unique_ptr<Database> db;
+    Status opened = Database::OpenDatabase(state.g_sCatalogPath, true, db);
     std::unique_ptr<RecordCursor> cursor;
-    if (db)
-        cursor = db->OpenRecordset(QStringLiteral("Storage"), &error);
+    if (opened)
+        opened = db->OpenRecordset(QStringLiteral("Storage"), cursor);
     if (!cursor)
         return Fail(err, QDir::toNativeSeparators(state.g_sCatalogPath) +
-                             QStringLiteral(": cannot read the catalogue (") + error +
+                             QStringLiteral(": cannot read the catalogue (") + opened.error +
                              QLatin1Char(')'));
     const ExportSelection films = ExportSelection::AllFilms(*cursor);
     const ExportBoxes &boxes = state.m_abExport;

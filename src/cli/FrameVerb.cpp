@@ -91,10 +91,10 @@ int FrameVerb(const QStringList &args, FILE *err)
                      .arg(decoder.FrameCount()));
         return 1;
     }
-    QString error;
-    if (!SaveFrameFile(DibFromImage(frame), r.out, r.quality, &error))
+    const Status saved = SaveFrameFile(DibFromImage(frame), r.out, r.quality);
+    if (!saved)
     {
-        Say(err, QStringLiteral("%1: cannot write the frame (%2)").arg(r.out, error));
+        Say(err, QStringLiteral("%1: cannot write the frame (%2)").arg(r.out, saved.error));
         return 1;
     }
     return 0;

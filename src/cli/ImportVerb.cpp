@@ -45,10 +45,11 @@ int RunImport(const QStringList &arguments, QByteArray &out, QByteArray &err)
         Line(err, QStringLiteral("tvk import: %1: %2").arg(file, status.error));
         return 1;
     }
-    auto database = Database::OpenDatabase(catalog, false, &error);
-    if (!database)
+    std::unique_ptr<Database> database;
+    status = Database::OpenDatabase(catalog, false, database);
+    if (!status)
     {
-        Line(err, QStringLiteral("tvk import: %1: %2").arg(catalog, error));
+        Line(err, QStringLiteral("tvk import: %1: %2").arg(catalog, status.error));
         return 1;
     }
     CsvImport::Summary summary;

@@ -109,7 +109,7 @@ void EditorPage::BuildNewPage()
     ComAdd->setEnabled(false);
     DiscardChanges();
     if (RecordCursor *rs = m_state.m_rsCatalog.get())
-        rs->AddNew();
+        (void)rs->AddNew(); // a refusal surfaces when the record is saved
     ClearPictures();
     ClearFilmFields();
     m_state.m_bNoCover = m_state.m_bNoShot1 = m_state.m_bNoShot2 = m_state.m_bNoShot3 = true;
@@ -167,9 +167,9 @@ void EditorPage::CancelPendingEdit()
     // The new film was stored without its values only so that parts could be
     // added to it; dropping the film drops that row too.
     m_bStoredForParts = false;
-    QString error;
-    if (!rs->Delete(&error))
-        TheDialogs().MsgBox(EngineErrorText(m_state, error), Dialogs::vbOKOnly | Dialogs::vbCritical);
+    if (const Status deleted = rs->Delete(); !deleted)
+        TheDialogs().MsgBox(EngineErrorText(m_state, deleted.error),
+                            Dialogs::vbOKOnly | Dialogs::vbCritical);
     rs->MoveLast();
     m_form.Notice().FilmRemoved();
 }
@@ -206,7 +206,7 @@ void EditorPage::StartEditIfNone()
 {
     RecordCursor *rs = m_state.m_rsCatalog.get();
     if (rs && rs->EditMode() == RecordCursor::dbEditNone)
-        rs->Edit();
+        (void)rs->Edit(); // a refusal surfaces when the record is saved
 }
 
 void EditorPage::SetSaveColour(uint32_t vbColour)

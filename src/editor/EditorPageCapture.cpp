@@ -303,7 +303,6 @@ void EditorPage::mnuMovieSaveFrame_Click()
     const QString path = pSaveDialog(m_state.g_lJpegQuality);
     if (path.isEmpty())
         return;
-    QString error;
-    if (!SaveFrameFile(dib, path, m_state.g_lJpegQuality, &error))
-        TheDialogs().MsgBox(error, Dialogs::vbOKOnly | Dialogs::vbCritical);
+    if (const Status saved = SaveFrameFile(dib, path, m_state.g_lJpegQuality); !saved)
+        TheDialogs().MsgBox(saved.error, Dialogs::vbOKOnly | Dialogs::vbCritical);
 }

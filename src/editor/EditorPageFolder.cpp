@@ -74,12 +74,12 @@ void EditorPage::ComAddFolder_Click()
     {
         // The cursor keeps the record keys it read; it reads them anew for the
         // new films, and the page goes on adding a film of its own.
-        QString error;
         s.m_rsCatalog->CancelUpdate();
-        if (!s.m_rsCatalog->Requery(&error))
-            TheDialogs().MsgBox(EngineErrorText(s, error), Dialogs::vbOKOnly | Dialogs::vbCritical);
+        if (const Status read = s.m_rsCatalog->Requery(); !read)
+            TheDialogs().MsgBox(EngineErrorText(s, read.error),
+                                Dialogs::vbOKOnly | Dialogs::vbCritical);
         if (s.g_bNewPage)
-            s.m_rsCatalog->AddNew();
+            (void)s.m_rsCatalog->AddNew(); // a refusal surfaces when the record is saved
         m_form.Notice().FilmAdded();
     }
     if (!status)

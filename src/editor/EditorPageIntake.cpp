@@ -102,7 +102,7 @@ bool EditorPage::OpenFrameSource()
     OpenFrameSourceFile(m_state, *Frames(), g_sAviPath);
     if (m_state.g_bFrameSourceFailed)
     {
-        Frames()->setFilename(QString());
+        (void)Frames()->setFilename(QString()); // closes; nothing to report
         return false;
     }
     return true;
@@ -137,7 +137,7 @@ void EditorPage::ComProcessHid_Click()
     if (g_lFrameCount <= 0)
     {
         if (Frames())
-            Frames()->setFilename(QString());
+            (void)Frames()->setFilename(QString()); // closes; nothing to report
         return;
     }
     const TechnicalTexts texts = MakeTechnicalTexts(reader);
@@ -171,10 +171,9 @@ void EditorPage::ComAdd_Click()
         // The values in the editor are written by the next Save; the record
         // is stored as it is so that the part is added to a saved film.
         const bool adding = rs->EditMode() == RecordCursor::dbEditAdd;
-        QString error;
-        if (!rs->Update(&error))
+        if (const Status updated = rs->Update(); !updated)
         {
-            TheDialogs().MsgBox(error, Dialogs::vbOKOnly | Dialogs::vbCritical);
+            TheDialogs().MsgBox(updated.error, Dialogs::vbOKOnly | Dialogs::vbCritical);
             return;
         }
         if (adding)
@@ -183,7 +182,7 @@ void EditorPage::ComAdd_Click()
             m_form.Notice().FilmAdded();
             m_bStoredForParts = true;
         }
-        rs->Edit();
+        (void)rs->Edit(); // a refusal surfaces when the record is saved
     }
     m_state.g_bMovieOpen = true;
     Hourglass wait;
@@ -214,7 +213,7 @@ void EditorPage::AddPart()
     SetUpSliders();
     SetPreviewSize();
     if (Frames())
-        Frames()->setFilename(QString());
+        (void)Frames()->setFilename(QString()); // closes; nothing to report
     if (!OpenFrameSource())
         return;
     EnableCapture();
@@ -236,5 +235,5 @@ void EditorPage::ClearPictures()
         rnd->setEnabled(false);
     ComAutoScrShots->setEnabled(false);
     if (Frames())
-        Frames()->setFilename(QString());
+        (void)Frames()->setFilename(QString()); // closes; nothing to report
 }

@@ -179,12 +179,11 @@ bool &EditorPage::NoShotFlag(int slot)
 // value and the rest of the film is saved.
 void EditorPage::StorePicture(PictureBox &box, int column)
 {
-    JpegError error;
-    if (StorePictureField(*m_cPictureHost, box, 1, column, &error) || !box.HasPicture())
+    const Status stored = StorePictureField(*m_cPictureHost, box, 1, column);
+    if (stored || !box.HasPicture())
         return;
-    const QString why = error.description.isEmpty()
-                            ? QStringLiteral("the picture cannot be encoded")
-                            : error.description;
+    const QString why =
+        stored.error.isEmpty() ? QStringLiteral("the picture cannot be encoded") : stored.error;
     TheDialogs().MsgBox(why, Dialogs::vbOKOnly | Dialogs::vbExclamation);
 }
 
@@ -219,12 +218,12 @@ void EditorPage::ComSaveRec_Click()
             StorePicture(*PicFrontFace, kFrontFaceColumn);
     }
     StoreFilmFields();
-    QString error;
-    if (!rs->Update(&error))
+    if (const Status updated = rs->Update(); !updated)
     {
         // Disk full, a damaged file: the record stays in edit mode with all
         // that was typed, and the pictures are written again by the next Save.
-        TheDialogs().MsgBox(EngineErrorText(m_state, error), Dialogs::vbOKOnly | Dialogs::vbCritical);
+        TheDialogs().MsgBox(EngineErrorText(m_state, updated.error),
+                            Dialogs::vbOKOnly | Dialogs::vbCritical);
         return;
     }
     g_bShotChanged.fill(false);
@@ -247,10 +246,10 @@ void EditorPage::ComDel_Click()
     // What was captured, pasted or removed belonged to the deleted film; the
     // neighbour shown next must not take it over on its next Save.
     DiscardChanges();
-    QString error;
-    if (!rs->Delete(&error))
+    if (const Status deleted = rs->Delete(); !deleted)
     {
-        TheDialogs().MsgBox(EngineErrorText(m_state, error), Dialogs::vbOKOnly | Dialogs::vbCritical);
+        TheDialogs().MsgBox(EngineErrorText(m_state, deleted.error),
+                            Dialogs::vbOKOnly | Dialogs::vbCritical);
         return;
     }
     rs->MoveNext();

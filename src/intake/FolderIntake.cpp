@@ -180,8 +180,9 @@ QSet<QString> StoredFiles(Database &database)
     SqliteConnection *connection = database.Connection();
     if (!connection)
         return stored;
-    auto query = connection->Prepare("SELECT FileName, FileLen FROM Storage WHERE FileName IS NOT NULL");
-    if (!query)
+    std::unique_ptr<SqliteStatement> query;
+    if (!connection->Prepare("SELECT FileName, FileLen FROM Storage WHERE FileName IS NOT NULL",
+                             query))
         return stored;
     while (query->Step() == SqliteStep::Row)
         stored.insert(query->ColumnText(0) + u'\n' + query->ColumnText(1));
@@ -193,13 +194,11 @@ QString StoredKey(const QString &fileName, int64_t fileLen)
     return fileName.right(kFileNameWidth) + u'\n' + QString::number(fileLen);
 }
 
-bool Store(RecordCursor &cursor, const Film &film, QString *error)
+Status Store(RecordCursor &cursor, const Film &film)
 {
-    if (!cursor.AddNew())
-    {
-        *error = cursor.LastError();
-        return false;
-    }
+    const Status added = cursor.AddNew();
+    if (!added)
+        return added;
     const QList<QPair<QString, QVariant>> values = {
         {QStringLiteral("MovieName"), film.MovieName.left(kTitleWidth)},
         {QStringLiteral("Year"), film.Year.isEmpty() ? QVariant() : QVariant(film.Year)},
@@ -220,17 +219,15 @@ bool Store(RecordCursor &cursor, const Film &film, QString *error)
     {
         if (!cursor.SetField(name, value))
         {
-            *error = cursor.LastError();
+            const QString why = cursor.LastError();
             cursor.CancelUpdate();
-            return false;
+            return Status::Error(why);
         }
     }
-    if (!cursor.Update(error))
-    {
+    const Status updated = cursor.Update();
+    if (!updated)
         cursor.CancelUpdate();
-        return false;
-    }
-    return true;
+    return updated;
 }
 
 } // namespace
@@ -443,10 +440,10 @@ Status Run(Database &database, const QStringList &paths, const Options &options,
     summary = Summary();
     if (!database.Connection() || database.IsReadOnly())
         return Status::Message(24);
-    QString error;
-    std::unique_ptr<RecordCursor> cursor = database.OpenRecordset(QStringLiteral("Storage"), &error);
-    if (!cursor)
-        return Status::Error(error);
+    std::unique_ptr<RecordCursor> cursor;
+    const Status opened = database.OpenRecordset(QStringLiteral("Storage"), cursor);
+    if (!opened)
+        return opened;
 
     const Found found = FindFilms(paths);
     summary.otherFiles = found.otherFiles;
@@ -557,9 +554,9 @@ Status Run(Database &database, const QStringList &paths, const Options &options,
             report.why = film.why;
             ++summary.failed;
         }
-        else if (QString why; !Store(*cursor, film, &why))
+        else if (const Status saved = Store(*cursor, film); !saved)
         {
-            report.why = why;
+            report.why = saved.error;
             ++summary.failed;
         }
         else

@@ -185,8 +185,7 @@ void ValuesFromProbe(const ProbedContainer &probe, const QString &path, AviInfoV
     v.PlayLength = Whole(length);
 }
 
-bool ReadContainer(AviByteSource &source, const QString &path, AviInfoValues &values,
-                   QString *error)
+Status ReadContainer(AviByteSource &source, const QString &path, AviInfoValues &values)
 {
     values = AviInfoValues();
     ProbedContainer probe;
@@ -198,18 +197,12 @@ bool ReadContainer(AviByteSource &source, const QString &path, AviInfoValues &va
                                  : ProbeContainer(path, QString::fromLatin1(kContainerFormats),
                                                   kProbeDeadlineMs, probe);
     if (!status)
-    {
-        if (error)
-            *error = status.error;
-        return false;
-    }
+        return Status::Error(status.error);
     ValuesFromProbe(probe, path, values);
     if (!values.HasVideo)
     {
         values = AviInfoValues();
-        if (error)
-            *error = QStringLiteral("no video stream");
-        return false;
+        return Status::Error(QStringLiteral("no video stream"));
     }
-    return true;
+    return Status::Ok();
 }

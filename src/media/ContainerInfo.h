@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/AviWalk.h"
+#include "platform/Status.h"
 
 #include <QString>
 
@@ -22,9 +23,8 @@ constexpr int kAudioTextWidth = 255;
 // Reads the film `path`, open as `source`, into `values` (cleared first):
 // Matroska and MP4 headers of the common layouts by HeaderReaders, every
 // other file through libavformat. False when no allowed demuxer takes the
-// file or it has no video; `error` then says why.
-bool ReadContainer(AviByteSource &source, const QString &path, AviInfoValues &values,
-                   QString *error = nullptr);
+// file or it has no video.
+Status ReadContainer(AviByteSource &source, const QString &path, AviInfoValues &values);
 
 // The values of a probed container, without a file (tests, other readers).
 void ValuesFromProbe(const ProbedContainer &probe, const QString &path, AviInfoValues &values);

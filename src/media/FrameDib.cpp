@@ -151,25 +151,17 @@ bool IsJpegName(const QString &path)
     return path.right(3).compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0;
 }
 
-bool SaveFrameFile(const QByteArray &dib, const QString &path, int quality, QString *error)
+Status SaveFrameFile(const QByteArray &dib, const QString &path, int quality)
 {
-    auto fail = [error](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
-    };
     if (!DibCanBeSaved(dib))
-        return fail(QStringLiteral("no picture to save"));
+        return Status::Error(QStringLiteral("no picture to save"));
     if (IsJpegName(path))
     {
         const QImage image = ImageFromDib(dib);
-        JpegError jpegError;
         if (image.isNull())
-            return fail(QStringLiteral("no picture to save"));
-        if (!EncodeJpegFile(image, path, quality, &jpegError))
-            return fail(jpegError.description);
-        return true;
+            return Status::Error(QStringLiteral("no picture to save"));
+        return EncodeJpegFile(image, path, quality);
     }
     const Status status = WriteFileAtomically(path, BmpFileFromDib(dib));
-    return status || fail(status.error);
+    return status ? Status::Ok() : Status::Error(status.error);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Status.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -27,6 +29,5 @@ QByteArray BmpFileFromDib(const QByteArray &dib);
 // True when the last three characters of `path` are "jpg" in any case.
 bool IsJpegName(const QString &path);
 // Writes the frame as the frame-save command does: JPEG at `quality` for a
-// name ending in "jpg", a BMP file otherwise. False (and `error`) on failure.
-bool SaveFrameFile(const QByteArray &dib, const QString &path, int quality,
-                   QString *error = nullptr);
+// name ending in "jpg", a BMP file otherwise.
+Status SaveFrameFile(const QByteArray &dib, const QString &path, int quality);

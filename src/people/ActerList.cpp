@@ -253,8 +253,8 @@ std::vector<ActerEntry> ReadActerEntries(Database *database, RecordCursor &peopl
     {
         // The names alone, in key order (the cursor's record order): no
         // biography or photo is read.
-        auto names = connection->Prepare("SELECT Name FROM Acter ORDER BY \"key\"");
-        if (names)
+        std::unique_ptr<SqliteStatement> names;
+        if (connection->Prepare("SELECT Name FROM Acter ORDER BY \"key\"", names))
         {
             std::vector<ActerEntry> entries;
             entries.reserve(static_cast<size_t>(std::max(0, people.RecordCount())));

@@ -464,11 +464,11 @@ bool PeoplePage::ReadActerPhoto()
 bool PeoplePage::WriteActerPhoto(QString *error)
 {
     PictureFieldHost host{m_state, *PicTempHid, m_state.g_lJpegQuality, m_bNoCover};
-    JpegError jpegError;
-    if (StorePictureField(host, *PicActFoto, kPicturePeople, 2, &jpegError))
+    const Status stored = StorePictureField(host, *PicActFoto, kPicturePeople, 2);
+    if (stored)
         return true;
     if (error)
-        *error = jpegError.description;
+        *error = stored.error;
     return false;
 }
 

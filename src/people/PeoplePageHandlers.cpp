@@ -101,7 +101,7 @@ void PeoplePage::ComAddAct_Click()
     m_state.g_bActerNew = true;
     m_state.g_bActerEdit = true;
     TextActName->setFocus();
-    m_state.m_rsPeople->AddNew();
+    (void)m_state.m_rsPeople->AddNew(); // a refusal surfaces when the card is saved
 }
 
 void PeoplePage::ComActEdit_Click()
@@ -113,7 +113,7 @@ void PeoplePage::ComActEdit_Click()
     m_state.g_bActerEdit = true;
     g_lActerPos = PositionOfRow(SelectedRow());
     MoveToPosition(g_lActerPos);
-    m_state.m_rsPeople->Edit();
+    (void)m_state.m_rsPeople->Edit(); // a refusal surfaces when the card is saved
 }
 
 void PeoplePage::ComActSave_Click()
@@ -127,7 +127,7 @@ void PeoplePage::ComActSave_Click()
     if (rs.EditMode() == RecordCursor::dbEditNone)
     {
         MoveToPosition(PositionOfRow(SelectedRow()));
-        rs.Edit();
+        (void)rs.Edit(); // a refusal surfaces in the Update below
     }
     const bool adding = rs.EditMode() == RecordCursor::dbEditAdd;
     QString error;
@@ -137,7 +137,9 @@ void PeoplePage::ComActSave_Click()
     if (stored)
     {
         StoreActerFields();
-        stored = rs.Update(&error);
+        const Status updated = rs.Update();
+        stored = updated.IsOk();
+        error = updated.error;
     }
     if (!stored)
     {
@@ -212,11 +214,10 @@ void PeoplePage::ComActDel_Click()
         return;
     TextActBio->setUpdatesEnabled(false);
     MoveToPosition(PositionOfRow(index - 1));
-    QString error;
-    if (!rs.Delete(&error))
+    if (const Status deleted = rs.Delete(); !deleted)
     {
         TextActBio->setUpdatesEnabled(true);
-        TheDialogs().MsgBox(EngineErrorText(m_state, error),
+        TheDialogs().MsgBox(EngineErrorText(m_state, deleted.error),
                             Dialogs::vbOKOnly | Dialogs::vbCritical);
         return;
     }
@@ -226,9 +227,11 @@ void PeoplePage::ComActDel_Click()
     if (rs.IsBOF())
     {
         // The register is never left empty.
-        rs.AddNew();
-        if (!rs.Update(&error))
-            TheDialogs().MsgBox(EngineErrorText(m_state, error),
+        Status updated = rs.AddNew();
+        if (updated)
+            updated = rs.Update();
+        if (!updated)
+            TheDialogs().MsgBox(EngineErrorText(m_state, updated.error),
                                 Dialogs::vbOKOnly | Dialogs::vbCritical);
         rs.MoveLast();
         ComActDel->setEnabled(false);
@@ -265,7 +268,7 @@ void PeoplePage::ComActFotoDel_Click()
     if (ShowMessage(m_state, 4, Dialogs::vbOKCancel) != Dialogs::vbOK || !m_state.m_rsPeople)
         return;
     if (!HasPendingEdit())
-        m_state.m_rsPeople->Edit();
+        (void)m_state.m_rsPeople->Edit(); // a refusal surfaces when the card is saved
     ClearPhoto();
     m_state.m_rsPeople->SetField(2, QByteArray());
     // Nothing is left for the photo menu to save or copy.
@@ -305,9 +308,9 @@ void PeoplePage::mnuSaveFoto_Click()
         PictureFieldHost host{m_state, *PicTempHid, m_state.g_lJpegQuality, m_bNoCover};
         if (!DecodePictureField(host, kPicturePeople, 2) || m_state.m_cDecodedImage.isNull())
             return;
-        JpegError jpegError;
-        if (!EncodeJpegFile(m_state.m_cDecodedImage, path, m_state.g_lJpegQuality, &jpegError))
-            error = jpegError.description;
+        const Status saved = EncodeJpegFile(m_state.m_cDecodedImage, path, m_state.g_lJpegQuality);
+        if (!saved)
+            error = saved.error;
         m_state.m_cDecodedImage = QImage();
         break;
     }

@@ -27,15 +27,9 @@ struct TjBufferDeleter
 };
 using TjBuffer = std::unique_ptr<unsigned char, TjBufferDeleter>;
 
-bool Fail(JpegError *error, const QString &description)
+Status Fail(const QString &description)
 {
-    if (error)
-    {
-        error->number = JpegError::kNumber;
-        error->description = description;
-        error->source = kSource;
-    }
-    return false;
+    return Status::Coded(kJpegErrorNumber, kSource, description);
 }
 
 // The library's own code and text for the last failure of `handle`.
@@ -65,17 +59,16 @@ TjHandle &Decompressor()
     return handle;
 }
 
-bool FailInit(JpegError *error)
+Status FailInit()
 {
-    return Fail(error,
-                QStringLiteral("Failed to initialise the IJL library: ") + LibraryError(nullptr));
+    return Fail(QStringLiteral("Failed to initialise the IJL library: ") + LibraryError(nullptr));
 }
 
 // The output buffer grows to the worst case of the largest picture coded so
 // far; a buffer past this size is given back after use.
 constexpr unsigned long kKeptBuffer = 16u << 20;
 
-bool Compress(TjHandle &handle, const QImage &image, int quality, QByteArray &out, JpegError *error)
+Status Compress(TjHandle &handle, const QImage &image, int quality, QByteArray &out)
 {
     const QImage rgb = image.format() == QImage::Format_RGB888
                            ? image
@@ -84,13 +77,13 @@ bool Compress(TjHandle &handle, const QImage &image, int quality, QByteArray &ou
     thread_local unsigned long capacity = 0;
     const unsigned long needed = tjBufSize(rgb.width(), rgb.height(), TJSAMP_420);
     if (needed == (unsigned long)-1 || needed > (unsigned long)INT_MAX)
-        return Fail(error, QStringLiteral("Failed to save to JPG: the picture is too large"));
+        return Fail(QStringLiteral("Failed to save to JPG: the picture is too large"));
     if (capacity < needed)
     {
         buffer.reset(tjAlloc(int(needed)));
         capacity = buffer ? needed : 0;
         if (!buffer)
-            return Fail(error, QStringLiteral("Failed to save to JPG: out of memory"));
+            return Fail(QStringLiteral("Failed to save to JPG: out of memory"));
     }
     unsigned char *raw = buffer.get();
     unsigned long size = capacity;
@@ -108,92 +101,94 @@ bool Compress(TjHandle &handle, const QImage &image, int quality, QByteArray &ou
         buffer.reset();
         capacity = 0;
     }
-    return ok || Fail(error, QStringLiteral("Failed to save to JPG ") + failure);
+    return ok ? Status::Ok() : Fail(QStringLiteral("Failed to save to JPG ") + failure);
 }
 
-bool WriteReplacing(const QString &path, const QByteArray &bytes, JpegError *error)
+Status WriteReplacing(const QString &path, const QByteArray &bytes)
 {
     // Over an existing file the new one keeps its owner, permissions and times.
     const Status status = WriteFileAtomically(path, bytes, true);
-    return status || Fail(error, QStringLiteral("Failed to save to JPG ") + status.error);
+    return status ? Status::Ok() : Fail(QStringLiteral("Failed to save to JPG ") + status.error);
 }
 
-bool Decompress(tjhandle handle, const uchar *bytes, unsigned long length, QImage &image,
-                JpegError *error)
+Status Decompress(tjhandle handle, const uchar *bytes, unsigned long length, QImage &image)
 {
     int width = 0, height = 0, subsamp = 0, colorspace = 0;
     if (tjDecompressHeader3(handle, bytes, length, &width, &height, &subsamp, &colorspace) != 0)
-        return Fail(error, QStringLiteral("Failed to read JPG header ") + LibraryError(handle));
+        return Fail(QStringLiteral("Failed to read JPG header ") + LibraryError(handle));
     if (width <= 0 || height <= 0 || int64_t(width) * height > kMaxJpegPixels)
-        return Fail(error, QStringLiteral("Failed to read JPG: %1 x %2 pixels is too large")
-                               .arg(width)
-                               .arg(height));
+        return Fail(QStringLiteral("Failed to read JPG: %1 x %2 pixels is too large")
+                        .arg(width)
+                        .arg(height));
     QImage decoded(width, height, QImage::Format_RGB888);
     if (decoded.isNull())
-        return Fail(error, QStringLiteral("Failed to read JPG: out of memory"));
+        return Fail(QStringLiteral("Failed to read JPG: out of memory"));
     // A warning (a truncated stream, a damaged segment) counts as a failure too.
     if (tjDecompress2(handle, bytes, length, decoded.bits(), width, int(decoded.bytesPerLine()),
                       height, TJPF_RGB,
                       TJFLAG_ACCURATEDCT | TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0)
-        return Fail(error, QStringLiteral("Failed to read JPG ") + LibraryError(handle));
+        return Fail(QStringLiteral("Failed to read JPG ") + LibraryError(handle));
     image = std::move(decoded);
-    return true;
+    return Status::Ok();
 }
 
 } // namespace
 
-bool EncodeJpegBuffer(const QImage &image, QByteArray &buffer, int64_t &size, int quality,
-                      JpegError *error)
+Status EncodeJpegBuffer(const QImage &image, QByteArray &buffer, int64_t &size, int quality)
 {
     TjHandle &handle = Compressor();
     if (!handle)
-        return FailInit(error);
+        return FailInit();
     if (image.width() == 0 || image.height() == 0)
-        return false;
-    if (!Compress(handle, image, quality, buffer, error))
-        return false;
+        return Status::Error(QString());
+    const Status status = Compress(handle, image, quality, buffer);
+    if (!status)
+        return status;
     size = buffer.size();
-    return true;
+    return Status::Ok();
 }
 
-bool EncodeJpegFile(const QImage &image, const QString &path, int quality, JpegError *error)
+Status EncodeJpegFile(const QImage &image, const QString &path, int quality)
 {
     TjHandle &handle = Compressor();
     if (!handle)
-        return FailInit(error);
+        return FailInit();
     if (image.width() == 0 || image.height() == 0)
-        return false;
+        return Status::Error(QString());
     QByteArray bytes;
-    return Compress(handle, image, quality, bytes, error) && WriteReplacing(path, bytes, error);
+    const Status status = Compress(handle, image, quality, bytes);
+    if (!status)
+        return status;
+    return WriteReplacing(path, bytes);
 }
 
-bool DecodeJpegBuffer(QImage &image, const uchar *bytes, int64_t length, JpegError *error)
+Status DecodeJpegBuffer(QImage &image, const uchar *bytes, int64_t length)
 {
     image = QImage();
     TjHandle &handle = Decompressor();
     if (!handle)
-        return FailInit(error);
+        return FailInit();
     if (!bytes || length <= 0 || uint64_t(length) > ULONG_MAX)
-        return Fail(error, QStringLiteral("Failed to read JPG: no data"));
-    if (Decompress(handle.get(), bytes, (unsigned long)length, image, error))
-        return true;
-    handle.reset();
-    return false;
+        return Fail(QStringLiteral("Failed to read JPG: no data"));
+    const Status status = Decompress(handle.get(), bytes, (unsigned long)length, image);
+    if (!status)
+        handle.reset();
+    return status;
 }
 
-bool DecodeJpegBuffer(QImage &image, const QByteArray &bytes, JpegError *error)
+Status DecodeJpegBuffer(QImage &image, const QByteArray &bytes)
 {
-    return DecodeJpegBuffer(image, reinterpret_cast<const uchar *>(bytes.constData()), bytes.size(),
-                            error);
+    return DecodeJpegBuffer(image, reinterpret_cast<const uchar *>(bytes.constData()),
+                            bytes.size());
 }
 
-bool JpegDecodes(const QByteArray &bytes, JpegError *error)
+Status JpegDecodes(const QByteArray &bytes)
 {
     TjHandle &handle = Decompressor();
     if (!handle)
-        return FailInit(error);
+        return FailInit();
     if (bytes.isEmpty())
-        return Fail(error, QStringLiteral("Failed to read JPG: no data"));
+        return Fail(QStringLiteral("Failed to read JPG: no data"));
     const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
     const auto length = (unsigned long)bytes.size();
     int width = 0, height = 0, subsamp = 0, colorspace = 0;
@@ -202,12 +197,12 @@ bool JpegDecodes(const QByteArray &bytes, JpegError *error)
     {
         const QString text = LibraryError(handle.get());
         handle.reset();
-        return Fail(error, QStringLiteral("Failed to read JPG header ") + text);
+        return Fail(QStringLiteral("Failed to read JPG header ") + text);
     }
     if (width <= 0 || height <= 0 || int64_t(width) * height > kMaxJpegPixels)
-        return Fail(error, QStringLiteral("Failed to read JPG: %1 x %2 pixels is too large")
-                               .arg(width)
-                               .arg(height));
+        return Fail(QStringLiteral("Failed to read JPG: %1 x %2 pixels is too large")
+                        .arg(width)
+                        .arg(height));
     const tjscalingfactor eighth = {1, 8};
     const int w = TJSCALED(width, eighth);
     const int h = TJSCALED(height, eighth);
@@ -218,7 +213,7 @@ bool JpegDecodes(const QByteArray &bytes, JpegError *error)
     {
         const QString text = LibraryError(handle.get());
         handle.reset();
-        return Fail(error, QStringLiteral("Failed to read JPG ") + text);
+        return Fail(QStringLiteral("Failed to read JPG ") + text);
     }
-    return true;
+    return Status::Ok();
 }

@@ -46,28 +46,21 @@ bool SameName(const QString &a, const QString &b)
 
 } // namespace
 
-bool ProfileFile::Load(const QString &path, QString *error)
+Status ProfileFile::Load(const QString &path)
 {
     m_asLines.clear();
     QFile file(path);
     if (!file.exists())
-        return true;
+        return Status::Ok();
     if (!file.open(QIODevice::ReadOnly))
-    {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+        return Status::Error(file.errorString());
     SetText(DecodeWindowsText(file.readAll()));
-    return true;
+    return Status::Ok();
 }
 
-bool ProfileFile::Save(const QString &path, QString *error) const
+Status ProfileFile::Save(const QString &path) const
 {
-    const Status status = WriteFileAtomically(path, EncodeWindowsText(Text()));
-    if (!status && error)
-        *error = status.error;
-    return status.IsOk();
+    return WriteFileAtomically(path, EncodeWindowsText(Text()));
 }
 
 void ProfileFile::SetText(const QString &text)
@@ -179,21 +172,18 @@ std::optional<QString> ProfileFile::Read(const QString &path, const QString &sec
     return profile.Value(section, key);
 }
 
-bool ProfileFile::Write(const QString &path, const QString &section, const QString &key,
-                        const QString &value, QString *error)
+Status ProfileFile::Write(const QString &path, const QString &section, const QString &key,
+                          const QString &value)
 {
     ProfileFile profile;
-    if (!profile.Load(path, error))
-        return false;
+    const Status status = profile.Load(path);
+    if (!status)
+        return status;
     const QStringList before = profile.m_asLines;
     if (!profile.SetValue(section, key, value))
-    {
-        if (error)
-            *error = QStringLiteral(
-                "A settings name or value holds a line break, or a name holds \"=\" or \"]\"");
-        return false;
-    }
+        return Status::Error(QStringLiteral(
+            "A settings name or value holds a line break, or a name holds \"=\" or \"]\""));
     if (profile.m_asLines == before)
-        return true;
-    return profile.Save(path, error);
+        return Status::Ok();
+    return profile.Save(path);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Status.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -13,9 +15,9 @@ class ProfileFile
 {
 public:
     // Loads `path`. A missing file is an empty profile; an unreadable one fails.
-    bool Load(const QString &path, QString *error = nullptr);
+    Status Load(const QString &path);
     // Writes the profile to `path` atomically; the old file stays intact on failure.
-    bool Save(const QString &path, QString *error = nullptr) const;
+    Status Save(const QString &path) const;
 
     // The value as written after "=", without surrounding blanks; nullopt when missing.
     std::optional<QString> Value(const QString &section, const QString &key) const;
@@ -35,8 +37,8 @@ public:
     static std::optional<QString> Read(const QString &path, const QString &section,
                                        const QString &key);
     // Fails when the file cannot be read or replaced; an unchanged file is not rewritten.
-    static bool Write(const QString &path, const QString &section, const QString &key,
-                      const QString &value, QString *error = nullptr);
+    static Status Write(const QString &path, const QString &section, const QString &key,
+                        const QString &value);
 
 private:
     struct Span

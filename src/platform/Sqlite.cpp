@@ -8,16 +8,12 @@ namespace
 {
 
 // The one place result codes become error texts.
-bool Check(sqlite3 *db, int rc, QString *error)
+Status Check(sqlite3 *db, int rc)
 {
     if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE)
-        return true;
-    if (error)
-    {
-        const char *text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        *error = QStringLiteral("%1 (%2)").arg(QString::fromUtf8(text)).arg(rc);
-    }
-    return false;
+        return Status::Ok();
+    const char *text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return Status::Error(QStringLiteral("%1 (%2)").arg(QString::fromUtf8(text)).arg(rc));
 }
 
 std::atomic<void (*)()> g_busyHook{nullptr};
@@ -223,9 +219,10 @@ SqliteConnection::~SqliteConnection()
     sqlite3_close_v2(m_db);
 }
 
-std::unique_ptr<SqliteConnection> SqliteConnection::Open(const QString &path, bool readOnly,
-                                                         QString *error, bool create)
+Status SqliteConnection::Open(const QString &path, bool readOnly,
+                              std::unique_ptr<SqliteConnection> &connection, bool create)
 {
+    connection.reset();
     int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (create && !readOnly)
         flags |= SQLITE_OPEN_CREATE;
@@ -233,135 +230,136 @@ std::unique_ptr<SqliteConnection> SqliteConnection::Open(const QString &path, bo
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
     // The handle is owned from here on, even when opening failed.
-    std::unique_ptr<SqliteConnection> connection(new SqliteConnection(db));
-    if (!Check(db, rc, error))
-        return nullptr;
+    std::unique_ptr<SqliteConnection> opened(new SqliteConnection(db));
+    const Status status = Check(db, rc);
+    if (!status)
+        return status;
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_handler(db, WaitWhileBusy, nullptr);
     // Files come from anywhere: schema objects may not call functions with side effects.
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    return connection;
+    connection = std::move(opened);
+    return Status::Ok();
 }
 
-bool SqliteConnection::EditTableDefinition(const QString &table, const QString &from,
-                                           const QString &to, QString *error)
+Status SqliteConnection::EditTableDefinition(const QString &table, const QString &from,
+                                             const QString &to)
 {
     // The way the engine's documentation gives for schema changes ALTER TABLE
     // cannot make; defensive mode, which forbids it, is lifted for this
     // transaction only.
     SqliteTransaction transaction(*this);
-    if (!transaction.Begin(error))
-        return false;
-    bool ok = false;
-    const QVariant version = QueryValue("PRAGMA schema_version", &ok, error);
-    if (!ok)
-        return false;
+    Status status = transaction.Begin();
+    if (!status)
+        return status;
+    QVariant version;
+    status = QueryValue("PRAGMA schema_version", version);
+    if (!status)
+        return status;
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
-    bool edited = Execute("PRAGMA writable_schema = ON", error);
-    if (edited)
+    status = Execute("PRAGMA writable_schema = ON");
+    if (status)
     {
-        auto update = Prepare("UPDATE sqlite_master SET sql = replace(sql, ?2, ?3) "
-                              "WHERE type = 'table' AND name = ?1",
-                              error);
-        edited = update && update->BindText(1, table) && update->BindText(2, from) &&
-                 update->BindText(3, to) && update->Step() == SqliteStep::Done;
-        if (update && !edited)
-            Check(m_db, sqlite3_errcode(m_db), error);
-        edited = edited &&
-                 Execute("PRAGMA schema_version = " + QByteArray::number(version.toLongLong() + 1),
-                         error);
+        std::unique_ptr<SqliteStatement> update;
+        status = Prepare("UPDATE sqlite_master SET sql = replace(sql, ?2, ?3) "
+                         "WHERE type = 'table' AND name = ?1",
+                         update);
+        if (status && !(update->BindText(1, table) && update->BindText(2, from) &&
+                        update->BindText(3, to) && update->Step() == SqliteStep::Done))
+            status = Status::Error(LastErrorText(sqlite3_errcode(m_db)));
+        if (status)
+            status =
+                Execute("PRAGMA schema_version = " + QByteArray::number(version.toLongLong() + 1));
     }
-    Execute("PRAGMA writable_schema = OFF");
+    // Best effort: the transaction below is rolled back or committed either way.
+    (void)Execute("PRAGMA writable_schema = OFF");
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    if (!edited)
+    if (!status)
     {
         transaction.Rollback();
-        return false;
+        return status;
     }
-    if (!transaction.Commit(error))
-        return false;
+    status = transaction.Commit();
+    if (!status)
+        return status;
     // The changed definition must read back as a sound schema.
-    const QVariant check = QueryValue("PRAGMA quick_check", &ok, error);
-    if (!ok || check.toString() != QLatin1String("ok"))
-    {
-        if (error && ok)
-            *error = check.toString();
-        return false;
-    }
-    return true;
+    QVariant check;
+    status = QueryValue("PRAGMA quick_check", check);
+    if (!status)
+        return status;
+    if (check.toString() != QLatin1String("ok"))
+        return Status::Error(check.toString());
+    return Status::Ok();
 }
 
-bool SqliteConnection::Execute(const QByteArray &sql, QString *error)
+Status SqliteConnection::Execute(const QByteArray &sql)
 {
-    auto statement = Prepare(sql, error);
-    if (!statement)
-        return false;
+    std::unique_ptr<SqliteStatement> statement;
+    const Status status = Prepare(sql, statement);
+    if (!status)
+        return status;
     SqliteStep step;
     while ((step = statement->Step()) == SqliteStep::Row)
     {
     }
     if (step == SqliteStep::Error)
-    {
-        Check(m_db, sqlite3_errcode(m_db), error);
-        return false;
-    }
-    return true;
+        return Status::Error(LastErrorText(sqlite3_errcode(m_db)));
+    return Status::Ok();
 }
 
-std::unique_ptr<SqliteStatement> SqliteConnection::Prepare(const QByteArray &sql, QString *error)
+Status SqliteConnection::Prepare(const QByteArray &sql, std::unique_ptr<SqliteStatement> &statement)
 {
-    sqlite3_stmt *statement = nullptr;
+    statement.reset();
+    sqlite3_stmt *prepared = nullptr;
     const int rc = sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()),
-                                      SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
-    if (!Check(m_db, rc, error))
+                                      SQLITE_PREPARE_PERSISTENT, &prepared, nullptr);
+    const Status status = Check(m_db, rc);
+    if (!status)
     {
-        sqlite3_finalize(statement);
-        return nullptr;
+        sqlite3_finalize(prepared);
+        return status;
     }
-    if (!statement)
-    {
-        if (error)
-            *error = QStringLiteral("empty statement");
-        return nullptr;
-    }
-    return std::unique_ptr<SqliteStatement>(new SqliteStatement(*this, statement));
+    if (!prepared)
+        return Status::Error(QStringLiteral("empty statement"));
+    statement.reset(new SqliteStatement(*this, prepared));
+    return Status::Ok();
 }
 
-SqliteStatement *SqliteConnection::Cached(const QByteArray &sql, QString *error)
+Status SqliteConnection::Cached(const QByteArray &sql, SqliteStatement *&statement)
 {
+    statement = nullptr;
     const std::string key = sql.toStdString();
     auto found = m_cache.find(key);
     if (found != m_cache.end())
     {
         found->second->Reset();
         found->second->ClearBindings();
-        return found->second.get();
+        statement = found->second.get();
+        return Status::Ok();
     }
-    auto statement = Prepare(sql, error);
-    if (!statement)
-        return nullptr;
-    SqliteStatement *raw = statement.get();
-    m_cache.emplace(key, std::move(statement));
-    return raw;
+    std::unique_ptr<SqliteStatement> prepared;
+    const Status status = Prepare(sql, prepared);
+    if (!status)
+        return status;
+    statement = prepared.get();
+    m_cache.emplace(key, std::move(prepared));
+    return Status::Ok();
 }
 
-QVariant SqliteConnection::QueryValue(const QByteArray &sql, bool *ok, QString *error)
+Status SqliteConnection::QueryValue(const QByteArray &sql, QVariant &value)
 {
-    if (ok)
-        *ok = false;
-    auto statement = Prepare(sql, error);
-    if (!statement)
-        return QVariant();
+    value = QVariant();
+    std::unique_ptr<SqliteStatement> statement;
+    const Status status = Prepare(sql, statement);
+    if (!status)
+        return status;
     const SqliteStep step = statement->Step();
     if (step == SqliteStep::Error)
-    {
-        Check(m_db, sqlite3_errcode(m_db), error);
-        return QVariant();
-    }
-    if (ok)
-        *ok = true;
-    return step == SqliteStep::Row ? statement->ColumnVariant(0) : QVariant();
+        return Status::Error(LastErrorText(sqlite3_errcode(m_db)));
+    if (step == SqliteStep::Row)
+        value = statement->ColumnVariant(0);
+    return Status::Ok();
 }
 
 int64_t SqliteConnection::LastInsertRowId() const
@@ -386,9 +384,7 @@ QString SqliteConnection::ErrorText() const
 
 QString SqliteConnection::LastErrorText(int rc) const
 {
-    QString text;
-    Check(m_db, rc == SQLITE_OK ? SQLITE_ERROR : rc, &text);
-    return text;
+    return Check(m_db, rc == SQLITE_OK ? SQLITE_ERROR : rc).error;
 }
 
 SqliteTransaction::SqliteTransaction(SqliteConnection &connection) : m_connection(connection) {}
@@ -398,24 +394,22 @@ SqliteTransaction::~SqliteTransaction()
     Rollback();
 }
 
-bool SqliteTransaction::Begin(QString *error)
+Status SqliteTransaction::Begin()
 {
-    m_active = m_connection.Execute("BEGIN IMMEDIATE", error);
-    return m_active;
+    const Status status = m_connection.Execute("BEGIN IMMEDIATE");
+    m_active = status.IsOk();
+    return status;
 }
 
-bool SqliteTransaction::Commit(QString *error)
+Status SqliteTransaction::Commit()
 {
     if (!m_active)
-    {
-        if (error)
-            *error = QStringLiteral("no transaction is active");
-        return false;
-    }
-    if (!m_connection.Execute("COMMIT", error))
-        return false; // still active: the destructor rolls back
+        return Status::Error(QStringLiteral("no transaction is active"));
+    const Status status = m_connection.Execute("COMMIT");
+    if (!status)
+        return status; // still active: the destructor rolls back
     m_active = false;
-    return true;
+    return Status::Ok();
 }
 
 void SqliteTransaction::Rollback()
@@ -424,7 +418,7 @@ void SqliteTransaction::Rollback()
         return;
     m_active = false;
     // After some errors SQLite has already rolled back; then there is nothing to undo.
-    m_connection.Execute("ROLLBACK");
+    (void)m_connection.Execute("ROLLBACK");
 }
 
 QByteArray SqliteQuoteName(const QString &name)

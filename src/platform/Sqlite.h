@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Status.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -91,27 +93,26 @@ public:
     SqliteConnection(const SqliteConnection &) = delete;
     SqliteConnection &operator=(const SqliteConnection &) = delete;
 
-    // Opens an existing file; never creates one unless `create` is set.
-    // On failure returns nullptr and sets `error`.
-    static std::unique_ptr<SqliteConnection> Open(const QString &path, bool readOnly,
-                                                  QString *error, bool create = false);
+    // Opens an existing file into `connection`; never creates one unless
+    // `create` is set. On failure `connection` is null.
+    static Status Open(const QString &path, bool readOnly,
+                       std::unique_ptr<SqliteConnection> &connection, bool create = false);
 
     // Runs SQL that takes no parameters and returns no rows needed (pragmas, DDL).
-    bool Execute(const QByteArray &sql, QString *error = nullptr);
-    std::unique_ptr<SqliteStatement> Prepare(const QByteArray &sql, QString *error = nullptr);
+    Status Execute(const QByteArray &sql);
+    Status Prepare(const QByteArray &sql, std::unique_ptr<SqliteStatement> &statement);
     // A cached statement for `sql`, reset and with bindings cleared; owned by the
-    // connection. nullptr on failure.
-    SqliteStatement *Cached(const QByteArray &sql, QString *error = nullptr);
-    // Runs `sql` with no parameters and returns the first column of the first
-    // row (invalid when there is no row); `ok` tells errors from no row.
-    QVariant QueryValue(const QByteArray &sql, bool *ok = nullptr, QString *error = nullptr);
+    // connection; `statement` is null on failure.
+    Status Cached(const QByteArray &sql, SqliteStatement *&statement);
+    // Runs `sql` with no parameters; `value` becomes the first column of the
+    // first row (invalid when there is no row).
+    Status QueryValue(const QByteArray &sql, QVariant &value);
 
     // Replaces `from` by `to` in the stored definition of `table` (a wider
     // CHECK, say) without rebuilding it: the rows are not touched, so this is
     // only for changes every stored row already satisfies. One transaction;
-    // false with the engine's text when anything fails, and nothing changed.
-    bool EditTableDefinition(const QString &table, const QString &from, const QString &to,
-                             QString *error = nullptr);
+    // a failure with the engine's text when anything fails, and nothing changed.
+    Status EditTableDefinition(const QString &table, const QString &from, const QString &to);
 
     int64_t LastInsertRowId() const;
     int Changes() const;
@@ -137,8 +138,8 @@ public:
     SqliteTransaction &operator=(const SqliteTransaction &) = delete;
 
     // BEGIN IMMEDIATE: takes the write lock at once.
-    bool Begin(QString *error = nullptr);
-    bool Commit(QString *error = nullptr);
+    Status Begin();
+    Status Commit();
     void Rollback();
     bool IsActive() const { return m_active; }
 

@@ -16,5 +16,5 @@ QString IniRead(const QString &section, const QString &key, const QString &path)
 
 bool IniWrite(const QString &section, const QString &key, const QString &value, const QString &path)
 {
-    return ProfileFile::Write(path, section, key, value);
+    return ProfileFile::Write(path, section, key, value).IsOk();
 }

@@ -16,7 +16,7 @@ bool LangPack::Load(const QString &path)
 {
     if (!LangFileExists(path))
         return false;
-    return m_file.Load(path);
+    return m_file.Load(path).IsOk();
 }
 
 QString LangPack::Read(const QString &key) const

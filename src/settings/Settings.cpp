@@ -215,19 +215,16 @@ Status UpdateProfile(const QString &path, ValueSetter setValues, const SettingsS
                      QString &refused)
 {
     ProfileFile profile;
-    QString error;
     const bool exists = QFileInfo::exists(path);
     if (!exists)
         profile.SetText(DecodeWindowsText(DefaultSettingsBytes()));
-    else if (!profile.Load(path, &error))
-        return Status::Error(QDir::toNativeSeparators(path) + QStringLiteral(": ") + error);
+    else if (const Status loaded = profile.Load(path); !loaded)
+        return Status::Error(QDir::toNativeSeparators(path) + QStringLiteral(": ") + loaded.error);
     const QStringList before = profile.Lines();
     setValues(ProfileSetter{profile, refused}, state);
     if (exists && profile.Lines() == before)
         return Status::Ok();
-    if (!profile.Save(path, &error))
-        return Status::Error(error);
-    return Status::Ok();
+    return profile.Save(path);
 }
 
 } // namespace
@@ -282,12 +279,9 @@ QByteArray DefaultSettingsBytes()
     return EncodeWindowsText(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
-bool WriteDefaultSettings(const QString &fileName, QString *error)
+Status WriteDefaultSettings(const QString &fileName)
 {
-    const Status status = WriteFileAtomically(ProgramFile(fileName), DefaultSettingsBytes());
-    if (!status && error)
-        *error = status.error;
-    return status.IsOk();
+    return WriteFileAtomically(ProgramFile(fileName), DefaultSettingsBytes());
 }
 
 namespace
@@ -305,7 +299,8 @@ void ReadSettingsFile(SettingsState &state, const QString &name, SettingsHost *h
     {
         if (name != QLatin1String("global"))
             return;
-        WriteDefaultSettings(state.g_sIniName);
+        // Errors ignored: an unwritable folder still reads the defaults.
+        (void)WriteDefaultSettings(state.g_sIniName);
     }
     ReadColumns(state, path);
     for (int i = 0; i < SettingsState::kExportCount; ++i)

@@ -23,9 +23,8 @@ void ReadSettings(SettingsState &state, const QString &name, SettingsHost *host)
 
 // The default settings file: 79 lines, windows-1251, CR LF.
 QByteArray DefaultSettingsBytes();
-// Writes the default file as program folder + "/" + fileName; on failure the
-// reason goes to `error`.
-bool WriteDefaultSettings(const QString &fileName, QString *error = nullptr);
+// Writes the default file as program folder + "/" + fileName.
+Status WriteDefaultSettings(const QString &fileName);
 
 // The Save button's writes: global.ini first, then the settings file in use,
 // each written once and whole (a missing one starts from the defaults). A file

@@ -116,12 +116,12 @@ Status Make(const QString &source, const QString &folder, const QString &prefix,
                  QStringLiteral("-%1.mdb").arg(n);
     RemoveDeadTemps(folder, prefix);
     const QString temp = TempPath(folder, prefix);
-    QString error;
     // Writes, checks and flushes the copy (and removes it when any step fails).
-    if (!Database::CompactDatabase(source, temp, &error))
+    const Status compacted = Database::CompactDatabase(source, temp);
+    if (!compacted)
     {
         QFile::remove(temp);
-        return Status::Error(error);
+        return compacted;
     }
     const Status renamed = RenameInOneStep(temp, target);
     if (!renamed)
@@ -220,11 +220,14 @@ Status Restore(const QString &catalogPath, const QString &copyPath, const QDateT
     const QString catalog = QFileInfo(catalogPath).absoluteFilePath();
     if (!QFileInfo(copyPath).isFile())
         return Status::Error(QStringLiteral("The file %1 does not exist.").arg(copyPath));
-    QString error;
     // Nobody may have the catalogue open while it is replaced.
     std::unique_ptr<LockFileHolder> lock;
-    if (QFileInfo(catalog).isFile() && !(lock = LockFileHolder::Acquire(catalog, &error)))
-        return Status::Error(error);
+    if (QFileInfo(catalog).isFile())
+    {
+        const Status locked = LockFileHolder::Acquire(catalog, lock);
+        if (!locked)
+            return locked;
+    }
     if (QFileInfo(catalog).isFile())
     {
         const Status status =
@@ -234,10 +237,11 @@ Status Restore(const QString &catalogPath, const QString &copyPath, const QDateT
     }
     const QString temp = catalog + QStringLiteral(".restore.tmp");
     QFile::remove(temp);
-    if (!Database::CompactDatabase(copyPath, temp, &error))
+    const Status compacted = Database::CompactDatabase(copyPath, temp);
+    if (!compacted)
     {
         QFile::remove(temp);
-        return Status::Error(error);
+        return compacted;
     }
     const Status renamed = RenameInOneStep(temp, catalog);
     if (!renamed)
@@ -247,13 +251,11 @@ Status Restore(const QString &catalogPath, const QString &copyPath, const QDateT
 
 qint64 FilmCount(const QString &copyPath)
 {
-    QString error;
-    auto connection = SqliteConnection::Open(copyPath, true, &error);
-    if (!connection)
+    std::unique_ptr<SqliteConnection> connection;
+    if (!SqliteConnection::Open(copyPath, true, connection))
         return -1;
-    bool ok = false;
-    const QVariant count = connection->QueryValue("SELECT count(*) FROM Storage", &ok);
-    return ok ? count.toLongLong() : -1;
+    QVariant count;
+    return connection->QueryValue("SELECT count(*) FROM Storage", count) ? count.toLongLong() : -1;
 }
 
 } // namespace Backups

@@ -60,8 +60,7 @@ Status CheckSchemaVersion(Database &database, int version, const QByteArray &con
     {
         if (from == 1 && content == "catalogue" && database.Connection())
         {
-            QString error;
-            if (!WidenCatalogColumns(*database.Connection(), &error))
+            if (!WidenCatalogColumns(*database.Connection()))
                 return Status::Ok(); // read as it is; the step is tried again at the next open
         }
         // An older file reads the same, so a step that cannot be written now
@@ -78,24 +77,24 @@ Status OpenTable(const QString &path, bool readOnly, const QString &table, const
                  const QStringList &columns, const QByteArray &content,
                  std::unique_ptr<Database> &database, std::unique_ptr<RecordCursor> &cursor)
 {
-    QString error;
-    database = Database::OpenDatabase(path, readOnly, &error);
-    if (!database)
-        return Status::Error(error);
+    const Status opened = Database::OpenDatabase(path, readOnly, database);
+    if (!opened)
+        return opened;
     int version = 0;
     const Status read = database->ReadSchemaVersion(version);
     if (!read)
         return read;
     if (version > kSchemaVersion)
         return CheckSchemaVersion(*database, version, content);
-    cursor = database->OpenRecordset(table, &error);
-    if (!cursor)
-        return Status::Error(error);
+    const Status openedTable = database->OpenRecordset(table, cursor);
+    if (!openedTable)
+        return openedTable;
     if (!HasColumns(*cursor, columns))
         return Status::Error(
             QStringLiteral("The table %1 does not have the expected columns.").arg(table));
-    if (!cursor->SetIndex(index))
-        return Status::Error(cursor->LastError());
+    const Status indexed = cursor->SetIndex(index);
+    if (!indexed)
+        return indexed;
     const Status checked = CheckSchemaVersion(*database, version, content);
     if (!checked)
         return checked;
@@ -155,9 +154,11 @@ Status ApplyBlankRecordRule(RecordCursor &cursor)
 {
     if (!cursor.IsEOF() || !cursor.IsBOF())
         return Status::Ok();
-    QString error;
-    if (!cursor.AddNew() || !cursor.Update(&error))
-        return Status::Error(error.isEmpty() ? cursor.LastError() : error);
+    Status status = cursor.AddNew();
+    if (status)
+        status = cursor.Update();
+    if (!status)
+        return status;
     cursor.MoveLast();
     return Status::Ok();
 }
@@ -199,14 +200,12 @@ Status OpenPeopleFile(CatalogState &state, const QString &path, bool readOnly)
 
 Status CreateCatalogFile(const QString &path)
 {
-    QString error;
-    return WriteTemplate(kCatalogTemplate, path, &error) ? Status::Ok() : Status::Error(error);
+    return WriteTemplate(kCatalogTemplate, path);
 }
 
 Status CreatePeopleFile(const QString &path)
 {
-    QString error;
-    return WriteTemplate(kPeopleTemplate, path, &error) ? Status::Ok() : Status::Error(error);
+    return WriteTemplate(kPeopleTemplate, path);
 }
 
 Status CompactionRefusal(const CatalogState &state, CompactionKind kind, const QString &path)
@@ -232,12 +231,13 @@ Status CompactDatabaseFile(CatalogState &state, CompactionKind kind, const QStri
     target.cursor.reset();
     target.database.reset();
     Status status = CompactFile(target);
-    QString openError;
-    target.database = Database::OpenDatabase(target.path, false, &openError);
-    target.cursor =
-        target.database ? target.database->OpenRecordset(target.table, &openError) : nullptr;
+    Status opened = Database::OpenDatabase(target.path, false, target.database);
+    if (opened)
+        opened = target.database->OpenRecordset(target.table, target.cursor);
+    else
+        target.cursor.reset();
     if (!target.cursor)
-        status =
-            Status::Error(status.IsOk() ? openError : status.error + QLatin1Char('\n') + openError);
+        status = Status::Error(status.IsOk() ? opened.error
+                                             : status.error + QLatin1Char('\n') + opened.error);
     return status;
 }

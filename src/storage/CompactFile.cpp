@@ -28,8 +28,8 @@ QByteArray Native(const QString &path)
 
 bool IsSoundDatabase(const QString &path)
 {
-    auto database = Database::OpenDatabase(path, true);
-    return database && database->IntegrityCheck();
+    std::unique_ptr<Database> database;
+    return Database::OpenDatabase(path, true, database) && database->IntegrityCheck();
 }
 
 // A copy left by an attempt that was cut off is garbage once the file is there,
@@ -77,16 +77,17 @@ Status CompactDatabaseFile(const QString &path, const QString &temporaryName)
     if (!QFileInfo(file).isFile())
         return Status::Error(SystemErrorText(path, ENOENT));
     // No other program may open the file for writing while its copy is made.
-    QString error;
-    const auto lock = LockFileHolder::Acquire(file, &error);
-    if (!lock)
-        return Status::Error(error);
+    std::unique_ptr<LockFileHolder> lock;
+    const Status locked = LockFileHolder::Acquire(file, lock);
+    if (!locked)
+        return locked;
     const Status cleared = ClearLeftover(file, temporary);
     if (!cleared)
         return cleared;
     // Writes the copy, checks it against the file and flushes it to the disk.
-    if (!Database::CompactDatabase(file, temporary, &error))
-        return Status::Error(error);
+    const Status compacted = Database::CompactDatabase(file, temporary);
+    if (!compacted)
+        return compacted;
     TakeModeAndOwner(file, temporary);
     // A journal of the old file must not be played back into the copy.
     ::unlink(Native(file + QStringLiteral("-journal")).constData());

@@ -23,23 +23,20 @@ struct Column
     bool integer = false;
 };
 
-bool ReadColumns(SqliteConnection &connection, QList<Column> &columns, QString *error)
+Status ReadColumns(SqliteConnection &connection, QList<Column> &columns)
 {
-    bool ok = false;
-    const QString sql = connection
-                            .QueryValue("SELECT sql FROM sqlite_master WHERE type = 'table' AND "
-                                        "name = 'Storage'",
-                                        &ok, error)
-                            .toString();
-    if (!ok || sql.isEmpty())
-    {
-        if (error && error->isEmpty())
-            *error = QStringLiteral("The file holds no film table.");
-        return false;
-    }
-    auto info = connection.Prepare("SELECT name, upper(type) FROM pragma_table_info('Storage')", error);
-    if (!info)
-        return false;
+    QVariant definition;
+    Status status = connection.QueryValue(
+        "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'Storage'", definition);
+    const QString sql = definition.toString();
+    if (!status && !status.error.isEmpty())
+        return status;
+    if (!status || sql.isEmpty())
+        return Status::Error(QStringLiteral("The file holds no film table."));
+    std::unique_ptr<SqliteStatement> info;
+    status = connection.Prepare("SELECT name, upper(type) FROM pragma_table_info('Storage')", info);
+    if (!status)
+        return status;
     while (info->Step() == SqliteStep::Row)
     {
         Column column;
@@ -54,7 +51,7 @@ bool ReadColumns(SqliteConnection &connection, QList<Column> &columns, QString *
             column.width = match.captured(1).toInt();
         columns.append(column);
     }
-    return true;
+    return Status::Ok();
 }
 
 // Cuts `value` to `width` characters as the engine counts them (code points,
@@ -125,7 +122,7 @@ QChar DetectSeparator(const QString &text)
     return u',';
 }
 
-bool ParseCsv(const QString &text, QChar separator, QList<CsvRecord> &records, QString *error)
+Status ParseCsv(const QString &text, QChar separator, QList<CsvRecord> &records)
 {
     records.clear();
     int line = 1;
@@ -193,13 +190,9 @@ bool ParseCsv(const QString &text, QChar separator, QList<CsvRecord> &records, Q
         }
     }
     if (quoted)
-    {
-        if (error)
-            *error = QStringLiteral("line %1: a quote is not closed").arg(quoteLine);
-        return false;
-    }
+        return Status::Error(QStringLiteral("line %1: a quote is not closed").arg(quoteLine));
     endRecord();
-    return true;
+    return Status::Ok();
 }
 
 Status ReadCsvFile(const QString &path, CsvTable &table)
@@ -216,9 +209,9 @@ Status ReadCsvFile(const QString &path, CsvTable &table)
     const QString text = DecodeCsv(bytes, &table.encoding);
     table.separator = DetectSeparator(text);
     QList<CsvRecord> records;
-    QString error;
-    if (!ParseCsv(text, table.separator, records, &error))
-        return Status::Error(error);
+    const Status parsed = ParseCsv(text, table.separator, records);
+    if (!parsed)
+        return parsed;
     if (records.isEmpty())
         return Status::Error(QStringLiteral("%1 holds no header row.").arg(path));
     table.header = records.takeFirst().values;
@@ -233,10 +226,10 @@ Status Import(Database &database, const CsvTable &table, const QHash<QString, QS
     SqliteConnection *connection = database.Connection();
     if (!connection || database.IsReadOnly())
         return Status::Error(QStringLiteral("The catalogue is open read-only."));
-    QString error;
     QList<Column> columns;
-    if (!ReadColumns(*connection, columns, &error))
-        return Status::Error(error);
+    Status status = ReadColumns(*connection, columns);
+    if (!status)
+        return status;
     // Which CSV column feeds which field; the first of two columns naming one field wins.
     QList<int> sourceOf;    // CSV column per target
     QList<Column> targets;
@@ -267,14 +260,14 @@ Status Import(Database &database, const CsvTable &table, const QHash<QString, QS
         names.append(SqliteQuoteName(targets[t].name));
         marks.append("?" + QByteArray::number(t + 1));
     }
-    auto insert = connection->Prepare("INSERT INTO Storage (" + names.join(", ") + ") VALUES (" +
-                                          marks.join(", ") + ")",
-                                      &error);
-    if (!insert)
-        return Status::Error(error);
+    std::unique_ptr<SqliteStatement> insert;
+    status = connection->Prepare(
+        "INSERT INTO Storage (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")", insert);
+    if (!status)
+        return status;
     SqliteTransaction transaction(*connection);
-    if (!transaction.Begin(&error))
-        return Status::Error(error);
+    if (!(status = transaction.Begin()))
+        return status;
     const int total = int(table.rows.size());
     for (int r = 0; r < total; ++r)
     {
@@ -348,10 +341,10 @@ Status Import(Database &database, const CsvTable &table, const QHash<QString, QS
     insert->Reset();
     if (progress)
         progress(total, total);
-    if (!transaction.Commit(&error))
+    if (!(status = transaction.Commit()))
     {
         summary = Summary();
-        return Status::Error(error);
+        return status;
     }
     return Status::Ok();
 }

@@ -39,8 +39,7 @@ QChar DetectSeparator(const QString &text);
 // RFC 4180: quoted fields may hold separators, doubled quotes and line breaks;
 // CR LF or LF ends a record; empty lines are skipped. False with the line of
 // the fault for an unclosed quote.
-bool ParseCsv(const QString &text, QChar separator, QList<CsvRecord> &records,
-              QString *error = nullptr);
+Status ParseCsv(const QString &text, QChar separator, QList<CsvRecord> &records);
 // Reads, decodes and parses a file: the first record is the header.
 Status ReadCsvFile(const QString &path, CsvTable &table);
 

@@ -36,30 +36,26 @@ QString Absolute(const QString &path)
 }
 
 // The names of the user tables with their row counts, in name order.
-bool TableCounts(SqliteConnection &connection, QList<QPair<QString, qint64>> &counts,
-                 QString *error)
+Status TableCounts(SqliteConnection &connection, QList<QPair<QString, qint64>> &counts)
 {
-    auto names = connection.Prepare(
-        "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", error);
-    if (!names)
-        return false;
+    std::unique_ptr<SqliteStatement> names;
+    Status status = connection.Prepare(
+        "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", names);
+    if (!status)
+        return status;
     SqliteStep step;
     while ((step = names->Step()) == SqliteStep::Row)
     {
         const QString name = names->ColumnText(0);
-        bool ok = false;
-        const QVariant count =
-            connection.QueryValue("SELECT count(*) FROM " + SqliteQuoteName(name), &ok, error);
-        if (!ok)
-            return false;
+        QVariant count;
+        status = connection.QueryValue("SELECT count(*) FROM " + SqliteQuoteName(name), count);
+        if (!status)
+            return status;
         counts.append({name, count.toLongLong()});
     }
     if (step == SqliteStep::Error)
-    {
-        SetError(error, connection.ErrorText());
-        return false;
-    }
-    return true;
+        return Status::Error(connection.ErrorText());
+    return Status::Ok();
 }
 
 } // namespace
@@ -71,34 +67,32 @@ Database::~Database()
     Close();
 }
 
-std::unique_ptr<Database> Database::OpenDatabase(const QString &path, bool readOnly, QString *error)
+Status Database::OpenDatabase(const QString &path, bool readOnly,
+                              std::unique_ptr<Database> &database)
 {
+    database.reset();
     const QString file = Absolute(path);
     if (path.isEmpty() || !QFileInfo(file).isFile())
-    {
-        SetError(error, QStringLiteral("The file %1 does not exist.").arg(path));
-        return nullptr;
-    }
+        return Status::Error(QStringLiteral("The file %1 does not exist.").arg(path));
     auto core = std::make_shared<DatabaseCore>();
     core->path = file;
     core->readOnly = readOnly;
-    if (!readOnly && !(core->lock = LockFileHolder::Acquire(file, error)))
-        return nullptr;
-    core->connection = SqliteConnection::Open(file, readOnly, error);
-    if (!core->connection)
-        return nullptr;
+    Status status;
+    if (!readOnly && !(status = LockFileHolder::Acquire(file, core->lock)))
+        return status;
+    if (!(status = SqliteConnection::Open(file, readOnly, core->connection)))
+        return status;
     // Reading the schema tells a database from any other file (an old Jet file, text).
-    bool ok = false;
-    core->connection->QueryValue("SELECT count(*) FROM sqlite_master", &ok, error);
-    if (!ok)
-        return nullptr;
-    if (!readOnly && (!core->connection->Execute("PRAGMA journal_mode = DELETE", error) ||
-                      !core->connection->Execute("PRAGMA synchronous = FULL", error)))
-        return nullptr;
+    QVariant count;
+    if (!(status = core->connection->QueryValue("SELECT count(*) FROM sqlite_master", count)))
+        return status;
+    if (!readOnly && (!(status = core->connection->Execute("PRAGMA journal_mode = DELETE")) ||
+                      !(status = core->connection->Execute("PRAGMA synchronous = FULL"))))
+        return status;
     core->readOnly = readOnly || core->connection->IsReadOnly();
-    std::unique_ptr<Database> database(new Database());
+    database.reset(new Database());
     database->d->core = std::move(core);
-    return database;
+    return Status::Ok();
 }
 
 void Database::SetCompactCopyHook(CompactCopyHook hook)
@@ -106,80 +100,81 @@ void Database::SetCompactCopyHook(CompactCopyHook hook)
     CopyHook() = std::move(hook);
 }
 
-bool Database::CompactDatabase(const QString &source, const QString &destination, QString *error)
+Status Database::CompactDatabase(const QString &source, const QString &destination)
 {
     const QString from = Absolute(source);
     const QString to = Absolute(destination);
     if (!QFileInfo(from).isFile())
-    {
-        SetError(error, QStringLiteral("The file %1 does not exist.").arg(source));
-        return false;
-    }
+        return Status::Error(QStringLiteral("The file %1 does not exist.").arg(source));
     if (QFileInfo::exists(to))
+        return Status::Error(QStringLiteral("The file %1 already exists.").arg(destination));
     {
-        SetError(error, QStringLiteral("The file %1 already exists.").arg(destination));
-        return false;
-    }
-    {
-        auto connection = SqliteConnection::Open(from, IsFileReadOnly(from), error);
-        if (!connection)
-            return false;
-        auto vacuum = connection->Prepare("VACUUM INTO ?1", error);
-        if (!vacuum || !vacuum->BindText(1, to) || vacuum->Step() != SqliteStep::Done)
+        std::unique_ptr<SqliteConnection> connection;
+        Status status = SqliteConnection::Open(from, IsFileReadOnly(from), connection);
+        if (!status)
+            return status;
+        std::unique_ptr<SqliteStatement> vacuum;
+        status = connection->Prepare("VACUUM INTO ?1", vacuum);
+        if (status && (!vacuum->BindText(1, to) || vacuum->Step() != SqliteStep::Done))
+            status = Status::Error(connection->ErrorText());
+        if (!status)
         {
-            if (vacuum)
-                SetError(error, connection->ErrorText());
             QFile::remove(to);
-            return false;
+            return status;
         }
     }
     if (CopyHook())
         CopyHook()(to);
-    if (!VerifyCopy(from, to, error))
+    const Status verified = VerifyCopy(from, to);
+    if (!verified)
     {
         QFile::remove(to);
-        return false;
+        return verified;
     }
     Status flushed = FlushFileToDisk(to);
     if (flushed)
         flushed = FlushFolderToDisk(QFileInfo(to).absolutePath());
     if (!flushed)
     {
-        SetError(error, flushed.error);
         QFile::remove(to);
-        return false;
+        return Status::Error(flushed.error);
     }
-    return true;
+    return Status::Ok();
 }
 
-bool Database::VerifyCopy(const QString &source, const QString &copy, QString *error)
+Status Database::VerifyCopy(const QString &source, const QString &copy)
 {
-    auto original = SqliteConnection::Open(Absolute(source), true, error);
-    auto compacted = SqliteConnection::Open(Absolute(copy), true, error);
-    if (!original || !compacted)
-        return false;
+    std::unique_ptr<SqliteConnection> original, compacted;
+    const Status openedOriginal = SqliteConnection::Open(Absolute(source), true, original);
+    const Status openedCopy = SqliteConnection::Open(Absolute(copy), true, compacted);
+    // Both are opened, as before; the copy's failure is the one told when both fail.
+    if (!openedCopy)
+        return openedCopy;
+    if (!openedOriginal)
+        return openedOriginal;
     QString report;
     if (!IntegrityCheck(*compacted, &report))
-    {
-        SetError(error, QStringLiteral("The compacted copy is damaged: %1").arg(report));
-        return false;
-    }
+        return Status::Error(QStringLiteral("The compacted copy is damaged: %1").arg(report));
     QList<QPair<QString, qint64>> before, after;
-    if (!TableCounts(*original, before, error) || !TableCounts(*compacted, after, error))
-        return false;
+    Status status = TableCounts(*original, before);
+    if (status)
+        status = TableCounts(*compacted, after);
+    if (!status)
+        return status;
     if (before != after)
-    {
-        SetError(error, QStringLiteral("The compacted copy does not hold the same rows."));
-        return false;
-    }
-    return true;
+        return Status::Error(QStringLiteral("The compacted copy does not hold the same rows."));
+    return Status::Ok();
 }
 
 bool Database::IntegrityCheck(SqliteConnection &connection, QString *report)
 {
-    auto check = connection.Prepare("PRAGMA integrity_check", report);
-    if (!check)
+    std::unique_ptr<SqliteStatement> check;
+    const Status prepared = connection.Prepare("PRAGMA integrity_check", check);
+    if (!prepared)
+    {
+        SetError(report, prepared.error);
         return false;
+    }
     QStringList lines;
     SqliteStep step;
     while ((step = check->Step()) == SqliteStep::Row)
@@ -203,17 +198,17 @@ bool Database::IntegrityCheck(QString *report) const
     return IntegrityCheck(*d->core->connection, report);
 }
 
-std::unique_ptr<RecordCursor> Database::OpenRecordset(const QString &table, QString *error)
+Status Database::OpenRecordset(const QString &table, std::unique_ptr<RecordCursor> &cursor)
 {
+    cursor.reset();
     if (!d->core || !d->core->IsOpen())
-    {
-        SetError(error, QStringLiteral("The database is closed."));
-        return nullptr;
-    }
-    std::unique_ptr<RecordCursor> cursor(new RecordCursor());
-    if (!cursor->d->Open(d->core, table, error))
-        return nullptr;
-    return cursor;
+        return Status::Error(QStringLiteral("The database is closed."));
+    std::unique_ptr<RecordCursor> opened(new RecordCursor());
+    const Status status = opened->d->Open(d->core, table);
+    if (!status)
+        return status;
+    cursor = std::move(opened);
+    return Status::Ok();
 }
 
 void Database::Close()
@@ -249,21 +244,20 @@ Status Database::ReadSchemaVersion(int &version) const
     if (!IsOpen())
         return Status::Error(QStringLiteral("The database is closed."));
     SqliteConnection &connection = *d->core->connection;
-    bool ok = false;
-    QString error;
-    const QVariant tables = connection.QueryValue(
-        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'TvkMeta'", &ok,
-        &error);
-    if (!ok)
-        return Status::Error(error);
+    QVariant tables;
+    Status status = connection.QueryValue(
+        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'TvkMeta'", tables);
+    if (!status)
+        return status;
     if (tables.toLongLong() == 0)
         return Status::Ok();
-    const QVariant value = connection.QueryValue(
-        "SELECT value FROM TvkMeta WHERE name = 'SchemaVersion'", &ok, &error);
-    if (!ok)
-        return Status::Error(error);
+    QVariant value;
+    status = connection.QueryValue("SELECT value FROM TvkMeta WHERE name = 'SchemaVersion'", value);
+    if (!status)
+        return status;
     if (!value.isValid() || value.isNull())
         return Status::Ok();
+    bool ok = false;
     version = value.toString().trimmed().toInt(&ok);
     if (!ok || version < 0)
         return Status::Error(
@@ -277,41 +271,30 @@ Status Database::ExecuteInTransaction(const QByteArrayList &statements)
         return Status::Error(QStringLiteral("The database is not open for writing."));
     SqliteConnection &connection = *d->core->connection;
     SqliteTransaction transaction(connection);
-    QString error;
-    if (!transaction.Begin(&error))
-        return Status::Error(error);
+    Status status = transaction.Begin();
+    if (!status)
+        return status;
     for (const QByteArray &sql : statements)
-        if (!connection.Execute(sql, &error))
-            return Status::Error(error);
-    if (!transaction.Commit(&error))
-        return Status::Error(error);
-    return Status::Ok();
+        if (!(status = connection.Execute(sql)))
+            return status;
+    return transaction.Commit();
 }
 
-bool WriteTemplate(int id, const QString &path, QString *error)
+Status WriteTemplate(int id, const QString &path)
 {
     const QString resource = id == kCatalogTemplate  ? QStringLiteral(":/templates/catalog.db")
                              : id == kPeopleTemplate ? QStringLiteral(":/templates/people.db")
                                                      : QString();
     QFile source(resource);
     if (resource.isEmpty() || !source.open(QIODevice::ReadOnly))
-    {
-        SetError(error, QStringLiteral("There is no template %1.").arg(id));
-        return false;
-    }
+        return Status::Error(QStringLiteral("There is no template %1.").arg(id));
     if (QFileInfo::exists(path) && IsFileReadOnly(path))
-    {
-        SetError(error, QStringLiteral("The file %1 is read-only.").arg(path));
-        return false;
-    }
+        return Status::Error(QStringLiteral("The file %1 is read-only.").arg(path));
     const Status written = WriteFileAtomically(path, source.readAll());
     if (!written)
-    {
-        SetError(error, written.error);
-        return false;
-    }
+        return Status::Error(written.error);
     // A journal left beside the old file would otherwise be played back into the new one.
     for (const char *suffix : {"-journal", "-wal", "-shm"})
         QFile::remove(path + QLatin1String(suffix));
-    return true;
+    return Status::Ok();
 }

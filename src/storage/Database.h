@@ -18,23 +18,22 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
-    // Opens `path`; on failure returns nullptr and sets `error` to the engine's text.
+    // Opens `path` into `database`; a failure carries the engine's text.
     // Opening for writing creates the lock file, closing removes it; it fails
     // while another process holds the lock. A missing file is never created.
-    static std::unique_ptr<Database> OpenDatabase(const QString &path, bool readOnly,
-                                                  QString *error = nullptr);
+    static Status OpenDatabase(const QString &path, bool readOnly,
+                               std::unique_ptr<Database> &database);
     // Writes a compacted, checked copy of `source` to `destination`.
-    static bool CompactDatabase(const QString &source, const QString &destination,
-                                QString *error = nullptr);
+    static Status CompactDatabase(const QString &source, const QString &destination);
     // The check a compacted copy must pass: integrity "ok" and every table with
     // the same number of rows as in the source.
-    static bool VerifyCopy(const QString &source, const QString &copy, QString *error = nullptr);
+    static Status VerifyCopy(const QString &source, const QString &copy);
     // Runs between writing the compacted copy and checking it (tests damage the copy here).
     using CompactCopyHook = std::function<void(const QString &copy)>;
     static void SetCompactCopyHook(CompactCopyHook hook);
 
-    // A table cursor in key order ("Storage" or "Acter"); nullptr when the table is missing.
-    std::unique_ptr<RecordCursor> OpenRecordset(const QString &table, QString *error = nullptr);
+    // A table cursor in key order ("Storage" or "Acter"); a failure when the table is missing.
+    Status OpenRecordset(const QString &table, std::unique_ptr<RecordCursor> &cursor);
     void Close();
 
     bool IsOpen() const;
@@ -68,4 +67,4 @@ enum TemplateId
 };
 
 // Writes the template's bytes to `path`, replacing the file's content.
-bool WriteTemplate(int id, const QString &path, QString *error = nullptr);
+Status WriteTemplate(int id, const QString &path);

@@ -132,19 +132,17 @@ bool LockFileInUse(const QString &databasePath)
     return busy == EWOULDBLOCK;
 }
 
-std::unique_ptr<LockFileHolder> LockFileHolder::Acquire(const QString &databasePath, QString *error)
+Status LockFileHolder::Acquire(const QString &databasePath, std::unique_ptr<LockFileHolder> &holder)
 {
-    auto fail = [error](const QString &text) {
-        if (error)
-            *error = text;
-        return nullptr;
-    };
+    holder.reset();
+    auto fail = [](const QString &text) { return Status::Error(text); };
     const QString lockPath = CanonicalLockPath(databasePath);
     auto &held = HeldLocks();
     if (held.contains(lockPath))
     {
         ++held[lockPath].holders;
-        return std::unique_ptr<LockFileHolder>(new LockFileHolder(lockPath));
+        holder.reset(new LockFileHolder(lockPath));
+        return Status::Ok();
     }
     const QByteArray native = QFile::encodeName(lockPath);
     for (int attempt = 0; attempt < 20; ++attempt)
@@ -185,7 +183,8 @@ std::unique_ptr<LockFileHolder> LockFileHolder::Acquire(const QString &databaseP
             return fail(SystemErrorText(lockPath, written));
         }
         held[lockPath] = HeldLock{fd, 1};
-        return std::unique_ptr<LockFileHolder>(new LockFileHolder(lockPath));
+        holder.reset(new LockFileHolder(lockPath));
+        return Status::Ok();
     }
     return fail(QStringLiteral("The database is in use by another program (%1).").arg(lockPath));
 }

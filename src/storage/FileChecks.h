@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Status.h"
+
 #include <QString>
 #include <memory>
 
@@ -29,8 +31,7 @@ class LockFileHolder
 public:
     // Fails when another process holds the lock, or (with the system's reason)
     // when the lock file cannot be made or written.
-    static std::unique_ptr<LockFileHolder> Acquire(const QString &databasePath,
-                                                   QString *error = nullptr);
+    static Status Acquire(const QString &databasePath, std::unique_ptr<LockFileHolder> &holder);
     ~LockFileHolder();
     LockFileHolder(const LockFileHolder &) = delete;
     LockFileHolder &operator=(const LockFileHolder &) = delete;

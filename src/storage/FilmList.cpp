@@ -24,10 +24,13 @@ QByteArray ColumnList()
 
 bool HasIndex(SqliteConnection &connection)
 {
-    bool ok = false;
-    const QVariant found = connection.QueryValue(
-        "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'ListCover'", &ok);
-    return ok && found.toLongLong() > 0;
+    QVariant found;
+    return connection
+               .QueryValue(
+                   "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'ListCover'",
+                   found)
+               .IsOk() &&
+           found.toLongLong() > 0;
 }
 
 QByteArray IndexSql()
@@ -35,9 +38,9 @@ QByteArray IndexSql()
     return "CREATE INDEX IF NOT EXISTS \"ListCover\" ON Storage (\"key\", " + ColumnList() + ")";
 }
 
-bool CreateIndex(SqliteConnection &connection, QString *error)
+Status CreateIndex(SqliteConnection &connection)
 {
-    return connection.Execute(IndexSql(), error);
+    return connection.Execute(IndexSql());
 }
 
 QByteArray WalkSql(bool indexed)
@@ -46,19 +49,15 @@ QByteArray WalkSql(bool indexed)
            (indexed ? " INDEXED BY \"ListCover\"" : "") + " ORDER BY \"key\"";
 }
 
-bool Walk(Database &database, const std::function<void(int64_t key, const Fields &)> &row,
-          QString *error)
+Status Walk(Database &database, const std::function<void(int64_t key, const Fields &)> &row)
 {
     SqliteConnection *connection = database.Connection();
     if (!connection)
-    {
-        if (error)
-            *error = QStringLiteral("The database is closed.");
-        return false;
-    }
-    auto walk = connection->Prepare(WalkSql(HasIndex(*connection)), error);
-    if (!walk)
-        return false;
+        return Status::Error(QStringLiteral("The database is closed."));
+    std::unique_ptr<SqliteStatement> walk;
+    const Status status = connection->Prepare(WalkSql(HasIndex(*connection)), walk);
+    if (!status)
+        return status;
     Fields fields;
     SqliteStep step;
     while ((step = walk->Step()) == SqliteStep::Row)
@@ -68,12 +67,8 @@ bool Walk(Database &database, const std::function<void(int64_t key, const Fields
         row(walk->ColumnInt64(0), fields);
     }
     if (step == SqliteStep::Error)
-    {
-        if (error)
-            *error = walk->ErrorText();
-        return false;
-    }
-    return true;
+        return Status::Error(walk->ErrorText());
+    return Status::Ok();
 }
 
 int64_t RowValues::Key() const
@@ -106,50 +101,39 @@ QVariant RowValues::Value(int column) const
     return m_statement.ColumnVariant(column + 1);
 }
 
-bool WalkRows(Database &database, const QStringList &columns,
-              const std::function<void(const RowValues &)> &row, QString *error)
+Status WalkRows(Database &database, const QStringList &columns,
+                const std::function<void(const RowValues &)> &row)
 {
     SqliteConnection *connection = database.Connection();
     if (!connection)
-    {
-        if (error)
-            *error = QStringLiteral("The database is closed.");
-        return false;
-    }
+        return Status::Error(QStringLiteral("The database is closed."));
     QByteArrayList names;
     for (const QString &column : columns)
         names.append(SqliteQuoteName(column));
-    auto walk = connection->Prepare("SELECT \"key\", " + names.join(", ") +
-                                        " FROM Storage ORDER BY \"key\"",
-                                    error);
-    if (!walk)
-        return false;
+    std::unique_ptr<SqliteStatement> walk;
+    const Status status = connection->Prepare(
+        "SELECT \"key\", " + names.join(", ") + " FROM Storage ORDER BY \"key\"", walk);
+    if (!status)
+        return status;
     const RowValues values(*walk);
     SqliteStep step;
     while ((step = walk->Step()) == SqliteStep::Row)
         row(values);
     if (step == SqliteStep::Error)
-    {
-        if (error)
-            *error = walk->ErrorText();
-        return false;
-    }
-    return true;
+        return Status::Error(walk->ErrorText());
+    return Status::Ok();
 }
 
-bool WalkColumns(Database &database, const QStringList &columns,
-                 const std::function<void(int64_t key, const QVariantList &)> &row, QString *error)
+Status WalkColumns(Database &database, const QStringList &columns,
+                   const std::function<void(int64_t key, const QVariantList &)> &row)
 {
     QVariantList values;
-    return WalkRows(
-        database, columns,
-        [&](const RowValues &walked) {
-            values.clear();
-            for (int i = 0; i < columns.size(); ++i)
-                values.append(walked.Value(i));
-            row(walked.Key(), values);
-        },
-        error);
+    return WalkRows(database, columns, [&](const RowValues &walked) {
+        values.clear();
+        for (int i = 0; i < columns.size(); ++i)
+            values.append(walked.Value(i));
+        row(walked.Key(), values);
+    });
 }
 
 } // namespace FilmList

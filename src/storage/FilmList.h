@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Status.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QVariant>
@@ -27,21 +29,19 @@ bool HasIndex(SqliteConnection &connection);
 // The statement that makes the index.
 QByteArray IndexSql();
 // Creates the index when missing (a writable file); the table is untouched.
-bool CreateIndex(SqliteConnection &connection, QString *error = nullptr);
+Status CreateIndex(SqliteConnection &connection);
 // The walk's query: by the index when `indexed`, else by the table (a
 // read-only older file).
 QByteArray WalkSql(bool indexed);
 
 // Calls `row` for every film in key order (the record order of a cursor on
-// Storage) with its key and fields 0-16. False with the engine's text on failure.
-bool Walk(Database &database, const std::function<void(int64_t key, const Fields &)> &row,
-          QString *error = nullptr);
+// Storage) with its key and fields 0-16. A failure carries the engine's text.
+Status Walk(Database &database, const std::function<void(int64_t key, const Fields &)> &row);
 
 // Calls `row` with the key and the texts of `columns` (names of Storage) for
 // every film in key order, reading neither pictures nor other columns.
-bool WalkColumns(Database &database, const QStringList &columns,
-                 const std::function<void(int64_t key, const QVariantList &)> &row,
-                 QString *error = nullptr);
+Status WalkColumns(Database &database, const QStringList &columns,
+                   const std::function<void(int64_t key, const QVariantList &)> &row);
 
 // One row of WalkRows, valid only during the call: the values as the engine
 // holds them, so that a caller can skip a text it has met before without
@@ -64,7 +64,7 @@ private:
 };
 
 // WalkColumns without making the values: `row` reads what it needs.
-bool WalkRows(Database &database, const QStringList &columns,
-              const std::function<void(const RowValues &)> &row, QString *error = nullptr);
+Status WalkRows(Database &database, const QStringList &columns,
+                const std::function<void(const RowValues &)> &row);
 
 } // namespace FilmList

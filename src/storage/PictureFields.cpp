@@ -38,17 +38,18 @@ QByteArray PictureFieldBytes(CatalogState &state, int source, int column)
     return cursor->FieldBytes(column, 0, length);
 }
 
-bool StorePictureField(CatalogState &state, const QImage &picture, int32_t quality, int target,
-                       int column, JpegError *error)
+Status StorePictureField(CatalogState &state, const QImage &picture, int32_t quality, int target,
+                         int column)
 {
     RecordCursor *cursor = CursorOf(state, target);
     if (!cursor || cursor->EditMode() == RecordCursor::dbEditNone)
-        return false;
+        return Status::Error(QString());
     QByteArray jpeg;
     int64_t size = 0;
-    if (!EncodeJpegBuffer(picture, jpeg, size, quality, error))
-        return false;
-    return cursor->SetField(column, jpeg);
+    const Status encoded = EncodeJpegBuffer(picture, jpeg, size, quality);
+    if (!encoded)
+        return encoded;
+    return cursor->SetField(column, jpeg) ? Status::Ok() : Status::Error(QString());
 }
 
 QImage ShowPictureField(CatalogState &state, int source, int column, bool *empty)
@@ -71,5 +72,5 @@ bool DecodePictureField(CatalogState &state, int source, int column)
     const QByteArray bytes = PictureFieldBytes(state, source, column);
     if (bytes.isEmpty())
         return false;
-    return DecodeJpegBuffer(state.m_cDecodedImage, bytes);
+    return DecodeJpegBuffer(state.m_cDecodedImage, bytes).IsOk();
 }

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "platform/PreviewGeometry.h"
+#include "platform/Status.h"
 
 #include <QByteArray>
 #include <QImage>
 #include <cstdint>
 
 struct CatalogState;
-struct JpegError;
 
 // Pictures kept in long binary columns as the bytes of one JPEG stream
 // (empty = length 0). Source or target 1 is the catalogue cursor, 2 the
@@ -25,9 +25,10 @@ QByteArray PictureFieldBytes(CatalogState &state, int source, int column);
 
 // Encodes `picture` as JPEG at `quality` into the column of the current record,
 // which must be in edit or add mode (no Update). A null picture, a failed
-// encode or a cursor not editing leaves the column as it was and gives false.
-bool StorePictureField(CatalogState &state, const QImage &picture, int32_t quality, int target,
-                       int column, JpegError *error = nullptr);
+// encode or a cursor not editing leaves the column as it was and is a failure;
+// only the encoder's failure has a text.
+Status StorePictureField(CatalogState &state, const QImage &picture, int32_t quality, int target,
+                         int column);
 
 // The column of the current record decoded; null when the column is empty
 // (`empty` then true) or its bytes do not decode. A people column records

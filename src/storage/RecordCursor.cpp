@@ -27,7 +27,7 @@ void RecordCursor::MoveNext()
     if (d->deleted)
         d->MoveTo(d->position);
     else if (d->keys.empty() || d->position >= d->Size())
-        d->Fail(NoCurrentRecord());
+        d->Refuse(NoCurrentRecord());
     else
         d->MoveTo(d->position + 1);
 }
@@ -37,7 +37,7 @@ void RecordCursor::MovePrevious()
     if (d->deleted)
         d->MoveTo(d->position - 1);
     else if (d->keys.empty() || d->position < 0)
-        d->Fail(NoCurrentRecord());
+        d->Refuse(NoCurrentRecord());
     else
         d->MoveTo(d->position - 1);
 }
@@ -48,7 +48,7 @@ void RecordCursor::Move(int32_t n)
     {
         // The deleted record stood just before `position`.
         if (n == 0)
-            d->Fail(NoCurrentRecord());
+            d->Refuse(NoCurrentRecord());
         else
             d->MoveTo(n > 0 ? d->position + n - 1 : d->position + n);
         return;
@@ -71,25 +71,22 @@ int32_t RecordCursor::RecordCount() const
     return d->Size();
 }
 
-bool RecordCursor::SetIndex(const QString &name)
+Status RecordCursor::SetIndex(const QString &name)
 {
     for (const QString &index : d->schema.keyIndexes)
         if (index.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
+            return Status::Ok();
     return d->Fail(QStringLiteral("%1 is not an index in this table.").arg(name));
 }
 
-bool RecordCursor::Requery(QString *error)
+Status RecordCursor::Requery()
 {
     if (!d->IsOpen() || d->editMode != dbEditNone)
-    {
-        if (error)
-            *error = d->IsOpen()
-                         ? QStringLiteral("The records cannot be read anew while an edit is pending.")
-                         : QStringLiteral("The database is closed.");
-        return false;
-    }
-    return d->ReadKeys(error);
+        return Status::Error(
+            d->IsOpen()
+                ? QStringLiteral("The records cannot be read anew while an edit is pending.")
+                : QStringLiteral("The database is closed."));
+    return d->ReadKeys();
 }
 
 int RecordCursor::EditMode() const
@@ -97,32 +94,34 @@ int RecordCursor::EditMode() const
     return d->editMode;
 }
 
-bool RecordCursor::Edit()
+Status RecordCursor::Edit()
 {
-    if (!d->CanWrite())
-        return false;
+    const Status writable = d->CanWrite();
+    if (!writable)
+        return writable;
     if (!d->HasCurrent())
         return d->Fail(NoCurrentRecord());
     d->StartBuffer(dbEditInProgress);
     d->editKey = d->keys[size_t(d->position)];
-    return true;
+    return Status::Ok();
 }
 
-bool RecordCursor::AddNew()
+Status RecordCursor::AddNew()
 {
-    if (!d->CanWrite())
-        return false;
+    const Status writable = d->CanWrite();
+    if (!writable)
+        return writable;
     d->StartBuffer(dbEditAdd);
-    return true;
+    return Status::Ok();
 }
 
-bool RecordCursor::Update(QString *error)
+Status RecordCursor::Update()
 {
     if (!d->IsOpen())
-        return d->Fail(Closed(), error);
+        return d->Fail(Closed());
     if (d->editMode == dbEditNone)
-        return d->Fail(NotEditing(), error);
-    return d->SaveBuffer(error);
+        return d->Fail(NotEditing());
+    return d->SaveBuffer();
 }
 
 void RecordCursor::CancelUpdate()
@@ -132,14 +131,15 @@ void RecordCursor::CancelUpdate()
     d->changed.clear();
 }
 
-bool RecordCursor::Delete(QString *error)
+Status RecordCursor::Delete()
 {
-    if (!d->CanWrite(error))
-        return false;
+    const Status writable = d->CanWrite();
+    if (!writable)
+        return writable;
     if (!d->HasCurrent())
-        return d->Fail(NoCurrentRecord(), error);
+        return d->Fail(NoCurrentRecord());
     CancelUpdate();
-    return d->DeleteCurrent(error);
+    return d->DeleteCurrent();
 }
 
 int RecordCursor::FieldCount() const
@@ -161,7 +161,7 @@ QVariant RecordCursor::Field(int ordinal) const
 {
     if (!d->ValidOrdinal(ordinal))
     {
-        d->Fail(NoSuchField());
+        d->Refuse(NoSuchField());
         return QVariant();
     }
     if (d->editMode != dbEditNone && (d->editMode == dbEditAdd || d->changed[size_t(ordinal)]))
@@ -177,11 +177,11 @@ QVariant RecordCursor::Field(const QString &name) const
 bool RecordCursor::SetField(int ordinal, const QVariant &value)
 {
     if (!d->ValidOrdinal(ordinal))
-        return d->Fail(NoSuchField());
+        return d->Refuse(NoSuchField());
     if (d->editMode == dbEditNone)
-        return d->Fail(NotEditing());
+        return d->Refuse(NotEditing());
     if (ordinal == d->schema.keyOrdinal)
-        return d->Fail(NotUpdatable());
+        return d->Refuse(NotUpdatable());
     d->buffer[size_t(ordinal)] = value;
     d->changed[size_t(ordinal)] = true;
     return true;
@@ -195,7 +195,7 @@ bool RecordCursor::SetField(const QString &name, const QVariant &value)
 int64_t RecordCursor::FieldSize(int ordinal) const
 {
     if (!d->ValidOrdinal(ordinal))
-        return d->Fail(NoSuchField()), 0;
+        return d->Refuse(NoSuchField()), 0;
     const bool fromBuffer =
         d->editMode != dbEditNone && (d->editMode == dbEditAdd || d->changed[size_t(ordinal)]);
     if (!fromBuffer && d->schema.columns[size_t(ordinal)].isBlob)
@@ -210,7 +210,7 @@ int64_t RecordCursor::FieldSize(int ordinal) const
 QByteArray RecordCursor::FieldBytes(int ordinal, int64_t offset, int64_t length) const
 {
     if (!d->ValidOrdinal(ordinal))
-        return d->Fail(NoSuchField()), QByteArray();
+        return d->Refuse(NoSuchField()), QByteArray();
     const bool fromBuffer =
         d->editMode != dbEditNone && (d->editMode == dbEditAdd || d->changed[size_t(ordinal)]);
     const QByteArray bytes =

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Status.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -36,18 +38,18 @@ public:
     // Reads the table's records anew (films written past this cursor, a whole
     // import); positioned on the first record. Refused while an edit is
     // pending. On failure the cursor keeps the records it had.
-    bool Requery(QString *error = nullptr);
+    Status Requery();
     // Chooses the index by name ("Key", "KeyAct"); both are key order.
-    bool SetIndex(const QString &name);
+    Status SetIndex(const QString &name);
 
     int EditMode() const;
-    bool Edit();
-    bool AddNew();
+    Status Edit();
+    Status AddNew();
     // Saves the pending edit or new record in one transaction. On failure the
-    // file is unchanged, the cursor stays in edit mode and `error` holds the text.
-    bool Update(QString *error = nullptr);
+    // file is unchanged and the cursor stays in edit mode.
+    Status Update();
     void CancelUpdate();
-    bool Delete(QString *error = nullptr);
+    Status Delete();
 
     int FieldCount() const;
     QString FieldName(int ordinal) const;
@@ -62,6 +64,9 @@ public:
     int64_t FieldSize(int ordinal) const;
     QByteArray FieldBytes(int ordinal, int64_t offset = 0, int64_t length = -1) const;
 
+    // Why the last call failed, for the value calls above (Field, SetField,
+    // FieldSize, FieldBytes), which answer an empty value or false; the calls
+    // that return a Status say it there too.
     QString LastError() const;
     void Close();
 

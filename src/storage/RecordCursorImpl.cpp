@@ -57,16 +57,17 @@ QVariant RowCache::Value(int32_t index, int column) const
     }
 }
 
-bool RowCache::Fill(SqliteConnection &connection, const TableSchema &schema,
-                    const std::vector<int64_t> &keys, int32_t first, int32_t count, QString *error)
+Status RowCache::Fill(SqliteConnection &connection, const TableSchema &schema,
+                      const std::vector<int64_t> &keys, int32_t first, int32_t count)
 {
     m_count = 0;
     m_columns = schema.columns.size();
     m_cells.assign(size_t(count) * m_columns, Cell());
     m_text.clear();
-    SqliteStatement *block = connection.Cached(schema.blockSql, error);
-    if (!block)
-        return false;
+    SqliteStatement *block = nullptr;
+    const Status status = connection.Cached(schema.blockSql, block);
+    if (!status)
+        return status;
     block->BindInt64(1, keys[size_t(first)]);
     block->BindInt64(2, keys[size_t(first + count - 1)]);
     const int32_t end = first + count;
@@ -88,31 +89,28 @@ bool RowCache::Fill(SqliteConnection &connection, const TableSchema &schema,
     }
     block->Reset();
     if (step == SqliteStep::Error)
-    {
-        if (error)
-            *error = connection.ErrorText();
-        return false;
-    }
+        return Status::Error(connection.ErrorText());
     m_first = first;
     m_count = count;
-    return true;
+    return Status::Ok();
 }
 
-bool RecordCursor::Impl::Open(const std::shared_ptr<DatabaseCore> &database, const QString &table,
-                              QString *error)
+Status RecordCursor::Impl::Open(const std::shared_ptr<DatabaseCore> &database, const QString &table)
 {
     core = database;
-    if (!schema.Load(*core->connection, table, error))
-        return false;
-    return ReadKeys(error);
+    const Status status = schema.Load(*core->connection, table);
+    if (!status)
+        return status;
+    return ReadKeys();
 }
 
-bool RecordCursor::Impl::ReadKeys(QString *error)
+Status RecordCursor::Impl::ReadKeys()
 {
     SqliteConnection &connection = *core->connection;
-    SqliteStatement *all = connection.Cached(schema.keysSql, error);
-    if (!all)
-        return false;
+    SqliteStatement *all = nullptr;
+    const Status status = connection.Cached(schema.keysSql, all);
+    if (!status)
+        return status;
     std::vector<int64_t> read;
     read.reserve(keys.size());
     SqliteStep step;
@@ -120,16 +118,12 @@ bool RecordCursor::Impl::ReadKeys(QString *error)
         read.push_back(all->ColumnInt64(0));
     all->Reset();
     if (step == SqliteStep::Error)
-    {
-        if (error)
-            *error = connection.ErrorText();
-        return false;
-    }
+        return Status::Error(connection.ErrorText());
     keys = std::move(read);
     cache.Clear();
     deleted = false;
     position = keys.empty() ? -1 : 0;
-    return true;
+    return Status::Ok();
 }
 
 bool RecordCursor::Impl::IsOpen() const
@@ -153,12 +147,10 @@ void RecordCursor::Impl::MoveTo(int32_t index)
         lastError = NoCurrentRecord();
 }
 
-bool RecordCursor::Impl::Fail(const QString &text, QString *error) const
+Status RecordCursor::Impl::Fail(const QString &text) const
 {
     lastError = text;
-    if (error)
-        *error = text;
-    return false;
+    return Status::Error(text);
 }
 
 bool RecordCursor::Impl::ValidOrdinal(int ordinal) const
@@ -166,14 +158,14 @@ bool RecordCursor::Impl::ValidOrdinal(int ordinal) const
     return ordinal >= 0 && ordinal < int(schema.columns.size());
 }
 
-bool RecordCursor::Impl::Load() const
+Status RecordCursor::Impl::Load() const
 {
     if (!IsOpen())
         return Fail(Closed());
     if (!HasCurrent())
         return Fail(NoCurrentRecord());
     if (cache.Has(position))
-        return true;
+        return Status::Ok();
     int32_t first = position;
     int32_t count = kNearRows;
     if (cache.Count() > 0 && position == cache.First() + cache.Count())
@@ -184,10 +176,10 @@ bool RecordCursor::Impl::Load() const
         count = position - first + 1;
     }
     count = std::min(count, Size() - first);
-    QString error;
-    if (!cache.Fill(*core->connection, schema, keys, first, count, &error))
-        return Fail(error);
-    return true;
+    const Status filled = cache.Fill(*core->connection, schema, keys, first, count);
+    if (!filled)
+        return Fail(filled.error);
+    return Status::Ok();
 }
 
 QVariant RecordCursor::Impl::StoredValue(int ordinal) const
@@ -209,28 +201,28 @@ QByteArray RecordCursor::Impl::StoredBlob(int ordinal) const
 {
     if (!Load() || !cache.Value(position, ordinal).isValid())
         return QByteArray();
-    QString error;
-    SqliteStatement *read = core->connection->Cached(schema.blobSql[size_t(ordinal)], &error);
-    if (!read)
-        return Fail(error), QByteArray();
+    SqliteStatement *read = nullptr;
+    const Status prepared = core->connection->Cached(schema.blobSql[size_t(ordinal)], read);
+    if (!prepared)
+        return Refuse(prepared.error), QByteArray();
     read->BindInt64(1, keys[size_t(position)]);
     const SqliteStep step = read->Step();
     QByteArray bytes;
     if (step == SqliteStep::Row && !read->ColumnIsNull(0))
         bytes = read->ColumnBlob(0);
     else if (step == SqliteStep::Error)
-        Fail(core->connection->ErrorText());
+        Refuse(core->connection->ErrorText());
     read->Reset();
     return bytes;
 }
 
-bool RecordCursor::Impl::CanWrite(QString *error) const
+Status RecordCursor::Impl::CanWrite() const
 {
     if (!IsOpen())
-        return Fail(Closed(), error);
+        return Fail(Closed());
     if (core->readOnly)
-        return Fail(ReadOnly(), error);
-    return true;
+        return Fail(ReadOnly());
+    return Status::Ok();
 }
 
 void RecordCursor::Impl::StartBuffer(int mode)
@@ -240,7 +232,7 @@ void RecordCursor::Impl::StartBuffer(int mode)
     changed.assign(schema.columns.size(), false);
 }
 
-bool RecordCursor::Impl::SaveBuffer(QString *error)
+Status RecordCursor::Impl::SaveBuffer()
 {
     std::vector<int> ordinals;
     for (size_t i = 0; i < changed.size(); ++i)
@@ -249,21 +241,23 @@ bool RecordCursor::Impl::SaveBuffer(QString *error)
     if (editMode == dbEditInProgress && ordinals.empty())
     {
         editMode = dbEditNone;
-        return true;
+        return Status::Ok();
     }
     SqliteConnection &connection = *core->connection;
     QString text;
     SqliteTransaction transaction(connection);
-    if (!transaction.Begin(&text))
-        return Fail(text, error);
+    Status status = transaction.Begin();
+    if (!status)
+        return Fail(status.error);
     const bool adding = editMode == dbEditAdd;
-    SqliteStatement *save =
-        connection.Cached(adding ? schema.InsertSql(ordinals) : schema.UpdateSql(ordinals), &text);
-    if (!save)
-        return Fail(text, error);
+    SqliteStatement *save = nullptr;
+    status =
+        connection.Cached(adding ? schema.InsertSql(ordinals) : schema.UpdateSql(ordinals), save);
+    if (!status)
+        return Fail(status.error);
     for (size_t i = 0; i < ordinals.size(); ++i)
         if (!save->BindVariant(int(i) + 1, buffer[size_t(ordinals[i])]))
-            return Fail(connection.ErrorText(), error);
+            return Fail(connection.ErrorText());
     if (!adding)
         save->BindInt64(int(ordinals.size()) + 1, editKey);
     const SqliteStep step = save->Step();
@@ -273,8 +267,10 @@ bool RecordCursor::Impl::SaveBuffer(QString *error)
         text = QStringLiteral("Record is deleted.");
     const int64_t newKey = connection.LastInsertRowId();
     save->Reset();
-    if (!text.isEmpty() || !transaction.Commit(&text))
-        return Fail(text, error);
+    if (!text.isEmpty())
+        return Fail(text);
+    if (!(status = transaction.Commit()))
+        return Fail(status.error);
 
     if (adding)
     {
@@ -288,27 +284,30 @@ bool RecordCursor::Impl::SaveBuffer(QString *error)
     editMode = dbEditNone;
     buffer.clear();
     changed.clear();
-    return true;
+    return Status::Ok();
 }
 
-bool RecordCursor::Impl::DeleteCurrent(QString *error)
+Status RecordCursor::Impl::DeleteCurrent()
 {
     SqliteConnection &connection = *core->connection;
     QString text;
     SqliteTransaction transaction(connection);
-    if (!transaction.Begin(&text))
-        return Fail(text, error);
-    SqliteStatement *remove = connection.Cached(schema.deleteSql, &text);
-    if (!remove)
-        return Fail(text, error);
+    Status status = transaction.Begin();
+    if (!status)
+        return Fail(status.error);
+    SqliteStatement *remove = nullptr;
+    if (!(status = connection.Cached(schema.deleteSql, remove)))
+        return Fail(status.error);
     remove->BindInt64(1, keys[size_t(position)]);
     if (remove->Step() != SqliteStep::Done)
         text = connection.ErrorText();
     remove->Reset();
-    if (!text.isEmpty() || !transaction.Commit(&text))
-        return Fail(text, error);
+    if (!text.isEmpty())
+        return Fail(text);
+    if (!(status = transaction.Commit()))
+        return Fail(status.error);
     keys.erase(keys.begin() + position);
     deleted = true;
     cache.Clear();
-    return true;
+    return Status::Ok();
 }

@@ -23,8 +23,8 @@ public:
     int32_t First() const { return m_first; }
     int32_t Count() const { return m_count; }
     QVariant Value(int32_t index, int column) const;
-    bool Fill(SqliteConnection &connection, const TableSchema &schema,
-              const std::vector<int64_t> &keys, int32_t first, int32_t count, QString *error);
+    Status Fill(SqliteConnection &connection, const TableSchema &schema,
+                const std::vector<int64_t> &keys, int32_t first, int32_t count);
 
 private:
     struct Cell
@@ -60,24 +60,32 @@ struct RecordCursor::Impl
     mutable RowCache cache;
     mutable QString lastError;
 
-    bool Open(const std::shared_ptr<DatabaseCore> &database, const QString &table, QString *error);
+    Status Open(const std::shared_ptr<DatabaseCore> &database, const QString &table);
     bool IsOpen() const;
     // Reads the ordered key vector anew; the old one stays when reading fails.
-    bool ReadKeys(QString *error);
+    Status ReadKeys();
     bool HasCurrent() const;
     int32_t Size() const { return int32_t(keys.size()); }
     void MoveTo(int32_t index);
-    bool Fail(const QString &text, QString *error = nullptr) const;
+    // Keeps `text` as the last error and gives it back as a failure.
+    Status Fail(const QString &text) const;
+    // The same for the moves and the value calls, which answer nothing, false
+    // or an empty value.
+    bool Refuse(const QString &text) const
+    {
+        lastError = text;
+        return false;
+    }
     bool ValidOrdinal(int ordinal) const;
     // Makes the current record's values available in the cache.
-    bool Load() const;
+    Status Load() const;
     QVariant StoredValue(int ordinal) const;
     QByteArray StoredBlob(int ordinal) const;
     int64_t StoredBlobLength(int ordinal) const;
-    bool CanWrite(QString *error = nullptr) const;
+    Status CanWrite() const;
     void StartBuffer(int mode);
-    bool SaveBuffer(QString *error);
-    bool DeleteCurrent(QString *error);
+    Status SaveBuffer();
+    Status DeleteCurrent();
 };
 
 // DAO's texts for the conditions a caller can run into.

@@ -5,12 +5,13 @@
 namespace
 {
 
-bool ReadColumns(SqliteConnection &connection, TableSchema &schema, QString *error)
+Status ReadColumns(SqliteConnection &connection, TableSchema &schema)
 {
-    SqliteStatement *info = connection.Cached(
-        "SELECT name, upper(type), pk FROM pragma_table_info(?1) ORDER BY cid", error);
-    if (!info)
-        return false;
+    SqliteStatement *info = nullptr;
+    const Status status = connection.Cached(
+        "SELECT name, upper(type), pk FROM pragma_table_info(?1) ORDER BY cid", info);
+    if (!status)
+        return status;
     info->BindText(1, schema.table);
     SqliteStep step;
     while ((step = info->Step()) == SqliteStep::Row)
@@ -28,30 +29,27 @@ bool ReadColumns(SqliteConnection &connection, TableSchema &schema, QString *err
     }
     info->Reset();
     if (step == SqliteStep::Error)
-    {
-        if (error)
-            *error = connection.ErrorText();
-        return false;
-    }
-    return true;
+        return Status::Error(connection.ErrorText());
+    return Status::Ok();
 }
 
-bool ReadKeyIndexes(SqliteConnection &connection, TableSchema &schema, QString *error)
+Status ReadKeyIndexes(SqliteConnection &connection, TableSchema &schema)
 {
-    SqliteStatement *indexes = connection.Cached(
+    SqliteStatement *indexes = nullptr;
+    const Status status = connection.Cached(
         "SELECT m.name FROM sqlite_master AS m WHERE m.type = 'index' AND m.tbl_name = ?1 "
         "AND (SELECT count(*) FROM pragma_index_info(m.name)) = 1 "
         "AND (SELECT name FROM pragma_index_info(m.name)) = ?2",
-        error);
-    if (!indexes)
-        return false;
+        indexes);
+    if (!status)
+        return status;
     indexes->BindText(1, schema.table);
     indexes->BindText(2, schema.columns[size_t(schema.keyOrdinal)].name);
     while (indexes->Step() == SqliteStep::Row)
         schema.keyIndexes.append(indexes->ColumnText(0));
     indexes->Reset();
     schema.keyIndexes.append(QStringLiteral("PrimaryKey"));
-    return true;
+    return Status::Ok();
 }
 
 void BuildSql(TableSchema &schema)
@@ -72,35 +70,28 @@ void BuildSql(TableSchema &schema)
 
 } // namespace
 
-bool TableSchema::Load(SqliteConnection &connection, const QString &name, QString *error)
+Status TableSchema::Load(SqliteConnection &connection, const QString &name)
 {
-    SqliteStatement *find = connection.Cached(
-        "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE", error);
-    if (!find)
-        return false;
+    SqliteStatement *find = nullptr;
+    Status status = connection.Cached(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE", find);
+    if (!status)
+        return status;
     find->BindText(1, name);
     const bool found = find->Step() == SqliteStep::Row;
     table = found ? find->ColumnText(0) : QString();
     find->Reset();
     if (!found)
-    {
-        if (error)
-            *error = QStringLiteral("The table %1 does not exist.").arg(name);
-        return false;
-    }
+        return Status::Error(QStringLiteral("The table %1 does not exist.").arg(name));
     quotedTable = SqliteQuoteName(table);
-    if (!ReadColumns(connection, *this, error))
-        return false;
+    if (!(status = ReadColumns(connection, *this)))
+        return status;
     if (keyOrdinal < 0)
-    {
-        if (error)
-            *error = QStringLiteral("The table %1 has no key column.").arg(table);
-        return false;
-    }
-    if (!ReadKeyIndexes(connection, *this, error))
-        return false;
+        return Status::Error(QStringLiteral("The table %1 has no key column.").arg(table));
+    if (!(status = ReadKeyIndexes(connection, *this)))
+        return status;
     BuildSql(*this);
-    return true;
+    return Status::Ok();
 }
 
 int TableSchema::Ordinal(const QString &name) const

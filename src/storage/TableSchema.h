@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Status.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -33,7 +35,7 @@ struct TableSchema
 
     // Reads the schema of `name` (matched without regard to case). Fails when the
     // table is missing or has no INTEGER PRIMARY KEY column.
-    bool Load(SqliteConnection &connection, const QString &name, QString *error);
+    Status Load(SqliteConnection &connection, const QString &name);
     int Ordinal(const QString &name) const;
     QByteArray UpdateSql(const std::vector<int> &ordinals) const;
     QByteArray InsertSql(const std::vector<int> &ordinals) const;

@@ -5,6 +5,7 @@
 #include "platform/Sqlite.h"
 #include "storage/CatalogFiles.h"
 #include "storage/FileChecks.h"
+#include "StatusValues.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -70,11 +71,11 @@ TEST_F(CatalogFilesTest, ACatalogueLockedByTheEngineIsNotCalledDamaged)
     const QString path = MakeCatalog(QStringLiteral("tvk.mdb"), {"A"});
     const QByteArray before = FileBytes(path);
     QString error;
-    auto other = SqliteConnection::Open(path, false, &error);
+    auto other = OpenedConnection(path, false, error);
     ASSERT_TRUE(other) << error.toStdString();
-    ASSERT_TRUE(other->Execute("BEGIN EXCLUSIVE", &error)) << error.toStdString();
+    ASSERT_TRUE(KeepError(error, other->Execute("BEGIN EXCLUSIVE"))) << error.toStdString();
     EXPECT_FALSE(Open(path));
-    other->Execute("ROLLBACK");
+    (void)other->Execute("ROLLBACK"); // nothing to undo when it failed
     ASSERT_EQ(TestDialogs().messages().size(), 1);
     const QStringList lines = TestDialogs().messages()[0].split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 2) << TestDialogs().messages()[0].toStdString();
@@ -140,15 +141,15 @@ TEST_F(CatalogFilesTest, ReadOnlyAndLockedFilesOpenReadOnlyUntilAWritableOneIsOp
         EXPECT_EQ(state.g_bCatalogReadOnly, c.readOnly);
         EXPECT_EQ(state.g_bCatalogLocked, c.locked);
         EXPECT_EQ(state.m_dbCatalog->IsReadOnly(), c.readOnly || c.locked);
-        EXPECT_EQ(state.m_rsCatalog->Edit(), !(c.readOnly || c.locked));
+        EXPECT_EQ(state.m_rsCatalog->Edit().IsOk(), !(c.readOnly || c.locked));
         state.m_rsCatalog->CancelUpdate();
     }
     // A lock file that is not ours stays where it was, and refuses writing.
     EXPECT_TRUE(QFileInfo::exists(LockFilePath(locked)));
     QString error;
-    EXPECT_FALSE(Database::OpenDatabase(locked, false, &error));
+    EXPECT_FALSE(OpenedDatabase(locked, false, error));
     EXPECT_TRUE(error.contains(QLatin1String("in use"))) << error.toStdString();
-    EXPECT_TRUE(Database::OpenDatabase(locked, true));
+    EXPECT_TRUE(OpenedDatabase(locked, true));
     KillChild(other);
     KillChild(otherRo);
 }
@@ -187,11 +188,12 @@ TEST_F(CatalogFilesTest, NotACatalogueGivesMessage20AndKeepsThePreviousOne)
     const QString jet = TestPath(QStringLiteral("old.mdb"));
     WriteBytes(jet, QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(4076, 0));
     const QString people = TestPath(QStringLiteral("people.mdb"));
-    WriteTemplate(kPeopleTemplate, people);
+    EXPECT_TRUE(WriteTemplate(kPeopleTemplate, people));
     const QString other = TestPath(QStringLiteral("other.mdb"));
     {
-        auto connection = SqliteConnection::Open(other, false, nullptr, true);
-        connection->Execute("CREATE TABLE Storage (\"key\" INTEGER PRIMARY KEY, Name TEXT)");
+        auto connection = OpenedConnection(other, false, true);
+        EXPECT_TRUE(
+            connection->Execute("CREATE TABLE Storage (\"key\" INTEGER PRIMARY KEY, Name TEXT)"));
     }
     const QString empty = TestPath(QStringLiteral("empty.mdb"));
     WriteBytes(empty, QByteArray());
@@ -226,7 +228,7 @@ TEST_F(CatalogFilesTest, ANewerCatalogueGivesMessage27WithItsPath)
     ASSERT_TRUE(Open(good));
     const QString newer = MakeCatalog(QStringLiteral("newer.mdb"), {"B"});
     {
-        auto connection = SqliteConnection::Open(newer, false, nullptr);
+        auto connection = OpenedConnection(newer, false);
         ASSERT_TRUE(
             connection->Execute("UPDATE TvkMeta SET value = '3' WHERE name = 'SchemaVersion'"));
     }
@@ -245,8 +247,8 @@ TEST_F(CatalogFilesTest, EmptyStorageGetsOneBlankRecord)
 {
     const QString path = MakeCatalog(QStringLiteral("tvk.mdb"), {});
     {
-        auto db = Database::OpenDatabase(path, false);
-        auto rs = db->OpenRecordset(QStringLiteral("Storage"));
+        auto db = OpenedDatabase(path, false);
+        auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
         ASSERT_TRUE(rs->Delete());
     }
     ASSERT_TRUE(Open(path));
@@ -308,8 +310,8 @@ TEST_F(CatalogFilesTest, ComNewBDReplacesTheChosenFileWithAnEmptyCatalogue)
     QFile resource(QStringLiteral(":/templates/catalog.db"));
     ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
     EXPECT_EQ(FileBytes(target), resource.readAll());
-    auto db = Database::OpenDatabase(target, true);
-    auto rs = db->OpenRecordset(QStringLiteral("Storage"));
+    auto db = OpenedDatabase(target, true);
+    auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
     EXPECT_EQ(rs->RecordCount(), 1);
     EXPECT_EQ(rs->Field(QStringLiteral("key")).toLongLong(), 1);
 }

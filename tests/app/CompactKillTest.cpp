@@ -5,6 +5,7 @@
 #include "app/CatalogCommands.h"
 #include "storage/CatalogFiles.h"
 #include "storage/FileChecks.h"
+#include "StatusValues.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,8 +27,8 @@ QByteArray Picture(int n)
 QString FilmCatalogue(const QString &path, int count)
 {
     EXPECT_TRUE(WriteTemplate(kCatalogTemplate, path));
-    auto db = Database::OpenDatabase(path, false);
-    auto rs = db->OpenRecordset(QStringLiteral("Storage"));
+    auto db = OpenedDatabase(path, false);
+    auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
     for (int i = 0; i < count * 2; ++i)
     {
         EXPECT_TRUE(rs->AddNew());
@@ -153,8 +154,8 @@ TEST_F(CompactionCopyTest, ACopyWithoutItsCatalogueIsRecovered)
     ASSERT_TRUE(WriteTemplate(kPeopleTemplate, TestPath(QStringLiteral("pmdb.tmp"))));
     int rows = 0;
     {
-        auto db = Database::OpenDatabase(TestPath(QStringLiteral("pmdb.tmp")), false);
-        auto rs = db->OpenRecordset(QStringLiteral("Acter"));
+        auto db = OpenedDatabase(TestPath(QStringLiteral("pmdb.tmp")), false);
+        auto rs = OpenedRecordset(*db, QStringLiteral("Acter"));
         ASSERT_TRUE(rs->AddNew());
         rs->SetField(0, QStringLiteral("Тарковский"));
         ASSERT_TRUE(rs->Update());

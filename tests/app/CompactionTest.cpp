@@ -4,6 +4,7 @@
 #include "platform/Sqlite.h"
 #include "storage/CatalogFiles.h"
 #include "storage/FileChecks.h"
+#include "StatusValues.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -23,8 +24,8 @@ protected:
     void SetUp() override
     {
         path = MakeCatalog(QStringLiteral("tvk.mdb"), {});
-        auto db = Database::OpenDatabase(path, false);
-        auto rs = db->OpenRecordset(QStringLiteral("Storage"));
+        auto db = OpenedDatabase(path, false);
+        auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
         for (int i = 0; i < 40; ++i)
         {
             ASSERT_TRUE(rs->AddNew());
@@ -144,9 +145,9 @@ TEST_F(CompactionTest, FailedCheckLeavesTheDatabaseUntouched)
     const Case cases[] = {
         {"a row lost",
          [](const QString &copy) {
-             auto connection = SqliteConnection::Open(copy, false, nullptr);
-             connection->Execute(
-                 "DELETE FROM Storage WHERE \"key\" = (SELECT max(\"key\") FROM Storage)");
+             auto connection = OpenedConnection(copy, false);
+             EXPECT_TRUE(connection->Execute(
+                 "DELETE FROM Storage WHERE \"key\" = (SELECT max(\"key\") FROM Storage)"));
          },
          "same rows"},
         {"a page damaged",
@@ -195,12 +196,13 @@ TEST(CompactDatabase, WritesACheckedCopy)
     const QString source = MakeCatalog(QStringLiteral("a.mdb"), {"A", "B"});
     const QString copy = TestPath(QStringLiteral("b.mdb"));
     QString error;
-    ASSERT_TRUE(Database::CompactDatabase(source, copy, &error)) << error.toStdString();
-    EXPECT_TRUE(Database::VerifyCopy(source, copy, &error)) << error.toStdString();
-    EXPECT_FALSE(Database::CompactDatabase(source, copy, &error)); // the copy exists
-    EXPECT_FALSE(Database::CompactDatabase(TestPath(QStringLiteral("none")), copy, &error));
-    auto db = Database::OpenDatabase(copy, true);
-    auto rs = db->OpenRecordset(QStringLiteral("Storage"));
+    ASSERT_TRUE(KeepError(error, Database::CompactDatabase(source, copy))) << error.toStdString();
+    EXPECT_TRUE(KeepError(error, Database::VerifyCopy(source, copy))) << error.toStdString();
+    EXPECT_FALSE(KeepError(error, Database::CompactDatabase(source, copy))); // the copy exists
+    EXPECT_FALSE(
+        KeepError(error, Database::CompactDatabase(TestPath(QStringLiteral("none")), copy)));
+    auto db = OpenedDatabase(copy, true);
+    auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
     rs->MoveLast();
     EXPECT_EQ(rs->Field(0).toString(), QStringLiteral("B"));
 }

@@ -6,6 +6,7 @@
 #include "app/Hourglass.h"
 #include "platform/Sqlite.h"
 #include "settings/LangPack.h"
+#include "StatusValues.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -78,18 +79,18 @@ TEST(EngineErrorText, ALockedCatalogueShowsTheBusyPointerWhileItIsRetried)
 {
     const QString path = TestPath(QStringLiteral("locked.mdb"));
     QString error;
-    auto holder = SqliteConnection::Open(path, false, &error, true);
+    auto holder = OpenedConnection(path, false, error, true);
     ASSERT_TRUE(holder) << error.toStdString();
-    ASSERT_TRUE(holder->Execute("CREATE TABLE t(x)", &error)) << error.toStdString();
-    auto waiter = SqliteConnection::Open(path, false, &error);
+    ASSERT_TRUE(KeepError(error, holder->Execute("CREATE TABLE t(x)"))) << error.toStdString();
+    auto waiter = OpenedConnection(path, false, error);
     ASSERT_TRUE(waiter) << error.toStdString();
-    ASSERT_TRUE(holder->Execute("BEGIN EXCLUSIVE", &error)) << error.toStdString();
+    ASSERT_TRUE(KeepError(error, holder->Execute("BEGIN EXCLUSIVE"))) << error.toStdString();
 
     ShowBusyPointerWhileDatabaseWaits();
     ASSERT_EQ(QApplication::overrideCursor(), nullptr);
     QElapsedTimer waited;
     waited.start();
-    EXPECT_FALSE(waiter->Execute("INSERT INTO t VALUES (1)", &error));
+    EXPECT_FALSE(KeepError(error, waiter->Execute("INSERT INTO t VALUES (1)")));
     EXPECT_GE(waited.elapsed(), 1500);
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
@@ -101,5 +102,5 @@ TEST(EngineErrorText, ALockedCatalogueShowsTheBusyPointerWhileItIsRetried)
     EXPECT_EQ(EngineErrorText(state, error),
               PackSentence("Engine.Locked", state.g_sLangFile) + QStringLiteral("\r\n") + error);
     EXPECT_TRUE(error.contains(QStringLiteral("database is locked"))) << error.toStdString();
-    holder->Execute("ROLLBACK");
+    (void)holder->Execute("ROLLBACK"); // nothing to undo when it failed
 }

@@ -5,6 +5,7 @@
 #include "app/CatalogCommands.h"
 #include "storage/CatalogFiles.h"
 #include "storage/FileChecks.h"
+#include "StatusValues.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -89,7 +90,7 @@ TEST_F(LockFileTest, ARealSecondHolderLocksUntilItDies)
     EXPECT_TRUE(state.g_bCatalogLocked);
     EXPECT_TRUE(state.m_dbCatalog->IsReadOnly());
     QString error;
-    EXPECT_FALSE(Database::OpenDatabase(path, false, &error));
+    EXPECT_FALSE(OpenedDatabase(path, false, error));
     EXPECT_TRUE(error.contains(QLatin1String("in use"))) << error.toStdString();
     // Emptying the file changes nothing while the holder lives.
     ASSERT_TRUE(WriteBytes(LockFilePath(path), ""));
@@ -105,8 +106,8 @@ TEST_F(LockFileTest, ARealSecondHolderLocksUntilItDies)
 TEST_F(LockFileTest, HoldersOfThisProcessShareTheLock)
 {
     const QString path = MakeCatalog(QStringLiteral("tvk.mdb"), {"A"});
-    auto first = Database::OpenDatabase(path, false);
-    auto second = Database::OpenDatabase(path, false);
+    auto first = OpenedDatabase(path, false);
+    auto second = OpenedDatabase(path, false);
     ASSERT_TRUE(first && second);
     EXPECT_FALSE(LockFileInUse(path));
     first.reset();
@@ -164,7 +165,8 @@ TEST_P(LockOnFullDisk, TemplateWriteFailsWhole)
     };
     c.writeAndCheck = [](const QString &folder, const QString &reason) {
         QString error;
-        EXPECT_FALSE(WriteTemplate(kCatalogTemplate, folder + QStringLiteral("/new.mdb"), &error));
+        EXPECT_FALSE(
+            KeepError(error, WriteTemplate(kCatalogTemplate, folder + QStringLiteral("/new.mdb"))));
         EXPECT_TRUE(error.contains(reason)) << error.toStdString();
         EXPECT_EQ(FileBytes(folder + QStringLiteral("/new.mdb")), QByteArray("old"));
     };

@@ -55,9 +55,9 @@ protected:
         if (!QFile::exists(path))
         {
             // What the first start leaves in the folder.
-            WriteDefaultSettings(QStringLiteral("global.ini"));
-            WriteTemplate(kCatalogTemplate, ProgramFile(QStringLiteral("tvk.mdb")));
-            WriteTemplate(kPeopleTemplate, ProgramFile(QStringLiteral("people.mdb")));
+            EXPECT_TRUE(WriteDefaultSettings(QStringLiteral("global.ini")));
+            EXPECT_TRUE(WriteTemplate(kCatalogTemplate, ProgramFile(QStringLiteral("tvk.mdb"))));
+            EXPECT_TRUE(WriteTemplate(kPeopleTemplate, ProgramFile(QStringLiteral("people.mdb"))));
         }
         IniWrite(QLatin1String(section), QLatin1String(key), value, path);
     }

@@ -4,6 +4,7 @@
 #include "app/PictureFieldBoxes.h"
 #include "platform/Jpeg.h"
 #include "widgets/PictureBox.h"
+#include "StatusValues.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -41,17 +42,17 @@ protected:
     void SetUp() override
     {
         const QString path = MakeCatalog(QStringLiteral("tvk.mdb"), {"Film"});
-        state.m_dbCatalog = Database::OpenDatabase(path, false);
+        state.m_dbCatalog = OpenedDatabase(path, false);
         ASSERT_TRUE(state.m_dbCatalog);
-        state.m_rsCatalog = state.m_dbCatalog->OpenRecordset(QStringLiteral("Storage"));
+        state.m_rsCatalog = OpenedRecordset(*state.m_dbCatalog, QStringLiteral("Storage"));
         ASSERT_TRUE(state.m_rsCatalog);
         rs().MoveLast();
 
         const QString people = TestPath(QStringLiteral("people.mdb"));
         ASSERT_TRUE(WriteTemplate(kPeopleTemplate, people));
-        state.m_dbPeople = Database::OpenDatabase(people, false);
+        state.m_dbPeople = OpenedDatabase(people, false);
         ASSERT_TRUE(state.m_dbPeople);
-        state.m_rsPeople = state.m_dbPeople->OpenRecordset(QStringLiteral("Acter"));
+        state.m_rsPeople = OpenedRecordset(*state.m_dbPeople, QStringLiteral("Acter"));
         ASSERT_TRUE(state.m_rsPeople);
         state.m_rsPeople->MoveFirst();
 
@@ -76,11 +77,10 @@ protected:
         PictureBox &box = Box("PicSS1Big");
         box.SetAutoSize(true);
         box.SetPicture(picture);
-        JpegError error;
-        ASSERT_TRUE(StorePictureField(host, box, target, column, &error))
-            << error.description.toStdString();
+        const Status stored = StorePictureField(host, box, target, column);
+        ASSERT_TRUE(stored) << stored.error.toStdString();
         QString text;
-        ASSERT_TRUE(cursor.Update(&text)) << text.toStdString();
+        ASSERT_TRUE(KeepError(text, cursor.Update())) << text.toStdString();
     }
 
     void PutRaw(const QByteArray &bytes, int column)
@@ -237,9 +237,9 @@ TEST_F(PictureFieldsTest, AFailedStoreLeavesTheColumnAsItWas)
 
     ASSERT_TRUE(rs().Edit());
     PictureBox &empty = Box("PicFrontFace");
-    JpegError error;
-    EXPECT_FALSE(StorePictureField(host, empty, kPictureCatalog, kFrontFace, &error));
-    EXPECT_EQ(error.number, 0);
+    const Status refused = StorePictureField(host, empty, kPictureCatalog, kFrontFace);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.code, 0);
     ASSERT_TRUE(rs().Update());
     EXPECT_EQ(rs().FieldBytes(kFrontFace), stored);
 

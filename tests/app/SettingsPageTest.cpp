@@ -245,7 +245,7 @@ TEST_F(MainWindowTest, TheDatabaseButtonsCreateOpenAndCompact)
     Settings().ComNewBD->click();
     EXPECT_TRUE(QFile::exists(created));
     IniWrite("GLOBAL", "QJPG", QStringLiteral("42"), ProgramFile("global.ini"));
-    WriteDefaultSettings(QStringLiteral("second.mdb.ini"));
+    EXPECT_TRUE(WriteDefaultSettings(QStringLiteral("second.mdb.ini")));
     IniWrite("GLOBAL", "QJPG", QStringLiteral("37"), ProgramFile("second.mdb.ini"));
     TestDialogs().files.push_back(created);
     // What the page showed for the catalogue open before.

@@ -200,9 +200,9 @@ TEST_F(MainWindowTest, AFirstStartThatCannotWriteItsFilesSaysWhy)
 
 TEST_F(MainWindowTest, ShutdownWritesLastItemWithALeadingBlank)
 {
-    WriteDefaultSettings(QStringLiteral("global.ini"));
-    WriteTemplate(kCatalogTemplate, ProgramFile(QStringLiteral("tvk.mdb")));
-    WriteDefaultSettings(QStringLiteral("tvk.mdb.ini"));
+    EXPECT_TRUE(WriteDefaultSettings(QStringLiteral("global.ini")));
+    EXPECT_TRUE(WriteTemplate(kCatalogTemplate, ProgramFile(QStringLiteral("tvk.mdb"))));
+    EXPECT_TRUE(WriteDefaultSettings(QStringLiteral("tvk.mdb.ini")));
     Create();
     FakeFilmList list = AddFilmList(*form, 4);
     Start();

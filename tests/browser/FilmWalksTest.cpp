@@ -44,9 +44,9 @@ protected:
         m_path = TestPath(QStringLiteral("walks.mdb"));
         QFile::remove(m_path);
         WriteCatalog(m_path, films);
-        db = Database::OpenDatabase(m_path, false);
+        db = OpenedDatabase(m_path, false);
         ASSERT_TRUE(db);
-        cursor = db->OpenRecordset(QStringLiteral("Storage"));
+        cursor = OpenedRecordset(*db, QStringLiteral("Storage"));
         ASSERT_TRUE(cursor);
         ASSERT_EQ(cursor->RecordCount(), int(films.size()));
     }
@@ -162,9 +162,9 @@ TEST_F(FilmWalksTest, TheAnnotationWalkRefusesWhenItSeesOtherFilmsThanTheCursor)
     Open(AnnotatedFilms());
     {
         // Another writer adds a film after the cursor took its records.
-        auto other = Database::OpenDatabase(m_path, false);
+        auto other = OpenedDatabase(m_path, false);
         ASSERT_TRUE(other);
-        auto rs = other->OpenRecordset(QStringLiteral("Storage"));
+        auto rs = OpenedRecordset(*other, QStringLiteral("Storage"));
         ASSERT_TRUE(rs->AddNew());
         ASSERT_TRUE(rs->SetField(17, QStringLiteral("a robot too")));
         ASSERT_TRUE(rs->Update());

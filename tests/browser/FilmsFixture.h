@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TestSupport.h"
+#include "StatusValues.h"
 #include "app/FrmMain.h"
 #include "browser/CatalogRecord.h"
 #include "browser/FilmListModel.h"
@@ -36,9 +37,9 @@ struct TestFilm
 inline void WriteCatalog(const QString &path, const std::vector<TestFilm> &films)
 {
     ASSERT_TRUE(WriteTemplate(kCatalogTemplate, path));
-    auto db = Database::OpenDatabase(path, false);
+    auto db = OpenedDatabase(path, false);
     ASSERT_TRUE(db);
-    auto rs = db->OpenRecordset(QStringLiteral("Storage"));
+    auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
     ASSERT_TRUE(rs);
     for (size_t i = 0; i < films.size(); ++i)
     {
@@ -54,7 +55,7 @@ inline void WriteCatalog(const QString &path, const std::vector<TestFilm> &films
         for (const auto &[field, picture] : films[i].pictures)
             ASSERT_TRUE(rs->SetField(field, JpegOf(picture.first, picture.second)));
         QString error;
-        ASSERT_TRUE(rs->Update(&error)) << error.toStdString();
+        ASSERT_TRUE(KeepError(error, rs->Update())) << error.toStdString();
     }
     rs->Close();
     db->Close();
@@ -67,7 +68,7 @@ protected:
     void SetUp() override
     {
         m_keptSeparator = DecimalSeparator();
-        WriteDefaultSettings(QStringLiteral("global.ini"));
+        EXPECT_TRUE(WriteDefaultSettings(QStringLiteral("global.ini")));
     }
     void TearDown() override
     {

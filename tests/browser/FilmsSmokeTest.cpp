@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "browser/FilmSort.h"
 #include "platform/Sqlite.h"
+#include "StatusValues.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -15,12 +16,13 @@ namespace
 void WriteLargeCatalog(const QString &path, int films)
 {
     ASSERT_TRUE(WriteTemplate(kCatalogTemplate, path));
-    auto connection = SqliteConnection::Open(path, false, nullptr);
+    auto connection = OpenedConnection(path, false);
     ASSERT_TRUE(connection);
     SqliteTransaction transaction(*connection);
     ASSERT_TRUE(transaction.Begin());
     ASSERT_TRUE(connection->Execute("DELETE FROM Storage"));
-    auto insert = connection->Prepare(
+    auto insert = Prepared(
+        *connection,
         "INSERT INTO Storage (MovieName, Label, Janr, Year, Country, Regisser, Role, Time, "
         "Resolution, AudioFormat, FPS, FileLen, CDN, Video, FileName, User, Annotation) "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)");

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "StatusValues.h"
 
 #include "intake/FolderIntake.h"
 #include "platform/Jpeg.h"
@@ -89,7 +90,7 @@ QImage Shot(const QString &catalog, const QString &film, int n)
     if (!file.open(QIODevice::ReadOnly))
         return QImage();
     QImage image;
-    DecodeJpegBuffer(image, file.readAll());
+    EXPECT_TRUE(DecodeJpegBuffer(image, file.readAll()));
     return image;
 }
 
@@ -218,14 +219,14 @@ TEST(AddVerb, LockedOrReadOnlyCatalogueChangesNothing)
     Copy(Fixture(TVK_AVI_DIR, "mjpeg.avi"), film);
     const QString catalog = EmptyCatalog(QStringLiteral("locked.mdb"));
     {
-        auto holder = Database::OpenDatabase(catalog, false);
+        auto holder = OpenedDatabase(catalog, false);
         ASSERT_TRUE(holder);
         const Outcome r = Tvk({QStringLiteral("add"), QStringLiteral("--catalog"), catalog, film});
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(r.err.contains(QStringLiteral("nothing added"))) << qPrintable(r.err);
         EXPECT_TRUE(r.out.isEmpty());
     }
-    auto readOnly = Database::OpenDatabase(catalog, true);
+    auto readOnly = OpenedDatabase(catalog, true);
     ASSERT_TRUE(readOnly);
     FolderIntake::Summary summary;
     const Status status = FolderIntake::Run(*readOnly, {film}, {}, summary);
@@ -244,7 +245,7 @@ TEST(FolderIntake, CancelKeepsWhatWasStoredAndNothingHalfDone)
     for (int n = 0; n < 6; ++n)
         Copy(Fixture(TVK_AVI_DIR, "mjpeg.avi"), folder + QStringLiteral("/film%1.avi").arg(n));
     const QString catalog = EmptyCatalog(QStringLiteral("cancel.mdb"));
-    auto database = Database::OpenDatabase(catalog, false);
+    auto database = OpenedDatabase(catalog, false);
     ASSERT_TRUE(database);
     FolderIntake::Options options;
     options.threads = 3;

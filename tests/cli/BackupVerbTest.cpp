@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "StatusValues.h"
 
 #include "storage/Backups.h"
 #include "storage/Database.h"
@@ -35,11 +36,11 @@ QString Catalog(const QString &name, int films, int pictureBytes)
 {
     const QString path = TestPath(name);
     EXPECT_TRUE(WriteTemplate(kCatalogTemplate, path));
-    auto db = Database::OpenDatabase(path, false);
-    auto rs = db->OpenRecordset(QStringLiteral("Storage"));
+    auto db = OpenedDatabase(path, false);
+    auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
     for (int n = 0; n < films; ++n)
     {
-        rs->AddNew();
+        EXPECT_TRUE(rs->AddNew());
         rs->SetField(0, QStringLiteral("Film %1").arg(n));
         rs->SetField(QStringLiteral("SnapShot1"), QByteArray(pictureBytes, char(n)));
         EXPECT_TRUE(rs->Update());
@@ -111,7 +112,7 @@ TEST(BackupVerb, KilledDuringABackupLeavesNoPartialCopy)
         p.waitForFinished();
         for (const Backups::Copy &copy : Backups::List(folder))
         {
-            auto db = Database::OpenDatabase(copy.path, true);
+            auto db = OpenedDatabase(copy.path, true);
             ASSERT_TRUE(db) << copy.path.toStdString();
             EXPECT_TRUE(db->IntegrityCheck()) << copy.path.toStdString();
             EXPECT_EQ(Backups::FilmCount(copy.path), films) << copy.path.toStdString();

@@ -1,6 +1,7 @@
 #include "cli/ExportVerb.h"
 
 #include "TestSupport.h"
+#include "StatusValues.h"
 #include "settings/Settings.h"
 #include "storage/Database.h"
 #include "storage/RecordCursor.h"
@@ -19,8 +20,8 @@ QString MakeFilms(const QString &name)
 {
     const QString path = TestPath(name);
     EXPECT_TRUE(WriteTemplate(kCatalogTemplate, path));
-    auto db = Database::OpenDatabase(path, false);
-    auto rs = db->OpenRecordset(QStringLiteral("Storage"));
+    auto db = OpenedDatabase(path, false);
+    auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
     rs->MoveFirst();
     EXPECT_TRUE(rs->Delete());
     const struct

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "StatusValues.h"
 
 #include "cli/ImportVerb.h"
 #include "platform/WindowsText.h"
@@ -35,8 +36,8 @@ QString EmptyCatalog(const QString &name)
 // Every film after the blank record, as "field=value" lines of its non-empty fields.
 QStringList Films(const QString &catalog, const QStringList &fields)
 {
-    auto db = Database::OpenDatabase(catalog, true);
-    auto rs = db->OpenRecordset(QStringLiteral("Storage"));
+    auto db = OpenedDatabase(catalog, true);
+    auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
     QStringList films;
     rs->MoveFirst();
     rs->MoveNext();
@@ -77,7 +78,8 @@ TEST(CsvImport, ParsesQuotesSeparatorsAndLineBreaks)
     EXPECT_EQ(records[2].line, 5);
     EXPECT_EQ(records[2].values, QStringList({"last", ""}));
     QString error;
-    EXPECT_FALSE(CsvImport::ParseCsv(QStringLiteral("a\nb,\"open\nc"), u',', records, &error));
+    EXPECT_FALSE(
+        KeepError(error, CsvImport::ParseCsv(QStringLiteral("a\nb,\"open\nc"), u',', records)));
     EXPECT_EQ(error, QStringLiteral("line 2: a quote is not closed"));
 
     const struct
@@ -152,7 +154,7 @@ TEST(CsvImport, CancelledTheCatalogueIsAsBefore)
         csv += "Film " + QByteArray::number(i) + "\n";
     CsvImport::CsvTable table;
     ASSERT_TRUE(CsvImport::ReadCsvFile(WriteFile(QStringLiteral("many.csv"), csv), table));
-    auto db = Database::OpenDatabase(catalog, false);
+    auto db = OpenedDatabase(catalog, false);
     CsvImport::Summary summary;
     int calls = 0;
     ASSERT_TRUE(CsvImport::Import(*db, table, CsvHeaderFields({}), summary,
@@ -176,8 +178,8 @@ TEST(CsvImport, TheExportedFileImportsToTheSameTexts)
                                 "Role",      "Time",  "Resolution", "AudioFormat", "FPS",
                                 "FileLen",   "CDN",   "Video",  "FileName", "User", "Annotation"};
     {
-        auto db = Database::OpenDatabase(source, false);
-        auto rs = db->OpenRecordset(QStringLiteral("Storage"));
+        auto db = OpenedDatabase(source, false);
+        auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
         const QStringList titles = {QStringLiteral("Солярис, \"фильм\""), QStringLiteral("Alien"),
                                     QStringLiteral("Сталкер")};
         for (int n = 0; n < titles.size(); ++n)

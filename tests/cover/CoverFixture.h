@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TestSupport.h"
+#include "StatusValues.h"
 #include "app/FrmMain.h"
 #include "cover/CoverPage.h"
 #include "platform/Jpeg.h"
@@ -31,9 +32,9 @@ protected:
         const QString catalogPath = TestPath("tvk.mdb");
         ASSERT_TRUE(WriteTemplate(kCatalogTemplate, catalogPath));
         QString error;
-        s.m_dbCatalog = Database::OpenDatabase(catalogPath, false, &error);
+        s.m_dbCatalog = OpenedDatabase(catalogPath, false, error);
         ASSERT_TRUE(s.m_dbCatalog) << error.toStdString();
-        s.m_rsCatalog = s.m_dbCatalog->OpenRecordset(QStringLiteral("Storage"));
+        s.m_rsCatalog = OpenedRecordset(*s.m_dbCatalog, QStringLiteral("Storage"));
         ASSERT_TRUE(s.m_rsCatalog);
         s.g_sCatalogPath = catalogPath;
         s.m_fontV = QFont(QStringLiteral("DejaVu Sans"), 12);
@@ -72,7 +73,7 @@ protected:
         }
         rs.SetField(QStringLiteral("FrontFace"), jpeg.left(qsizetype(size)));
         QString error;
-        ASSERT_TRUE(rs.Update(&error)) << error.toStdString();
+        ASSERT_TRUE(KeepError(error, rs.Update())) << error.toStdString();
         rs.MoveFirst();
     }
 

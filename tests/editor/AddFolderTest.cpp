@@ -41,7 +41,7 @@ QString CopiesFolder(const QString &prefix, int count)
 // The films stored from files, -1 when they cannot be counted.
 int StoredCount(SqliteConnection &connection)
 {
-    auto count = connection.Prepare("SELECT count(*) FROM Storage WHERE FileName IS NOT NULL");
+    auto count = Prepared(connection, "SELECT count(*) FROM Storage WHERE FileName IS NOT NULL");
     return count && count->Step() == SqliteStep::Row ? int(count->ColumnInt64(0)) : -1;
 }
 
@@ -112,7 +112,8 @@ int StopIntakeAfter(FrmMain &window, SqliteConnection &connection, int films, St
 QStringList StoredFilms(SqliteConnection &connection, const QString &folder)
 {
     QStringList films;
-    auto query = connection.Prepare(
+    auto query = Prepared(
+        connection,
         "SELECT MovieName, Time, FPS, Resolution, substr(Video, 1, 4), FileName, SnapShot1, "
         "SnapShot2, SnapShot3 FROM Storage WHERE substr(FileName, 1, ?1) = ?2 ORDER BY key");
     const QString start = folder + u'/';

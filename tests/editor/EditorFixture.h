@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TestSupport.h"
+#include "StatusValues.h"
 #include "app/FrmMain.h"
 #include "editor/BackColour.h"
 #include "editor/EditorPage.h"
@@ -70,9 +71,9 @@ protected:
         s.m_rsCatalog.reset();
         s.m_dbCatalog.reset();
         QString error;
-        s.m_dbCatalog = Database::OpenDatabase(catalogPath, false, &error);
+        s.m_dbCatalog = OpenedDatabase(catalogPath, false, error);
         ASSERT_TRUE(s.m_dbCatalog) << error.toStdString();
-        s.m_rsCatalog = s.m_dbCatalog->OpenRecordset(QStringLiteral("Storage"));
+        s.m_rsCatalog = OpenedRecordset(*s.m_dbCatalog, QStringLiteral("Storage"));
         ASSERT_TRUE(s.m_rsCatalog);
         s.m_rsCatalog->MoveFirst();
         s.g_sCatalogPath = catalogPath;
@@ -98,7 +99,7 @@ protected:
             ASSERT_TRUE(Rs().AddNew());
             Rs().SetField(QStringLiteral("MovieName"), title);
             QString error;
-            ASSERT_TRUE(Rs().Update(&error)) << error.toStdString();
+            ASSERT_TRUE(KeepError(error, Rs().Update())) << error.toStdString();
         }
     }
 

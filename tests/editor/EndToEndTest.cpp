@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "StatusValues.h"
 #include "app/FrmMain.h"
 #include "browser/FilmListModel.h"
 #include "browser/FilmsPage.h"
@@ -27,9 +28,9 @@ TEST(EditorEndToEnd, FromAviFileToTheFilmsList)
     AppState &s = main.State();
     const QString catalog = TestPath("tvk.mdb");
     ASSERT_TRUE(WriteTemplate(kCatalogTemplate, catalog));
-    s.m_dbCatalog = Database::OpenDatabase(catalog, false);
+    s.m_dbCatalog = OpenedDatabase(catalog, false);
     ASSERT_TRUE(s.m_dbCatalog);
-    s.m_rsCatalog = s.m_dbCatalog->OpenRecordset(QStringLiteral("Storage"));
+    s.m_rsCatalog = OpenedRecordset(*s.m_dbCatalog, QStringLiteral("Storage"));
     s.m_rsCatalog->MoveFirst();
     s.g_sCatalogPath = catalog;
     s.g_bListDirty = true;

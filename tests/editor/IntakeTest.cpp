@@ -213,7 +213,7 @@ TEST_F(EditorTest, AddingAPartToARecordWithoutNumbersCountsThemAsZero)
 {
     AddFilms({"Old"});
     Select(1);
-    Rs().Edit();
+    EXPECT_TRUE(Rs().Edit());
     Rs().SetField(QStringLiteral("TimeMS"), "n/a");
     Rs().SetField(QStringLiteral("CDN"), "");
     ASSERT_TRUE(Rs().Update());

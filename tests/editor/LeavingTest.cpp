@@ -114,7 +114,7 @@ TEST_F(LeavingTest, EscapeElsewhereAsksWhetherToSave)
         while (Rs().RecordCount() > 1)
         {
             Rs().MoveLast();
-            Rs().Delete();
+            EXPECT_TRUE(Rs().Delete());
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "platform/Sqlite.h"
 #include "settings/LangPack.h"
 #include "widgets/PictureBox.h"
+#include "StatusValues.h"
 
 #include <QAbstractItemView>
 #include <QBuffer>
@@ -308,7 +309,7 @@ TEST_F(EditorTest, DeleteShowsANeighbour)
 TEST_F(EditorTest, DeletingTheOnlyFilmLeavesABlankOne)
 {
     Select(0);
-    Rs().Edit();
+    EXPECT_TRUE(Rs().Edit());
     Rs().SetField(QStringLiteral("MovieName"), "Only");
     ASSERT_TRUE(Rs().Update());
     Select(0);
@@ -340,7 +341,7 @@ TEST_F(EditorTest, AFailedBlankRecordAfterTheLastDeleteIsReported)
     Select(0);
     Go(2);
     {
-        auto connection = SqliteConnection::Open(catalogPath, false, nullptr);
+        auto connection = OpenedConnection(catalogPath, false);
         ASSERT_TRUE(connection);
         ASSERT_TRUE(connection->Execute("CREATE TRIGGER refuse BEFORE INSERT ON Storage "
                                         "BEGIN SELECT RAISE(ABORT, 'no room for a film'); END"));
@@ -372,7 +373,7 @@ TEST_F(EditorTest, LeavingWithAPendingEdit)
     for (const auto &c : cases)
     {
         Select(1);
-        Rs().Edit();
+        EXPECT_TRUE(Rs().Edit());
         Rs().SetField(QStringLiteral("MovieName"), "Film");
         ASSERT_TRUE(Rs().Update());
         Go(1);
@@ -527,7 +528,7 @@ TEST_F(EditorTest, DeleteDoesNotHandItsPicturesToTheNeighbour)
     ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
     ASSERT_TRUE(picture.save(&buffer, "JPG"));
     Select(2);
-    Rs().Edit();
+    EXPECT_TRUE(Rs().Edit());
     Rs().SetField(QStringLiteral("SnapShot2"), jpeg);
     Rs().SetField(QStringLiteral("FrontFace"), jpeg);
     ASSERT_TRUE(Rs().Update());
@@ -584,12 +585,12 @@ TEST_F(EditorTest, ASaveIntoALockedCatalogueSaysSoInThePacksWords)
     State().g_sLangFile = QStringLiteral(":/res/rus.lng");
     page->TextMName->setText("Typed title");
     QString error;
-    auto other = SqliteConnection::Open(catalogPath, false, &error);
+    auto other = OpenedConnection(catalogPath, false, error);
     ASSERT_TRUE(other) << error.toStdString();
-    ASSERT_TRUE(other->Execute("BEGIN EXCLUSIVE", &error)) << error.toStdString();
+    ASSERT_TRUE(KeepError(error, other->Execute("BEGIN EXCLUSIVE"))) << error.toStdString();
     TestDialogs().clear();
     page->ComSaveRec_Click();
-    other->Execute("ROLLBACK");
+    (void)other->Execute("ROLLBACK"); // nothing to undo when it failed
     ASSERT_EQ(Messages().size(), 1);
     const QStringList lines = Messages()[0].split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 2) << Messages()[0].toStdString();

@@ -2,6 +2,7 @@
 
 #include "../storage/StorageTestUtil.h"
 #include "TestSupport.h"
+#include "StatusValues.h"
 #include "exportcore/ExportFields.h"
 #include "storage/CatalogSchema.h"
 #include "storage/Database.h"
@@ -31,8 +32,8 @@ struct TestCatalog
     {
         path = TestPath(name);
         EXPECT_TRUE(WriteTemplate(kCatalogTemplate, path));
-        db = Database::OpenDatabase(path, false);
-        rs = db->OpenRecordset(QStringLiteral("Storage"));
+        db = OpenedDatabase(path, false);
+        rs = OpenedRecordset(*db, QStringLiteral("Storage"));
         rs->MoveFirst();
         EXPECT_TRUE(rs->Delete());
         for (const Film &film : films)
@@ -41,7 +42,7 @@ struct TestCatalog
             for (const auto &[field, value] : film)
                 EXPECT_TRUE(rs->SetField(field, value)) << field;
             QString error;
-            EXPECT_TRUE(rs->Update(&error)) << error.toStdString();
+            EXPECT_TRUE(KeepError(error, rs->Update())) << error.toStdString();
         }
         rs->MoveFirst();
     }

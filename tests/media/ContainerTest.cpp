@@ -214,7 +214,7 @@ TEST_P(EachFilm, DamagedCopiesFailOrReadWithinTheDeadline)
             EXPECT_LE(MakeTechnicalTexts(r).g_sVideo.size(), kVideoTextWidth);
         }
         cAVIFrameExtract frames(limits);
-        frames.setFilename(copy);
+        (void)frames.setFilename(copy); // a damaged copy may be refused
         for (int i = 0; i < 3; ++i)
             frames.FrameImage(i * 40);
         // Open, and each frame, may each take the deadline; here none comes near.
@@ -275,7 +275,7 @@ TEST(Containers, HugeClaimedSizesAreNoProblem)
         VideoDecoder::Limits limits;
         limits.deadline = std::chrono::milliseconds(3000);
         cAVIFrameExtract frames(limits);
-        frames.setFilename(path);
+        (void)frames.setFilename(path); // refusing the file is as good
         frames.FrameImage(10);
         EXPECT_LT(clock.elapsed(), 8000) << path.toStdString();
     }

@@ -1,6 +1,7 @@
 #include "media/FrameDib.h"
 
 #include "TestSupport.h"
+#include "StatusValues.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -84,7 +85,8 @@ TEST(FrameDib, SaveChoosesTheFormatByTheLastThreeLetters)
     {
         const QString path = TestPath(QString::fromLatin1(c.name));
         QString error;
-        ASSERT_TRUE(SaveFrameFile(dib, path, 80, &error)) << c.name << error.toStdString();
+        ASSERT_TRUE(KeepError(error, SaveFrameFile(dib, path, 80)))
+            << c.name << error.toStdString();
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();

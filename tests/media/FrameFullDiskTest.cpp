@@ -1,5 +1,6 @@
 #include "FullDisk.h"
 #include "TestSupport.h"
+#include "StatusValues.h"
 #include "media/FrameDib.h"
 
 #include <QDir>
@@ -30,7 +31,7 @@ TEST_P(FrameOnFullDisk, FailsWithTheReasonAndKeepsTheOldFile)
         };
         c.writeAndCheck = [&](const QString &folder, const QString &reason) {
             QString error;
-            EXPECT_FALSE(SaveFrameFile(dib, folder + '/' + name, 80, &error));
+            EXPECT_FALSE(KeepError(error, SaveFrameFile(dib, folder + '/' + name, 80)));
             EXPECT_TRUE(error.contains(reason)) << error.toStdString();
             QFile old(folder + '/' + name);
             ASSERT_TRUE(old.open(QIODevice::ReadOnly));

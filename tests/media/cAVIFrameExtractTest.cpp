@@ -33,7 +33,7 @@ TEST_F(Frames, FilenameOpensAndEmptyCloses)
     EXPECT_FALSE(frames.IsOpen());
     EXPECT_EQ(frames.filename(), Avi("h264.avi"));
     EXPECT_TRUE(frames.FrameImage(0).isNull());
-    frames.setFilename(QString());
+    (void)frames.setFilename(QString()); // closing twice
     EXPECT_FALSE(frames.IsOpen());
     EXPECT_EQ(frames.filename(), Avi("h264.avi"));
     EXPECT_TRUE(TestDialogs().asked.isEmpty());
@@ -72,7 +72,7 @@ TEST_F(Frames, AFailedOpenNamesMessage10Or9)
 
 TEST_F(Frames, DrawFrameAtItsOwnSizeCopiesTheFrame)
 {
-    frames.setFilename(Avi("rawvideo.avi"));
+    EXPECT_TRUE(frames.setFilename(Avi("rawvideo.avi")));
     const QImage frame = frames.FrameImage(4);
     ASSERT_EQ(frame.size(), QSize(160, 120));
     QImage target(200, 150, QImage::Format_RGB888);
@@ -86,7 +86,7 @@ TEST_F(Frames, DrawFrameAtItsOwnSizeCopiesTheFrame)
 
 TEST_F(Frames, DrawFrameStretchesWithoutKeepingAspect)
 {
-    frames.setFilename(Avi("rawvideo.avi"));
+    EXPECT_TRUE(frames.setFilename(Avi("rawvideo.avi")));
     QImage target(300, 100, QImage::Format_RGB32);
     target.fill(Qt::magenta);
     frames.DrawFrame(target, 2, 5, 6, 280, 40);
@@ -113,7 +113,7 @@ TEST_F(Frames, UndecodableFramesDrawNothing)
     target.fill(Qt::cyan);
     const QImage before = target;
     frames.DrawFrame(target, 0, 0, 0, 64, 64); // nothing open
-    frames.setFilename(Avi("mjpeg.avi"));
+    EXPECT_TRUE(frames.setFilename(Avi("mjpeg.avi")));
     frames.DrawFrame(target, frames.AVIStreamLength(), 0, 0, 64, 64);
     frames.DrawFrame(target, -3, 0, 0, -1, -1);
     EXPECT_EQ(target, before);
@@ -124,7 +124,7 @@ TEST_F(Frames, UndecodableFramesDrawNothing)
 
 TEST_F(Frames, FramePictureHasTheAskedSize)
 {
-    frames.setFilename(Avi("mjpeg.avi"));
+    EXPECT_TRUE(frames.setFilename(Avi("mjpeg.avi")));
     const QImage own = frames.FramePicture(7, -1, -1, -1);
     EXPECT_EQ(own.size(), QSize(320, 240));
     EXPECT_EQ(own.convertToFormat(QImage::Format_RGB888), frames.FrameImage(7));
@@ -137,7 +137,7 @@ TEST_F(Frames, FramePictureHasTheAskedSize)
 
 TEST_F(Frames, FrameDibIsBottomUpBgrWithItsHeader)
 {
-    frames.setFilename(Avi("h264.avi"));
+    EXPECT_TRUE(frames.setFilename(Avi("h264.avi")));
     const QImage image = frames.FrameImage(31);
     const QByteArray dib = frames.FrameDIB(31);
     const int stride = (640 * 3 + 3) / 4 * 4;
@@ -162,7 +162,7 @@ TEST_F(Frames, FramesTheHeaderCountsButTheFileLacksShowTheLastOne)
     clsAVIInfo reader;
     ASSERT_TRUE(reader.ReadFile(Avi("mpeg4_mp3.avi")));
     ASSERT_EQ(reader.numFrames(), 101);
-    frames.setFilename(Avi("mpeg4_mp3.avi"));
+    EXPECT_TRUE(frames.setFilename(Avi("mpeg4_mp3.avi")));
     EXPECT_EQ(frames.AVIStreamLength(), 101);
     const QImage last = frames.FrameImage(99);
     ASSERT_FALSE(last.isNull());
@@ -187,7 +187,7 @@ TEST_F(Frames, FramesTheHeaderCountsButTheFileLacksShowTheLastOne)
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(whole.left(whole.size() / 2));
     out.close();
-    frames.setFilename(cut);
+    EXPECT_TRUE(frames.setFilename(cut));
     ASSERT_TRUE(frames.IsOpen());
     VideoDecoder direct;
     ASSERT_TRUE(direct.Open(cut).IsOk());
@@ -199,7 +199,7 @@ TEST_F(Frames, FramesTheHeaderCountsButTheFileLacksShowTheLastOne)
     EXPECT_EQ(frames.FrameImage(int32_t(kept) - 5), direct.Frame(kept - 5));
 
     // Where header and index agree nothing changes.
-    frames.setFilename(Avi("mjpeg.avi"));
+    EXPECT_TRUE(frames.setFilename(Avi("mjpeg.avi")));
     EXPECT_EQ(frames.AVIStreamLength(), 50);
     EXPECT_TRUE(frames.FrameImage(50).isNull());
     EXPECT_TRUE(TestDialogs().asked.isEmpty());
@@ -209,7 +209,8 @@ TEST_F(Frames, KeyFrameSearch)
 {
     EXPECT_EQ(frames.AVIStreamNearestNextKeyFrame(5), 0);
     EXPECT_EQ(frames.AVIStreamNearestPrevKeyFrame(5), -1);
-    frames.setFilename(Avi("msmpeg4_2audio.avi")); // a key frame every 30 frames, 76 in all
+    EXPECT_TRUE(
+        frames.setFilename(Avi("msmpeg4_2audio.avi"))); // a key frame every 30 frames, 76 in all
     struct Case
     {
         int32_t position, next, prev;

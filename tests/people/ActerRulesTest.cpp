@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "StatusValues.h"
 #include "app/PageLinks.h"
 #include "people/ActerList.h"
 #include "people/FilmMarking.h"
@@ -259,8 +260,8 @@ TEST(ReadActerEntries, ListsEveryCardInKeyOrderAndRemembersTheLastEqualName)
 {
     const QString path = TestPath("people.mdb");
     ASSERT_TRUE(WriteTemplate(kPeopleTemplate, path));
-    auto db = Database::OpenDatabase(path, false);
-    auto rs = db->OpenRecordset(QStringLiteral("Acter"));
+    auto db = OpenedDatabase(path, false);
+    auto rs = OpenedRecordset(*db, QStringLiteral("Acter"));
     ASSERT_TRUE(rs);
     for (const QVariant &name : {QVariant(QStringLiteral("Ann")), QVariant(), QVariant(QStringLiteral("Bob")),
                                  QVariant(QStringLiteral("Ann")), QVariant(QStringLiteral("ann"))})

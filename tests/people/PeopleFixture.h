@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TestSupport.h"
+#include "StatusValues.h"
 #include "app/FrmMain.h"
 #include "app/TextMenu.h"
 #include "browser/FilmListModel.h"
@@ -64,9 +65,9 @@ struct TestMovie
 inline void WritePeople(const QString &path, const std::vector<TestActer> &people)
 {
     ASSERT_TRUE(WriteTemplate(kPeopleTemplate, path));
-    auto db = Database::OpenDatabase(path, false);
+    auto db = OpenedDatabase(path, false);
     ASSERT_TRUE(db);
-    auto rs = db->OpenRecordset(QStringLiteral("Acter"));
+    auto rs = OpenedRecordset(*db, QStringLiteral("Acter"));
     ASSERT_TRUE(rs);
     // The template's blank card becomes the first one.
     for (size_t i = 0; i < people.size(); ++i)
@@ -84,7 +85,7 @@ inline void WritePeople(const QString &path, const std::vector<TestActer> &peopl
         if (acter.colour.isValid())
             rs->SetField(2, JpegOf(acter.colour, acter.size));
         QString error;
-        ASSERT_TRUE(rs->Update(&error)) << error.toStdString();
+        ASSERT_TRUE(KeepError(error, rs->Update())) << error.toStdString();
     }
     rs->Close();
     db->Close();
@@ -93,9 +94,9 @@ inline void WritePeople(const QString &path, const std::vector<TestActer> &peopl
 inline void WriteMovies(const QString &path, const std::vector<TestMovie> &films)
 {
     ASSERT_TRUE(WriteTemplate(kCatalogTemplate, path));
-    auto db = Database::OpenDatabase(path, false);
+    auto db = OpenedDatabase(path, false);
     ASSERT_TRUE(db);
-    auto rs = db->OpenRecordset(QStringLiteral("Storage"));
+    auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
     ASSERT_TRUE(rs);
     for (size_t i = 0; i < films.size(); ++i)
     {
@@ -110,7 +111,7 @@ inline void WriteMovies(const QString &path, const std::vector<TestMovie> &films
         rs->SetField(QStringLiteral("Regisser"), films[i].director);
         rs->SetField(QStringLiteral("Role"), films[i].cast);
         QString error;
-        ASSERT_TRUE(rs->Update(&error)) << error.toStdString();
+        ASSERT_TRUE(KeepError(error, rs->Update())) << error.toStdString();
     }
     rs->Close();
     db->Close();
@@ -139,7 +140,7 @@ protected:
 
     void Start(const std::vector<TestActer> &people, const std::vector<TestMovie> &films = {})
     {
-        WriteDefaultSettings(QStringLiteral("global.ini"));
+        EXPECT_TRUE(WriteDefaultSettings(QStringLiteral("global.ini")));
         WriteMovies(ProgramFile(QStringLiteral("tvk.mdb")),
                     films.empty() ? std::vector<TestMovie>{{QStringLiteral("Film"), {}, {}}}
                                   : films);
@@ -199,8 +200,8 @@ protected:
     // Every card's name in key order, as the file holds them.
     QStringList StoredNames()
     {
-        auto db = Database::OpenDatabase(ProgramFile(QStringLiteral("people.mdb")), true);
-        auto rs = db->OpenRecordset(QStringLiteral("Acter"));
+        auto db = OpenedDatabase(ProgramFile(QStringLiteral("people.mdb")), true);
+        auto rs = OpenedRecordset(*db, QStringLiteral("Acter"));
         QStringList names;
         for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext())
             names << rs->Field(0).toString();

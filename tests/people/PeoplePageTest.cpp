@@ -425,7 +425,7 @@ TEST_F(PeopleTest, ReadOnlyAndLockedFilesRefuseEveryChange)
 
 TEST_F(PeopleTest, AReadOnlyFileOpensAndRefusesAdd)
 {
-    WriteDefaultSettings(QStringLiteral("global.ini"));
+    EXPECT_TRUE(WriteDefaultSettings(QStringLiteral("global.ini")));
     WriteMovies(ProgramFile(QStringLiteral("tvk.mdb")), {{QStringLiteral("Film"), {}, {}}});
     const QString people = ProgramFile(QStringLiteral("people.mdb"));
     WritePeople(people, KnownPeople());

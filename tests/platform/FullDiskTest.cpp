@@ -1,6 +1,7 @@
 #include "FullDisk.h"
 #include "TestFiles.h"
 #include "TestSupport.h"
+#include "StatusValues.h"
 #include "platform/Jpeg.h"
 #include "platform/ProfileFile.h"
 
@@ -15,7 +16,7 @@ struct Writer
 {
     const char *name;
     const char *file;
-    std::function<bool(const QString &path, QString &error)> write;
+    std::function<Status(const QString &path, QString &error)> write;
 };
 
 QImage Noise(int side)
@@ -30,18 +31,15 @@ QImage Noise(int side)
 const Writer kWriters[] = {
     {"a small profile file", "global.ini",
      [](const QString &path, QString &error) {
-         return ProfileFile::Write(path, "GLOBAL", "QJPG", "75", &error);
+         return KeepError(error, ProfileFile::Write(path, "GLOBAL", "QJPG", "75"));
      }},
     {"a large profile file", "big.ini",
      [](const QString &path, QString &error) {
-         return ProfileFile::Write(path, "A", "big", QString(20000, 'v'), &error);
+         return KeepError(error, ProfileFile::Write(path, "A", "big", QString(20000, 'v')));
      }},
     {"a JPEG over an older one", "cover.jpg",
      [](const QString &path, QString &error) {
-         JpegError jpeg;
-         const bool ok = EncodeJpegFile(Noise(64), path, 80, &jpeg);
-         error = jpeg.description;
-         return ok;
+         return KeepError(error, EncodeJpegFile(Noise(64), path, 80));
      }},
 };
 

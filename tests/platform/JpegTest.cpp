@@ -50,9 +50,9 @@ QByteArray Encode(const QImage &image, int quality)
 {
     QByteArray buffer;
     int64_t size = -1;
-    JpegError error;
-    EXPECT_TRUE(EncodeJpegBuffer(image, buffer, size, quality, &error))
-        << error.description.toStdString();
+    Status error;
+    EXPECT_TRUE((error = EncodeJpegBuffer(image, buffer, size, quality)))
+        << error.error.toStdString();
     EXPECT_EQ(size, buffer.size());
     return buffer;
 }
@@ -144,12 +144,13 @@ TEST(Jpeg, AnEmptyImageIsNotEncoded)
 {
     QByteArray buffer("old");
     int64_t size = 3;
-    JpegError error;
-    EXPECT_FALSE(EncodeJpegBuffer(QImage(), buffer, size, 80, &error));
-    EXPECT_FALSE(EncodeJpegBuffer(QImage(0, 10, QImage::Format_RGB888), buffer, size, 80, &error));
+    Status error;
+    EXPECT_FALSE((error = EncodeJpegBuffer(QImage(), buffer, size, 80)));
+    EXPECT_FALSE(
+        (error = EncodeJpegBuffer(QImage(0, 10, QImage::Format_RGB888), buffer, size, 80)));
     EXPECT_EQ(buffer, QByteArray("old"));
     EXPECT_EQ(size, 3);
-    EXPECT_EQ(error.number, 0);
+    EXPECT_EQ(error.code, 0);
     EXPECT_FALSE(EncodeJpegFile(QImage(), TestPath("empty.jpg"), 80));
     EXPECT_FALSE(QFile::exists(TestPath("empty.jpg")));
 }
@@ -213,15 +214,15 @@ TEST(Jpeg, RefusesDamagedTruncatedAndHugeStreams)
     for (const auto &c : cases)
     {
         QImage image(5, 5, QImage::Format_RGB888);
-        JpegError error;
-        EXPECT_FALSE(DecodeJpegBuffer(image, c.bytes, &error)) << c.what;
+        Status error;
+        EXPECT_FALSE((error = DecodeJpegBuffer(image, c.bytes))) << c.what;
         EXPECT_TRUE(image.isNull()) << c.what;
-        EXPECT_EQ(error.number, 26001) << c.what;
-        EXPECT_FALSE(error.description.isEmpty()) << c.what;
+        EXPECT_EQ(error.code, 26001) << c.what;
+        EXPECT_FALSE(error.error.isEmpty()) << c.what;
         // The check without a picture refuses exactly the same streams.
-        JpegError checkError;
-        EXPECT_FALSE(JpegDecodes(c.bytes, &checkError)) << c.what;
-        EXPECT_EQ(checkError.number, 26001) << c.what;
+        Status checkError;
+        EXPECT_FALSE((checkError = JpegDecodes(c.bytes))) << c.what;
+        EXPECT_EQ(checkError.code, 26001) << c.what;
     }
     QImage image;
     EXPECT_FALSE(DecodeJpegBuffer(image, nullptr, 100));
@@ -267,17 +268,17 @@ TEST(Jpeg, AFileThatCannotBeReplacedIsAFailedSave)
     QFile::setPermissions(TestHome(), QFile::Permissions(0x7777));
     QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     EXPECT_TRUE(RunUnprivileged([&] {
-        JpegError error;
-        return !EncodeJpegFile(Gradient(8, 8), readOnly, 80, &error) && error.number == 26001 &&
-               error.description.startsWith("Failed to save to JPG ");
+        Status error;
+        return !(error = EncodeJpegFile(Gradient(8, 8), readOnly, 80)) && error.code == 26001 &&
+               error.error.startsWith("Failed to save to JPG ");
     }));
     EXPECT_EQ(Bytes(readOnly), QByteArray("keep me"));
 
     const QString folder = TestPath("folder.jpg");
     ASSERT_TRUE(QDir().mkpath(folder));
-    JpegError error;
-    EXPECT_FALSE(EncodeJpegFile(Gradient(8, 8), folder, 80, &error));
-    EXPECT_EQ(error.number, 26001);
+    Status error;
+    EXPECT_FALSE((error = EncodeJpegFile(Gradient(8, 8), folder, 80)));
+    EXPECT_EQ(error.code, 26001);
     EXPECT_EQ(error.source, QStringLiteral("tvk.Jpeg"));
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_FALSE(EncodeJpegFile(Gradient(8, 8), TestPath("no/such/x.jpg"), 80));

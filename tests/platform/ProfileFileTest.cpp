@@ -1,6 +1,7 @@
 #include "platform/ProfileFile.h"
 #include "TestFiles.h"
 #include "TestSupport.h"
+#include "StatusValues.h"
 #include "platform/WindowsText.h"
 
 #include <QDir>
@@ -193,7 +194,8 @@ TEST(ProfileFile, AFailedWriteKeepsTheOldFile)
     small.rlim_cur = 4096;
     setrlimit(RLIMIT_FSIZE, &small);
     QString error;
-    const bool written = ProfileFile::Write(path, "A", "big", QString(20000, 'v'), &error);
+    const Status written =
+        KeepError(error, ProfileFile::Write(path, "A", "big", QString(20000, 'v')));
     setrlimit(RLIMIT_FSIZE, &saved);
     sigaction(SIGXFSZ, &previous, nullptr);
     EXPECT_FALSE(written);
@@ -250,7 +252,8 @@ TEST(ProfileFile, RefusesWhatWouldWriteOtherLines)
     for (const auto &c : cases)
     {
         QString error;
-        EXPECT_FALSE(ProfileFile::Write(path, c.section, c.key, c.value, &error)) << c.value;
+        EXPECT_FALSE(KeepError(error, ProfileFile::Write(path, c.section, c.key, c.value)))
+            << c.value;
         EXPECT_FALSE(error.isEmpty());
         EXPECT_EQ(Bytes(path), start);
     }

@@ -322,7 +322,7 @@ TEST(VideoDecoder, PlaylistsCannotReachOtherFiles)
         VideoDecoder::Limits open;
         open.formats = QStringLiteral("hls,concat,avi,mjpeg,mpegts");
         VideoDecoder loose(open);
-        loose.Open(path);
+        (void)loose.Open(path); // it may open or not; no frame comes out either way
         EXPECT_TRUE(loose.Frame(0).isNull()) << path.toStdString();
     }
 }
@@ -337,7 +337,7 @@ TEST(VideoDecoder, DeadlineAndPixelLimitHold)
     VideoDecoder::Limits small;
     small.maxPixels = 320 * 240 - 1;
     VideoDecoder tiny(small);
-    tiny.Open(AviPath("mjpeg.avi"));
+    (void)tiny.Open(AviPath("mjpeg.avi")); // refused at the open or at the frame
     EXPECT_TRUE(tiny.Frame(0).isNull());
     small.maxPixels = 320 * 240;
     VideoDecoder fits(small);

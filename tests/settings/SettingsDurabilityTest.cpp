@@ -39,7 +39,7 @@ private:
 QPair<QByteArray, QByteArray> SavedFiles(const SettingsState &state, const QString &folder)
 {
     ProgramFolderAt at(folder);
-    SaveSettings(state);
+    EXPECT_TRUE(SaveSettings(state));
     return {ReadAll(folder + "/global.ini"), ReadAll(folder + "/films.mdb.ini")};
 }
 

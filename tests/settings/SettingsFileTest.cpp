@@ -257,7 +257,7 @@ TEST(SaveSettings, WritesGlobalFirstThenTheProfileInUseAndReadsBack)
     state.g_sCatalogPath = QStringLiteral("/films/x.mdb");
     state.m_sQJPG = QStringLiteral("61");
     state.m_bSaveBigPix = false;
-    SaveSettings(state);
+    EXPECT_TRUE(SaveSettings(state));
 
     const QString global = TestPath(QStringLiteral("global.ini"));
     EXPECT_EQ(IniRead("GLOBAL", "LoadLastBD", global), QStringLiteral("0"));
@@ -298,7 +298,7 @@ TEST(SaveSettings, AnotherCatalogueWithoutItsFileKeepsTheSettingsReadBefore)
     ReadSettings(state, QStringLiteral("global"), nullptr);
     state.g_sIniName = QStringLiteral("x.mdb.ini");
     state.m_sQJPG = QStringLiteral("42");
-    SaveSettings(state);
+    EXPECT_TRUE(SaveSettings(state));
     EXPECT_TRUE(QFile::exists(TestPath(QStringLiteral("x.mdb.ini"))));
     ReadSettings(state, QStringLiteral("x.mdb"), nullptr);
     EXPECT_EQ(state.g_lJpegQuality, 42);

@@ -1,6 +1,7 @@
 #include "StorageTestUtil.h"
 
 #include "storage/Backups.h"
+#include "StatusValues.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -107,9 +108,9 @@ TEST(Backups, ADailyCopyIsMadeOnAChangedDayAndNotTwice)
     ASSERT_TRUE(Backups::MakeDaily(catalog, people, tomorrow, &made));
     EXPECT_TRUE(made.isEmpty()) << "a copy of an unchanged catalogue";
     {
-        auto db = Database::OpenDatabase(catalog, false);
-        auto rs = db->OpenRecordset(QStringLiteral("Storage"));
-        rs->AddNew();
+        auto db = OpenedDatabase(catalog, false);
+        auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
+        EXPECT_TRUE(rs->AddNew());
         rs->SetField(0, QStringLiteral("C"));
         ASSERT_TRUE(rs->Update());
     }
@@ -131,8 +132,8 @@ TEST(Backups, RestorePutsBackTheChosenStateAndKeepsTheReplacedOne)
     ASSERT_TRUE(Backups::Make(catalog, folder, QStringLiteral("tvk"), At("2026-12-23 20:00:00"),
                               &yesterday));
     {
-        auto db = Database::OpenDatabase(catalog, false);
-        auto rs = db->OpenRecordset(QStringLiteral("Storage"));
+        auto db = OpenedDatabase(catalog, false);
+        auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
         rs->MoveLast();
         ASSERT_TRUE(rs->Delete());
         rs->MoveFirst();
@@ -145,7 +146,7 @@ TEST(Backups, RestorePutsBackTheChosenStateAndKeepsTheReplacedOne)
     EXPECT_EQ(Films(saved), 0);
     EXPECT_EQ(QFileInfo(saved).fileName(), QStringLiteral("tvk-2026-12-24-100000.mdb"));
     EXPECT_TRUE(QFileInfo::exists(yesterday));
-    auto db = Database::OpenDatabase(catalog, false);
+    auto db = OpenedDatabase(catalog, false);
     ASSERT_TRUE(db);
     EXPECT_TRUE(db->IntegrityCheck());
     // A damaged copy is refused and the catalogue stays.
@@ -164,9 +165,9 @@ TEST(Backups, AFullOrReadOnlyDiskLeavesTheOlderCopiesWhole)
     const QString catalog = disk.Path(QStringLiteral("tvk.mdb"));
     ASSERT_TRUE(WriteTemplate(kCatalogTemplate, catalog));
     {
-        auto db = Database::OpenDatabase(catalog, false);
-        auto rs = db->OpenRecordset(QStringLiteral("Storage"));
-        rs->AddNew();
+        auto db = OpenedDatabase(catalog, false);
+        auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
+        EXPECT_TRUE(rs->AddNew());
         rs->SetField(QStringLiteral("SnapShot1"), QByteArray(550 * 1024, 's'));
         ASSERT_TRUE(rs->Update());
     }

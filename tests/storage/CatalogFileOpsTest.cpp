@@ -4,6 +4,7 @@
 #include "storage/CatalogFiles.h"
 #include "storage/CatalogSchema.h"
 #include "storage/FileChecks.h"
+#include "StatusValues.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -114,13 +115,13 @@ TEST(CatalogFileOps, BlankRecordRuleReportsAFailedWrite)
 {
     const QString path = MakeCatalog(QStringLiteral("tvk.mdb"), {});
     {
-        auto db = Database::OpenDatabase(path, false);
-        auto rs = db->OpenRecordset(QStringLiteral("Storage"));
+        auto db = OpenedDatabase(path, false);
+        auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
         ASSERT_TRUE(rs->Delete());
     }
     // Read-only: the blank record cannot be written, and the rule says so.
-    auto readOnly = Database::OpenDatabase(path, true);
-    auto rs = readOnly->OpenRecordset(QStringLiteral("Storage"));
+    auto readOnly = OpenedDatabase(path, true);
+    auto rs = OpenedRecordset(*readOnly, QStringLiteral("Storage"));
     ASSERT_TRUE(rs->IsEOF() && rs->IsBOF());
     const Status refused = ApplyBlankRecordRule(*rs);
     EXPECT_FALSE(refused.IsOk());
@@ -128,8 +129,8 @@ TEST(CatalogFileOps, BlankRecordRuleReportsAFailedWrite)
     rs.reset();
     readOnly.reset();
 
-    auto db = Database::OpenDatabase(path, false);
-    rs = db->OpenRecordset(QStringLiteral("Storage"));
+    auto db = OpenedDatabase(path, false);
+    rs = OpenedRecordset(*db, QStringLiteral("Storage"));
     ASSERT_TRUE(ApplyBlankRecordRule(*rs).IsOk());
     EXPECT_EQ(rs->RecordCount(), 1);
     EXPECT_FALSE(rs->IsEOF());
@@ -139,16 +140,16 @@ TEST(CatalogFileOps, BlankRecordRuleReportsAFailedWrite)
 
 void SetMeta(const QString &path, const QByteArray &sql)
 {
-    auto connection = SqliteConnection::Open(path, false, nullptr);
+    auto connection = OpenedConnection(path, false);
     ASSERT_TRUE(connection);
     ASSERT_TRUE(connection->Execute(sql));
 }
 
 QVariant Meta(const QString &path, const char *name)
 {
-    auto connection = SqliteConnection::Open(path, true, nullptr);
-    return connection->QueryValue(QByteArray("SELECT value FROM TvkMeta WHERE name = '") + name +
-                                  "'");
+    auto connection = OpenedConnection(path, true);
+    return QueriedValue(*connection,
+                        QByteArray("SELECT value FROM TvkMeta WHERE name = '") + name + "'");
 }
 
 // A file without TvkMeta is version 0: opened for writing it is upgraded to

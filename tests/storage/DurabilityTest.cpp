@@ -1,4 +1,5 @@
 #include "StorageTestUtil.h"
+#include "StatusValues.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -58,11 +59,11 @@ TEST(Durability, SavesSurviveAKilledProcess)
         }
 
         QString error;
-        auto db = Database::OpenDatabase(path, false, &error); // also clears the stale lock
+        auto db = OpenedDatabase(path, false, error); // also clears the stale lock
         ASSERT_TRUE(db) << error.toStdString();
         QString report;
         EXPECT_TRUE(db->IntegrityCheck(&report)) << report.toStdString();
-        auto rs = db->OpenRecordset(QStringLiteral("Storage"), &error);
+        auto rs = OpenedRecordset(*db, QStringLiteral("Storage"), error);
         ASSERT_TRUE(rs) << error.toStdString();
         const QHash<QString, Film> films = ReadFilms(*rs);
         for (long n : saved)

@@ -3,6 +3,7 @@
 #include "platform/Sqlite.h"
 #include "storage/CatalogFiles.h"
 #include "storage/FilmList.h"
+#include "StatusValues.h"
 
 #include <QFile>
 
@@ -11,7 +12,7 @@ namespace
 
 QString PlanOf(SqliteConnection &connection, const QByteArray &sql)
 {
-    auto plan = connection.Prepare("EXPLAIN QUERY PLAN " + sql);
+    auto plan = Prepared(connection, "EXPLAIN QUERY PLAN " + sql);
     EXPECT_TRUE(plan);
     QString text;
     while (plan && plan->Step() == SqliteStep::Row)
@@ -25,8 +26,8 @@ QString FilmsWithPictures(const QString &name, int count)
 {
     const QString path = TestPath(name);
     EXPECT_TRUE(WriteTemplate(kCatalogTemplate, path));
-    auto db = Database::OpenDatabase(path, false);
-    auto rs = db->OpenRecordset(QStringLiteral("Storage"));
+    auto db = OpenedDatabase(path, false);
+    auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
     for (int n = 0; n < count; ++n)
     {
         EXPECT_TRUE(rs->AddNew());
@@ -52,12 +53,13 @@ std::vector<std::pair<int64_t, FilmList::Fields>> Walked(Database &db)
 void DropIndex(const QString &path)
 {
     QString error;
-    auto connection = SqliteConnection::Open(path, false, &error);
+    auto connection = OpenedConnection(path, false, error);
     ASSERT_TRUE(connection) << error.toStdString();
-    ASSERT_TRUE(connection->Execute("DROP INDEX \"ListCover\"", &error)) << error.toStdString();
+    ASSERT_TRUE(KeepError(error, connection->Execute("DROP INDEX \"ListCover\"")))
+        << error.toStdString();
     // As a catalogue of schema version 1 has it.
-    ASSERT_TRUE(connection->Execute("UPDATE TvkMeta SET value = '1' WHERE name = 'SchemaVersion'",
-                                    &error))
+    ASSERT_TRUE(KeepError(
+        error, connection->Execute("UPDATE TvkMeta SET value = '1' WHERE name = 'SchemaVersion'")))
         << error.toStdString();
 }
 
@@ -66,7 +68,7 @@ void DropIndex(const QString &path)
 TEST(FilmList, TheWalkReadsTheCoveringIndexAndGivesTheCursorsRecords)
 {
     const QString path = FilmsWithPictures(QStringLiteral("list.mdb"), 30);
-    auto db = Database::OpenDatabase(path, true);
+    auto db = OpenedDatabase(path, true);
     ASSERT_TRUE(db);
     SqliteConnection &connection = *db->Connection();
     ASSERT_TRUE(FilmList::HasIndex(connection));
@@ -74,7 +76,7 @@ TEST(FilmList, TheWalkReadsTheCoveringIndexAndGivesTheCursorsRecords)
     EXPECT_TRUE(plan.contains(QStringLiteral("COVERING INDEX ListCover"))) << plan.toStdString();
 
     const auto rows = Walked(*db);
-    auto rs = db->OpenRecordset(QStringLiteral("Storage"));
+    auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
     ASSERT_EQ(int(rows.size()), rs->RecordCount());
     rs->MoveFirst();
     for (const auto &[key, fields] : rows)
@@ -92,13 +94,13 @@ TEST(FilmList, AnOlderCatalogueGetsTheIndexAndAReadOnlyOneListsWithout)
     const QString path = FilmsWithPictures(QStringLiteral("old.mdb"), 12);
     std::vector<std::pair<int64_t, FilmList::Fields>> indexed;
     {
-        auto db = Database::OpenDatabase(path, true);
+        auto db = OpenedDatabase(path, true);
         indexed = Walked(*db);
     }
     DropIndex(path);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup);
     {
-        auto db = Database::OpenDatabase(path, true);
+        auto db = OpenedDatabase(path, true);
         ASSERT_TRUE(db);
         EXPECT_FALSE(FilmList::HasIndex(*db->Connection()));
         EXPECT_EQ(Walked(*db), indexed);
@@ -119,16 +121,16 @@ TEST(FilmList, TheRowWalkShowsEachValueAsTheEngineHoldsIt)
     const QString path = FilmsWithPictures(QStringLiteral("rows.mdb"), 3);
     {
         QString error;
-        auto connection = SqliteConnection::Open(path, false, &error);
+        auto connection = OpenedConnection(path, false, error);
         ASSERT_TRUE(connection) << error.toStdString();
         // A blob and a Null in text columns, as another program may leave them.
-        ASSERT_TRUE(connection->Execute(
-            "UPDATE Storage SET Label = x'4142', Janr = NULL, Annotation = 'Фильм' WHERE \"key\" = "
-            "(SELECT max(\"key\") FROM Storage)",
-            &error))
+        ASSERT_TRUE(
+            KeepError(error, connection->Execute("UPDATE Storage SET Label = x'4142', Janr = NULL, "
+                                                 "Annotation = 'Фильм' WHERE \"key\" = "
+                                                 "(SELECT max(\"key\") FROM Storage)")))
             << error.toStdString();
     }
-    auto db = Database::OpenDatabase(path, true);
+    auto db = OpenedDatabase(path, true);
     ASSERT_TRUE(db);
     const QStringList columns = {"Label", "Janr", "FileLen", "Annotation"};
     std::vector<std::pair<int64_t, QVariantList>> byValue;

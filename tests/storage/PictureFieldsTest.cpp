@@ -2,6 +2,7 @@
 
 #include "platform/Jpeg.h"
 #include "storage/PictureFields.h"
+#include "StatusValues.h"
 
 #include <QPainter>
 
@@ -61,9 +62,9 @@ TEST(PictureFieldBytes, StoreAndShowWithoutABox)
 {
     TestCatalogState state;
     const QString path = MakeCatalog(QStringLiteral("tvk.mdb"), {"Film"});
-    state.m_dbCatalog = Database::OpenDatabase(path, false);
+    state.m_dbCatalog = OpenedDatabase(path, false);
     ASSERT_TRUE(state.m_dbCatalog);
-    state.m_rsCatalog = state.m_dbCatalog->OpenRecordset(QStringLiteral("Storage"));
+    state.m_rsCatalog = OpenedRecordset(*state.m_dbCatalog, QStringLiteral("Storage"));
     ASSERT_TRUE(state.m_rsCatalog);
     RecordCursor &rs = *state.m_rsCatalog;
     rs.MoveLast();
@@ -76,8 +77,7 @@ TEST(PictureFieldBytes, StoreAndShowWithoutABox)
     // Not editing, or a null picture: nothing is written.
     EXPECT_FALSE(StorePictureField(state, Halves(64, 48), 80, kPictureCatalog, kFrontFace));
     ASSERT_TRUE(rs.Edit());
-    JpegError error;
-    EXPECT_FALSE(StorePictureField(state, QImage(), 80, kPictureCatalog, kFrontFace, &error));
+    EXPECT_FALSE(StorePictureField(state, QImage(), 80, kPictureCatalog, kFrontFace));
     ASSERT_TRUE(StorePictureField(state, Halves(64, 48), 80, kPictureCatalog, kFrontFace));
     ASSERT_TRUE(rs.Update());
 

@@ -1,6 +1,7 @@
 #include "StorageTestUtil.h"
 
 #include "platform/Sqlite.h"
+#include "StatusValues.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -15,9 +16,9 @@ protected:
     void SetUp() override
     {
         path = MakeCatalog(QStringLiteral("tvk.mdb"), {"A", "B", "C", "D"});
-        db = Database::OpenDatabase(path, false);
+        db = OpenedDatabase(path, false);
         ASSERT_TRUE(db);
-        rs = db->OpenRecordset(QStringLiteral("Storage"));
+        rs = OpenedRecordset(*db, QStringLiteral("Storage"));
         ASSERT_TRUE(rs);
     }
 
@@ -176,7 +177,7 @@ TEST_F(CursorTest, EditModesAndMovingDropsTheEdit)
     ASSERT_TRUE(rs->Update());
     EXPECT_EQ(rs->EditMode(), RecordCursor::dbEditNone);
     EXPECT_EQ(rs->Field(QStringLiteral("MovieName")).toString(), QStringLiteral("kept"));
-    auto again = db->OpenRecordset(QStringLiteral("Storage"));
+    auto again = OpenedRecordset(*db, QStringLiteral("Storage"));
     EXPECT_EQ(again->Field(0).toString(), QStringLiteral("kept"));
 }
 
@@ -233,12 +234,12 @@ TEST_F(CursorTest, OverlongTextFailsAndLeavesFileAndEditModeAsTheyWere)
         ASSERT_TRUE(rs->AddNew());
         rs->SetField(column, QString(w.max + 1, QChar(0x0416)));
         QString error;
-        EXPECT_FALSE(rs->Update(&error));
+        EXPECT_FALSE(KeepError(error, rs->Update()));
         EXPECT_TRUE(error.contains(QLatin1String("CHECK"))) << error.toStdString();
         EXPECT_EQ(rs->EditMode(), RecordCursor::dbEditAdd);
         EXPECT_EQ(FileBytes(path), before);
         rs->SetField(column, QString(w.max, QChar(0x0416)));
-        EXPECT_TRUE(rs->Update(&error)) << error.toStdString();
+        EXPECT_TRUE(KeepError(error, rs->Update())) << error.toStdString();
         EXPECT_EQ(rs->EditMode(), RecordCursor::dbEditNone);
     }
     rs->MoveLast();
@@ -248,8 +249,8 @@ TEST_F(CursorTest, OverlongTextFailsAndLeavesFileAndEditModeAsTheyWere)
     rs->SetField(QStringLiteral("FileLen"), QStringLiteral("not a number"));
     EXPECT_FALSE(rs->Update());
     EXPECT_EQ(rs->EditMode(), RecordCursor::dbEditInProgress);
-    auto freshDb = Database::OpenDatabase(path, true);
-    auto fresh = freshDb->OpenRecordset(QStringLiteral("Storage"));
+    auto freshDb = OpenedDatabase(path, true);
+    auto fresh = OpenedRecordset(*freshDb, QStringLiteral("Storage"));
     fresh->MoveLast();
     EXPECT_EQ(fresh->Field(QStringLiteral("TimeMS")).toString().size(), 30); // the last added
     EXPECT_FALSE(fresh->Field(QStringLiteral("Year")).isValid());
@@ -261,9 +262,9 @@ TEST_F(CursorTest, OverlongTextFailsAndLeavesFileAndEditModeAsTheyWere)
 TEST_F(CursorTest, ReadOnlyDatabaseRefusesChanges)
 {
     rs.reset();
-    db = Database::OpenDatabase(path, true);
+    db = OpenedDatabase(path, true);
     ASSERT_TRUE(db && db->IsReadOnly());
-    rs = db->OpenRecordset(QStringLiteral("Storage"));
+    rs = OpenedRecordset(*db, QStringLiteral("Storage"));
     EXPECT_FALSE(rs->Edit());
     EXPECT_FALSE(rs->AddNew());
     EXPECT_FALSE(rs->Delete());
@@ -277,7 +278,7 @@ TEST_F(CursorTest, ClosedDatabaseLeavesCursorHarmless)
     EXPECT_FALSE(rs->Field(0).isValid());
     EXPECT_FALSE(rs->Edit());
     rs->MoveNext();
-    EXPECT_FALSE(db->OpenRecordset(QStringLiteral("Storage")));
+    EXPECT_FALSE(OpenedRecordset(*db, QStringLiteral("Storage")));
 }
 
 TEST_F(CursorTest, IndexNames)
@@ -285,8 +286,8 @@ TEST_F(CursorTest, IndexNames)
     EXPECT_TRUE(rs->SetIndex(QStringLiteral("Key")));
     EXPECT_TRUE(rs->SetIndex(QStringLiteral("PrimaryKey")));
     EXPECT_FALSE(rs->SetIndex(QStringLiteral("KeyAct")));
-    EXPECT_FALSE(db->OpenRecordset(QStringLiteral("NoTable")));
-    EXPECT_TRUE(db->OpenRecordset(QStringLiteral("storage")));
+    EXPECT_FALSE(OpenedRecordset(*db, QStringLiteral("NoTable")));
+    EXPECT_TRUE(OpenedRecordset(*db, QStringLiteral("storage")));
 }
 
 // Walks forward and backward across the read-ahead runs and jumps at random;
@@ -297,11 +298,11 @@ TEST(CursorCache, ValuesFollowThePosition)
     ASSERT_TRUE(WriteTemplate(kCatalogTemplate, path));
     {
         QString error;
-        auto connection = SqliteConnection::Open(path, false, &error);
+        auto connection = OpenedConnection(path, false, error);
         ASSERT_TRUE(connection) << error.toStdString();
         SqliteTransaction transaction(*connection);
         ASSERT_TRUE(transaction.Begin());
-        auto insert = connection->Prepare("INSERT INTO Storage (MovieName) VALUES (?1)");
+        auto insert = Prepared(*connection, "INSERT INTO Storage (MovieName) VALUES (?1)");
         for (int i = 2; i <= 70000; ++i)
         {
             insert->BindText(1, QStringLiteral("film %1").arg(i));
@@ -310,8 +311,8 @@ TEST(CursorCache, ValuesFollowThePosition)
         }
         ASSERT_TRUE(transaction.Commit());
     }
-    auto db = Database::OpenDatabase(path, false);
-    auto rs = db->OpenRecordset(QStringLiteral("Storage"));
+    auto db = OpenedDatabase(path, false);
+    auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
     ASSERT_EQ(rs->RecordCount(), 70000); // beyond the 16-bit limit
     auto name = [](int32_t n) { return n == 0 ? QString() : QStringLiteral("film %1").arg(n + 1); };
     int32_t n = 0;
@@ -347,12 +348,12 @@ TEST_F(CursorTest, FailedWriteChangesNothing)
     rs->SetField(0, QStringLiteral("new"));
     rs->SetField(19, QByteArray(100000, 'p'));
     QString error;
-    EXPECT_FALSE(rs->Update(&error));
+    EXPECT_FALSE(KeepError(error, rs->Update()));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(rs->EditMode(), RecordCursor::dbEditAdd);
     EXPECT_EQ(rs->RecordCount(), 5);
     rs->MoveFirst();
-    EXPECT_FALSE(rs->Delete(&error));
+    EXPECT_FALSE(KeepError(error, rs->Delete()));
     EXPECT_EQ(FileBytes(path), before);
 
     ASSERT_TRUE(QDir(journal).removeRecursively());
@@ -360,7 +361,7 @@ TEST_F(CursorTest, FailedWriteChangesNothing)
     EXPECT_EQ(rs->RecordCount(), 5);
     ASSERT_TRUE(rs->AddNew());
     rs->SetField(0, QStringLiteral("new"));
-    EXPECT_TRUE(rs->Update(&error)) << error.toStdString();
+    EXPECT_TRUE(KeepError(error, rs->Update())) << error.toStdString();
     EXPECT_EQ(rs->RecordCount(), 6);
 }
 
@@ -371,9 +372,9 @@ TEST_F(CursorTest, FailedWriteChangesNothing)
 TEST(RecordCursorRequery, ReadsTheRecordsWrittenPastTheCursor)
 {
     const QString path = MakeCatalog(QStringLiteral("requery.mdb"), {"A"});
-    auto db = Database::OpenDatabase(path, false);
+    auto db = OpenedDatabase(path, false);
     ASSERT_TRUE(db);
-    auto rs = db->OpenRecordset(QStringLiteral("Storage"));
+    auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
     ASSERT_EQ(rs->RecordCount(), 2);
     ASSERT_TRUE(db->Connection()->Execute(
         "INSERT INTO Storage (MovieName) VALUES ('B'), ('C')"));
@@ -381,12 +382,12 @@ TEST(RecordCursorRequery, ReadsTheRecordsWrittenPastTheCursor)
 
     ASSERT_TRUE(rs->Edit());
     QString error;
-    EXPECT_FALSE(rs->Requery(&error));
+    EXPECT_FALSE(KeepError(error, rs->Requery()));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(rs->RecordCount(), 2);
     rs->CancelUpdate();
 
-    ASSERT_TRUE(rs->Requery(&error)) << error.toStdString();
+    ASSERT_TRUE(KeepError(error, rs->Requery())) << error.toStdString();
     EXPECT_EQ(rs->RecordCount(), 4);
     EXPECT_FALSE(rs->IsBOF());
     rs->MoveLast();

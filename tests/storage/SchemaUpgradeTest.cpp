@@ -2,6 +2,7 @@
 
 #include "platform/Sqlite.h"
 #include "storage/CatalogFiles.h"
+#include "StatusValues.h"
 
 #include <QFileInfo>
 
@@ -13,8 +14,8 @@ namespace
 
 QString StorageSql(SqliteConnection &connection)
 {
-    return connection
-        .QueryValue("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'Storage'")
+    return QueriedValue(connection,
+                        "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'Storage'")
         .toString();
 }
 
@@ -45,7 +46,7 @@ QString MakeNarrowCatalog()
     const QString path = TestPath(QStringLiteral("narrow.mdb"));
     QFile::remove(path);
     QString error;
-    auto connection = SqliteConnection::Open(path, false, &error, true);
+    auto connection = OpenedConnection(path, false, error, true);
     EXPECT_TRUE(connection) << error.toStdString();
     // One statement at a time; statements end at a semicolon closing a line.
     QStringList statements = sql.split(QRegularExpression(QStringLiteral(";\\s*\\n")));
@@ -62,7 +63,8 @@ QString MakeNarrowCatalog()
                                  .join(u'\n');
         if (!code.trimmed().isEmpty())
         {
-            EXPECT_TRUE(connection->Execute(statement.toUtf8(), &error)) << error.toStdString();
+            EXPECT_TRUE(KeepError(error, connection->Execute(statement.toUtf8())))
+                << error.toStdString();
         }
     }
     return path;
@@ -92,37 +94,37 @@ TEST(SchemaUpgrade, ANarrowTimeColumnIsWidenedAndTheFilmsStay)
         ASSERT_TRUE(rs->Edit());
         rs->SetField(QStringLiteral("Time"), QStringLiteral("13:21:20:00"));
         QString error;
-        EXPECT_TRUE(rs->Update(&error)) << error.toStdString();
+        EXPECT_TRUE(KeepError(error, rs->Update())) << error.toStdString();
         // Keys go on after the deleted film's.
         ASSERT_TRUE(rs->AddNew());
         rs->SetField(QStringLiteral("MovieName"), QStringLiteral("D"));
-        ASSERT_TRUE(rs->Update(&error)) << error.toStdString();
+        ASSERT_TRUE(KeepError(error, rs->Update())) << error.toStdString();
         rs->MoveLast();
         EXPECT_EQ(rs->Field(QStringLiteral("key")).toLongLong(), 4);
         // 31 characters are still refused.
         ASSERT_TRUE(rs->Edit());
         rs->SetField(QStringLiteral("Time"), QString(31, QLatin1Char('9')));
-        EXPECT_FALSE(rs->Update(&error));
+        EXPECT_FALSE(KeepError(error, rs->Update()));
         rs->CancelUpdate();
     }
     QString error;
-    auto connection = SqliteConnection::Open(path, true, &error);
+    auto connection = OpenedConnection(path, true, error);
     ASSERT_TRUE(connection) << error.toStdString();
     const QString sql = StorageSql(*connection);
     EXPECT_TRUE(sql.contains(QStringLiteral("length(Time) <= 30"))) << sql.toStdString();
     EXPECT_TRUE(sql.contains(QStringLiteral("length(Resolution) <= 20")));
-    EXPECT_EQ(connection
-                  ->QueryValue("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND "
-                               "name = 'Key' AND tbl_name = 'Storage'")
+    EXPECT_EQ(QueriedValue(*connection,
+                           "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND "
+                           "name = 'Key' AND tbl_name = 'Storage'")
                   .toInt(),
               1);
-    EXPECT_EQ(connection->QueryValue("PRAGMA integrity_check").toString(), "ok");
-    EXPECT_EQ(connection->QueryValue("SELECT value FROM TvkMeta WHERE name = 'SchemaVersion'"),
+    EXPECT_EQ(QueriedValue(*connection, "PRAGMA integrity_check").toString(), "ok");
+    EXPECT_EQ(QueriedValue(*connection, "SELECT value FROM TvkMeta WHERE name = 'SchemaVersion'"),
               QVariant(QStringLiteral("2")));
-    EXPECT_EQ(connection
-                  ->QueryValue("SELECT count(*) FROM sqlite_master WHERE name = 'ListCover'")
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        QueriedValue(*connection, "SELECT count(*) FROM sqlite_master WHERE name = 'ListCover'")
+            .toInt(),
+        1);
 }
 
 TEST(SchemaUpgrade, CurrentAndReadOnlyCatalogsAreLeftUntouched)
@@ -130,7 +132,7 @@ TEST(SchemaUpgrade, CurrentAndReadOnlyCatalogsAreLeftUntouched)
     // A catalogue made from today's template needs nothing.
     const QString current = MakeCatalog(QStringLiteral("current.mdb"), {"A"});
     const QByteArray before = Digest(current);
-    ASSERT_TRUE(Database::OpenDatabase(current, false));
+    ASSERT_TRUE(OpenedDatabase(current, false));
     EXPECT_EQ(Digest(current), before);
 
     // One opened for reading keeps its narrow column and still reads.

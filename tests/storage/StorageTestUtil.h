@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TestSupport.h"
+#include "StatusValues.h"
 #include "storage/CatalogState.h"
 #include "storage/Database.h"
 #include "storage/RecordCursor.h"
@@ -19,14 +20,14 @@ inline QString MakeCatalog(const QString &name, const QStringList &names)
 {
     const QString path = TestPath(name);
     EXPECT_TRUE(WriteTemplate(kCatalogTemplate, path));
-    auto db = Database::OpenDatabase(path, false);
-    auto rs = db->OpenRecordset(QStringLiteral("Storage"));
+    auto db = OpenedDatabase(path, false);
+    auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
     for (const QString &film : names)
     {
         EXPECT_TRUE(rs->AddNew());
         rs->SetField(QStringLiteral("MovieName"), film);
         QString error;
-        EXPECT_TRUE(rs->Update(&error)) << error.toStdString();
+        EXPECT_TRUE(KeepError(error, rs->Update())) << error.toStdString();
     }
     return path;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Sqlite.h"
 #include "storage/CatalogSchema.h"
+#include "StatusValues.h"
 
 #include <QFileInfo>
 
@@ -27,10 +28,10 @@ TEST(Templates, HoldTheTableAndOneBlankRecord)
         SCOPED_TRACE(c.table);
         const QString path = TestPath(QStringLiteral("t%1.mdb").arg(c.id));
         ASSERT_TRUE(WriteTemplate(c.id, path));
-        auto db = Database::OpenDatabase(path, true);
+        auto db = OpenedDatabase(path, true);
         ASSERT_TRUE(db);
         EXPECT_TRUE(db->IntegrityCheck());
-        auto rs = db->OpenRecordset(QLatin1String(c.table));
+        auto rs = OpenedRecordset(*db, QLatin1String(c.table));
         ASSERT_TRUE(rs);
         EXPECT_TRUE(rs->SetIndex(QLatin1String(c.index)));
         ASSERT_EQ(rs->FieldCount(), c.columns.size());
@@ -41,12 +42,13 @@ TEST(Templates, HoldTheTableAndOneBlankRecord)
             EXPECT_FALSE(rs->Field(i).isValid()) << i;
         EXPECT_EQ(rs->Field(QStringLiteral("key")).toLongLong(), 1);
 
-        auto connection = SqliteConnection::Open(path, true, nullptr);
-        EXPECT_EQ(connection->QueryValue("SELECT value FROM TvkMeta WHERE name = 'SchemaVersion'"),
-                  QVariant(QStringLiteral("2")));
-        EXPECT_EQ(connection->QueryValue("SELECT value FROM TvkMeta WHERE name = 'Content'"),
+        auto connection = OpenedConnection(path, true);
+        EXPECT_EQ(
+            QueriedValue(*connection, "SELECT value FROM TvkMeta WHERE name = 'SchemaVersion'"),
+            QVariant(QStringLiteral("2")));
+        EXPECT_EQ(QueriedValue(*connection, "SELECT value FROM TvkMeta WHERE name = 'Content'"),
                   QVariant(QLatin1String(c.content)));
-        EXPECT_EQ(connection->QueryValue("PRAGMA journal_mode"),
+        EXPECT_EQ(QueriedValue(*connection, "PRAGMA journal_mode"),
                   QVariant(QStringLiteral("delete")));
     }
 }
@@ -55,8 +57,8 @@ TEST(Templates, PeopleNamesAreAtMost100Characters)
 {
     const QString path = TestPath(QStringLiteral("people.mdb"));
     ASSERT_TRUE(WriteTemplate(kPeopleTemplate, path));
-    auto db = Database::OpenDatabase(path, false);
-    auto rs = db->OpenRecordset(QStringLiteral("Acter"));
+    auto db = OpenedDatabase(path, false);
+    auto rs = OpenedRecordset(*db, QStringLiteral("Acter"));
     ASSERT_TRUE(rs->Edit());
     rs->SetField(QStringLiteral("Name"), QString(101, QChar(0x0416)));
     EXPECT_FALSE(rs->Update());
@@ -69,22 +71,22 @@ TEST(Templates, PeopleNamesAreAtMost100Characters)
 TEST(Templates, WriteFailuresAreReported)
 {
     QString error;
-    EXPECT_FALSE(WriteTemplate(103, TestPath(QStringLiteral("x.mdb")), &error));
+    EXPECT_FALSE(KeepError(error, WriteTemplate(103, TestPath(QStringLiteral("x.mdb")))));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(
-        WriteTemplate(kCatalogTemplate, TestPath(QStringLiteral("no/such/x.mdb")), &error));
+    EXPECT_FALSE(KeepError(
+        error, WriteTemplate(kCatalogTemplate, TestPath(QStringLiteral("no/such/x.mdb")))));
     const QString readOnly = TestPath(QStringLiteral("ro.mdb"));
     WriteBytes(readOnly, "keep");
     QFile::setPermissions(readOnly, QFile::ReadOwner);
-    EXPECT_FALSE(WriteTemplate(kCatalogTemplate, readOnly, &error));
+    EXPECT_FALSE(KeepError(error, WriteTemplate(kCatalogTemplate, readOnly)));
     EXPECT_EQ(FileBytes(readOnly), QByteArray("keep"));
 }
 
 TEST(Templates, NewKeysFollowTheBlankRecord)
 {
     const QString path = MakeCatalog(QStringLiteral("tvk.mdb"), {"A", "B"});
-    auto db = Database::OpenDatabase(path, true);
-    auto rs = db->OpenRecordset(QStringLiteral("Storage"));
+    auto db = OpenedDatabase(path, true);
+    auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
     rs->MoveLast();
     EXPECT_EQ(rs->Field(QStringLiteral("key")).toLongLong(), 3);
 }

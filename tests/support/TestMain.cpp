@@ -75,7 +75,7 @@ QByteArray JpegOf(const QColor &colour, QSize size)
     image.fill(colour);
     QByteArray bytes;
     int64_t length = 0;
-    EncodeJpegBuffer(image, bytes, length, 90);
+    EXPECT_TRUE(EncodeJpegBuffer(image, bytes, length, 90));
     bytes.truncate(length);
     return bytes;
 }

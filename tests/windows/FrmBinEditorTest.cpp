@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "windows/FrmBin.h"
+#include "StatusValues.h"
 
 namespace
 {
@@ -26,7 +27,7 @@ protected:
         for (const auto &[name, value] : fields)
             Rs().SetField(QLatin1String(name), QString::fromUtf8(value));
         QString error;
-        ASSERT_TRUE(Rs().Update(&error)) << error.toStdString();
+        ASSERT_TRUE(KeepError(error, Rs().Update())) << error.toStdString();
         Rs().MoveFirst();
         Go(2);
     }

@@ -12,7 +12,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     for (long n = 0;; ++n)
     {
-        SaveSettings(SaverState(n % 2 == 0));
+        if (!SaveSettings(SaverState(n % 2 == 0)))
+            return 1;
         const QByteArray line = "S " + QByteArray::number(qlonglong(n)) + '\n';
         if (::write(STDOUT_FILENO, line.constData(), size_t(line.size())) != line.size())
             return 3;

@@ -23,11 +23,11 @@ void Report(const QByteArray &line)
 
 int Hold(const QString &path)
 {
-    QString error;
-    auto db = Database::OpenDatabase(path, false, &error);
-    if (!db)
+    std::unique_ptr<Database> db;
+    const Status opened = Database::OpenDatabase(path, false, db);
+    if (!opened)
     {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+        std::fprintf(stderr, "%s\n", qPrintable(opened.error));
         return 1;
     }
     Report("held");

@@ -25,29 +25,33 @@ int main(int argc, char **argv)
 {
     if (argc != 3)
         return 2;
-    QString error;
-    auto db = Database::OpenDatabase(QString::fromLocal8Bit(argv[1]), false, &error);
-    auto rs = db ? db->OpenRecordset(QStringLiteral("Storage"), &error) : nullptr;
-    if (!rs)
+    std::unique_ptr<Database> db;
+    std::unique_ptr<RecordCursor> rs;
+    Status status = Database::OpenDatabase(QString::fromLocal8Bit(argv[1]), false, db);
+    if (status)
+        status = db->OpenRecordset(QStringLiteral("Storage"), rs);
+    if (!status)
     {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+        std::fprintf(stderr, "%s\n", qPrintable(status.error));
         return 1;
     }
     for (long n = std::atol(argv[2]);; ++n)
     {
-        rs->AddNew();
+        if (!rs->AddNew())
+            return 1;
         rs->SetField(QStringLiteral("MovieName"), QStringLiteral("film %1").arg(n));
         rs->SetField(QStringLiteral("FileLen"), qlonglong(n));
         rs->SetField(QStringLiteral("SnapShot1"), QByteArray(int(3000 + n % 7 * 4000), char(n)));
-        if (!rs->Update(&error))
+        if (!rs->Update())
             return 1;
         Report("N " + QByteArray::number(qlonglong(n)));
         if (n % 3 == 0)
         {
             rs->MoveLast();
-            rs->Edit();
+            if (!rs->Edit())
+                return 1;
             rs->SetField(QStringLiteral("Label"), QStringLiteral("L %1").arg(n));
-            if (!rs->Update(&error))
+            if (!rs->Update())
                 return 1;
             Report("L " + QByteArray::number(qlonglong(n)));
         }
