@@ -28,6 +28,9 @@ struct VideoDecoder::Impl
     // The own-index path: the file, its index and the stream's parameters.
     bool own = false;
     bool damaged = false; // a chunk did not match the index
+    // libavformat is to leave the OpenDML index alone and read the file
+    // through: the own reading found the index not to fit the file.
+    bool skipOpenDml = false;
     int ownFd = -1;
     AviIndexedVideo avi;
     AVCodecParameters *ownParams = nullptr;
@@ -130,7 +133,7 @@ void VideoDecoder::Impl::Reset()
     ownFd = -1;
     if (ownParams)
         Ff().avcodec_parameters_free(&ownParams);
-    own = damaged = false;
+    own = damaged = skipOpenDml = false;
     avi = AviIndexedVideo();
     stream = -1;
     width = height = 0;
@@ -228,7 +231,7 @@ void VideoDecoder::Impl::ReadIndex()
     // gets one by reading it through; without idx1 the demuxer knows only the
     // packets it probed.
     const int64_t stated = std::max<int64_t>(st->nb_frames, 0);
-    if (timestamps.empty() || timestamps.back() + 1 < stated / 2 || stated == 0)
+    if (timestamps.empty() || timestamps.back() + 1 < stated / 2 || stated == 0 || skipOpenDml)
         ScanPackets();
     frameCount = timestamps.empty() ? stated : int64_t(timestamps.size());
     statedCount = stated;
@@ -620,7 +623,7 @@ bool VideoDecoder::Impl::OpenOwnIndex(const QString &file)
 
 Status VideoDecoder::Impl::OpenWithLibav(const QString &file)
 {
-    Status status = input.Open(file, limits.formats, &deadline);
+    Status status = input.Open(file, limits.formats, &deadline, true, skipOpenDml);
     if (status)
         status = FindStream();
     if (status)
@@ -641,7 +644,9 @@ Status VideoDecoder::Impl::OpenWithLibav(const QString &file)
 Status VideoDecoder::Impl::FallBackToLibav()
 {
     const QString file = path;
+    const bool skip = avi.openDml;
     Reset();
+    skipOpenDml = skip;
     StartClock();
     const Status status = OpenWithLibav(file);
     if (!status)
@@ -662,7 +667,9 @@ Status VideoDecoder::Open(const QString &path)
     Status status = Status::Ok();
     if (!d->OpenOwnIndex(path))
     {
+        const bool skip = d->avi.openDmlDamaged;
         d->Reset();
+        d->skipOpenDml = skip;
         status = d->OpenWithLibav(path);
     }
     if (!status)
