@@ -57,9 +57,14 @@ struct VideoDecoder::Impl
     std::vector<int64_t> sortedPts;
     // Decoder position. Frames are numbered in the order the decoder delivers
     // them, as FFmpeg's tools count them; after a seek the first one delivered
-    // is placed by the packet that brought it out, `outputDelay` packets
-    // behind (reordering codecs hold frames back; leading frames of an open
-    // group are dropped).
+    // is placed by the packet that brought it out, as many packets behind as
+    // the decoder holds frames back (reordering codecs), which also counts
+    // the leading frames of an open group it dropped. Through libavformat
+    // that is `outputDelay`, measured on frame 0; read by the own AVI index,
+    // it is the decoder's own reorder depth at that moment (has_b_frames),
+    // which the MPEG-4 and H.264 decoders hold back exactly, so no frame-0
+    // decode is needed there. The first frame's timestamp would not do: it
+    // names the key frame's packet, not how many leading frames went.
     bool warm = false;
     bool anchored = false;
     bool flushSent = false;
@@ -438,7 +443,8 @@ VideoDecoder::Impl::Outcome VideoDecoder::Impl::DecodeUntil(int64_t n, QImage &i
             if (!anchored)
             {
                 const int64_t trigger = flushSent ? sent + 1 : sent;
-                nextOut = std::max(seekKey, trigger - outputDelay);
+                const int64_t delay = own ? int64_t(codec->has_b_frames) : outputDelay;
+                nextOut = std::max(seekKey, trigger - delay);
                 anchored = true;
             }
             if (nextOut > n)
@@ -656,7 +662,7 @@ Status VideoDecoder::Impl::FallBackToLibav()
         return status;
     }
     path = file;
-    MeasureDelay();
+    MeasureDelay(); // libavformat's packets after a seek are placed by it
     return status;
 }
 
@@ -679,8 +685,10 @@ Status VideoDecoder::Open(const QString &path)
         return status;
     }
     d->path = path;
+    if (d->own)
+        return status;
     d->MeasureDelay();
-    return d->damaged ? d->FallBackToLibav() : status;
+    return status;
 }
 
 void VideoDecoder::Close()

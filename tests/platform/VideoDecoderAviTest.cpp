@@ -30,6 +30,7 @@ const Film kFilms[] = {
     {"mpeg4_mp3.avi", true},      {"mjpeg.avi", true},     {"rawvideo.avi", false},
     {"msmpeg4_2audio.avi", true}, {"h264.avi", true},      {"gst_mjpeg.avi", true},
     {"фильм.avi", true},          {"mpeg4_bframes.avi", true},
+    {"mpeg4_packed.avi", true},   {"h264_opengop.avi", true},
     // OpenDML: three parts with audio between the frames and idx1 beside
     // the super index; B-frames across parts without idx1; H.264 in two
     // parts; two audio streams, each with its own super index.
@@ -298,6 +299,66 @@ TEST(VideoDecoderAvi, ADamagedOpenDmlIndexGoesToLibavformat)
                 ASSERT_TRUE(d.Frame(n) == right[size_t(n)]) << "frame " << n;
         }
     }
+}
+
+// A one-shot request, as `tvk frame` makes it: a fresh decoder per frame,
+// which decodes nothing before the key frame it seeks to. Streams that
+// reorder (B-frames, Xvid's packed ones, an H.264 B-pyramid with open
+// groups, whose leading frames the decoder drops after a seek) give
+// ffmpeg's frame N exactly, at the ends and around every key frame.
+TEST(VideoDecoderAvi, OneShotFramesOfReorderingStreamsAreFfmpegsFrames)
+{
+    for (const char *name : {"mpeg4_bframes.avi", "mpeg4_packed.avi", "h264.avi", "h264_opengop.avi"})
+    {
+        SCOPED_TRACE(name);
+        const QString path = AviPath(QString::fromUtf8(name));
+        VideoDecoder probe;
+        ASSERT_TRUE(probe.Open(path).IsOk());
+        ASSERT_TRUE(probe.ReadsOwnAviIndex());
+        const int64_t last = probe.FrameCount() - 1;
+        std::vector<int64_t> frames = {0, 1, last - 1, last};
+        for (size_t k = 1; k < probe.KeyFrames().size(); ++k)
+        {
+            const int64_t key = probe.KeyFrames()[k];
+            for (const int64_t n : {key - 1, key, key + 1, key + 2})
+                frames.push_back(n);
+        }
+        std::sort(frames.begin(), frames.end());
+        frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+        const std::vector<QImage> theirs = FfmpegFrames(path, frames, probe.Width(), probe.Height());
+        ASSERT_EQ(theirs.size(), frames.size());
+        for (size_t i = 0; i < frames.size(); ++i)
+        {
+            VideoDecoder d;
+            ASSERT_TRUE(d.Open(path).IsOk());
+            const QImage ours = d.Frame(frames[i]);
+            ASSERT_FALSE(ours.isNull()) << "frame " << frames[i];
+            EXPECT_EQ(Psnr(ours, theirs[i]), 1000) << "frame " << frames[i];
+        }
+    }
+}
+
+// The frame source decodes nothing to open a file by the own index: a
+// damaged chunk among the first frames is met only by a request that needs
+// it, and a frame from a later group comes without libavformat.
+TEST(VideoDecoderAvi, OpeningDecodesNoFrame)
+{
+    QByteArray bytes = Bytes(AviPath("mpeg4_bframes.avi"));
+    const qsizetype entry = VideoEntry(bytes, 1);
+    ASSERT_GT(entry, 0);
+    PutU32(bytes, entry + 8, U32(bytes, entry + 8) + 4);
+    const QString path = TestPath(QStringLiteral("damaged.avi"));
+    ASSERT_TRUE(Put(path, bytes));
+    const std::vector<QImage> right = AllFrames(AviPath("mpeg4_bframes.avi"), false);
+    ASSERT_EQ(right.size(), 100u);
+
+    VideoDecoder d;
+    ASSERT_TRUE(d.Open(path).IsOk());
+    EXPECT_TRUE(d.ReadsOwnAviIndex());
+    EXPECT_TRUE(d.Frame(60) == right[60]);
+    EXPECT_TRUE(d.ReadsOwnAviIndex());
+    EXPECT_TRUE(d.Frame(2) == right[2]);
+    EXPECT_FALSE(d.ReadsOwnAviIndex());
 }
 
 } // namespace
