@@ -278,7 +278,7 @@ bool ReadOpenDmlIndex(int fd, int64_t size, const QByteArray &superIndex,
     const char ix[2] = {char('0' + video.stream / 10), char('0' + video.stream % 10)};
     const uint32_t ixId = uint32_t('i') | uint32_t('x') << 8 | uint32_t(uint8_t(ix[0])) << 16 |
                           uint32_t(uint8_t(ix[1])) << 24;
-    int64_t indexBytes = 0;
+    int64_t frames = 0;
     for (int64_t i = 0; i < entries; ++i)
     {
         const char *e = p + kSuperHeader + i * kSuperEntry;
@@ -296,8 +296,9 @@ bool ReadOpenDmlIndex(int fd, int64_t size, const QByteArray &superIndex,
             !IsVideoChunk(Le32(s + 8), video.stream))
             return false;
         const int64_t count = Le32(s + 4);
-        indexBytes += count * kStdEntry;
-        if (count > (csize - kStdHeader) / kStdEntry || indexBytes > kMostIndexBytes)
+        frames += count;
+        // As many frames as idx1 may hold at most.
+        if (count > (csize - kStdHeader) / kStdEntry || frames > kMostIndexBytes / 16)
             return false;
         int64_t base = 0;
         std::memcpy(&base, s + 12, 8);
