@@ -561,7 +561,11 @@ VideoDecoder::VideoDecoder(const Limits &limits) : d(std::make_unique<Impl>())
     d->limits = limits;
 }
 
-VideoDecoder::~VideoDecoder() = default;
+// The own index path's file and parameters are not held by handles: Reset lets them go.
+VideoDecoder::~VideoDecoder()
+{
+    d->Reset();
+}
 
 bool VideoDecoder::Impl::OpenOwnIndex(const QString &file)
 {

@@ -361,4 +361,20 @@ TEST(VideoDecoderAvi, OpeningDecodesNoFrame)
     EXPECT_FALSE(d.ReadsOwnAviIndex());
 }
 
+// A decoder let go while a film is open closes the file it read by the own
+// index (a window stepping through films opens one per film).
+TEST(VideoDecoderAvi, ADecoderLetGoWhileOpenClosesItsFile)
+{
+    const auto openFiles = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files).size(); };
+    const qsizetype before = openFiles();
+    for (int i = 0; i < 20; ++i)
+    {
+        VideoDecoder d;
+        ASSERT_TRUE(d.Open(AviPath("mpeg4_bframes.avi")).IsOk());
+        ASSERT_TRUE(d.ReadsOwnAviIndex());
+        ASSERT_FALSE(d.Frame(3).isNull());
+    }
+    EXPECT_EQ(openFiles(), before);
+}
+
 } // namespace
