@@ -16,7 +16,8 @@ src="testsrc2=size=320x240:rate=25"
 [ -f mpeg4_bframes.avi ] || ff -f lavfi -i "$src:duration=4" -c:v mpeg4 -vtag DX50 -g 25 -bf 2 -q:v 4 -an mpeg4_bframes.avi
 # Xvid's packed bitstream: a P-frame and the B-frame after it in one chunk,
 # a placeholder VOP in the next, and empty chunks for the encoder's delay.
-[ -f mpeg4_packed.avi ] || ff -f lavfi -i "$src:duration=4" -c:v libxvid -bf 2 -g 25 -q:v 4 -an mpeg4_packed.avi
+[ -f mpeg4_packed.avi ] || ff -f lavfi -i "$src:duration=4" -c:v libxvid -bf 2 -g 25 -q:v 4 -an \
+    mpeg4_packed.avi
 # MJPEG without audio, 2 s.
 [ -f mjpeg.avi ] || ff -f lavfi -i "$src:duration=2" -c:v mjpeg -q:v 5 -an mjpeg.avi
 # Uncompressed 24-bit DIB, 1 s, small frame.

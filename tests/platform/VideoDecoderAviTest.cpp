@@ -243,7 +243,9 @@ TEST(VideoDecoderAvi, ADamagedOpenDmlIndexGoesToLibavformat)
              PutU64(b, f.superIndex + 8 + 24 + 16, quint64(b.size()) + 4096);
          }},
         {"the super index counts more entries than it holds", false,
-         [](QByteArray &b, const OpenDmlFilm::Film &f) { PutU32(b, f.superIndex + 12, 0x7FFFFFFFu); }},
+         [](QByteArray &b, const OpenDmlFilm::Film &f) {
+             PutU32(b, f.superIndex + 12, 0x7FFFFFFFu);
+         }},
         {"a standard index counts more entries than its chunk holds", false,
          [](QByteArray &b, const OpenDmlFilm::Film &f) {
              PutU32(b, f.chunkIndexes[1] + 12, 0x7FFFFFFFu);
@@ -253,9 +255,13 @@ TEST(VideoDecoderAvi, ADamagedOpenDmlIndexGoesToLibavformat)
              PutU32(b, f.chunkIndexes[1] + 8 + 24 + 8 * 5, 0x7FFFFFF0u);
          }},
         {"a standard index names another stream's chunks", false,
-         [](QByteArray &b, const OpenDmlFilm::Film &f) { b.replace(f.chunkIndexes[1] + 16, 4, "01wb"); }},
+         [](QByteArray &b, const OpenDmlFilm::Film &f) {
+             b.replace(f.chunkIndexes[1] + 16, 4, "01wb");
+         }},
         {"the super index points at another stream's index chunk", false,
-         [](QByteArray &b, const OpenDmlFilm::Film &f) { b.replace(f.chunkIndexes[1], 4, "ix01"); }},
+         [](QByteArray &b, const OpenDmlFilm::Film &f) {
+             b.replace(f.chunkIndexes[1], 4, "ix01");
+         }},
         {"a frame's entry in the middle points 4 bytes late", true,
          [](QByteArray &b, const OpenDmlFilm::Film &f) {
              const qsizetype e = f.chunkIndexes[1] + 8 + 24 + 8 * 7;
@@ -308,7 +314,8 @@ TEST(VideoDecoderAvi, ADamagedOpenDmlIndexGoesToLibavformat)
 // ffmpeg's frame N exactly, at the ends and around every key frame.
 TEST(VideoDecoderAvi, OneShotFramesOfReorderingStreamsAreFfmpegsFrames)
 {
-    for (const char *name : {"mpeg4_bframes.avi", "mpeg4_packed.avi", "h264.avi", "h264_opengop.avi"})
+    for (const char *name :
+         {"mpeg4_bframes.avi", "mpeg4_packed.avi", "h264.avi", "h264_opengop.avi"})
     {
         SCOPED_TRACE(name);
         const QString path = AviPath(QString::fromUtf8(name));
@@ -325,7 +332,8 @@ TEST(VideoDecoderAvi, OneShotFramesOfReorderingStreamsAreFfmpegsFrames)
         }
         std::sort(frames.begin(), frames.end());
         frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
-        const std::vector<QImage> theirs = FfmpegFrames(path, frames, probe.Width(), probe.Height());
+        const std::vector<QImage> theirs =
+            FfmpegFrames(path, frames, probe.Width(), probe.Height());
         ASSERT_EQ(theirs.size(), frames.size());
         for (size_t i = 0; i < frames.size(); ++i)
         {
@@ -365,7 +373,9 @@ TEST(VideoDecoderAvi, OpeningDecodesNoFrame)
 // index (a window stepping through films opens one per film).
 TEST(VideoDecoderAvi, ADecoderLetGoWhileOpenClosesItsFile)
 {
-    const auto openFiles = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files).size(); };
+    const auto openFiles = [] {
+        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files).size();
+    };
     const qsizetype before = openFiles();
     for (int i = 0; i < 20; ++i)
     {

@@ -21,7 +21,7 @@ struct Riff
 {
     QByteArray avih;
     std::vector<std::vector<Chunk>> strls; // the children of each strl
-    QByteArray others;                      // top-level chunks kept as they are (INFO, JUNK)
+    QByteArray others;                     // top-level chunks kept as they are (INFO, JUNK)
     std::vector<Chunk> movi;
     QByteArray idx1;
 };
@@ -63,8 +63,7 @@ void PutU64(QByteArray &b, qsizetype at, quint64 v)
 }
 
 // Calls `each(id, data, begin)` for the chunks of [begin, end) of `b`; false on a chunk past `end`.
-template <typename Each>
-bool Walk(const QByteArray &b, qsizetype begin, qsizetype end, Each each)
+template <typename Each> bool Walk(const QByteArray &b, qsizetype begin, qsizetype end, Each each)
 {
     for (qsizetype at = begin; at + 8 <= end;)
     {
@@ -97,11 +96,12 @@ bool Parse(const QByteArray &avi, Riff &riff)
                 else if (IsList(hid, hdata, "strl"))
                 {
                     riff.strls.emplace_back();
-                    ok &= Walk(hdata, 4, hdata.size(), [&](const QByteArray &sid, const QByteArray &sdata) {
-                        // The room ffmpeg keeps for a super index is given its own.
-                        if (sid != "JUNK" && sid != "indx")
-                            riff.strls.back().push_back({sid, sdata});
-                    });
+                    ok &= Walk(hdata, 4, hdata.size(),
+                               [&](const QByteArray &sid, const QByteArray &sdata) {
+                                   // The room ffmpeg keeps for a super index is given its own.
+                                   if (sid != "JUNK" && sid != "indx")
+                                       riff.strls.back().push_back({sid, sdata});
+                               });
                 }
             });
         }

@@ -19,11 +19,11 @@ struct Options
 
 struct Film
 {
-    QByteArray bytes; // empty when the source was not taken
-    qsizetype superIndex = -1;               // the video strl's indx chunk (its id)
-    std::vector<qsizetype> chunkIndexes;     // the video stream's ix## chunks, by part
-    int64_t videoFrames = 0;                 // video chunks, all parts
-    int64_t firstPartFrames = 0;             // video chunks in the first part
+    QByteArray bytes;                    // empty when the source was not taken
+    qsizetype superIndex = -1;           // the video strl's indx chunk (its id)
+    std::vector<qsizetype> chunkIndexes; // the video stream's ix## chunks, by part
+    int64_t videoFrames = 0;             // video chunks, all parts
+    int64_t firstPartFrames = 0;         // video chunks in the first part
 };
 
 Film Make(const QByteArray &avi, const Options &options);
