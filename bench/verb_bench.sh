@@ -11,14 +11,21 @@
 #     AVI film: times of key frames, where ffmpegthumbnailer returns frame N
 #     itself, and last 01:29:59, where it returns another frame than the
 #     exact one `tvk frame` decodes 225 frames past the key frame.
+#   - the same for a 150-minute film of the same kind, which ffmpeg writes as
+#     OpenDML (past 1 GiB: an AVIX part, indx super indexes, ix## chunks), at
+#     the start, the middle, in the AVIX part and near the end;
+#   - the same for 30 s of 1920x1080 H.264 with B-frames, at key frames.
 # `tvk-window VERB` is the same verb run by the window program, which links
-# the whole program: the figure of `tvk` before it was split off.
+# the whole program: the figure of `tvk` before it was split off. With
+# TVK_BEFORE set to another build's `tvk`, the frame tables add its time and
+# the ratio to it, in the same alternation.
 # The films are made once by ffmpeg into build/bench-films/.
-#   bench/verb_bench.sh [TVK] [RUNS]
+#   [TVK_BEFORE=OLD_TVK] bench/verb_bench.sh [TVK] [RUNS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 tvk=$(realpath "${1:-$here/build/src/tvk}")
 runs=${2:-21}
+before=${TVK_BEFORE:+$(realpath "$TVK_BEFORE")}
 window=$(dirname "$tvk")/tvk-window
 films=${TVK_BENCH_FILMS:-$here/build/bench-films}
 out=$(mktemp -d)
@@ -44,6 +51,16 @@ if [ ! -f long.avi ]; then
     for _ in $(seq 90); do echo "file 'minute.avi'"; done > minutes.txt
     ff -f concat -safe 0 -i minutes.txt -c copy long.avi.tmp.avi
     mv long.avi.tmp.avi long.avi
+fi
+if [ ! -f odml.avi ]; then
+    for _ in $(seq 150); do echo "file 'minute.avi'"; done > minutes150.txt
+    ff -f concat -safe 0 -i minutes150.txt -c copy odml.avi.tmp.avi
+    mv odml.avi.tmp.avi odml.avi
+fi
+if [ ! -f hd.avi ]; then
+    ff -f lavfi -i testsrc2=size=1920x1080:rate=25:duration=30 -c:v libx264 -preset veryfast \
+        -g 250 -bf 3 -pix_fmt yuv420p -an hd.avi.tmp.avi
+    mv hd.avi.tmp.avi hd.avi
 fi
 
 # Runs the named commands in turn, RUNS times, and prints each one's median
@@ -104,19 +121,34 @@ if [ $have_mi = 1 ]; then
     echo
 fi
 
-printf '| long.avi (%s MB) frame | `tvk frame` | `tvk-window frame` | ffmpegthumbnailer | tvk/ffmpegthumbnailer |\n' \
-    "$(( $(stat -c %s long.avi) / 1048576 ))"
-printf '|---|---|---|---|---|\n'
-for seconds in 0 2700 5390 5399; do
-    n=$(( seconds * 25 ))
-    hms=$(printf '%02d:%02d:%02d' $(( seconds / 3600 )) $(( seconds / 60 % 60 )) $(( seconds % 60 )))
-    cmd[tvk]="'$tvk' frame long.avi $n '$out/tvk.jpg'"
-    cmd[window]="'$window' frame long.avi $n '$out/window.jpg'"
-    cmd[th]="ffmpegthumbnailer -i long.avi -o '$out/th.jpg' -s 0 -q 8 -t $hms"
-    names=(tvk window)
-    [ $have_th = 1 ] && names+=(th)
-    mapfile -t t < <(alternate "${names[@]}")
-    th="not installed | -"
-    [ $have_th = 1 ] && th="$(ms "${t[2]}") | $(ratio "${t[0]}" "${t[2]}")"
-    printf '| %s (%s) | %s | %s | %s |\n' "$n" "$hms" "$(ms "${t[0]}")" "$(ms "${t[1]}")" "$th"
-done
+# One table of `tvk frame` on FILM at the frame numbers given.
+frames() {
+    local film=$1 n seconds hms th bf head sep
+    shift
+    head="| $film ($(( $(stat -c %s "$film") / 1048576 )) MB) frame | \`tvk frame\` | \`tvk-window frame\` | ffmpegthumbnailer | tvk/ffmpegthumbnailer |"
+    sep='|---|---|---|---|---|'
+    [ -n "$before" ] && head+=" before | tvk/before |" && sep+='---|---|'
+    printf '%s\n%s\n' "$head" "$sep"
+    for n in "$@"; do
+        seconds=$(( n / 25 ))
+        hms=$(printf '%02d:%02d:%02d' $(( seconds / 3600 )) $(( seconds / 60 % 60 )) $(( seconds % 60 )))
+        cmd[tvk]="'$tvk' frame $film $n '$out/tvk.jpg'"
+        cmd[window]="'$window' frame $film $n '$out/window.jpg'"
+        cmd[th]="ffmpegthumbnailer -i $film -o '$out/th.jpg' -s 0 -q 8 -t $hms"
+        cmd[before]="'$before' frame $film $n '$out/before.jpg'"
+        names=(tvk window th)
+        [ -n "$before" ] && names+=(before)
+        mapfile -t t < <(alternate "${names[@]}")
+        th="not installed | -"
+        [ $have_th = 1 ] && th="$(ms "${t[2]}") | $(ratio "${t[0]}" "${t[2]}")"
+        bf=""
+        [ -n "$before" ] && bf=" $(ms "${t[3]}") | $(ratio "${t[0]}" "${t[3]}") |"
+        printf '| %s (%s) | %s | %s | %s |%s\n' "$n" "$hms" "$(ms "${t[0]}")" "$(ms "${t[1]}")" "$th" "$bf"
+    done
+    echo
+}
+
+frames long.avi 0 67500 134750 134975
+frames odml.avi 0 112500 200000 224975
+frames hd.avi 250 500
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -138,7 +138,8 @@ int64_t MediaInput::Seek(void *opaque, int64_t offset, int whence)
 }
 
 Status MediaInput::Open(const QString &path, const QString &formats,
-                        const Clock::time_point *deadline, bool findStreams)
+                        const Clock::time_point *deadline, bool findStreams,
+                        bool skipOpenDmlIndex)
 {
     Close();
     if (!FFmpeg())
@@ -180,7 +181,8 @@ Status MediaInput::Open(const QString &path, const QString &formats,
     // nested inputs without io_open, like concat).
     Options options;
     if (!options.Set("protocol_whitelist", QStringLiteral("none")) ||
-        !options.Set("format_whitelist", formats))
+        !options.Set("format_whitelist", formats) ||
+        (skipOpenDmlIndex && !options.Set("use_odml", QStringLiteral("0"))))
     {
         Ff().avformat_close_input(&raw);
         return CannotOpen(AvErrorText(AVERROR(ENOMEM), "av_dict_set"));

@@ -30,9 +30,11 @@ public:
     MediaInput &operator=(const MediaInput &) = delete;
 
     // Opens `path` and reads the container's header (and, with `findStreams`,
-    // the stream parameters). `deadline` is read by every blocking call.
+    // the stream parameters). `deadline` is read by every blocking call. With
+    // `skipOpenDmlIndex` the AVI demuxer leaves OpenDML's index unread (a
+    // damaged one would give it chunks that are not the film's).
     Status Open(const QString &path, const QString &formats, const Clock::time_point *deadline,
-                bool findStreams = true);
+                bool findStreams = true, bool skipOpenDmlIndex = false);
     void Close();
 
     AVFormatContext *Format() const { return m_format.get(); }

@@ -45,6 +45,9 @@ struct VideoDecoder::Impl
     // The own-index path: the file, its index and the stream's parameters.
     bool own = false;
     bool damaged = false; // a chunk did not match the index
+    // libavformat is to leave the OpenDML index alone and read the file
+    // through: the own reading found the index not to fit the file.
+    bool skipOpenDml = false;
     int ownFd = -1;
     AviIndexedVideo avi;
     AVCodecParameters *ownParams = nullptr;
@@ -71,9 +74,14 @@ struct VideoDecoder::Impl
     std::vector<int64_t> sortedPts;
     // Decoder position. Frames are numbered in the order the decoder delivers
     // them, as FFmpeg's tools count them; after a seek the first one delivered
-    // is placed by the packet that brought it out, `outputDelay` packets
-    // behind (reordering codecs hold frames back; leading frames of an open
-    // group are dropped).
+    // is placed by the packet that brought it out, as many packets behind as
+    // the decoder holds frames back (reordering codecs), which also counts
+    // the leading frames of an open group it dropped. Through libavformat
+    // that is `outputDelay`, measured on frame 0; read by the own AVI index,
+    // it is the decoder's own reorder depth at that moment (has_b_frames),
+    // which the MPEG-4 and H.264 decoders hold back exactly, so no frame-0
+    // decode is needed there. The first frame's timestamp would not do: it
+    // names the key frame's packet, not how many leading frames went.
     bool warm = false;
     bool anchored = false;
     bool flushSent = false;
@@ -194,7 +202,7 @@ void VideoDecoder::Impl::Reset()
     ownFd = -1;
     if (ownParams)
         Ff().avcodec_parameters_free(&ownParams);
-    own = damaged = false;
+    own = damaged = skipOpenDml = false;
     avi = AviIndexedVideo();
     stream = -1;
     width = height = 0;
@@ -299,7 +307,7 @@ void VideoDecoder::Impl::ReadIndex()
     // gets one by reading it through; without idx1 the demuxer knows only the
     // packets it probed.
     const int64_t stated = std::max<int64_t>(st->nb_frames, 0);
-    if (timestamps.empty() || timestamps.back() + 1 < stated / 2 || stated == 0)
+    if (timestamps.empty() || timestamps.back() + 1 < stated / 2 || stated == 0 || skipOpenDml)
         ScanPackets();
     frameCount = timestamps.empty() ? stated : int64_t(timestamps.size());
     statedCount = stated;
@@ -508,7 +516,8 @@ VideoDecoder::Impl::Outcome VideoDecoder::Impl::DecodeUntil(int64_t n, QImage &i
             if (!anchored)
             {
                 const int64_t trigger = flushSent ? sent + 1 : sent;
-                nextOut = std::max(seekKey, trigger - outputDelay);
+                const int64_t delay = own ? int64_t(codec->has_b_frames) : outputDelay;
+                nextOut = std::max(seekKey, trigger - delay);
                 anchored = true;
             }
             if (nextOut > n)
@@ -1086,7 +1095,11 @@ VideoDecoder::VideoDecoder(const Limits &limits) : d(std::make_unique<Impl>())
     d->limits = limits;
 }
 
-VideoDecoder::~VideoDecoder() = default;
+// The own index path's file and parameters are not held by handles: Reset lets them go.
+VideoDecoder::~VideoDecoder()
+{
+    d->Reset();
+}
 
 bool VideoDecoder::Impl::OpenOwnIndex(const QString &file)
 {
@@ -1154,7 +1167,7 @@ bool VideoDecoder::Impl::OpenOwnIndex(const QString &file)
 
 Status VideoDecoder::Impl::OpenWithLibav(const QString &file)
 {
-    Status status = input.Open(file, limits.formats, &deadline);
+    Status status = input.Open(file, limits.formats, &deadline, true, skipOpenDml);
     if (status)
         status = FindStream();
     if (status)
@@ -1177,7 +1190,9 @@ Status VideoDecoder::Impl::OpenWithLibav(const QString &file)
 Status VideoDecoder::Impl::FallBackToLibav()
 {
     const QString file = path;
+    const bool skip = avi.openDml;
     Reset();
+    skipOpenDml = skip;
     StartClock();
     const Status status = OpenWithLibav(file);
     if (!status)
@@ -1187,7 +1202,7 @@ Status VideoDecoder::Impl::FallBackToLibav()
         return status;
     }
     path = file;
-    MeasureDelay();
+    MeasureDelay(); // libavformat's packets after a seek are placed by it
     return status;
 }
 
@@ -1198,7 +1213,9 @@ Status VideoDecoder::Open(const QString &path)
     Status status = Status::Ok();
     if (!d->OpenOwnIndex(path))
     {
+        const bool skip = d->avi.openDmlDamaged;
         d->Reset();
+        d->skipOpenDml = skip;
         status = d->OpenWithLibav(path);
     }
     if (!status)
@@ -1208,8 +1225,10 @@ Status VideoDecoder::Open(const QString &path)
         return status;
     }
     d->path = path;
+    if (d->own)
+        return status;
     d->MeasureDelay();
-    return d->damaged ? d->FallBackToLibav() : status;
+    return status;
 }
 
 void VideoDecoder::Close()

@@ -45,9 +45,10 @@ public:
         std::chrono::milliseconds deadline{20000};
         // Slice decoding threads; 0 lets FFmpeg choose by the processors there are.
         int threads = 0;
-        // An AVI of the plain layout is read by its own idx1 index rather than
-        // through libavformat, which parses the whole index entry by entry at
-        // open; a chunk the index does not match sends the file to libavformat.
+        // An AVI is read by its own index (idx1, or OpenDML's super index and
+        // its ix## chunks) rather than through libavformat, which parses the
+        // whole index entry by entry at open; a chunk the index does not match
+        // sends the file to libavformat.
         bool ownAviIndex = true;
     };
 

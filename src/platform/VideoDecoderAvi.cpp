@@ -1,7 +1,9 @@
 #include "platform/VideoDecoderAvi.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 #include <unistd.h>
 
 namespace
@@ -60,8 +62,9 @@ bool IsChunkOfStream(uint32_t id, int stream)
     return char(id & 0xFF) == '0' + stream / 10 && char(id >> 8 & 0xFF) == '0' + stream % 10;
 }
 
-// Walks hdrl: the first video strl. False on an OpenDML index or a layout not taken.
-bool ReadHeaderList(const char *p, int64_t n, AviIndexedVideo &video)
+// Walks hdrl: the first video strl, and its OpenDML super index when it has
+// one (into `superIndex`). False on a layout not taken.
+bool ReadHeaderList(const char *p, int64_t n, AviIndexedVideo &video, QByteArray &superIndex)
 {
     int strl = 0;
     bool found = false;
@@ -102,8 +105,8 @@ bool ReadHeaderList(const char *p, int64_t n, AviIndexedVideo &video)
                     video.extradata = QByteArray(c + 40, qsizetype(csize - 40));
                     found = true;
                 }
-                else if (cid == Tag("indx") && isVideo)
-                    return false; // OpenDML: libavformat reads it
+                else if (cid == Tag("indx") && isVideo && superIndex.isNull())
+                    superIndex = QByteArray(c, qsizetype(csize));
                 in += 8 + csize + (csize & 1);
             }
             ++strl;
@@ -148,59 +151,37 @@ const char *AviDecoderName(uint32_t compression)
     return nullptr;
 }
 
-bool ReadAviIndex(int fd, int64_t size, AviIndexedVideo &video)
+namespace
 {
-    video = AviIndexedVideo();
-    char head[12];
-    if (size < 12 || !ReadAt(fd, 0, head, 12) || Le32(head) != Tag("RIFF") ||
-        Le32(head + 8) != Tag("AVI "))
-        return false;
-    const int64_t riffEnd = std::min<int64_t>(size, int64_t(Le32(head + 4)) + 8);
-    bool haveHeader = false;
-    int64_t moviPos = -1, moviEnd = -1, idx1Pos = -1, idx1Size = 0;
-    // The plain layout has a handful of top-level chunks; a run of zeros
-    // (a hole where the rest of a download never came) ends the walk.
-    int chunks = 0;
-    for (int64_t at = 12; at + 12 <= riffEnd;)
+// Where chunk data may lie: the movi lists of the RIFF parts.
+struct Span
+{
+    int64_t begin = 0;
+    int64_t end = 0;
+};
+
+bool Inside(const std::vector<Span> &spans, int64_t begin, int64_t end)
+{
+    for (const Span &s : spans)
     {
-        char h[12];
-        if (++chunks > 256 || !ReadAt(fd, at, h, 12))
-            return false;
-        const uint32_t id = Le32(h);
-        const int64_t csize = Le32(h + 4);
-        if (id == 0)
-            return false;
-        if (id == Tag("LIST") && Le32(h + 8) == Tag("hdrl") && !haveHeader)
-        {
-            if (csize < 4 || csize > kMostHeaderBytes || at + 8 + csize > size)
-                return false;
-            QByteArray list(qsizetype(csize - 4), '\0');
-            if (!ReadAt(fd, at + 12, list.data(), list.size()) ||
-                !ReadHeaderList(list.constData(), list.size(), video))
-                return false;
-            haveHeader = true;
-        }
-        else if (id == Tag("LIST") && Le32(h + 8) == Tag("movi") && moviPos < 0)
-        {
-            moviPos = at + 8;
-            moviEnd = at + 8 + csize;
-        }
-        else if (id == Tag("idx1") && idx1Pos < 0)
-        {
-            idx1Pos = at + 8;
-            idx1Size = csize;
-        }
-        at += 8 + csize + (csize & 1);
+        if (begin >= s.begin && end <= s.end)
+            return true;
     }
-    if (!haveHeader || moviPos < 0 || idx1Pos < 0 || idx1Size < 16 || idx1Size > kMostIndexBytes ||
-        idx1Pos + idx1Size > size || moviEnd > size)
+    return false;
+}
+
+// The idx1 entries of the video stream. Offsets count from the "movi" tag,
+// or from the file's start in some muxers: the first entry of the stream
+// tells which by the chunk it names.
+bool ReadIdx1(int fd, int64_t size, int64_t idx1Pos, int64_t idx1Size, const Span &movi,
+              AviIndexedVideo &video)
+{
+    if (idx1Pos < 0 || idx1Size < 16 || idx1Size > kMostIndexBytes || idx1Pos + idx1Size > size)
         return false;
     QByteArray index(qsizetype(idx1Size), '\0');
     if (!ReadAt(fd, idx1Pos, index.data(), index.size()))
         return false;
-
-    // Offsets count from the "movi" tag, or from the file's start in some muxers:
-    // the first entry of the stream tells which by the chunk it names.
+    const int64_t moviPos = movi.begin - 4; // the "movi" tag
     const char *p = index.constData();
     const int64_t entries = idx1Size / 16;
     int64_t base = -1;
@@ -235,11 +216,188 @@ bool ReadAviIndex(int fd, int64_t size, AviIndexedVideo &video)
                 return false;
         }
         const int64_t pos = base + offset + 8;
-        if (pos < moviPos + 4 || pos + length > moviEnd)
+        if (pos < movi.begin || pos + length > movi.end)
             return false;
         video.chunks.push_back({pos, length, (Le32(e + 4) & kKeyFrame) != 0});
     }
-    return base >= 0 && !video.chunks.empty() && video.chunks.front().key;
+    return base >= 0;
+}
+
+// The RIFF parts after the first (OpenDML's AVIX): their movi lists. The walk
+// ends at the file's end or at anything that is no AVIX part.
+bool ReadExtensionParts(int fd, int64_t size, int64_t at, std::vector<Span> &movis)
+{
+    constexpr int kMostParts = 16384; // parts are about 1 GiB each
+    for (int part = 0; part < kMostParts && at + 12 <= size; ++part)
+    {
+        char h[12];
+        if (!ReadAt(fd, at, h, 12))
+            return false;
+        if (Le32(h) != Tag("RIFF") || Le32(h + 8) != Tag("AVIX"))
+            return true;
+        const int64_t end = std::min<int64_t>(size, at + 8 + int64_t(Le32(h + 4)));
+        int chunks = 0;
+        for (int64_t in = at + 12; in + 12 <= end;)
+        {
+            char c[12];
+            if (++chunks > 256 || !ReadAt(fd, in, c, 12))
+                return false;
+            const int64_t csize = Le32(c + 4);
+            if (Le32(c) == 0)
+                return false;
+            if (Le32(c) == Tag("LIST") && Le32(c + 8) == Tag("movi"))
+            {
+                if (in + 8 + csize > size)
+                    return false;
+                movis.push_back({in + 12, in + 8 + csize});
+            }
+            in += 8 + csize + (csize & 1);
+        }
+        at = at + 8 + int64_t(Le32(h + 4));
+        at += at & 1;
+    }
+    return true;
+}
+
+// OpenDML: the video stream's super index (AVI_INDEX_OF_INDEXES) names its
+// standard index chunks (ix##, AVI_INDEX_OF_CHUNKS) in the RIFF parts; each
+// of those gives a base offset and, per frame, the data's offset from it and
+// its size, whose top bit marks a frame that is not a key frame.
+bool ReadOpenDmlIndex(int fd, int64_t size, const QByteArray &superIndex,
+                      const std::vector<Span> &movis, AviIndexedVideo &video)
+{
+    constexpr int kSuperHeader = 24, kSuperEntry = 16, kStdHeader = 24, kStdEntry = 8;
+    constexpr uint8_t kIndexOfIndexes = 0x00, kIndexOfChunks = 0x01;
+    const char *p = superIndex.constData();
+    if (superIndex.size() < kSuperHeader || Le16(p) != kSuperEntry / 4 || uint8_t(p[2]) != 0 ||
+        uint8_t(p[3]) != kIndexOfIndexes || !IsVideoChunk(Le32(p + 8), video.stream))
+        return false;
+    const int64_t entries = Le32(p + 4);
+    if (entries == 0 || entries > (superIndex.size() - kSuperHeader) / kSuperEntry)
+        return false;
+    const char ix[2] = {char('0' + video.stream / 10), char('0' + video.stream % 10)};
+    const uint32_t ixId = uint32_t('i') | uint32_t('x') << 8 | uint32_t(uint8_t(ix[0])) << 16 |
+                          uint32_t(uint8_t(ix[1])) << 24;
+    int64_t frames = 0;
+    for (int64_t i = 0; i < entries; ++i)
+    {
+        const char *e = p + kSuperHeader + i * kSuperEntry;
+        int64_t offset = 0;
+        std::memcpy(&offset, e, 8);
+        if (offset < 12 || offset > size - 8 - kStdHeader)
+            return false;
+        char h[8 + kStdHeader];
+        if (!ReadAt(fd, offset, h, sizeof h))
+            return false;
+        const int64_t csize = Le32(h + 4);
+        const char *s = h + 8;
+        if (Le32(h) != ixId || csize < kStdHeader || offset + 8 + csize > size ||
+            Le16(s) != kStdEntry / 4 || uint8_t(s[2]) != 0 || uint8_t(s[3]) != kIndexOfChunks ||
+            !IsVideoChunk(Le32(s + 8), video.stream))
+            return false;
+        const int64_t count = Le32(s + 4);
+        frames += count;
+        // As many frames as idx1 may hold at most.
+        if (count > (csize - kStdHeader) / kStdEntry || frames > kMostIndexBytes / 16)
+            return false;
+        int64_t base = 0;
+        std::memcpy(&base, s + 12, 8);
+        if (base < 0 || base > size)
+            return false;
+        QByteArray list(qsizetype(count * kStdEntry), '\0');
+        if (!ReadAt(fd, offset + 8 + kStdHeader, list.data(), list.size()))
+            return false;
+        for (int64_t k = 0; k < count; ++k)
+        {
+            const uint32_t word = Le32(list.constData() + k * kStdEntry + 4);
+            const uint32_t length = word & 0x7FFFFFFFu;
+            if (length == 0)
+                continue; // a dropped frame, as in idx1
+            const int64_t pos = base + int64_t(Le32(list.constData() + k * kStdEntry));
+            if (!Inside(movis, pos - 8, pos + length))
+                return false;
+            video.chunks.push_back({pos, length, (word & 0x80000000u) == 0});
+        }
+    }
+    if (video.chunks.empty())
+        return false;
+    // The first frame must be where its entry says, as in idx1.
+    char h[8];
+    const AviIndexedVideo::Chunk &first = video.chunks.front();
+    return ReadAt(fd, first.pos - 8, h, 8) && IsVideoChunk(Le32(h), video.stream) &&
+           Le32(h + 4) == first.size;
+}
+} // namespace
+
+bool ReadAviIndex(int fd, int64_t size, AviIndexedVideo &video)
+{
+    video = AviIndexedVideo();
+    char head[12];
+    if (size < 12 || !ReadAt(fd, 0, head, 12) || Le32(head) != Tag("RIFF") ||
+        Le32(head + 8) != Tag("AVI "))
+        return false;
+    const int64_t riffEnd = std::min<int64_t>(size, int64_t(Le32(head + 4)) + 8);
+    bool haveHeader = false;
+    QByteArray superIndex;
+    int64_t moviPos = -1, moviEnd = -1, idx1Pos = -1, idx1Size = 0;
+    // The plain layout has a handful of top-level chunks; a run of zeros
+    // (a hole where the rest of a download never came) ends the walk.
+    int chunks = 0;
+    for (int64_t at = 12; at + 12 <= riffEnd;)
+    {
+        char h[12];
+        if (++chunks > 256 || !ReadAt(fd, at, h, 12))
+            return false;
+        const uint32_t id = Le32(h);
+        const int64_t csize = Le32(h + 4);
+        if (id == 0)
+            return false;
+        if (id == Tag("LIST") && Le32(h + 8) == Tag("hdrl") && !haveHeader)
+        {
+            if (csize < 4 || csize > kMostHeaderBytes || at + 8 + csize > size)
+                return false;
+            QByteArray list(qsizetype(csize - 4), '\0');
+            if (!ReadAt(fd, at + 12, list.data(), list.size()) ||
+                !ReadHeaderList(list.constData(), list.size(), video, superIndex))
+                return false;
+            haveHeader = true;
+        }
+        else if (id == Tag("LIST") && Le32(h + 8) == Tag("movi") && moviPos < 0)
+        {
+            moviPos = at + 8;
+            moviEnd = at + 8 + csize;
+        }
+        else if (id == Tag("idx1") && idx1Pos < 0)
+        {
+            idx1Pos = at + 8;
+            idx1Size = csize;
+        }
+        at += 8 + csize + (csize & 1);
+    }
+    if (!haveHeader || moviPos < 0 || moviEnd > size)
+        return false;
+    const Span movi{moviPos + 4, moviEnd};
+    if (!superIndex.isNull())
+    {
+        // OpenDML's index covers every part; idx1, when there is one, only the first.
+        std::vector<Span> movis{movi};
+        int64_t next = int64_t(Le32(head + 4)) + 8;
+        next += next & 1;
+        if (!ReadExtensionParts(fd, size, next, movis))
+            return false;
+        if (!ReadOpenDmlIndex(fd, size, superIndex, movis, video))
+        {
+            // Index kinds not taken here are left to libavformat as they are.
+            const char *p = superIndex.constData();
+            video.openDmlDamaged = superIndex.size() >= 4 && Le16(p) == 4 && p[2] == 0 && p[3] == 0;
+            video.chunks.clear();
+            return false;
+        }
+        video.openDml = true;
+    }
+    else if (!ReadIdx1(fd, size, idx1Pos, idx1Size, movi, video))
+        return false;
+    return !video.chunks.empty() && video.chunks.front().key;
 }
 
 bool ReadAviChunk(int fd, const AviIndexedVideo &video, const AviIndexedVideo::Chunk &c,

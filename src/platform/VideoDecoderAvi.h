@@ -1,10 +1,12 @@
 #pragma once
 
-// The first video stream of an AVI file read by its own idx1 index, without
-// libavformat: the headers and the index are each read in one go, and every
-// frame is one positioned read of its chunk. Only the plain layout is taken
-// (one RIFF, idx1, no OpenDML index, no palette chunks); anything
-// else is left to libavformat. Platform only.
+// The first video stream of an AVI file read by its own index, without
+// libavformat: the headers and the index are each read in one go (OpenDML:
+// one read per standard index chunk), and every frame is one positioned read
+// of its chunk. Taken are idx1 in one RIFF, and the OpenDML super index with
+// its ix## chunks over the AVIX parts, which is preferred where both exist
+// (idx1 then covers the first part only); no palette chunks. Anything else is
+// left to libavformat. Platform only.
 
 #include <QByteArray>
 #include <cstdint>
@@ -29,6 +31,10 @@ struct AviIndexedVideo
     uint32_t rate = 0;
     int64_t length = 0; // frames the stream header states
     std::vector<Chunk> chunks;
+    // An OpenDML index was there but does not fit the file: the chunks it
+    // names are not to be read by anyone.
+    bool openDmlDamaged = false;
+    bool openDml = false; // the chunks come from the OpenDML index
 };
 
 // FFmpeg's decoder for an AVI codec tag read by the own index, or null: the
@@ -36,9 +42,10 @@ struct AviIndexedVideo
 // their usual tags. Other tags go to libavformat.
 const char *AviDecoderName(uint32_t compression);
 
-// Reads the headers and idx1 of the open file `fd` of `size` bytes. False when
-// the file is not an AVI of the plain layout or its index does not fit the
-// file (entries past the end or outside the movi list, a first entry that
+// Reads the headers and the index of the open file `fd` of `size` bytes.
+// False when the file is not an AVI of a layout taken or its index does not
+// fit the file (entries past the end or outside the movi lists, counts beyond
+// the index chunk, index chunks of another stream or kind, a first entry that
 // names no chunk of the stream).
 bool ReadAviIndex(int fd, int64_t size, AviIndexedVideo &video);
 

@@ -14,6 +14,10 @@ src="testsrc2=size=320x240:rate=25"
     -c:v mpeg4 -vtag XVID -g 25 -bf 0 -q:v 4 -c:a libmp3lame -b:a 128k -ar 44100 -ac 2 mpeg4_mp3.avi
 # MPEG-4 ASP (DX50 tag) with B-frames in open groups, as DivX 5 and XviD write them.
 [ -f mpeg4_bframes.avi ] || ff -f lavfi -i "$src:duration=4" -c:v mpeg4 -vtag DX50 -g 25 -bf 2 -q:v 4 -an mpeg4_bframes.avi
+# Xvid's packed bitstream: a P-frame and the B-frame after it in one chunk,
+# a placeholder VOP in the next, and empty chunks for the encoder's delay.
+[ -f mpeg4_packed.avi ] || ff -f lavfi -i "$src:duration=4" -c:v libxvid -bf 2 -g 25 -q:v 4 -an \
+    mpeg4_packed.avi
 # MJPEG without audio, 2 s.
 [ -f mjpeg.avi ] || ff -f lavfi -i "$src:duration=2" -c:v mjpeg -q:v 5 -an mjpeg.avi
 # Uncompressed 24-bit DIB, 1 s, small frame.
@@ -25,6 +29,9 @@ src="testsrc2=size=320x240:rate=25"
     -metadata title="Test Title" msmpeg4_2audio.avi
 # H.264 in AVI, 16:9, 3 s.
 [ -f h264.avi ] || ff -f lavfi -i "testsrc2=size=640x360:rate=30:duration=3" -c:v libx264 -preset veryfast -g 30 -bf 2 -pix_fmt yuv420p -an h264.avi
+# H.264 with open groups and a B-pyramid: leading B-frames after each I-frame.
+[ -f h264_opengop.avi ] || ff -f lavfi -i "$src:duration=4" -c:v libx264 -preset veryfast -g 30 -bf 3 \
+    -b_strategy 0 -x264-params open_gop=1:b-pyramid=normal -pix_fmt yuv420p -an h264_opengop.avi
 # GStreamer avimux: MJPEG video with raw audio (padding, INFO list and index of its own kind).
 [ -f gst_mjpeg.avi ] || gst-launch-1.0 -q videotestsrc num-buffers=50 ! "video/x-raw,width=320,height=240,framerate=25/1" \
     ! jpegenc ! avimux name=mux ! filesink location=gst_mjpeg.avi \

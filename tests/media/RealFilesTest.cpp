@@ -3,6 +3,8 @@
 #include "media/TechnicalTexts.h"
 #include "media/clsAVIInfo.h"
 #include "platform/Rounding.h"
+#include "OpenDmlFilm.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -165,4 +167,68 @@ TEST(RealFiles, UncompressedVideo)
     EXPECT_EQ(CodecToName(r.VideoCodec()), QStringLiteral("Uncompressed"));
     EXPECT_FALSE(r.HasAudio());
     EXPECT_EQ(r.AllAudio(), QString());
+}
+
+// A film split into OpenDML parts reads as the film it was made from: avih
+// counts the first part only, dmlh every frame; only the file's size and the
+// places of the movi list and idx1 differ.
+TEST(RealFiles, OpenDmlPartsReadAsTheWholeFilm)
+{
+    for (const char *name : {"mpeg4_mp3.avi", "msmpeg4_2audio.avi"})
+    {
+        for (const bool keepIdx1 : {true, false})
+        {
+            SCOPED_TRACE(name);
+            SCOPED_TRACE(keepIdx1);
+            QFile source(AviPath(name));
+            ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+            OpenDmlFilm::Options options;
+            options.framesPerPart = 30;
+            options.keepIdx1 = keepIdx1;
+            const OpenDmlFilm::Film film = OpenDmlFilm::Make(source.readAll(), options);
+            ASSERT_FALSE(film.bytes.isEmpty());
+            const QString path = TestPath(QStringLiteral("opendml.avi"));
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(out.write(film.bytes), film.bytes.size());
+            out.close();
+
+            clsAVIInfo whole, parts;
+            ASSERT_TRUE(whole.ReadFile(AviPath(name)));
+            ASSERT_TRUE(parts.ReadFile(path));
+            EXPECT_EQ(parts.numFrames(), film.videoFrames);
+            EXPECT_NE(parts.numFrames(), film.firstPartFrames);
+            EXPECT_EQ(parts.numFrames(), whole.numFrames());
+            EXPECT_EQ(parts.PlayLength(), whole.PlayLength());
+            EXPECT_EQ(parts.FrameRate(), whole.FrameRate());
+            EXPECT_EQ(parts.Width(), whole.Width());
+            EXPECT_EQ(parts.Height(), whole.Height());
+            EXPECT_EQ(parts.NumStreams(), whole.NumStreams());
+            EXPECT_EQ(parts.VideoCodec(), whole.VideoCodec());
+            EXPECT_EQ(parts.VideoCodec2(), whole.VideoCodec2());
+            EXPECT_EQ(parts.AllAudio(), whole.AllAudio());
+            ASSERT_EQ(parts.InfoItems().size(), whole.InfoItems().size());
+            for (qsizetype i = 0; i < whole.InfoItems().size(); ++i)
+            {
+                EXPECT_EQ(parts.InfoItems()[i].id, whole.InfoItems()[i].id);
+                EXPECT_EQ(parts.InfoItems()[i].text, whole.InfoItems()[i].text);
+            }
+            EXPECT_EQ(parts.FileSize(), film.bytes.size());
+            EXPECT_EQ(film.bytes.mid(parts.MovieOffset(), 4), QByteArray("movi"));
+            if (keepIdx1)
+            {
+                EXPECT_EQ(film.bytes.mid(parts.IndexOffset(), 4), QByteArray("idx1"));
+            }
+
+            TechnicalTexts a = MakeTechnicalTexts(whole), b = MakeTechnicalTexts(parts);
+            EXPECT_EQ(b.m_sFileLen, QString::number(film.bytes.size() / 1024));
+            a.m_sFileLen = b.m_sFileLen;
+            EXPECT_EQ(b.m_sTime, a.m_sTime);
+            EXPECT_EQ(b.m_sTimeMS, a.m_sTimeMS);
+            EXPECT_EQ(b.m_sFPS, a.m_sFPS);
+            EXPECT_EQ(b.m_sAudioFormat, a.m_sAudioFormat);
+            EXPECT_EQ(b.g_sVideo, a.g_sVideo);
+            EXPECT_EQ(b.m_sResolution, a.m_sResolution);
+        }
+    }
 }

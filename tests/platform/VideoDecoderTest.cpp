@@ -26,6 +26,7 @@ const Fixture kFixtures[] = {
     {"rawvideo.avi", true, "Raw"},       {"msmpeg4_2audio.avi", false, "MsMpeg4"},
     {"h264.avi", false, "H264"},         {"gst_mjpeg.avi", true, "GstMjpeg"},
     {"фильм.avi", true, "CyrillicName"}, {"mpeg4_bframes.avi", false, "Mpeg4BFrames"},
+    {"mpeg4_packed.avi", false, "Mpeg4Packed"}, {"h264_opengop.avi", false, "H264OpenGop"},
 };
 
 // The other containers, by ffmpeg's muxers and two by GStreamer's.

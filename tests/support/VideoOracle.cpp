@@ -35,6 +35,31 @@ QImage FfmpegFrame(const QString &path, int64_t n, int width, int height)
     return image;
 }
 
+std::vector<QImage> FfmpegFrames(const QString &path, const std::vector<int64_t> &ns, int width,
+                                 int height)
+{
+    QStringList terms;
+    for (const int64_t n : ns)
+        terms << QStringLiteral("eq(n\\,%1)").arg(n);
+    const QByteArray raw = Run(QStringLiteral("ffmpeg"),
+                               {"-nostdin", "-v", "error", "-i", path, "-vf",
+                                QStringLiteral("select=%1").arg(terms.join(u'+')), "-vsync",
+                                "passthrough", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    const qsizetype frameBytes = qsizetype(width) * height * 3;
+    if (ns.empty() || raw.size() != frameBytes * qsizetype(ns.size()))
+        return {};
+    std::vector<QImage> frames;
+    for (size_t i = 0; i < ns.size(); ++i)
+    {
+        QImage image(width, height, QImage::Format_RGB888);
+        const char *at = raw.constData() + frameBytes * qsizetype(i);
+        for (int y = 0; y < height; ++y)
+            memcpy(image.scanLine(y), at + qsizetype(y) * width * 3, size_t(width) * 3);
+        frames.push_back(image);
+    }
+    return frames;
+}
+
 std::vector<bool> FfprobeKeyFlags(const QString &path)
 {
     const QByteArray out =
