@@ -68,6 +68,15 @@ VideoDecoder::Limits Through(bool own)
     return limits;
 }
 
+// Every key frame, found by stepping as the screenshot set does.
+std::vector<int64_t> KeyFramesOf(const VideoDecoder &decoder)
+{
+    std::vector<int64_t> keys;
+    for (int64_t key = decoder.NextKeyFrame(0); key >= 0; key = decoder.NextKeyFrame(key + 1))
+        keys.push_back(key);
+    return keys;
+}
+
 // Both paths on one file: the same counts, key frames and codec, and every
 // frame the same bytes, read in order and then from the end backwards (each
 // step back seeks).
@@ -299,7 +308,7 @@ TEST(VideoDecoderAvi, ADamagedOpenDmlIndexGoesToLibavformat)
             ASSERT_TRUE(d.Open(path).IsOk()) << d.LastError().toStdString();
             EXPECT_EQ(d.ReadsOwnAviIndex(), c.ownAtOpen);
             EXPECT_EQ(d.FrameCount(), int64_t(right.size()));
-            EXPECT_EQ(d.KeyFrames(), reference.KeyFrames());
+            EXPECT_EQ(KeyFramesOf(d), KeyFramesOf(reference));
             // In order, then backwards (each step back seeks).
             for (int64_t n = 0; n < int64_t(right.size()); ++n)
                 ASSERT_TRUE(d.Frame(n) == right[size_t(n)]) << "frame " << n;
@@ -328,9 +337,10 @@ TEST(VideoDecoderAvi, OneShotFramesOfReorderingStreamsAreFfmpegsFrames)
         ASSERT_TRUE(probe.ReadsOwnAviIndex());
         const int64_t last = probe.FrameCount() - 1;
         std::vector<int64_t> frames = {0, 1, last - 1, last};
-        for (size_t k = 1; k < probe.KeyFrames().size(); ++k)
+        const std::vector<int64_t> keys = KeyFramesOf(probe);
+        for (size_t k = 1; k < keys.size(); ++k)
         {
-            const int64_t key = probe.KeyFrames()[k];
+            const int64_t key = keys[k];
             for (const int64_t n : {key - 1, key, key + 1, key + 2})
                 frames.push_back(n);
         }
