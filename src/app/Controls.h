@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/FitButton.h"
+#include "widgets/FitLabel.h"
 #include "widgets/Twips.h"
 
 #include <QAbstractButton>
@@ -23,14 +24,16 @@ struct TwipRect
 // the language pack looks for) and, for controls that show one, the caption
 // (a frame's title, a label's or a button's text). This form leaves the place
 // as Qt gives it (hidden holders of a text); the next one places the control.
-// A push button is a FitButton: a pack's caption longer than the layout's
-// button still shows whole.
+// A push button is a FitButton and a label a FitLabel: a pack's caption
+// longer than the layout's rectangle still shows whole inside it.
 template <typename T> T *MakeControl(QWidget *parent, const char *name, const QString &caption = {})
 {
     static_assert(std::is_base_of_v<QWidget, T>);
     T *control = nullptr;
     if constexpr (std::is_same_v<T, QPushButton>)
         control = new FitButton(parent);
+    else if constexpr (std::is_same_v<T, QLabel>)
+        control = new FitLabel(parent);
     else
         control = new T(parent);
     control->setObjectName(QLatin1String(name));

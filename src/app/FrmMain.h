@@ -101,6 +101,9 @@ signals:
     // The film list's column headers or widths in AppState changed (settings
     // read, language pack applied); the Films page shows them.
     void ListColumnsChanged();
+    // A language pack was applied: pages write anew the texts they composed
+    // from it at run time.
+    void PackApplied();
     // The Editor and New pages begin by turning the film list's multiple
     // selection off; the Films page owns the list.
     void ListMultiSelectOff();

@@ -128,6 +128,7 @@ void FrmMain::ComLangOk()
     s.m_sAppliedLangFile = s.g_sLangFile;
     setUpdatesEnabled(true);
     emit ListColumnsChanged();
+    emit PackApplied();
 }
 
 // Language packs and read.me come with the program; a fresh program folder

@@ -123,6 +123,8 @@ public:
     // LBackupHid after a copy was made (or not): the newest copy's time, or
     // the reason the last one could not be written.
     void ShowBackupState(const Status &lastAttempt = Status::Ok());
+    // LBackupHid anew in the pack's words, keeping the last outcome.
+    void ShowBackupLine();
     // Waits for a backup still running (at shutdown, before a compaction).
     void WaitForBackup();
 

@@ -68,6 +68,11 @@ void SettingsPage::ShowBackupState(const Status &lastAttempt)
         m_sBackupError = lastAttempt.error;
     else if (lastAttempt.error.isEmpty() && !m_backupThread)
         m_sBackupError.clear();
+    ShowBackupLine();
+}
+
+void SettingsPage::ShowBackupLine()
+{
     if (!m_sBackupError.isEmpty())
     {
         LBackupHid->setText(PackText(m_state, "Backup.Failed",

@@ -50,6 +50,7 @@ void SettingsPage::Connect()
     connect(ComFontLV, &QPushButton::clicked, this, &SettingsPage::ComFontLV_Click);
     connect(CommandHid, &QPushButton::clicked, this, &SettingsPage::CommandHid_Click);
     connect(ComRestoreBD, &QPushButton::clicked, this, &SettingsPage::ComRestoreBD_Click);
+    connect(&m_form, &FrmMain::PackApplied, this, &SettingsPage::ShowBackupLine);
     connect(ComboCDHid, &QComboBox::editTextChanged, this, &SettingsPage::ComboCDHid_Change);
     connect(static_cast<DropDownCombo *>(ComboCDHid), &DropDownCombo::DropDown, this,
             &SettingsPage::ComboCDHid_DropDown);

@@ -57,12 +57,21 @@ void FilmsPage::mnuImportCSV_Click()
         if (table.rows.size() > kProgressRows)
         {
             progress = std::make_unique<QProgressDialog>(
-                PackText(s, "Import.Progress", QStringLiteral("Импорт фильмов...")), QString(), 0,
-                int(table.rows.size()), &m_form);
+                PackText(s, "Import.Progress", QStringLiteral("Импорт фильмов...")),
+                PackText(s, "Import.Cancel", QStringLiteral("Отмена")), 0, int(table.rows.size()),
+                &m_form);
+            progress->setWindowTitle(QString(mnuImportCSV->text()).remove(QLatin1Char('&')));
             progress->setWindowModality(Qt::WindowModal);
             for (QLabel *label : progress->findChildren<QLabel *>())
                 label->setTextFormat(Qt::PlainText);
+            // The import is one transaction: stopped, it is rolled back whole.
+            // Esc only hides a progress dialog; here it stops as Cancel does.
+            QObject::connect(progress.get(), &QProgressDialog::rejected, progress.get(),
+                             &QProgressDialog::cancel);
+            // The show delay counts from the value set at the minimum: without it the
+            // dialog waits seconds when the first rows are read at once.
             progress->setMinimumDuration(300);
+            progress->setValue(0);
         }
         const auto step = [&progress](int done, int total) {
             if (!progress)
@@ -81,7 +90,12 @@ void FilmsPage::mnuImportCSV_Click()
         return;
     }
     if (summary.cancelled)
+    {
+        TheDialogs().MsgBox(PackText(s, "Import.Stopped",
+                                     QStringLiteral("Импорт остановлен; фильмы не добавлены.")),
+                            kInformation);
         return;
+    }
     if (summary.added > 0)
     {
         // The cursor keeps the record keys it read; it reads them anew for the new films.

@@ -84,3 +84,50 @@ TEST_F(MainWindowTest, ACopyThatCannotBeWrittenIsToldOnThePage)
     EXPECT_TRUE(State().m_rsCatalog);
     EXPECT_TRUE(TestDialogs().messages().isEmpty());
 }
+
+// The backup state line is composed from the pack at run time: a switch of
+// pack writes it anew, in the new pack's words, keeping what it told.
+TEST_F(MainWindowTest, TheBackupStateFollowsTheLanguagePack)
+{
+    const struct
+    {
+        bool blocked; // a file where the backups folder should be
+        const char *russian;
+        const char *english;
+    } cases[] = {
+        {false, "Последняя копия каталога: ", "Latest backup of the catalogue: "},
+        {true, "Копия каталога не записана: ", "Backup of the catalogue not written: "},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.english);
+        form.reset();
+        QDir(ProgramFile("backups")).removeRecursively();
+        QFile::remove(ProgramFile("backups"));
+        for (const char *name : {"rus.lng", "eng.lng"})
+        {
+            QFile::remove(ProgramFile(name));
+            ASSERT_TRUE(
+                QFile::copy(QStringLiteral(":/res/") + QLatin1String(name), ProgramFile(name)));
+        }
+        if (c.blocked)
+        {
+            QFile blocker(ProgramFile("backups"));
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+            blocker.write("not a folder");
+        }
+        Start();
+        SettingsPage &p = Settings();
+        p.WaitForBackup();
+        QCoreApplication::processEvents();
+        const QString russian = p.LBackupHid->text();
+        ASSERT_TRUE(russian.startsWith(QString::fromUtf8(c.russian))) << russian.toStdString();
+        const QString told = russian.mid(QString::fromUtf8(c.russian).size());
+        State().g_sLangFile = ProgramFile("eng.lng");
+        form->ComLangOk();
+        EXPECT_EQ(p.LBackupHid->text(), QString::fromUtf8(c.english) + told);
+        State().g_sLangFile = ProgramFile("rus.lng");
+        form->ComLangOk();
+        EXPECT_EQ(p.LBackupHid->text(), russian);
+    }
+}

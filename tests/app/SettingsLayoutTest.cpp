@@ -17,11 +17,27 @@ int NeededWidth(QWidget *w)
         return check->sizeHint().width();
     if (auto *button = qobject_cast<QPushButton *>(w))
         return metrics.horizontalAdvance(button->text()) + 8;
+    if (auto *label = qobject_cast<QLabel *>(w); label && label->wordWrap())
+        return metrics
+            .boundingRect(QRect(0, 0, label->width(), 1 << 20), Qt::TextWordWrap, label->text())
+            .width();
     if (auto *label = qobject_cast<QLabel *>(w))
         return metrics.horizontalAdvance(label->text());
     if (auto *frame = qobject_cast<QGroupBox *>(w))
         return metrics.horizontalAdvance(frame->title()) + 8;
     return 0;
+}
+
+// The height a word-wrapped label's text needs at the label's width; 0 for
+// other controls.
+int NeededHeight(QWidget *w)
+{
+    auto *label = qobject_cast<QLabel *>(w);
+    if (!label || !label->wordWrap())
+        return 0;
+    return w->fontMetrics()
+        .boundingRect(QRect(0, 0, label->width(), 1 << 20), Qt::TextWordWrap, label->text())
+        .height();
 }
 
 // Where a control draws: its text extent for labels and check boxes, which
@@ -62,6 +78,8 @@ protected:
             const int needed = NeededWidth(w);
             EXPECT_LE(needed, w->width())
                 << pack << ": the caption of " << w->objectName().toStdString() << " does not fit";
+            EXPECT_LE(NeededHeight(w), w->height())
+                << pack << ": the lines of " << w->objectName().toStdString() << " do not fit";
         }
         for (QWidget *a : all)
         {

@@ -1,9 +1,14 @@
 #include "FilmsFixture.h"
+#include "StopProgress.h"
 
 #include "app/AppState.h"
+#include "platform/Sqlite.h"
+#include "storage/Database.h"
+#include "storage/RecordCursor.h"
 
 #include <QAction>
 #include <QFile>
+#include <QProgressDialog>
 
 // "Импорт из CSV..." adds the file's films to the list and tells what it did
 // in the pack's words; a cancelled dialog does nothing.
@@ -36,4 +41,69 @@ TEST_F(FilmsPageTest, TheFilmsOfACsvFileJoinTheList)
         << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("Пропущены столбцы: Рейтинг")));
     EXPECT_TRUE(said.contains(QStringLiteral("строка 3, Год: сокращено до 20 знаков")));
+}
+
+namespace
+{
+
+// The films the catalogue holds, uncommitted ones of the connection's own
+// transaction too; -1 when they cannot be counted.
+int StoredCount(SqliteConnection &connection)
+{
+    auto count = Prepared(connection, "SELECT count(*) FROM Storage");
+    return count && count->Step() == SqliteStep::Row ? int(count->ColumnInt64(0)) : -1;
+}
+
+} // namespace
+
+// A long import shows its progress, titled as its command, soon; Cancel, Esc
+// or the close button stop it and roll it back whole: no film of the file is
+// added, and the message says so. Not stopped, the same file comes in whole.
+TEST_F(FilmsPageTest, AnImportStoppedFromItsProgressDialogAddsNothing)
+{
+    Start(NamedFilms(2));
+    constexpr int kRows = 3000;
+    const QString csv = TestPath(QStringLiteral("many.csv"));
+    {
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray text = QStringLiteral("Название;Год\r\n").toUtf8();
+        for (int n = 1; n <= kRows; ++n)
+            text += "Imported " + QByteArray::number(n) + ";1999\r\n";
+        file.write(text);
+    }
+    SqliteConnection &connection = *State().m_dbCatalog->Connection();
+    const int before = StoredCount(connection);
+    ASSERT_GE(before, 0);
+    const int listed = Model().Count();
+    for (const Stop stop : {Stop::CancelButton, Stop::EscapeKey, Stop::CloseButton})
+    {
+        SCOPED_TRACE(int(stop));
+        TestDialogs().clear();
+        TestDialogs().files.push_back(csv);
+        int storedAtStop = 0;
+        const auto ready = [&] {
+            storedAtStop = StoredCount(connection);
+            return storedAtStop >= before + 128;
+        };
+        ASSERT_TRUE(StopProgressWhen(*form, ready, stop, QStringLiteral("Импорт из CSV..."),
+                                     [this] { page->mnuImportCSV->trigger(); }));
+        ASSERT_LT(storedAtStop, before + kRows) << "every row was stored before the stop";
+        EXPECT_EQ(StoredCount(connection), before);
+        EXPECT_EQ(State().m_rsCatalog->RecordCount(), before);
+        EXPECT_EQ(Model().Count(), listed);
+        EXPECT_EQ(form->findChild<QProgressDialog *>(), nullptr);
+        EXPECT_EQ(TestDialogs().messages(),
+                  QStringList{QStringLiteral("Импорт остановлен; фильмы не добавлены.")});
+        ASSERT_FALSE(TestDialogs().asked.isEmpty());
+        EXPECT_EQ(TestDialogs().asked.last().flags, Dialogs::vbOKOnly | Dialogs::vbInformation);
+    }
+    TestDialogs().clear();
+    TestDialogs().files.push_back(csv);
+    page->mnuImportCSV->trigger();
+    EXPECT_EQ(StoredCount(connection), before + kRows);
+    EXPECT_EQ(Model().Count(), listed + kRows);
+    ASSERT_EQ(TestDialogs().messages().size(), 1);
+    EXPECT_TRUE(TestDialogs().messages().first().startsWith(
+        QStringLiteral("Добавлено фильмов: %1. ").arg(kRows)));
 }

@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "StopProgress.h"
 
 #include "browser/FilmListModel.h"
 #include "browser/FilmsPage.h"
@@ -45,66 +46,17 @@ int StoredCount(SqliteConnection &connection)
     return count && count->Step() == SqliteStep::Row ? int(count->ColumnInt64(0)) : -1;
 }
 
-// How a person stops the intake from its progress dialog.
-enum class Stop
-{
-    CancelButton,
-    EscapeKey,
-    CloseButton, // the dialog's close button in its title bar: a close event
-};
-
-// Stops the folder intake started by `start` once `films` films are stored:
-// the progress dialog runs the window's events after every stored film, so a
-// zero timer sees each count there, waits for the dialog (titled `title`) to
-// show and stops it as a person would. Returns the number of films stored
-// when it stopped, -1 when it never did.
+// Stops the folder intake started by `start` once `films` films are stored.
+// Returns the number of films stored when it stopped, -1 when it never did.
 int StopIntakeAfter(FrmMain &window, SqliteConnection &connection, int films, Stop stop,
                     const QString &title, const std::function<void()> &start)
 {
     int storedAtStop = -1;
-    QTimer timer;
-    timer.setInterval(0);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        QPointer<QProgressDialog> dialog = window.findChild<QProgressDialog *>();
-        if (!dialog)
-            return;
-        const int stored = StoredCount(connection);
-        if (stored < films)
-            return;
-        timer.stop();
-        storedAtStop = stored;
-        // The dialog shows itself after its short delay, however fast the first
-        // films came in; only then can it be pressed.
-        if (!QTest::qWaitFor([&dialog] { return !dialog || dialog->isVisible(); }, 2000) || !dialog)
-        {
-            ADD_FAILURE() << "the progress dialog did not show within its delay";
-            return;
-        }
-        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
-        EXPECT_EQ(dialog->windowTitle(), title);
-        switch (stop)
-        {
-        case Stop::CancelButton: {
-            QPushButton *cancel = dialog->findChild<QPushButton *>();
-            ASSERT_NE(cancel, nullptr);
-            ASSERT_TRUE(cancel->isVisible());
-            QTest::mouseClick(cancel, Qt::LeftButton);
-            break;
-        }
-        case Stop::EscapeKey: {
-            QWidget *focus = dialog->focusWidget();
-            QTest::keyClick(focus ? focus : dialog.data(), Qt::Key_Escape);
-            break;
-        }
-        case Stop::CloseButton:
-            dialog->close();
-            break;
-        }
-    });
-    timer.start();
-    start();
-    timer.stop();
-    return storedAtStop;
+    const auto ready = [&] {
+        storedAtStop = StoredCount(connection);
+        return storedAtStop >= films;
+    };
+    return StopProgressWhen(window, ready, stop, title, start) ? storedAtStop : -1;
 }
 
 // The stored films of `folder`, each as title | time | frames a second | size |

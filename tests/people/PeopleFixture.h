@@ -6,6 +6,8 @@
 #include "app/TextMenu.h"
 #include "browser/FilmListModel.h"
 #include "browser/FilmsPage.h"
+#include "cover/CoverPage.h"
+#include "editor/EditorPage.h"
 #include "people/ActerList.h"
 #include "people/PeoplePage.h"
 #include "platform/Jpeg.h"
@@ -154,6 +156,11 @@ protected:
         form = std::make_unique<FrmMain>();
         films = static_cast<FilmsPage *>(form->RegisterPage(std::make_unique<FilmsPage>(*form), {1}));
         page = static_cast<PeoplePage *>(form->RegisterPage(std::make_unique<PeoplePage>(*form), {5}));
+        if (wholeWindow)
+        {
+            form->RegisterPage(std::make_unique<EditorPage>(*form), {2, 3});
+            form->RegisterPage(std::make_unique<CoverPage>(*form), {4});
+        }
         form->resize(1024, 768);
         form->show();
         form->Form_Load();
@@ -161,6 +168,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
         TestDialogs().clear();
     }
+
+    // Launch makes every page, as the program does, not only Films and People.
+    bool wholeWindow = false;
 
     AppState &State() { return form->State(); }
     RecordCursor &Rs() { return *form->State().m_rsPeople; }

@@ -4,9 +4,11 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QSet>
 #include <QStyleOptionButton>
 
 #include "widgets/FitButton.h"
+#include "widgets/FitLabel.h"
 
 namespace
 {
@@ -609,15 +611,23 @@ struct ShownCaption
     QRect area;
 };
 
-// What a button draws: a FitButton tells its lines; a plain button draws its
-// caption on one line in its own font.
-ShownCaption CaptionOf(QPushButton *button)
+// What a button or a label draws: a FitButton or a FitLabel tells its lines;
+// a plain one draws its caption on one line in its own font.
+ShownCaption CaptionOf(QWidget *w)
 {
-    if (auto *fit = qobject_cast<FitButton *>(button))
+    if (auto *fit = qobject_cast<FitButton *>(w))
     {
         const FitButton::Caption caption = fit->DrawnCaption();
         return {caption.font, caption.lines, fit->CaptionRect()};
     }
+    if (auto *fit = qobject_cast<FitLabel *>(w))
+    {
+        const FittedText caption = fit->DrawnText();
+        return {caption.font, caption.lines, fit->TextRect()};
+    }
+    if (auto *label = qobject_cast<QLabel *>(w))
+        return {label->font(), {label->text()}, label->contentsRect()};
+    auto *button = qobject_cast<QPushButton *>(w);
     QStyleOptionButton option;
     option.initFrom(button);
     option.text = button->text();
@@ -625,31 +635,61 @@ ShownCaption CaptionOf(QPushButton *button)
             button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button)};
 }
 
+// The caption a button or a label shows, as the pack or the page gave it;
+// empty when it draws none.
+QString CaptionText(QWidget *w)
+{
+    if (auto *label = qobject_cast<QLabel *>(w))
+        return label->text().simplified();
+    // A picture button draws its icon only.
+    if (auto *button = qobject_cast<QPushButton *>(w); button && button->icon().isNull())
+        return QString(button->text()).remove(QLatin1Char('&')).simplified();
+    return {};
+}
+
 } // namespace
 
-// Every button of the People, Films and Settings pages shows its whole
-// caption inside its given rectangle, in either pack, in a font not below the
-// smallest one.
-TEST_F(PeopleTest, EveryButtonCaptionFitsItsButtonInBothPacks)
+// Every button and label of every page shows its whole caption inside its
+// given rectangle, in either pack, in a font not below the smallest one.
+// Holders of run-time values (names ending in "Hid": paths, sizes, the backup
+// state, a film's fields) are no captions and are left out; their long values
+// are cut by the same rule, with the whole text in the tool tip.
+TEST_F(PeopleTest, EveryCaptionFitsItsControlInBothPacks)
 {
+    wholeWindow = true;
     Start(KnownPeople());
-    Go(5);
     for (const char *packName : {"rus.lng", "eng.lng"})
     {
         SCOPED_TRACE(packName);
         State().g_sLangFile = ProgramFile(QLatin1String(packName));
         form->ComLangOk();
-        int checked = 0;
-        for (QGroupBox *frame : {form->FrameActer, form->FrameView, form->FrameOption})
+        QSet<QWidget *> checked;
+        const std::pair<int, QGroupBox *> pages[] = {
+            {1, form->FrameView},  {2, form->FrameAdd},   {3, form->FrameAdd},
+            {4, form->FrameCover}, {5, form->FrameActer}, {6, form->FrameOption},
+        };
+        for (const auto &[number, frame] : pages)
         {
-            for (QPushButton *button : frame->findChildren<QPushButton *>())
+            SCOPED_TRACE("page " + std::to_string(number));
+            TestDialogs().answers.push_back(Dialogs::vbNo);
+            Go(number);
+            ASSERT_EQ(State().g_iCurPage, number);
+            // What the page shows, and what it may show later (a pane, a
+            // button of another state).
+            for (QWidget *w : form->findChildren<QWidget *>())
             {
-                const QString caption = QString(button->text()).remove(QLatin1Char('&')).simplified();
-                if (caption.isEmpty() || button->objectName().endsWith(QLatin1String("Hid")))
+                if ((!qobject_cast<QLabel *>(w) && !qobject_cast<QPushButton *>(w)) ||
+                    (!w->isVisibleTo(form.get()) && !frame->isAncestorOf(w)) ||
+                    w->window() != form.get())
                     continue;
-                ++checked;
-                SCOPED_TRACE(button->objectName().toStdString() + ": " + caption.toStdString());
-                const ShownCaption shown = CaptionOf(button);
+                const QString caption = CaptionText(w);
+                // The Cover page's printer name is a run-time value too.
+                if (caption.isEmpty() || w->objectName().endsWith(QLatin1String("Hid")) ||
+                    w->objectName() == QLatin1String("LabelCPrinter"))
+                    continue;
+                checked.insert(w);
+                SCOPED_TRACE(w->objectName().toStdString() + ": " + caption.toStdString());
+                const ShownCaption shown = CaptionOf(w);
                 const QFontMetrics metrics(shown.font);
                 EXPECT_EQ(shown.lines.join(QLatin1Char(' ')).simplified(), caption);
                 for (const QString &line : shown.lines)
@@ -658,10 +698,14 @@ TEST_F(PeopleTest, EveryButtonCaptionFitsItsButtonInBothPacks)
                                    int(shown.lines.size() - 1) * metrics.leading();
                 EXPECT_LE(height, shown.area.height());
                 EXPECT_GE(shown.font.pointSizeF(),
-                          button->font().pointSizeF() * FitButton::kMinimumShare - 1e-6);
+                          w->font().pointSizeF() * kMinimumFontShare - 1e-6);
             }
         }
-        EXPECT_GE(checked, 20);
+        int labels = 0;
+        for (QWidget *w : checked)
+            labels += qobject_cast<QLabel *>(w) ? 1 : 0;
+        EXPECT_GE(checked.size() - labels, 45);
+        EXPECT_GE(labels, 30);
     }
     // The pack's caption of the paste button is the one that needs two lines;
     // its tool tip then names it whole before the pack's tip.

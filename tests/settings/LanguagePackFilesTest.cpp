@@ -110,10 +110,11 @@ QStringList RequiredKeys()
     AddNumbered(keys, "ComboSites.Item", 1, 5);
     AddNumbered(keys, "msg", 1, 27);
     // Texts the pages compose with values (backups, the CSV import).
-    for (const char *key : {"Backup.Latest", "Backup.None", "Backup.Failed", "Backup.Choose",
-                            "Backup.Restored", "Backup.NotRestored", "Backup.NoCopies",
-                            "Import.Summary", "Import.Unknown", "Import.Progress", "Import.Failed",
-                            "Import.Cut", "Import.NotNumber", "Import.NotStored", "Print.Failed"})
+    for (const char *key :
+         {"Backup.Latest", "Backup.None", "Backup.Failed", "Backup.Choose", "Backup.Restored",
+          "Backup.NotRestored", "Backup.NoCopies", "Import.Summary", "Import.Unknown",
+          "Import.Progress", "Import.Failed", "Import.Cut", "Import.NotNumber", "Import.NotStored",
+          "Import.Cancel", "Import.Stopped", "Print.Failed"})
         keys << QLatin1String(key);
     for (const char *key : {"AddFolder.Progress", "AddFolder.Summary", "AddFolder.Stopped"})
         keys << QLatin1String(key);

@@ -1,7 +1,9 @@
 #include "widgets/FitButton.h"
+#include "widgets/FitLabel.h"
 
 #include <QFontMetrics>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace
 {
@@ -13,10 +15,11 @@ int LinesHeight(const QFontMetrics &metrics, qsizetype lines)
 
 } // namespace
 
-// The caption against sizes of the button: one line when it fits, lines in
-// the button's font, then a smaller font, then cut lines; the tool tip names
-// the whole caption whenever it is not drawn plainly.
-TEST(FitButton, KeepsTheCaptionInsideTheButton)
+// The caption against sizes of a button and of a label: one line when it
+// fits, lines in the control's font, then a smaller font, then cut lines; the
+// tool tip names the whole caption whenever it is not drawn plainly. A label
+// shows "&" as typed (it has no buddy) and keeps the lines it was given.
+TEST(FitButton, KeepsTheCaptionInsideTheButtonOrTheLabel)
 {
     struct Case
     {
@@ -24,6 +27,8 @@ TEST(FitButton, KeepsTheCaptionInsideTheButton)
         QSize size;
         bool plain, fitted, smaller;
         int minLines;
+        bool wordWrap = false; // a label's own wrapping
+        bool labelOnly = false;
     };
     const Case cases[] = {
         {"OK", {120, 30}, true, true, false, 1},
@@ -31,36 +36,70 @@ TEST(FitButton, KeepsTheCaptionInsideTheButton)
         {"Paste from clipboard", {105, 60}, false, true, false, 2},
         {"Paste from clipboard and more words", {105, 40}, false, true, true, 2},
         {"Averyveryverylongwordindeed and more", {60, 24}, false, false, true, 1},
+        {"Paste\nfrom clipboard", {80, 60}, false, true, false, 3, false, true},
+        {"Paste from clipboard", {105, 60}, true, true, false, 1, true},
+        {"Paste from clipboard and more words", {105, 40}, false, true, true, 2, true},
     };
-    for (const Case &c : cases)
+    for (const bool isLabel : {false, true})
     {
-        SCOPED_TRACE(c.caption);
-        FitButton button;
-        QFont font = button.font();
-        font.setPointSizeF(10);
-        button.setFont(font);
-        button.setText(QString::fromUtf8(c.caption));
-        button.setToolTip(QStringLiteral("Own tip"));
-        button.resize(c.size);
-        const FitButton::Caption caption = button.DrawnCaption();
-        const QRect area = button.CaptionRect();
-        const QFontMetrics metrics(caption.font);
-        EXPECT_EQ(caption.plain, c.plain);
-        EXPECT_EQ(caption.fitted, c.fitted);
-        EXPECT_EQ(caption.font.pointSizeF() < 10, c.smaller) << caption.font.pointSizeF();
-        EXPECT_GE(caption.font.pointSizeF(), 10 * FitButton::kMinimumShare - 1e-6);
-        EXPECT_GE(caption.lines.size(), c.minLines);
-        for (const QString &line : caption.lines)
-            EXPECT_LE(metrics.horizontalAdvance(line), area.width()) << line.toStdString();
-        if (c.plain || c.fitted)
+        for (const Case &c : cases)
         {
-            EXPECT_LE(LinesHeight(metrics, caption.lines.size()), area.height());
-            EXPECT_EQ(caption.lines.join(QLatin1Char(' ')),
-                      QString::fromUtf8(c.caption).remove(QLatin1Char('&')));
+            if ((c.wordWrap || c.labelOnly) && !isLabel)
+                continue;
+            SCOPED_TRACE(std::string(isLabel ? "label " : "button ") + c.caption);
+            FitButton button;
+            FitLabel label;
+            QWidget &control = isLabel ? static_cast<QWidget &>(label) : button;
+            QFont font = control.font();
+            font.setPointSizeF(10);
+            control.setFont(font);
+            const QString given = QString::fromUtf8(c.caption);
+            button.setText(given);
+            label.setText(given);
+            label.setWordWrap(c.wordWrap);
+            control.setToolTip(QStringLiteral("Own tip"));
+            control.resize(c.size);
+            const FittedText caption = isLabel ? label.DrawnText() : button.DrawnCaption();
+            const QRect area = isLabel ? label.TextRect() : button.CaptionRect();
+            const QFontMetrics metrics(caption.font);
+            EXPECT_EQ(caption.plain, c.plain);
+            EXPECT_EQ(caption.fitted, c.fitted);
+            EXPECT_EQ(caption.font.pointSizeF() < 10, c.smaller) << caption.font.pointSizeF();
+            EXPECT_GE(caption.font.pointSizeF(), 10 * kMinimumFontShare - 1e-6);
+            EXPECT_GE(caption.lines.size(), c.minLines);
+            const QString whole = isLabel ? given : QString(given).remove(QLatin1Char('&'));
+            if (!caption.plain)
+            {
+                for (const QString &line : caption.lines)
+                    EXPECT_LE(metrics.horizontalAdvance(line), area.width()) << line.toStdString();
+            }
+            else if (c.wordWrap)
+            {
+                // Drawn as QLabel wraps it, inside the label.
+                const QRect needed = metrics.boundingRect(area, Qt::TextWordWrap, whole);
+                EXPECT_LE(needed.width(), area.width());
+                EXPECT_LE(needed.height(), area.height());
+            }
+            else
+                EXPECT_LE(metrics.horizontalAdvance(caption.lines.join(QString())), area.width());
+            if (c.plain || c.fitted)
+            {
+                EXPECT_LE(LinesHeight(metrics, caption.lines.size()), area.height());
+                QString words = whole;
+                EXPECT_EQ(caption.lines.join(QLatin1Char(' ')),
+                          words.replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            }
+            // A given line break stays one.
+            if (given.contains(QLatin1Char('\n')))
+            {
+                EXPECT_EQ(caption.lines.first(), QStringLiteral("Paste"));
+            }
+            const QString tip = isLabel ? label.ShownToolTip() : button.ShownToolTip();
+            EXPECT_EQ(tip,
+                      c.plain ? QStringLiteral("Own tip") : whole + QStringLiteral("\nOwn tip"));
+            control.setToolTip(QString());
+            EXPECT_EQ(isLabel ? label.ShownToolTip() : button.ShownToolTip(),
+                      c.plain ? QString() : whole);
         }
-        const QString whole = QString::fromUtf8(c.caption).remove(QLatin1Char('&'));
-        EXPECT_EQ(button.ShownToolTip(), c.plain ? QStringLiteral("Own tip") : whole + QStringLiteral("\nOwn tip"));
-        button.setToolTip(QString());
-        EXPECT_EQ(button.ShownToolTip(), c.plain ? QString() : whole);
     }
 }
