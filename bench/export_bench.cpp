@@ -52,6 +52,8 @@ Catalog &Films(int count, bool pictures)
         QString error;
         if (!MakeBenchCatalog(path, count, pictures, &error))
             std::fprintf(stderr, "catalogue: %s\n", qPrintable(error));
+        // The new file's pages on the disk now, not in the first timed flush.
+        SyncExportFolder(Scratch().path());
         c.db = Database::OpenDatabase(path, true, &error);
         c.rs = c.db->OpenRecordset(QStringLiteral("Storage"), &error);
     }
@@ -171,6 +173,7 @@ std::vector<ExportFile> ExportFiles()
 {
     const HtmlExportRequest r = PictureRequest(QStringLiteral("model"));
     const HtmlExportResult model = WriteHtmlExport(r);
+    SyncExportFolder(r.folder);
     std::vector<ExportFile> files;
     const QRegularExpression ref(QStringLiteral("<IMG SRC='PIX/([^']+)'"));
     for (const QString &page : model.pages)
