@@ -1,8 +1,9 @@
 // Exports against their references in one run: the text export of 30,000
 // selected films against a bare read of the same fields in the same order;
 // the HTML export of 30,000 films without pictures; the HTML export of 1,000
-// films with four pictures each against writing the same picture bytes to
-// files with the same writer and the same closing flush.
+// films with four pictures each into an empty folder against writing the same
+// pages and pictures (bytes read beforehand) to the same files with the same
+// writers and the same closing flush, and the same export over the one before.
 #include "CatalogMaker.h"
 #include "exportcore/ExportFiles.h"
 #include "exportcore/HtmlExport.h"
@@ -12,7 +13,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -47,6 +51,8 @@ Catalog &Films(int count, bool pictures)
             Scratch().filePath(QStringLiteral("films_%1_%2.mdb").arg(count).arg(pictures));
         if (const Status made = MakeBenchCatalog(path, count, pictures); !made)
             std::fprintf(stderr, "catalogue: %s\n", qPrintable(made.error));
+        // The new file's pages on the disk now, not in the first timed flush.
+        (void)SyncExportFolder(Scratch().path());
         if (!Database::OpenDatabase(path, true, c.db) ||
             !c.db->OpenRecordset(QStringLiteral("Storage"), c.rs))
             std::fprintf(stderr, "catalogue: %s cannot be read\n", qPrintable(path));
@@ -115,50 +121,107 @@ void BM_HtmlExport30000(benchmark::State &state)
     }
 }
 
-void BM_HtmlExport1000Pictures(benchmark::State &state)
+HtmlExportRequest PictureRequest(const QString &folder)
 {
     Catalog &c = Films(1000, true);
     HtmlExportRequest r;
-    r.folder = Scratch().filePath(QStringLiteral("html1000"));
+    r.folder = Scratch().filePath(folder);
     r.films = Selected(*c.rs);
     r.boxes = Boxes(true);
     r.recordCount = c.rs->RecordCount();
+    return r;
+}
+
+void ExportPictures(benchmark::State &state, bool overOld)
+{
+    const HtmlExportRequest r = PictureRequest(QStringLiteral("html1000"));
     for (auto _ : state)
     {
+        if (!overOld)
+        {
+            state.PauseTiming();
+            QDir(r.folder).removeRecursively();
+            state.ResumeTiming();
+        }
         const HtmlExportResult result = WriteHtmlExport(r);
         if (!result.status || result.pictures != 4000)
             state.SkipWithError("the export failed");
     }
 }
 
-// The same 4,000 picture bytes (read beforehand) written to new files.
-void BM_WritePictureBytes4000(benchmark::State &state)
+void BM_HtmlExport1000Pictures(benchmark::State &state)
 {
-    Catalog &c = Films(1000, true);
-    const ExportSelection films = Selected(*c.rs);
-    QList<QByteArray> pictures;
-    for (int k = 0; k < films.Count(); ++k)
+    ExportPictures(state, false);
+}
+
+// Every picture of the last export's pages removed before the new ones are written.
+void BM_HtmlExport1000PicturesOverOld(benchmark::State &state)
+{
+    ExportPictures(state, true);
+}
+
+// The files of one export, in the order it writes them: each page's pictures,
+// then the page.
+struct ExportFile
+{
+    bool picture;
+    QString name;
+    QByteArray bytes;
+};
+
+std::vector<ExportFile> ExportFiles()
+{
+    const HtmlExportRequest r = PictureRequest(QStringLiteral("model"));
+    const HtmlExportResult model = WriteHtmlExport(r);
+    SyncExportFolder(r.folder);
+    std::vector<ExportFile> files;
+    const QRegularExpression ref(QStringLiteral("<IMG SRC='PIX/([^']+)'"));
+    for (const QString &page : model.pages)
     {
-        films.MakeCurrent(k);
-        for (int field = 19; field <= 22; ++field)
-            pictures << c.rs->FieldBytes(field);
+        QFile file(page);
+        if (!file.open(QIODevice::ReadOnly))
+            std::fprintf(stderr, "cannot read %s\n", qPrintable(page));
+        const QByteArray bytes = file.readAll();
+        for (auto it = ref.globalMatch(QString::fromLatin1(bytes)); it.hasNext();)
+        {
+            const QString name = it.next().captured(1);
+            QFile picture(r.folder + QStringLiteral("/PIX/") + name);
+            if (!picture.open(QIODevice::ReadOnly))
+                std::fprintf(stderr, "cannot read %s\n", qPrintable(name));
+            files.push_back({true, name, picture.readAll()});
+        }
+        files.push_back({false, QFileInfo(page).fileName(), bytes});
     }
+    return files;
+}
+
+// The same 34 pages and 4,000 pictures written into an empty folder.
+void BM_WriteSameFiles(benchmark::State &state)
+{
+    const std::vector<ExportFile> files = ExportFiles();
+    if (std::count_if(files.begin(), files.end(), [](const ExportFile &f) { return f.picture; }) !=
+        4000)
+        state.SkipWithError("the model export has not 4,000 pictures");
     const QString folder = Scratch().filePath(QStringLiteral("bytes"));
-    int round = 0;
+    const QString pix = folder + QStringLiteral("/PIX/");
     for (auto _ : state)
     {
         state.PauseTiming();
         QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
         state.ResumeTiming();
-        int n = 0;
-        for (const QByteArray &bytes : pictures)
-            if (!WriteExportFile(folder + QStringLiteral("/%1_%2.jpg").arg(round).arg(n++), bytes,
-                                 false))
+        if (!QDir().mkpath(pix))
+            state.SkipWithError("no folder");
+        for (const ExportFile &f : files)
+        {
+            const Status written = f.picture
+                                       ? WriteNewExportFile(pix + f.name, f.bytes)
+                                       : WriteExportFile(folder + QLatin1Char('/') + f.name, f.bytes,
+                                                         false);
+            if (!written)
                 state.SkipWithError("write failed");
+        }
         if (!SyncExportFolder(folder))
             state.SkipWithError("flush failed");
-        ++round;
     }
 }
 
@@ -166,7 +229,8 @@ BENCHMARK(BM_TextExport30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareRead30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HtmlExport30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HtmlExport1000Pictures)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WritePictureBytes4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteSameFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HtmlExport1000PicturesOverOld)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

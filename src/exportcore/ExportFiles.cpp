@@ -5,10 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -93,10 +95,96 @@ Status EnsureFolder(const QString &path)
     return Status::Ok();
 }
 
+// 0 when every byte went out, else the errno of the failing write.
+int WriteAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0)
+    {
+        const ssize_t n = ::write(fd, data, size_t(std::min<qint64>(left, 1 << 30)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return EIO;
+        data += n;
+        left -= n;
+    }
+    return 0;
+}
+
+// A new file beside `path` that no one else has opened; -1 with errno set on failure.
+int CreateTemporary(const QString &path, QByteArray &name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        const QString suffix =
+            QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFull, 36);
+        name = QFile::encodeName(path + QLatin1Char('.') + suffix);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// The file reaches the disk with the folder's flush at the end of the export,
+// not one by one: a flush per file costs more than writing it.
+Status ReplaceUnflushed(const QString &path, const QByteArray &bytes)
+{
+    const QByteArray target = QFile::encodeName(path);
+    struct stat old;
+    const bool existed = ::lstat(target.constData(), &old) == 0;
+    if (existed && S_ISDIR(old.st_mode))
+        return Failed(path, SystemError(EISDIR));
+    QByteArray temporary;
+    const int fd = CreateTemporary(path, temporary);
+    if (fd < 0)
+        return Failed(path, SystemError(errno));
+    int failure = WriteAll(fd, bytes);
+    if (failure == 0 && existed && S_ISREG(old.st_mode))
+        ::fchmod(fd, old.st_mode & 07777);
+    if (::close(fd) != 0 && failure == 0)
+        failure = errno;
+    if (failure == 0 && ::rename(temporary.constData(), target.constData()) != 0)
+        failure = errno;
+    if (failure == 0)
+        return Status::Ok();
+    ::unlink(temporary.constData());
+    return Failed(path, SystemError(failure));
+}
+
 } // namespace
+
+Status WriteNewExportFile(const QString &path, const QByteArray &bytes, bool *taken)
+{
+    if (taken)
+        *taken = false;
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+    {
+        const int code = errno;
+        if (taken && code == EEXIST)
+            *taken = true;
+        return Failed(path, SystemError(code));
+    }
+    int failure = WriteAll(fd, bytes);
+    if (::close(fd) != 0 && failure == 0)
+        failure = errno;
+    if (failure == 0)
+        return Status::Ok();
+    ::unlink(native.constData());
+    return Failed(path, SystemError(failure));
+}
 
 Status WriteExportFile(const QString &path, const QByteArray &bytes, bool sync)
 {
+    if (!sync)
+        return ReplaceUnflushed(path, bytes);
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))

@@ -6,27 +6,192 @@
 #include "platform/MainMod.h"
 #include "storage/RecordCursor.h"
 
-#include <QFile>
-#include <QSet>
-
 #include <algorithm>
 #include <array>
-#include <future>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
 #include <memory>
-#include <sys/stat.h>
+#include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 namespace
 {
 
-// Threads that check pictures at once.
+// Threads that read and check pictures at most.
 constexpr size_t kCheckThreads = 8;
 
 void Line(QByteArray &page, const QByteArray &text)
 {
     page += text;
     page += "\r\n";
+}
+
+// The stored pictures of one film, by picture column, and whether each decodes.
+struct Pictures
+{
+    std::array<QByteArray, 4> bytes;
+    std::array<bool, 4> decodes{};
+    // Reading or checking them ran out of memory on a checking thread.
+    bool failed = false;
+};
+
+// Reads the pictures of the selected films and checks that they decode, on a
+// few threads, a bounded number of films ahead of the writer, which takes them
+// film by film in order. While it runs the cursor is its own.
+class PictureChecks
+{
+public:
+    PictureChecks(const HtmlExportRequest &r, const std::array<bool, 4> &columns);
+    ~PictureChecks();
+    PictureChecks(const PictureChecks &) = delete;
+    PictureChecks &operator=(const PictureChecks &) = delete;
+
+    // The pictures of film k, read and checked; films are taken in order and
+    // each is held only until the next one is asked for.
+    const Pictures &Film(int k);
+
+private:
+    void Work();
+    void Check(int k, Pictures &p);
+    size_t Slot(int k) const { return size_t(k) % m_slots.size(); }
+
+    const HtmlExportRequest &m_r;
+    const std::array<bool, 4> m_columns;
+    const int m_count;
+    std::mutex m_cursor;
+    std::mutex m_lock;
+    std::condition_variable m_room;
+    std::condition_variable m_checked;
+    // Film k is in slot k % size while it is ahead of the writer.
+    std::vector<Pictures> m_slots;
+    std::vector<char> m_ready;
+    int m_next = 0;
+    // The films before this one the writer is done with.
+    int m_taken = 0;
+    // The film the writer waits for, -1 while it writes.
+    int m_awaited = -1;
+    // Sleeping threads are woken together once this many films have room.
+    int m_wake = 1;
+    bool m_stop = false;
+    std::vector<std::thread> m_threads;
+};
+
+PictureChecks::PictureChecks(const HtmlExportRequest &r, const std::array<bool, 4> &columns)
+    : m_r(r), m_columns(columns), m_count(r.films.Count())
+{
+    // The writer, creating one file after another, is the slowest step: eight
+    // threads keep far enough ahead of it, and more only take its cores on a
+    // busy machine. Four films a thread keep every thread busy while the
+    // writer waits for the next film; never more than two pages of films are
+    // held.
+    const unsigned cores = std::thread::hardware_concurrency();
+    const size_t threads = std::clamp<size_t>(cores > 1 ? cores - 1 : 2, 2, kCheckThreads);
+    const size_t ahead = std::clamp<size_t>(4 * threads, 8, 2 * kFilmsPerPage);
+    m_slots.resize(ahead);
+    m_ready.assign(ahead, 0);
+    m_wake = int(std::min(threads, ahead / 2));
+    try
+    {
+        for (size_t t = 0; t < threads; ++t)
+            m_threads.emplace_back([this] { Work(); });
+    }
+    catch (const std::system_error &)
+    {
+        // Fewer threads; with none the writer checks each film itself.
+    }
+}
+
+PictureChecks::~PictureChecks()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_stop = true;
+    }
+    m_room.notify_all();
+    for (std::thread &thread : m_threads)
+        thread.join();
+}
+
+void PictureChecks::Check(int k, Pictures &p)
+{
+    const auto &fields = ExportPictureFields();
+    {
+        const std::lock_guard<std::mutex> lock(m_cursor);
+        const RecordCursor &cursor = *m_r.films.cursor;
+        m_r.films.MakeCurrent(k);
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (m_columns[i] && cursor.FieldSize(fields[i].field) > 0)
+                p.bytes[i] = cursor.FieldBytes(fields[i].field);
+    }
+    for (size_t i = 0; i < fields.size(); ++i)
+        p.decodes[i] = !p.bytes[i].isEmpty() && JpegDecodes(p.bytes[i]);
+}
+
+void PictureChecks::Work()
+{
+    for (;;)
+    {
+        int k = 0;
+        {
+            std::unique_lock<std::mutex> lock(m_lock);
+            m_room.wait(lock, [this] {
+                return m_stop || m_next >= m_count || m_next < m_taken + int(m_slots.size());
+            });
+            if (m_stop || m_next >= m_count)
+                return;
+            k = m_next++;
+        }
+        Pictures p;
+        try
+        {
+            Check(k, p);
+        }
+        catch (const std::bad_alloc &)
+        {
+            // An exception must not leave a thread; the writer reports it.
+            p = Pictures();
+            p.failed = true;
+        }
+        bool awaited = false;
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            m_slots[Slot(k)] = std::move(p);
+            m_ready[Slot(k)] = 1;
+            awaited = k == m_awaited;
+        }
+        if (awaited)
+            m_checked.notify_one();
+    }
+}
+
+const Pictures &PictureChecks::Film(int k)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    if (k > 0)
+    {
+        // The film before is written: its slot takes the next film ahead.
+        m_slots[Slot(k - 1)] = Pictures();
+        m_ready[Slot(k - 1)] = 0;
+        m_taken = k;
+        // Threads sleep only when no film has room: waking them a few films at a
+        // time spares the writer a wake-up per film.
+        if (m_taken + int(m_slots.size()) - m_next == m_wake)
+            m_room.notify_all();
+    }
+    if (m_threads.empty())
+    {
+        m_next = k + 1;
+        lock.unlock();
+        Check(k, m_slots[Slot(k)]);
+        return m_slots[Slot(k)];
+    }
+    m_awaited = k;
+    m_checked.wait(lock, [&] { return m_ready[Slot(k)] != 0; });
+    m_awaited = -1;
+    return m_slots[Slot(k)];
 }
 
 class HtmlWriter
@@ -40,40 +205,14 @@ public:
     HtmlExportResult Run();
 
 private:
-    // The stored pictures of one film, by picture column, and whether each decodes.
-    struct Pictures
-    {
-        std::array<QByteArray, 4> bytes;
-        std::array<bool, 4> decodes{};
-    };
-
-    // The pictures of one page, read, their checks running on other threads
-    // while the page before is written. The checks end before the pictures go.
-    struct PagePictures
-    {
-        std::unique_ptr<std::vector<Pictures>> films;
-        std::vector<std::future<void>> checks;
-
-        const std::vector<Pictures> &Checked()
-        {
-            for (auto &check : checks)
-                check.get();
-            checks.clear();
-            return *films;
-        }
-    };
-
     QByteArray HeaderLines() const;
-    bool AnyPicture() const;
-    PagePictures ReadPictures(int first, int last) const;
+    std::array<bool, 4> PictureColumns() const;
     Status WriteRow(QByteArray &rows, const FilmTexts &texts, const Pictures &pictures);
     Status WritePicture(const QByteArray &bytes, QString &name);
-    QString NewPictureName();
     QByteArray Page(int page, int pages, const QByteArray &rows) const;
 
     const HtmlExportRequest &m_r;
     const QString m_pix;
-    QSet<QString> m_names;
     int m_iPictures = 0;
 };
 
@@ -89,75 +228,34 @@ QByteArray HtmlWriter::HeaderLines() const
     return lines;
 }
 
-// A name no picture of this export and no file left in PIX has.
-QString HtmlWriter::NewPictureName()
+std::array<bool, 4> HtmlWriter::PictureColumns() const
 {
-    for (;;)
-    {
-        const QString name = MakeUniqueName(QString(), QStringLiteral(".jpg"));
-        struct stat info;
-        if (m_names.contains(name) ||
-            ::lstat(QFile::encodeName(m_pix + QLatin1Char('/') + name).constData(), &info) == 0)
-            continue;
-        m_names.insert(name);
-        return name;
-    }
-}
-
-bool HtmlWriter::AnyPicture() const
-{
-    for (const ExportPictureField &f : ExportPictureFields())
-        if (m_r.boxes[size_t(f.box)])
-            return true;
-    return false;
-}
-
-// The pictures of films first..last-1; checking that they decode, the
-// costly part of writing a picture, is shared out to a few threads.
-HtmlWriter::PagePictures HtmlWriter::ReadPictures(int first, int last) const
-{
-    PagePictures page;
-    page.films = std::make_unique<std::vector<Pictures>>(size_t(std::max(0, last - first)));
-    if (!AnyPicture())
-        return page;
-    std::vector<Pictures> &films = *page.films;
-    const RecordCursor &cursor = *m_r.films.cursor;
-    for (int k = first; k < last; ++k)
-    {
-        m_r.films.MakeCurrent(k);
-        const auto &fields = ExportPictureFields();
-        for (size_t i = 0; i < fields.size(); ++i)
-            if (m_r.boxes[size_t(fields[i].box)] && cursor.FieldSize(fields[i].field) > 0)
-                films[size_t(k - first)].bytes[i] = cursor.FieldBytes(fields[i].field);
-    }
-    const size_t total = films.size() * 4;
-    const size_t threads =
-        std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kCheckThreads);
-    for (size_t t = 0; t < threads; ++t)
-    {
-        page.checks.push_back(std::async(std::launch::async, [&films, t, threads, total] {
-            for (size_t i = t; i < total; i += threads)
-            {
-                Pictures &p = films[i / 4];
-                const QByteArray &bytes = p.bytes[i % 4];
-                p.decodes[i % 4] = !bytes.isEmpty() && JpegDecodes(bytes);
-            }
-        }));
-    }
-    return page;
+    std::array<bool, 4> columns{};
+    const auto &fields = ExportPictureFields();
+    for (size_t i = 0; i < fields.size(); ++i)
+        columns[i] = m_r.boxes[size_t(fields[i].box)];
+    return columns;
 }
 
 // The field already holds a JPEG stream: once it is known to decode, its bytes
-// are the file (coding it again would only lose quality and time).
+// are the file (coding it again would only lose quality and time). The name is
+// new to this export and to the folder: a name already in PIX is passed over.
 Status HtmlWriter::WritePicture(const QByteArray &bytes, QString &name)
 {
-    const QString candidate = NewPictureName();
-    const Status written = WriteExportFile(m_pix + QLatin1Char('/') + candidate, bytes, false);
-    if (!written)
-        return written;
-    name = candidate;
-    ++m_iPictures;
-    return Status::Ok();
+    for (;;)
+    {
+        const QString candidate = MakeUniqueName(QString(), QStringLiteral(".jpg"));
+        bool taken = false;
+        const Status written =
+            WriteNewExportFile(m_pix + QLatin1Char('/') + candidate, bytes, &taken);
+        if (taken)
+            continue;
+        if (!written)
+            return written;
+        name = candidate;
+        ++m_iPictures;
+        return Status::Ok();
+    }
 }
 
 Status HtmlWriter::WriteRow(QByteArray &rows, const FilmTexts &texts, const Pictures &pictures)
@@ -223,20 +321,24 @@ HtmlExportResult HtmlWriter::Run()
     if (!result.status)
         return result;
     const std::vector<FilmTexts> texts = ReadFilmTexts(m_r.films, m_r.boxes);
+    const std::array<bool, 4> columns = PictureColumns();
+    std::unique_ptr<PictureChecks> checks;
+    if (std::find(columns.begin(), columns.end(), true) != columns.end())
+        checks = std::make_unique<PictureChecks>(m_r, columns);
+    const Pictures none;
     const int pages = HtmlPageCount(films);
-    PagePictures next = ReadPictures(0, std::min(kFilmsPerPage, films));
     for (int p = 1; p <= pages; ++p)
     {
         QByteArray rows;
         const int first = (p - 1) * kFilmsPerPage;
         const int last = std::min(p * kFilmsPerPage, films);
-        PagePictures current = std::move(next);
-        const std::vector<Pictures> &pictures = current.Checked();
-        if (p < pages)
-            next = ReadPictures(last, std::min(last + kFilmsPerPage, films));
         for (int k = first; k < last; ++k)
         {
-            result.status = WriteRow(rows, texts[size_t(k)], pictures[size_t(k - first)]);
+            const Pictures &pictures = checks ? checks->Film(k) : none;
+            if (pictures.failed)
+                result.status = Status::Error(QString::fromLocal8Bit(std::strerror(ENOMEM)));
+            else
+                result.status = WriteRow(rows, texts[size_t(k)], pictures);
             result.pictures = m_iPictures;
             if (!result.status)
                 return result;
@@ -248,6 +350,7 @@ HtmlExportResult HtmlWriter::Run()
             return result;
         result.pages << path;
     }
+    checks.reset();
     result.status = SyncExportFolder(m_r.folder);
     return result;
 }

@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -159,4 +160,78 @@ TEST(ExportFolder, ATextFileReplacesTheOldOneWhole)
     const Status missing = WriteExportFile(TestPath("no/such/folder/f.txt"), "x", true);
     EXPECT_FALSE(missing);
     EXPECT_TRUE(missing.error.contains(QStringLiteral("f.txt")));
+}
+
+// The export's many files are written without a flush each: a picture only
+// under a name nothing has yet, a page in place of what is there (a link is
+// replaced itself, its target stays), a failure leaving nothing behind.
+TEST(ExportFolder, UnflushedFilesAreWrittenWholeOrNotAtAll)
+{
+    const QString html = TestPath(QStringLiteral("html"));
+    const QString outside = TestPath(QStringLiteral("outside.txt"));
+    ASSERT_TRUE(QDir().mkpath(html));
+    ASSERT_TRUE(WriteBytes(outside, "outside"));
+    ASSERT_TRUE(WriteBytes(html + "/old.jpg", "old picture"));
+    ASSERT_TRUE(QFile::link(outside, html + "/link.jpg"));
+    ASSERT_TRUE(QFile::link(html + "/nowhere", html + "/dangling.jpg"));
+    const struct
+    {
+        const char *name;
+        bool taken;
+        QByteArray left;
+    } pictures[] = {
+        {"new.jpg", false, "new bytes"},
+        {"old.jpg", true, "old picture"},
+        {"link.jpg", true, "outside"},
+        {"dangling.jpg", true, ""},
+    };
+    for (const auto &c : pictures)
+    {
+        bool taken = !c.taken;
+        const Status written = WriteNewExportFile(html + '/' + c.name, "new bytes", &taken);
+        EXPECT_EQ(bool(written), !c.taken) << c.name;
+        EXPECT_EQ(taken, c.taken) << c.name;
+        EXPECT_EQ(FileBytes(html + '/' + c.name), c.left) << c.name;
+    }
+    EXPECT_TRUE(QFileInfo(html + "/dangling.jpg").isSymLink());
+    EXPECT_EQ(FileBytes(outside), "outside");
+    bool taken = true;
+    const Status missing = WriteNewExportFile(html + "/no/such/folder.jpg", "x", &taken);
+    EXPECT_FALSE(missing);
+    EXPECT_FALSE(taken);
+    EXPECT_TRUE(missing.error.contains(QStringLiteral("folder.jpg"))) << S(missing.error);
+
+    ASSERT_TRUE(WriteBytes(html + "/tvk1.htm", "old page"));
+    ASSERT_TRUE(QFile::setPermissions(html + "/tvk1.htm", QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(QFile::link(outside, html + "/tvk2.htm"));
+    for (const char *page : {"tvk1.htm", "tvk2.htm", "tvk3.htm"})
+        ASSERT_TRUE(WriteExportFile(html + '/' + page, "new page", false)) << page;
+    for (const char *page : {"tvk1.htm", "tvk2.htm", "tvk3.htm"})
+    {
+        EXPECT_EQ(FileBytes(html + '/' + page), "new page") << page;
+        EXPECT_FALSE(QFileInfo(html + '/' + page).isSymLink()) << page;
+    }
+    struct stat info = {};
+    ASSERT_EQ(::stat(QFile::encodeName(html + "/tvk1.htm").constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(FileBytes(outside), "outside");
+
+    // A write cut short by the file size limit: reported, nothing left, no temporary.
+    const QByteArray big(40000, 'x');
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 20000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const Status picture = WriteNewExportFile(html + "/big.jpg", big);
+    const Status page = WriteExportFile(html + "/tvk1.htm", big, false);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(picture);
+    EXPECT_TRUE(picture.error.contains(QStringLiteral("big.jpg"))) << S(picture.error);
+    EXPECT_FALSE(page);
+    EXPECT_EQ(FileBytes(html + "/tvk1.htm"), "new page");
+    EXPECT_EQ(Entries(html), (QStringList{"dangling.jpg", "link.jpg", "new.jpg", "old.jpg",
+                                          "tvk1.htm", "tvk2.htm", "tvk3.htm"}));
 }

@@ -348,3 +348,80 @@ TEST(HtmlExport, PicturesAreWrittenOnlyWhenTheyDecode)
     EXPECT_EQ(rows[2].toList()[0].toString(), QStringLiteral("\u00a0"));
     EXPECT_EQ(rows[2].toList()[1].toString(), QStringLiteral("\u00a0"));
 }
+
+// Pictures are read and checked well ahead of the page being written: over
+// several pages, more films than are held ahead at once, every row still links
+// to its own film's picture, and a damaged one leaves its own cell empty.
+TEST(HtmlExport, EveryPictureStaysInItsFilmsRowAcrossPages)
+{
+    const int count = 2 * kFilmsPerPage + 35;
+    std::vector<Film> films;
+    std::vector<QByteArray> shots, covers;
+    for (int i = 0; i < count; ++i)
+    {
+        QImage image(16, 16, QImage::Format_RGB888);
+        image.fill(QColor(i * 37 % 256, i * 11 % 256, 255 - i));
+        QByteArray shot;
+        int64_t size = 0;
+        ASSERT_TRUE(EncodeJpegBuffer(image, shot, size, 90));
+        if (i % 9 == 4)
+            shot.chop(shot.size() / 2);
+        shots.push_back(i % 9 == 4 ? QByteArray() : shot);
+        covers.push_back(i % 4 == 0 ? Jpeg(24 + i % 5, 18) : QByteArray());
+        Film film = {{0, QStringLiteral("Film %1").arg(i)}, {19, shot}};
+        if (!covers.back().isEmpty())
+            film[22] = covers.back();
+        films.push_back(film);
+    }
+    TestCatalog catalog(films);
+    ExportBoxes boxes = AllBoxes(false);
+    for (auto box : {SettingsState::ChSS1, SettingsState::ChFront, SettingsState::ChName})
+        boxes[box] = true;
+    HtmlExportRequest r = Request(catalog, boxes);
+    const HtmlExportResult result = WriteHtmlExport(r);
+    ASSERT_TRUE(result.status) << S(result.status.error);
+    ASSERT_EQ(result.pages.size(), 4);
+
+    const QRegularExpression cell(QStringLiteral("^<td><A HREF='PIX/(\\d{20}\\.jpg)'><IMG SRC='PIX/\\1'"));
+    // The picture a cell links to, or "" for an empty cell.
+    const auto linked = [&](const QByteArray &line) {
+        if (line == "<td>&nbsp;</td>")
+            return QByteArray();
+        const auto match = cell.match(QString::fromLatin1(line));
+        EXPECT_TRUE(match.hasMatch()) << line.toStdString();
+        return match.hasMatch() ? FileBytes(ExportFolder() + "/PIX/" + match.captured(1))
+                                : QByteArray("?");
+    };
+    int film = 0, written = 0;
+    for (const QString &page : result.pages)
+    {
+        const QList<QByteArray> lines = Lines(FileBytes(page));
+        for (qsizetype at = lines.indexOf("<tr>"); at >= 0; at = lines.indexOf("<tr>", at + 1))
+        {
+            ASSERT_LT(film, count);
+            EXPECT_EQ(linked(lines[at + 1]), shots[size_t(film)]) << "film " << film;
+            EXPECT_EQ(linked(lines[at + 2]), covers[size_t(film)]) << "film " << film;
+            EXPECT_EQ(lines[at + 3], "<td>Film " + QByteArray::number(film) + "</td>");
+            written += !shots[size_t(film)].isEmpty() + !covers[size_t(film)].isEmpty();
+            ++film;
+        }
+    }
+    EXPECT_EQ(film, count);
+    EXPECT_EQ(result.pictures, written);
+    EXPECT_EQ(QDir(ExportFolder() + "/PIX").entryList(QDir::Files).size(), written);
+
+    // The current film alone: its pictures are read where the cursor stands.
+    catalog.rs->MoveFirst();
+    catalog.rs->Move(8);
+    r.films.recNos = {8};
+    r.films.moveToEach = false;
+    const HtmlExportResult one = WriteHtmlExport(r);
+    ASSERT_TRUE(one.status) << S(one.status.error);
+    const QList<QByteArray> lines = Lines(FileBytes(one.pages[0]));
+    const qsizetype row = lines.indexOf("<tr>");
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(linked(lines[row + 1]), shots[8]);
+    EXPECT_EQ(linked(lines[row + 2]), covers[8]);
+    EXPECT_EQ(lines[row + 3], "<td>Film 8</td>");
+    EXPECT_EQ(catalog.rs->Field(0).toString(), QStringLiteral("Film 8"));
+}
