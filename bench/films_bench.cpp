@@ -76,8 +76,9 @@ Program &ProgramFor(int films)
         return program;
     program.path = CatalogOf(films);
     MustSucceed(WriteDefaultSettings(QStringLiteral("global.ini")), "settings");
-    IniWrite(QStringLiteral("GLOBAL"), QStringLiteral("LastBD"), program.path,
-             ProgramFile(QStringLiteral("global.ini")));
+    MustSucceed(IniWrite(QStringLiteral("GLOBAL"), QStringLiteral("LastBD"), program.path,
+                         ProgramFile(QStringLiteral("global.ini"))),
+                "settings");
     program.form = std::make_unique<FrmMain>();
     auto page = std::make_unique<FilmsPage>(*program.form);
     program.page = page.get();

@@ -145,8 +145,9 @@ Program &TheProgram()
         MakePeople(people);
     QFile::copy(people, ProgramFile(QStringLiteral("people.mdb")));
     MustSucceed(WriteDefaultSettings(QStringLiteral("global.ini")), "settings");
-    IniWrite(QStringLiteral("GLOBAL"), QStringLiteral("LastBD"), CatalogPath(),
-             ProgramFile(QStringLiteral("global.ini")));
+    MustSucceed(IniWrite(QStringLiteral("GLOBAL"), QStringLiteral("LastBD"), CatalogPath(),
+                         ProgramFile(QStringLiteral("global.ini"))),
+                "settings");
     program.form = std::make_unique<FrmMain>();
     program.films = static_cast<FilmsPage *>(
         program.form->RegisterPage(std::make_unique<FilmsPage>(*program.form), {1}));

@@ -173,7 +173,7 @@ void FrmMain::SaveLastItem()
     }
     if (m_state.m_asReportedUnreadable.contains(path))
         return;
-    IniWrite(QStringLiteral("LIST"), QStringLiteral("LastItem"),
+    (void)IniWrite(QStringLiteral("LIST"), QStringLiteral("LastItem"),
              QLatin1Char(' ') + QString::number(m_state.g_lLastItem), path);
 }
 

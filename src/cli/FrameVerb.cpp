@@ -82,12 +82,14 @@ int FrameVerb(const QStringList &args, FILE *err)
         Say(err, QStringLiteral("%1: %2 (%3)").arg(r.file, what, opened.error));
         return 1;
     }
-    const QImage frame = decoder.Frame(r.frame);
-    if (frame.isNull())
+    QImage frame;
+    const Status decoded = decoder.Frame(r.frame, frame);
+    if (!decoded)
     {
-        Say(err, QStringLiteral("%1: frame %2 cannot be decoded (the video has %3 frames)")
+        Say(err, QStringLiteral("%1: frame %2 cannot be decoded (%3; the video has %4 frames)")
                      .arg(r.file)
                      .arg(r.frame)
+                     .arg(decoded.error)
                      .arg(decoder.FrameCount()));
         return 1;
     }

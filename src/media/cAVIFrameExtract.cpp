@@ -63,9 +63,12 @@ QImage cAVIFrameExtract::Picture(int32_t frame)
     // The slider runs to the header's count; its end must not show a blank
     // preview when the muxer counted a frame it never wrote.
     const int64_t held = m_decoder->FrameCount();
+    QImage image;
     if (held > 0 && frame >= held && frame < AVIStreamLength())
-        return m_decoder->Frame(held - 1);
-    return m_decoder->Frame(frame);
+        (void)m_decoder->Frame(held - 1, image); // the pages take a null image as no frame
+    else
+        (void)m_decoder->Frame(frame, image);
+    return image;
 }
 
 QImage cAVIFrameExtract::FrameImage(int32_t frame)

@@ -1285,35 +1285,56 @@ QString VideoDecoder::CodecName() const
     return QString::fromLatin1(Ff().avcodec_get_name(d->Parameters()->codec_id));
 }
 
-QImage VideoDecoder::Frame(int64_t n)
+namespace
 {
-    if (!IsOpen() || n < 0 || (d->frameCount > 0 && n >= d->frameCount))
-        return {};
+Status NoFrame(int64_t n)
+{
+    return Status::Message(VideoDecoder::kCannotDecode,
+                           n < 0 ? QStringLiteral("frames are numbered from 0")
+                                 : QStringLiteral("beyond the last frame"));
+}
+} // namespace
+
+Status VideoDecoder::Frame(int64_t n, QImage &out)
+{
+    out = QImage();
+    if (!IsOpen())
+        return Status::Message(kCannotDecode, QStringLiteral("no video is open"));
+    if (n < 0 || (d->frameCount > 0 && n >= d->frameCount))
+        return NoFrame(n);
     if (n == d->cachedNumber)
-        return d->cached;
+    {
+        out = d->cached;
+        return Status::Ok();
+    }
     d->StartClock();
+    d->error.clear(); // the reason given is this request's, not an earlier one's
     QImage image = d->Get(n);
     if (image.isNull() && d->own && d->damaged)
     {
-        if (!d->FallBackToLibav())
-            return {};
+        const Status reopened = d->FallBackToLibav();
+        if (!reopened)
+            return reopened;
         if (n == d->cachedNumber)
-            return d->cached;
+        {
+            out = d->cached;
+            return Status::Ok();
+        }
         if (d->frameCount > 0 && n >= d->frameCount)
-            return {};
+            return NoFrame(n);
         d->StartClock();
+        d->error.clear();
         image = d->Get(n);
     }
     if (image.isNull())
-        return {};
+        return Status::Message(kCannotDecode,
+                               d->error.isEmpty()
+                                   ? QStringLiteral("the stream ends before frame %1").arg(n)
+                                   : d->error);
     d->cachedNumber = n;
     d->cached = image;
-    return image;
-}
-
-QString VideoDecoder::LastError() const
-{
-    return d->error;
+    out = image;
+    return Status::Ok();
 }
 
 bool VideoDecoder::ReadsOwnAviIndex() const

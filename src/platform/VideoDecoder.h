@@ -23,8 +23,8 @@
 class VideoDecoder
 {
 public:
-    // Message numbers of the failures Open reports (Status::message); the
-    // status's text says what FFmpeg or the system said.
+    // Message numbers of the failures Open and Frame report (Status::message);
+    // the status's text says what FFmpeg or the system said.
     enum Failure : int
     {
         kCannotDecode = 9, // no decoder for the codec, a frame past the pixel limit, no FFmpeg
@@ -80,12 +80,8 @@ public:
     // FFmpeg's name of the video codec ("" when closed).
     QString CodecName() const;
 
-    // Frame n as Format_RGB888, or a null image when it cannot be decoded
-    // (LastError then says why).
-    QImage Frame(int64_t n);
-
-    // What went wrong last ("" when nothing did).
-    QString LastError() const;
+    // Frame n as Format_RGB888 into `out` (a null image on failure).
+    Status Frame(int64_t n, QImage &out);
 
     // True while the file is read by its own AVI index, not by libavformat.
     bool ReadsOwnAviIndex() const;

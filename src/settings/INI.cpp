@@ -14,7 +14,7 @@ QString IniRead(const QString &section, const QString &key, const QString &path)
     return IniValueOrEmpty(ProfileFile::Read(path, section, key));
 }
 
-bool IniWrite(const QString &section, const QString &key, const QString &value, const QString &path)
+Status IniWrite(const QString &section, const QString &key, const QString &value, const QString &path)
 {
-    return ProfileFile::Write(path, section, key, value).IsOk();
+    return ProfileFile::Write(path, section, key, value);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Status.h"
+
 #include <QString>
 #include <optional>
 
@@ -13,7 +15,7 @@ QString IniValueOrEmpty(const std::optional<QString> &value);
 QString IniRead(const QString &section, const QString &key, const QString &path);
 
 // Writes key=value into the profile file, creating it when missing; an empty
-// value removes the key. Returns false when the file could not be written,
-// leaving the old file as it was.
-bool IniWrite(const QString &section, const QString &key, const QString &value,
-              const QString &path);
+// value removes the key. Fails with the writer's text when the file could not
+// be written, leaving the old file as it was.
+Status IniWrite(const QString &section, const QString &key, const QString &value,
+                const QString &path);

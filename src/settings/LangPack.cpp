@@ -12,11 +12,11 @@ const QString kSection = QStringLiteral("Language");
 
 } // namespace
 
-bool LangPack::Load(const QString &path)
+Status LangPack::Load(const QString &path)
 {
     if (!LangFileExists(path))
-        return false;
-    return m_file.Load(path).IsOk();
+        return Status::Error(QStringLiteral("no such file"));
+    return m_file.Load(path);
 }
 
 QString LangPack::Read(const QString &key) const

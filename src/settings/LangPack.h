@@ -11,8 +11,8 @@
 class LangPack
 {
 public:
-    // Loads the pack; false when the file is missing or unreadable.
-    bool Load(const QString &path);
+    // Loads the pack; fails when the file is missing or unreadable, saying which.
+    Status Load(const QString &path);
     // The value of `key` with the settings-file read rules: "" when the key
     // is missing or its value begins with "=".
     QString Read(const QString &key) const;

@@ -59,7 +59,8 @@ protected:
             EXPECT_TRUE(WriteTemplate(kCatalogTemplate, ProgramFile(QStringLiteral("tvk.mdb"))));
             EXPECT_TRUE(WriteTemplate(kPeopleTemplate, ProgramFile(QStringLiteral("people.mdb"))));
         }
-        IniWrite(QLatin1String(section), QLatin1String(key), value, path);
+        // A failed write shows in what is read.
+        (void)IniWrite(QLatin1String(section), QLatin1String(key), value, path);
     }
 
     AppState &State() { return form->State(); }

@@ -244,9 +244,11 @@ TEST_F(MainWindowTest, TheDatabaseButtonsCreateOpenAndCompact)
     TestDialogs().files.push_back(created);
     Settings().ComNewBD->click();
     EXPECT_TRUE(QFile::exists(created));
-    IniWrite("GLOBAL", "QJPG", QStringLiteral("42"), ProgramFile("global.ini"));
+    // A failed write shows below.
+    (void)IniWrite("GLOBAL", "QJPG", QStringLiteral("42"), ProgramFile("global.ini"));
     EXPECT_TRUE(WriteDefaultSettings(QStringLiteral("second.mdb.ini")));
-    IniWrite("GLOBAL", "QJPG", QStringLiteral("37"), ProgramFile("second.mdb.ini"));
+    // A failed write shows below.
+    (void)IniWrite("GLOBAL", "QJPG", QStringLiteral("37"), ProgramFile("second.mdb.ini"));
     TestDialogs().files.push_back(created);
     // What the page showed for the catalogue open before.
     Settings().LBDSizeHid->setText(QStringLiteral("9999"));

@@ -80,8 +80,9 @@ protected:
     FilmsPage &Start(const std::vector<TestFilm> &films, int lastItem = 0)
     {
         WriteCatalog(ProgramFile(QStringLiteral("tvk.mdb")), films);
-        IniWrite(QStringLiteral("LIST"), QStringLiteral("LastItem"), QString::number(lastItem),
-                 ProgramFile(QStringLiteral("global.ini")));
+        // A failed write shows as the wrong film selected.
+        (void)IniWrite(QStringLiteral("LIST"), QStringLiteral("LastItem"), QString::number(lastItem),
+                       ProgramFile(QStringLiteral("global.ini")));
         form = std::make_unique<FrmMain>();
         auto owned = std::make_unique<FilmsPage>(*form);
         page = owned.get();

@@ -3,6 +3,7 @@
 #include "media/FrameDib.h"
 #include "platform/VideoDecoder.h"
 
+#include "StatusValues.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -48,7 +49,7 @@ QImage Decoded(const char *name, int n)
 {
     VideoDecoder d;
     EXPECT_TRUE(d.Open(Avi(name)).IsOk());
-    return d.Frame(n);
+    return DecodedFrame(d, n);
 }
 
 double MeanError(const QImage &a, const QImage &b)
@@ -119,6 +120,16 @@ TEST(FrameVerb, AFrameThatCannotBeHadIsStatus1)
     const Result unwritable = Frame({Avi("mjpeg.avi"), "1", TestPath("no/such/dir/f.bmp")});
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_TRUE(unwritable.err.contains(QLatin1String("cannot write the frame")));
+}
+
+// The line names the decoder's reason beside the frame count.
+TEST(FrameVerb, AFrameThatCannotBeHadSaysWhy)
+{
+    const Result r = Frame({Avi("mjpeg.avi"), "50", TestPath("none.bmp")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(QLatin1String(
+        "frame 50 cannot be decoded (beyond the last frame; the video has ")))
+        << r.err.toStdString();
 }
 
 TEST(FrameVerb, WrongCommandLinesAreStatus2)

@@ -1,5 +1,6 @@
 #include "cli/InfoVerb.h"
 #include "TestSupport.h"
+#include "StatusValues.h"
 #include "cli/Cli.h"
 #include "media/clsAVIInfo.h"
 #include "platform/VideoDecoder.h"
@@ -236,8 +237,9 @@ TEST(InfoVerb, FileNamesThatAreNotUtf8AreReadAsTheirBytes)
     EXPECT_TRUE(out.contains("Resolution: 320 x 240")) << out.toStdString();
 
     VideoDecoder decoder;
-    EXPECT_TRUE(decoder.Open(args[0]).IsOk()) << decoder.LastError().toStdString();
-    EXPECT_FALSE(decoder.Frame(0).isNull());
+    const Status opened = decoder.Open(args[0]);
+    EXPECT_TRUE(opened.IsOk()) << opened.error.toStdString();
+    EXPECT_FALSE(DecodedFrame(decoder, 0).isNull());
 }
 
 // Every container is read; the JSON keeps its keys and `reader` holds the

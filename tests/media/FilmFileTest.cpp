@@ -1,6 +1,7 @@
 // Damaged, hostile and unusual film files: what the header reader and the
 // frame source make of them.
 #include "AviBytes.h"
+#include "StatusValues.h"
 #include "TestSupport.h"
 #include "media/MediaState.h"
 #include "media/TechnicalTexts.h"
@@ -133,9 +134,10 @@ TEST(FilmFile, AFileThatIsAHoleAfterItsHeaderEndsThere)
     QElapsedTimer clock;
     clock.start();
     VideoDecoder d;
-    ASSERT_TRUE(d.Open(path).IsOk()) << d.LastError().toStdString();
-    EXPECT_FALSE(d.Frame(0).isNull());
-    EXPECT_TRUE(d.Frame(d.FrameCount() + 100).isNull());
+    const Status opened = d.Open(path);
+    ASSERT_TRUE(opened.IsOk()) << opened.error.toStdString();
+    EXPECT_FALSE(DecodedFrame(d, 0).isNull());
+    EXPECT_TRUE(DecodedFrame(d, d.FrameCount() + 100).isNull());
     EXPECT_LT(clock.elapsed(), 3000);
 
     clsAVIInfo r;

@@ -3,6 +3,7 @@
 #include "media/clsAVIInfo.h"
 
 #include "FrameSourceFiles.h"
+#include "StatusValues.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -195,8 +196,8 @@ TEST_F(Frames, FramesTheHeaderCountsButTheFileLacksShowTheLastOne)
     ASSERT_GT(kept, 30);
     ASSERT_LT(kept, 100);
     EXPECT_EQ(frames.AVIStreamLength(), 101);
-    EXPECT_EQ(frames.FrameImage(100), direct.Frame(kept - 1));
-    EXPECT_EQ(frames.FrameImage(int32_t(kept) - 5), direct.Frame(kept - 5));
+    EXPECT_EQ(frames.FrameImage(100), DecodedFrame(direct, kept - 1));
+    EXPECT_EQ(frames.FrameImage(int32_t(kept) - 5), DecodedFrame(direct, kept - 5));
 
     // Where header and index agree nothing changes.
     EXPECT_TRUE(frames.setFilename(Avi("mjpeg.avi")));

@@ -1,6 +1,7 @@
 // Films of a minute in the containers that number frames by time: opening
 // reads a small part of the file, the count is the packets ffprobe counts,
 // and frames far into the film, the last ones included, are ffmpeg's.
+#include "StatusValues.h"
 #include "VideoOracle.h"
 #include "platform/VideoDecoder.h"
 
@@ -104,7 +105,8 @@ TEST_P(EachLongFilm, OpensFromHeadAndTailAndGivesFfmpegsFrames)
     ASSERT_GT(size, 4 << 20);
 
     VideoDecoder d;
-    ASSERT_TRUE(d.Open(path).IsOk()) << d.LastError().toStdString();
+    const Status opened = d.Open(path);
+    ASSERT_TRUE(opened.IsOk()) << opened.error.toStdString();
     EXPECT_TRUE(d.NumbersFramesByTime());
     // The probe of the first seconds, the first frame and the tail.
     if (GetParam().smallOpen)
@@ -129,13 +131,14 @@ TEST_P(EachLongFilm, OpensFromHeadAndTailAndGivesFfmpegsFrames)
 
     for (const int64_t n : {middle, count - 2, count - 1, middle - 1, int64_t(1)})
     {
-        const QImage ours = d.Frame(n);
-        ASSERT_FALSE(ours.isNull()) << "frame " << n << ": " << d.LastError().toStdString();
+        QString error;
+        const QImage ours = DecodedFrame(d, n, error);
+        ASSERT_FALSE(ours.isNull()) << "frame " << n << ": " << error.toStdString();
         const QImage theirs = FfmpegFrame(path, n, ours.width(), ours.height());
         ASSERT_FALSE(theirs.isNull()) << "ffmpeg gave no frame " << n;
         EXPECT_GE(Psnr(ours, theirs), 40) << "frame " << n;
     }
-    EXPECT_TRUE(d.Frame(count).isNull());
+    EXPECT_TRUE(DecodedFrame(d, count).isNull());
 }
 
 INSTANTIATE_TEST_SUITE_P(Timed, EachLongFilm, testing::ValuesIn(kFilms), FilmName);

@@ -3,6 +3,7 @@
 #include "VideoOracle.h"
 
 #include "TestFiles.h"
+#include "StatusValues.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -84,8 +85,10 @@ void ExpectSameFrames(const QString &path, bool ownAtOpen)
 {
     VideoDecoder own(Through(true));
     VideoDecoder libav(Through(false));
-    ASSERT_TRUE(own.Open(path).IsOk()) << own.LastError().toStdString();
-    ASSERT_TRUE(libav.Open(path).IsOk()) << libav.LastError().toStdString();
+    const Status ownOpened = own.Open(path);
+    ASSERT_TRUE(ownOpened.IsOk()) << ownOpened.error.toStdString();
+    const Status libavOpened = libav.Open(path);
+    ASSERT_TRUE(libavOpened.IsOk()) << libavOpened.error.toStdString();
     EXPECT_EQ(own.ReadsOwnAviIndex(), ownAtOpen);
     EXPECT_FALSE(libav.ReadsOwnAviIndex());
     EXPECT_EQ(own.FrameCount(), libav.FrameCount());
@@ -107,8 +110,8 @@ void ExpectSameFrames(const QString &path, bool ownAtOpen)
         order.push_back(n);
     for (const int64_t n : order)
     {
-        const QImage a = own.Frame(n);
-        const QImage b = libav.Frame(n);
+        const QImage a = DecodedFrame(own, n);
+        const QImage b = DecodedFrame(libav, n);
         ASSERT_EQ(a.isNull(), b.isNull()) << "frame " << n;
         EXPECT_TRUE(a == b) << "frame " << n << " differs";
     }
@@ -217,7 +220,7 @@ TEST(VideoDecoderAvi, ADamagedIndexGoesToLibavformat)
         ASSERT_TRUE(d.Open(path).IsOk());
         EXPECT_EQ(d.ReadsOwnAviIndex(), c.ownAtOpen);
         for (int64_t n = 0; n < d.FrameCount(); ++n)
-            d.Frame(n); // what libavformat makes of the damage is compared above
+            DecodedFrame(d, n); // what libavformat makes of the damage is compared above
         EXPECT_FALSE(d.ReadsOwnAviIndex()); // stepping met the damage
     }
 }
@@ -232,10 +235,11 @@ void PutU64(QByteArray &bytes, qsizetype at, quint64 v)
 std::vector<QImage> AllFrames(const QString &path, bool own)
 {
     VideoDecoder d(Through(own));
-    EXPECT_TRUE(d.Open(path).IsOk()) << d.LastError().toStdString();
+    const Status opened = d.Open(path);
+    EXPECT_TRUE(opened.IsOk()) << opened.error.toStdString();
     std::vector<QImage> frames;
     for (int64_t n = 0; n < d.FrameCount(); ++n)
-        frames.push_back(d.Frame(n));
+        frames.push_back(DecodedFrame(d, n));
     return frames;
 }
 
@@ -305,17 +309,18 @@ TEST(VideoDecoderAvi, ADamagedOpenDmlIndexGoesToLibavformat)
             const QString path = TestPath(QStringLiteral("damaged.avi"));
             ASSERT_TRUE(Put(path, bytes));
             VideoDecoder d;
-            ASSERT_TRUE(d.Open(path).IsOk()) << d.LastError().toStdString();
+            const Status opened = d.Open(path);
+            ASSERT_TRUE(opened.IsOk()) << opened.error.toStdString();
             EXPECT_EQ(d.ReadsOwnAviIndex(), c.ownAtOpen);
             EXPECT_EQ(d.FrameCount(), int64_t(right.size()));
             EXPECT_EQ(KeyFramesOf(d), KeyFramesOf(reference));
             // In order, then backwards (each step back seeks).
             for (int64_t n = 0; n < int64_t(right.size()); ++n)
-                ASSERT_TRUE(d.Frame(n) == right[size_t(n)]) << "frame " << n;
+                ASSERT_TRUE(DecodedFrame(d, n) == right[size_t(n)]) << "frame " << n;
             EXPECT_FALSE(d.ReadsOwnAviIndex()); // stepping met the damage
             EXPECT_EQ(d.FrameCount(), int64_t(right.size()));
             for (int64_t n = int64_t(right.size()) - 1; n >= 0; n -= 3)
-                ASSERT_TRUE(d.Frame(n) == right[size_t(n)]) << "frame " << n;
+                ASSERT_TRUE(DecodedFrame(d, n) == right[size_t(n)]) << "frame " << n;
         }
     }
 }
@@ -353,7 +358,7 @@ TEST(VideoDecoderAvi, OneShotFramesOfReorderingStreamsAreFfmpegsFrames)
         {
             VideoDecoder d;
             ASSERT_TRUE(d.Open(path).IsOk());
-            const QImage ours = d.Frame(frames[i]);
+            const QImage ours = DecodedFrame(d, frames[i]);
             ASSERT_FALSE(ours.isNull()) << "frame " << frames[i];
             EXPECT_EQ(Psnr(ours, theirs[i]), 1000) << "frame " << frames[i];
         }
@@ -377,9 +382,9 @@ TEST(VideoDecoderAvi, OpeningDecodesNoFrame)
     VideoDecoder d;
     ASSERT_TRUE(d.Open(path).IsOk());
     EXPECT_TRUE(d.ReadsOwnAviIndex());
-    EXPECT_TRUE(d.Frame(60) == right[60]);
+    EXPECT_TRUE(DecodedFrame(d, 60) == right[60]);
     EXPECT_TRUE(d.ReadsOwnAviIndex());
-    EXPECT_TRUE(d.Frame(2) == right[2]);
+    EXPECT_TRUE(DecodedFrame(d, 2) == right[2]);
     EXPECT_FALSE(d.ReadsOwnAviIndex());
 }
 
@@ -396,7 +401,7 @@ TEST(VideoDecoderAvi, ADecoderLetGoWhileOpenClosesItsFile)
         VideoDecoder d;
         ASSERT_TRUE(d.Open(AviPath("mpeg4_bframes.avi")).IsOk());
         ASSERT_TRUE(d.ReadsOwnAviIndex());
-        ASSERT_FALSE(d.Frame(3).isNull());
+        ASSERT_FALSE(DecodedFrame(d, 3).isNull());
     }
     EXPECT_EQ(openFiles(), before);
 }

@@ -1,6 +1,7 @@
 #include "platform/VideoDecoder.h"
 #include "VideoOracle.h"
 
+#include "StatusValues.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -113,7 +114,8 @@ void ExpectSameAsFfmpeg(const QImage &ours, const QString &path, int64_t n, bool
 TEST_P(EachFixture, CountAndKeyFramesMatchTheDemuxer)
 {
     VideoDecoder d;
-    ASSERT_TRUE(d.Open(Path()).IsOk()) << d.LastError().toStdString();
+    const Status opened = d.Open(Path());
+    ASSERT_TRUE(opened.IsOk()) << opened.error.toStdString();
     const std::vector<bool> flags = FfprobeKeyFlags(Path());
     ASSERT_FALSE(flags.empty());
     EXPECT_EQ(d.FrameCount(), int64_t(flags.size()));
@@ -132,7 +134,7 @@ TEST_P(EachFixture, FramesInOrderAreFfmpegsFrames)
     VideoDecoder d;
     ASSERT_TRUE(d.Open(Path()).IsOk());
     for (const int64_t n : SampleFrames(d))
-        ExpectSameAsFfmpeg(d.Frame(n), Path(), n, GetParam().intraOnly);
+        ExpectSameAsFfmpeg(DecodedFrame(d, n), Path(), n, GetParam().intraOnly);
 }
 
 TEST_P(EachFixture, FramesBackwardsAreFfmpegsFrames)
@@ -142,7 +144,7 @@ TEST_P(EachFixture, FramesBackwardsAreFfmpegsFrames)
     std::vector<int64_t> frames = SampleFrames(d);
     std::reverse(frames.begin(), frames.end());
     for (const int64_t n : frames)
-        ExpectSameAsFfmpeg(d.Frame(n), Path(), n, GetParam().intraOnly);
+        ExpectSameAsFfmpeg(DecodedFrame(d, n), Path(), n, GetParam().intraOnly);
 }
 
 // Every frame reached by seeking is the very frame reached by stepping.
@@ -153,10 +155,10 @@ TEST_P(EachFixture, RandomAccessEqualsStepping)
     std::vector<QImage> all;
     for (int64_t n = 0; n < stepping.FrameCount(); ++n)
     {
-        all.push_back(stepping.Frame(n));
+        all.push_back(DecodedFrame(stepping, n));
         ASSERT_FALSE(all.back().isNull()) << "frame " << n;
     }
-    EXPECT_TRUE(stepping.Frame(stepping.FrameCount()).isNull());
+    EXPECT_TRUE(DecodedFrame(stepping, stepping.FrameCount()).isNull());
 
     VideoDecoder seeking;
     ASSERT_TRUE(seeking.Open(Path()).IsOk());
@@ -165,10 +167,10 @@ TEST_P(EachFixture, RandomAccessEqualsStepping)
     std::shuffle(order.begin(), order.end(), std::mt19937(7));
     order.resize(std::min<size_t>(order.size(), 25));
     for (const int64_t n : order)
-        EXPECT_EQ(seeking.Frame(n), all[size_t(n)]) << "frame " << n;
+        EXPECT_EQ(DecodedFrame(seeking, n), all[size_t(n)]) << "frame " << n;
     // Backwards every request seeks, leading frames of open groups included.
     for (int64_t n = int64_t(all.size()) - 1; n >= 0; --n)
-        ASSERT_EQ(seeking.Frame(n), all[size_t(n)]) << "frame " << n;
+        ASSERT_EQ(DecodedFrame(seeking, n), all[size_t(n)]) << "frame " << n;
 }
 
 INSTANTIATE_TEST_SUITE_P(Avi, EachFixture, testing::ValuesIn(kFixtures), FixtureName);
@@ -200,22 +202,22 @@ TEST(VideoDecoder, OutOfRangeAndClosedGiveNoFrame)
 {
     VideoDecoder d;
     EXPECT_FALSE(d.IsOpen());
-    EXPECT_TRUE(d.Frame(0).isNull());
+    EXPECT_TRUE(DecodedFrame(d, 0).isNull());
     EXPECT_EQ(d.NextKeyFrame(0), -1);
     EXPECT_EQ(d.PrevKeyFrame(0), -1);
     ASSERT_TRUE(d.Open(AviPath("mpeg4_mp3.avi")).IsOk());
     // The header counts one frame more than the muxer wrote.
     EXPECT_EQ(d.FrameCount(), 100);
     EXPECT_EQ(d.StatedFrameCount(), 101);
-    EXPECT_TRUE(d.Frame(-1).isNull());
-    EXPECT_TRUE(d.Frame(d.FrameCount()).isNull());
-    EXPECT_FALSE(d.Frame(d.FrameCount() - 1).isNull());
+    EXPECT_TRUE(DecodedFrame(d, -1).isNull());
+    EXPECT_TRUE(DecodedFrame(d, d.FrameCount()).isNull());
+    EXPECT_FALSE(DecodedFrame(d, d.FrameCount() - 1).isNull());
     EXPECT_EQ(d.NextKeyFrame(1), 25);
     EXPECT_EQ(d.PrevKeyFrame(49), 25);
     EXPECT_EQ(d.NextKeyFrame(d.FrameCount()), -1);
     d.Close();
     EXPECT_FALSE(d.IsOpen());
-    EXPECT_TRUE(d.Frame(0).isNull());
+    EXPECT_TRUE(DecodedFrame(d, 0).isNull());
     EXPECT_EQ(d.FrameCount(), 0);
     EXPECT_EQ(d.StatedFrameCount(), 0);
 }
@@ -243,7 +245,8 @@ TEST(VideoDecoder, TruncatedFileDecodesWhatIsThere)
     const QByteArray whole = FixtureBytes("mpeg4_mp3.avi");
     const QString path = WriteFile("cut.avi", whole.left(whole.size() / 2));
     VideoDecoder d;
-    ASSERT_TRUE(d.Open(path).IsOk()) << d.LastError().toStdString();
+    const Status opened = d.Open(path);
+    ASSERT_TRUE(opened.IsOk()) << opened.error.toStdString();
     const std::vector<bool> flags = FfprobeKeyFlags(path);
     ASSERT_GT(flags.size(), 30u);
     EXPECT_EQ(d.FrameCount(), int64_t(flags.size()));
@@ -253,8 +256,8 @@ TEST(VideoDecoder, TruncatedFileDecodesWhatIsThere)
             keys.push_back(int64_t(i));
     EXPECT_EQ(KeysByStepping(d), keys);
     for (const int64_t n : {int64_t(30), int64_t(5), d.FrameCount() - 2, int64_t(0)})
-        ExpectSameAsFfmpeg(d.Frame(n), path, n, false);
-    EXPECT_TRUE(d.Frame(d.FrameCount()).isNull());
+        ExpectSameAsFfmpeg(DecodedFrame(d, n), path, n, false);
+    EXPECT_TRUE(DecodedFrame(d, d.FrameCount()).isNull());
 }
 
 // Pictures overwritten with noise in the middle of the file: every frame is
@@ -271,12 +274,12 @@ TEST(VideoDecoder, DamagedPicturesDecodeOrGiveNothing)
         const QString path = WriteFile(QStringLiteral("damaged.avi"), bytes);
         VideoDecoder d;
         ASSERT_TRUE(d.Open(path).IsOk()) << name;
-        EXPECT_FALSE(d.Frame(0).isNull()) << name;
+        EXPECT_FALSE(DecodedFrame(d, 0).isNull()) << name;
         int decoded = 0;
         for (int64_t n = d.FrameCount() - 1; n >= 0; n -= 3)
-            decoded += d.Frame(n).isNull() ? 0 : 1;
+            decoded += DecodedFrame(d, n).isNull() ? 0 : 1;
         for (int64_t n = 0; n < d.FrameCount(); ++n)
-            decoded += d.Frame(n).isNull() ? 0 : 1;
+            decoded += DecodedFrame(d, n).isNull() ? 0 : 1;
         EXPECT_GT(decoded, 0) << name;
     }
 }
@@ -298,10 +301,11 @@ TEST(VideoDecoder, NonVideoFilesDoNotOpen)
     for (const QString &path : paths)
     {
         VideoDecoder d;
-        EXPECT_EQ(d.Open(path).message, VideoDecoder::kCannotOpen) << path.toStdString();
+        const Status opened = d.Open(path);
+        EXPECT_EQ(opened.message, VideoDecoder::kCannotOpen) << path.toStdString();
         EXPECT_FALSE(d.IsOpen());
-        EXPECT_FALSE(d.LastError().isEmpty());
-        EXPECT_TRUE(d.Frame(0).isNull());
+        EXPECT_FALSE(opened.error.isEmpty());
+        EXPECT_TRUE(DecodedFrame(d, 0).isNull());
     }
 }
 
@@ -324,7 +328,7 @@ TEST(VideoDecoder, PlaylistsCannotReachOtherFiles)
         open.formats = QStringLiteral("hls,concat,avi,mjpeg,mpegts");
         VideoDecoder loose(open);
         (void)loose.Open(path); // it may open or not; no frame comes out either way
-        EXPECT_TRUE(loose.Frame(0).isNull()) << path.toStdString();
+        EXPECT_TRUE(DecodedFrame(loose, 0).isNull()) << path.toStdString();
     }
 }
 
@@ -339,11 +343,47 @@ TEST(VideoDecoder, DeadlineAndPixelLimitHold)
     small.maxPixels = 320 * 240 - 1;
     VideoDecoder tiny(small);
     (void)tiny.Open(AviPath("mjpeg.avi")); // refused at the open or at the frame
-    EXPECT_TRUE(tiny.Frame(0).isNull());
+    EXPECT_TRUE(DecodedFrame(tiny, 0).isNull());
     small.maxPixels = 320 * 240;
     VideoDecoder fits(small);
     ASSERT_TRUE(fits.Open(AviPath("mjpeg.avi")).IsOk());
-    EXPECT_FALSE(fits.Frame(0).isNull());
+    EXPECT_FALSE(DecodedFrame(fits, 0).isNull());
+}
+
+// A frame that cannot be had is a failure with its reason, and the image
+// handed in is emptied, not left holding an earlier frame.
+TEST(VideoDecoder, AFrameThatCannotBeHadSaysWhy)
+{
+    VideoDecoder closed;
+    VideoDecoder open;
+    ASSERT_TRUE(open.Open(AviPath("mjpeg.avi")).IsOk());
+    VideoDecoder::Limits small;
+    small.maxPixels = 320 * 240 - 1;
+    VideoDecoder tiny(small);
+    (void)tiny.Open(AviPath("mjpeg.avi")); // refused at the open or at the frame
+    struct Case
+    {
+        VideoDecoder &decoder;
+        int64_t n;
+        const char *why;
+    } const cases[] = {
+        {closed, 0, "no video is open"},
+        {open, -1, "frames are numbered from 0"},
+        {open, open.FrameCount(), "beyond the last frame"},
+        {tiny, 0, tiny.IsOpen() ? "beyond the limit" : "no video is open"},
+    };
+    for (const Case &c : cases)
+    {
+        QImage image(8, 8, QImage::Format_RGB888);
+        const Status status = c.decoder.Frame(c.n, image);
+        EXPECT_FALSE(status.IsOk()) << c.why;
+        EXPECT_EQ(status.message, VideoDecoder::kCannotDecode) << c.why;
+        EXPECT_TRUE(status.error.contains(QLatin1String(c.why))) << status.error.toStdString();
+        EXPECT_TRUE(image.isNull()) << c.why;
+    }
+    QImage image;
+    EXPECT_TRUE(open.Frame(open.FrameCount() - 1, image).IsOk());
+    EXPECT_FALSE(image.isNull());
 }
 
 } // namespace

@@ -77,6 +77,28 @@ TEST(INI, TextBeyondTheCodePageSurvives)
     EXPECT_EQ(IniRead("GLOBAL", "LastBD", path), value);
 }
 
+// The failure carries the writer's text, for the window that shows it.
+TEST(INI, AFailedWriteSaysWhy)
+{
+    const QString path = TestPath("global.ini");
+    ASSERT_TRUE(IniWrite("GLOBAL", "LastBD", "tvk.mdb", path));
+    const struct
+    {
+        QString value;
+        QString path;
+    } cases[] = {
+        {"80", TestPath("missing-folder/global.ini")},
+        {"80", TestHome()},
+        {"/a\nLoadLastBD=0", path},
+    };
+    for (const auto &c : cases)
+    {
+        const Status written = IniWrite("GLOBAL", "QJPG", c.value, c.path);
+        EXPECT_FALSE(written.IsOk()) << c.path.toStdString();
+        EXPECT_FALSE(written.error.isEmpty()) << c.path.toStdString();
+    }
+}
+
 TEST(INI, AFailedWriteReturnsFalse)
 {
     EXPECT_FALSE(IniWrite("GLOBAL", "QJPG", "80", TestPath("missing-folder/global.ini")));

@@ -41,6 +41,16 @@ TEST(LangPack, ReadsValuesWithTheSettingsFileRules)
     EXPECT_FALSE(LangFileExists(QString()));
 }
 
+TEST(LangPack, AFailedLoadSaysWhy)
+{
+    for (const QString &path : {TestPath(QStringLiteral("none.lng")), QString(), TestHome()})
+    {
+        const Status loaded = LangPack().Load(path);
+        EXPECT_FALSE(loaded.IsOk()) << path.toStdString();
+        EXPECT_EQ(loaded.error, QStringLiteral("no such file")) << path.toStdString();
+    }
+}
+
 TEST(LangPack, MessagesTakeBackslashesAsLineBreaks)
 {
     LangPack pack;

@@ -178,8 +178,9 @@ TEST(ReadSettings, ReadRulesForMissingAndBadValues)
         const QString path = TestPath(QStringLiteral("global.ini"));
         QFile::remove(path);
         ASSERT_TRUE(WriteDefaultSettings(QStringLiteral("global.ini")));
-        IniWrite(QLatin1String(rule.section), QLatin1String(rule.key),
-                 rule.value ? QString::fromUtf8(rule.value) : QString(), path);
+        // A failed write shows in what is read.
+        (void)IniWrite(QLatin1String(rule.section), QLatin1String(rule.key),
+                       rule.value ? QString::fromUtf8(rule.value) : QString(), path);
         SettingsState state;
         ReadSettings(state, QStringLiteral("global"), nullptr);
         EXPECT_TRUE(rule.holds(state)) << rule.what;
@@ -193,7 +194,9 @@ TEST(ReadSettings, ACatalogueNamedGlobalIsReadOnce)
     const QString catalog = TestPath(QStringLiteral("global"));
     QFile(catalog).open(QIODevice::WriteOnly);
     ASSERT_TRUE(WriteDefaultSettings(QStringLiteral("global.ini")));
-    IniWrite(QStringLiteral("GLOBAL"), QStringLiteral("LastBD"), catalog, TestPath("global.ini"));
+    // A failed write shows below.
+    (void)IniWrite(QStringLiteral("GLOBAL"), QStringLiteral("LastBD"), catalog,
+                   TestPath("global.ini"));
     SettingsState state;
     CountingHost host;
     ReadSettings(state, QStringLiteral("global"), &host);
@@ -208,7 +211,9 @@ TEST(ReadSettings, TheCatalogueFileOverridesAllButLoadLastBDAndLastBD)
     QDir().mkpath(TestPath(QStringLiteral("films")));
     QFile(catalog).open(QIODevice::WriteOnly);
     ASSERT_TRUE(WriteDefaultSettings(QStringLiteral("global.ini")));
-    IniWrite(QStringLiteral("GLOBAL"), QStringLiteral("LastBD"), catalog, TestPath("global.ini"));
+    // A failed write shows below.
+    (void)IniWrite(QStringLiteral("GLOBAL"), QStringLiteral("LastBD"), catalog,
+                   TestPath("global.ini"));
     WriteText(TestPath(QStringLiteral("x.mdb.ini")),
               QStringLiteral("[GLOBAL]\r\nQJPG=50\r\nLoadLastBD=0\r\nLastBD=/elsewhere.mdb\r\n"
                              "[CD]\r\nCDdrive=E:\\\r\n[Language]\r\nLCount=1\r\nL1=X\r\n"

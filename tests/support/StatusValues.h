@@ -2,9 +2,11 @@
 
 #include "platform/Sqlite.h"
 #include "platform/Status.h"
+#include "platform/VideoDecoder.h"
 #include "storage/Database.h"
 #include "storage/RecordCursor.h"
 
+#include <QImage>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -82,4 +84,17 @@ inline QVariant QueriedValue(SqliteConnection &connection, const QByteArray &sql
     QVariant value;
     (void)connection.QueryValue(sql, value);
     return value;
+}
+
+inline QImage DecodedFrame(VideoDecoder &decoder, int64_t n, QString &error)
+{
+    QImage image;
+    (void)KeepError(error, decoder.Frame(n, image));
+    return image;
+}
+
+inline QImage DecodedFrame(VideoDecoder &decoder, int64_t n)
+{
+    QString error;
+    return DecodedFrame(decoder, n, error);
 }
