@@ -178,7 +178,9 @@ TEST(FilmFilterTest, LargeBoxesFilledTogetherGiveWhatEachGivesAlone)
             alone.Add(value.toString());
         EXPECT_EQ(entries[size_t(b)], alone.Sorted(russian)) << b;
         if (FilmFilter::Boxes()[size_t(b)].field >= 0 && b % 3 != 0)
+        {
             EXPECT_GT(entries[size_t(b)].size(), 2000) << b;
+        }
     }
     EXPECT_EQ(together.Sorted(russian), entries);
 }
