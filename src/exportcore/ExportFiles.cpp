@@ -1,11 +1,11 @@
 #include "exportcore/ExportFiles.h"
 
+#include "platform/AtomicFile.h"
 #include "storage/FileChecks.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
@@ -95,42 +95,6 @@ Status EnsureFolder(const QString &path)
     return Status::Ok();
 }
 
-// 0 when every byte went out, else the errno of the failing write.
-int WriteAll(int fd, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0)
-    {
-        const ssize_t n = ::write(fd, data, size_t(std::min<qint64>(left, 1 << 30)));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            return EIO;
-        data += n;
-        left -= n;
-    }
-    return 0;
-}
-
-// A new file beside `path` that no one else has opened; -1 with errno set on failure.
-int CreateTemporary(const QString &path, QByteArray &name)
-{
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        const QString suffix =
-            QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFull, 36);
-        name = QFile::encodeName(path + QLatin1Char('.') + suffix);
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
 // The file reaches the disk with the folder's flush at the end of the export,
 // not one by one: a flush per file costs more than writing it.
 Status ReplaceUnflushed(const QString &path, const QByteArray &bytes)
@@ -144,7 +108,7 @@ Status ReplaceUnflushed(const QString &path, const QByteArray &bytes)
     const int fd = CreateTemporary(path, temporary);
     if (fd < 0)
         return Failed(path, SystemError(errno));
-    int failure = WriteAll(fd, bytes);
+    int failure = WriteAll(fd, bytes.constData(), bytes.size());
     if (failure == 0 && existed && S_ISREG(old.st_mode))
         ::fchmod(fd, old.st_mode & 07777);
     if (::close(fd) != 0 && failure == 0)
@@ -172,7 +136,7 @@ Status WriteNewExportFile(const QString &path, const QByteArray &bytes, bool *ta
             *taken = true;
         return Failed(path, SystemError(code));
     }
-    int failure = WriteAll(fd, bytes);
+    int failure = WriteAll(fd, bytes.constData(), bytes.size());
     if (::close(fd) != 0 && failure == 0)
         failure = errno;
     if (failure == 0)

@@ -29,40 +29,6 @@ QString ReplacedFile(const QString &path)
     return target.isEmpty() ? info.symLinkTarget() : target;
 }
 
-// 0 when every byte went out, else the errno of the failing write.
-int WriteAll(int fd, const char *data, qint64 size)
-{
-    while (size > 0)
-    {
-        const ssize_t n = ::write(fd, data, size_t(std::min<qint64>(size, 1 << 30)));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            return EIO;
-        data += n;
-        size -= n;
-    }
-    return 0;
-}
-
-// A new file beside `target` that no one else has opened; -1 with errno set on failure.
-int CreateTemporary(const QString &target, QByteArray &name)
-{
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        const QString suffix =
-            QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFull, 36);
-        name = QFile::encodeName(target + QLatin1Char('.') + suffix);
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
 // Gives the new file what the old one had; only root may give a file away, so a
 // failed chown leaves the file ours.
 void TakeOver(int fd, const struct stat &old, bool keepTimes)
@@ -80,6 +46,38 @@ void TakeOver(int fd, const struct stat &old, bool keepTimes)
 }
 
 } // namespace
+
+int WriteAll(int fd, const char *data, qint64 size)
+{
+    while (size > 0)
+    {
+        const ssize_t n = ::write(fd, data, size_t(std::min<qint64>(size, 1 << 30)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return EIO;
+        data += n;
+        size -= n;
+    }
+    return 0;
+}
+
+int CreateTemporary(const QString &target, QByteArray &name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        const QString suffix =
+            QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFull, 36);
+        name = QFile::encodeName(target + QLatin1Char('.') + suffix);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
 
 QString SystemErrorText(const QString &path, int number)
 {

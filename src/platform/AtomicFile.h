@@ -21,5 +21,12 @@ Status WriteFileAtomically(const QString &path, const QByteArray &bytes, bool ke
 Status FlushFileToDisk(const QString &path);
 Status FlushFolderToDisk(const QString &folder);
 
+// 0 when every byte went out to `fd`, else the errno of the failing write.
+int WriteAll(int fd, const char *data, qint64 size);
+
+// A new file beside `target` (its name with a random suffix) that no one else
+// has opened, its name in `name`; -1 with errno set on failure.
+int CreateTemporary(const QString &target, QByteArray &name);
+
 // "<path>: <the system's text for errno `number`>".
 QString SystemErrorText(const QString &path, int number);

@@ -5,7 +5,6 @@
 #include <QHelpEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
-#include <QToolTip>
 
 FitButton::FitButton(QWidget *parent) : QPushButton(parent) {}
 
@@ -55,11 +54,7 @@ bool FitButton::event(QEvent *event)
 {
     if (event->type() == QEvent::ToolTip)
     {
-        const QString tip = ShownToolTip();
-        if (tip.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), tip, this);
+        ShowFittedToolTip(this, static_cast<QHelpEvent *>(event), ShownToolTip());
         return true;
     }
     return QPushButton::event(event);

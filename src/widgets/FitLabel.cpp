@@ -9,7 +9,6 @@
 #include <QPixmap>
 #include <QStyle>
 #include <QTextDocument>
-#include <QToolTip>
 
 FitLabel::FitLabel(QWidget *parent) : QLabel(parent) {}
 
@@ -73,11 +72,7 @@ bool FitLabel::event(QEvent *event)
 {
     if (event->type() == QEvent::ToolTip)
     {
-        const QString tip = ShownToolTip();
-        if (tip.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), tip, this);
+        ShowFittedToolTip(this, static_cast<QHelpEvent *>(event), ShownToolTip());
         return true;
     }
     return QLabel::event(event);

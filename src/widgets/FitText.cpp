@@ -1,6 +1,8 @@
 #include "widgets/FitText.h"
 
 #include <QFontMetrics>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <algorithm>
 
 namespace
@@ -122,4 +124,12 @@ QString FittedToolTip(const FittedText &drawn, const QString &caption, const QSt
     if (toolTip.isEmpty() || toolTip == caption)
         return caption;
     return caption + QLatin1Char('\n') + toolTip;
+}
+
+void ShowFittedToolTip(QWidget *widget, const QHelpEvent *event, const QString &tip)
+{
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(event->globalPos(), tip, widget);
 }

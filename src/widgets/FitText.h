@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+class QHelpEvent;
+class QWidget;
+
 // A caption kept to a control's given rectangle: drawn on several lines,
 // broken between words, in the control's font or, when that is still too
 // large, in a smaller one down to kMinimumFontShare of it. Only what does not
@@ -31,3 +34,6 @@ QString WithoutMnemonic(const QString &text);
 // The tool tip of a control whose caption may not be drawn plainly: the whole
 // caption first, then the control's own tip.
 QString FittedToolTip(const FittedText &drawn, const QString &caption, const QString &toolTip);
+
+// Answers a tool-tip event of `widget` with `tip`, hiding any tip when it is empty.
+void ShowFittedToolTip(QWidget *widget, const QHelpEvent *event, const QString &tip);
