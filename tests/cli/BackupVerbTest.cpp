@@ -101,7 +101,6 @@ TEST(BackupVerb, KilledDuringABackupLeavesNoPartialCopy)
     const qint64 films = Backups::FilmCount(catalog);
     const QString folder = Backups::FolderFor(catalog);
     QRandomGenerator random(7);
-    int whole = 0;
     for (int round = 0; round < 12; ++round)
     {
         QProcess p;
@@ -117,11 +116,12 @@ TEST(BackupVerb, KilledDuringABackupLeavesNoPartialCopy)
             EXPECT_TRUE(db->IntegrityCheck()) << copy.path.toStdString();
             EXPECT_EQ(Backups::FilmCount(copy.path), films) << copy.path.toStdString();
         }
-        // Copies of one second share a name with a number; rotation keeps one a day.
-        whole = int(Backups::List(folder).size());
+        // A kill after a copy is in place but before the rotation leaves more
+        // than one of the day; the next whole run rotates them.
     }
-    EXPECT_LE(whole, 1);
-    // The next backup clears what a killed one left and succeeds.
+    // The next backup clears what a killed one left and succeeds; copies of
+    // one second share a name with a number, and rotation keeps one a day.
     EXPECT_EQ(Tvk({QStringLiteral("backup"), QStringLiteral("--catalog"), catalog}).status, 0);
     EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden).size(), 0);
+    EXPECT_EQ(Backups::List(folder).size(), 1u);
 }
