@@ -2,6 +2,7 @@
 // flush, rename) against `sqlite3 FILE "VACUUM INTO 'copy'"` on the same
 // catalogue, alternately in one run; medians.
 //   backup_bench CATALOG [RUNS]
+#include "ColdCache.h"
 #include "storage/Backups.h"
 
 #include <QCoreApplication>
@@ -18,12 +19,6 @@
 
 namespace
 {
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // one transaction) against a bare prepared INSERT of the same rows in one
 // transaction, alternately in one run; medians.
 //   import_bench [ROWS] [RUNS]
+#include "ColdCache.h"
 #include "BenchStatus.h"
 #include "settings/CsvHeaders.h"
 #include "storage/CsvImport.h"
@@ -19,12 +20,6 @@
 
 namespace
 {
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 const char *const kHeader = "Название;Метка;Жанр;Год;Страна;Режиссер;В ролях;Время;Формат;Звук;"
                             "FPS;Размер;№№ CD;Видео;Имя файла (первого);У кого находится;Описание";

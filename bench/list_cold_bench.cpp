@@ -5,6 +5,7 @@
 // `sqlite3` process walking the same 17 columns, and against the cursor walk
 // of the rows (what the list did before it had its covering index).
 //   list_cold_bench CATALOG [RUNS]
+#include "ColdCache.h"
 #include "BenchStatus.h"
 #include "browser/FilmRowBuilder.h"
 #include "storage/Database.h"
@@ -23,26 +24,6 @@
 
 namespace
 {
-
-bool g_warm = false; // TVK_BENCH_WARM=1: keep the cache, to see the CPU part alone
-
-void DropCache(const QString &path)
-{
-    if (g_warm)
-        return;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        qFatal("cannot open %s", qPrintable(path));
-    ::fdatasync(fd);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    ::close(fd);
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 double OursMs(const QString &path, bool byIndex, size_t *rows)
 {
@@ -85,7 +66,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: list_cold_bench CATALOG [RUNS]\n");
         return 2;
     }
-    g_warm = qEnvironmentVariableIntValue("TVK_BENCH_WARM") == 1;
     const QString path = QString::fromLocal8Bit(argv[1]);
     const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
     std::vector<double> ours, reference, cursorWalk;

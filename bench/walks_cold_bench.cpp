@@ -4,6 +4,7 @@
 // program); with the file's pages dropped from the system cache before each
 // run (posix_fadvise(POSIX_FADV_DONTNEED)), or kept with TVK_BENCH_WARM=1.
 //   walks_cold_bench CATALOG [RUNS]
+#include "ColdCache.h"
 #include "BenchStatus.h"
 #include "browser/CatalogRecord.h"
 #include "browser/FilmFilter.h"
@@ -23,26 +24,6 @@
 
 namespace
 {
-
-bool g_warm = false;
-
-void DropCache(const QString &path)
-{
-    if (g_warm)
-        return;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        qFatal("cannot open %s", qPrintable(path));
-    ::fdatasync(fd);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    ::close(fd);
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 struct Catalogue
 {
@@ -97,7 +78,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: walks_cold_bench CATALOG [RUNS]\n");
         return 2;
     }
-    g_warm = qEnvironmentVariableIntValue("TVK_BENCH_WARM") == 1;
     Catalogue catalogue;
     catalogue.path = QString::fromLocal8Bit(argv[1]);
     if (!Database::OpenDatabase(catalogue.path, true, catalogue.db))
@@ -128,7 +108,7 @@ int main(int argc, char **argv)
         }));
     }
     std::printf("%d films, %s, %d runs, medians:\n", catalogue.cursor->RecordCount(),
-                g_warm ? "warm" : "cold", runs);
+                BenchKeepsCache() ? "warm" : "cold", runs);
     std::printf("  filter boxes by the list walk      %8.1f ms (%d entries)\n", Median(fillWalk),
                 entries);
     std::printf("  filter boxes by the cursor         %8.1f ms\n", Median(fillCursor));
