@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -152,6 +153,10 @@ struct VideoDecoder::Impl
         Failed,   // a call failed or the deadline passed; `error` says which
     };
     Outcome DecodeUntil(int64_t n, QImage &image);
+    // What a receive that gave no frame means to a decoding loop: the outcome
+    // to stop with, or none to receive again (a packet was fed, or a damaged
+    // one dropped).
+    std::optional<Outcome> WithoutFrame(int rc);
     void MeasureDelay();
     QImage Get(int64_t n);
     int64_t PrevKey(int64_t position) const
@@ -485,6 +490,29 @@ int VideoDecoder::Impl::FeedPacket()
     return 0;
 }
 
+std::optional<VideoDecoder::Impl::Outcome> VideoDecoder::Impl::WithoutFrame(int rc)
+{
+    if (rc == AVERROR_EOF)
+    {
+        warm = false; // drained; the next request seeks and flushes
+        return Outcome::End;
+    }
+    if (rc != AVERROR(EAGAIN) && rc != AVERROR_INVALIDDATA)
+        return Fail(rc, "avcodec_receive_frame"), Outcome::Failed;
+    if (rc == AVERROR(EAGAIN))
+    {
+        const int fed = FeedPacket();
+        if (fed == AVERROR_EOF)
+        {
+            warm = false;
+            return Outcome::End;
+        }
+        if (fed < 0)
+            return Outcome::Failed;
+    }
+    return std::nullopt;
+}
+
 VideoDecoder::Impl::Outcome VideoDecoder::Impl::DecodeUntil(int64_t n, QImage &image)
 {
     for (;;)
@@ -533,24 +561,8 @@ VideoDecoder::Impl::Outcome VideoDecoder::Impl::DecodeUntil(int64_t n, QImage &i
                 return Outcome::Frame;
             continue;
         }
-        if (rc == AVERROR_EOF)
-        {
-            warm = false; // drained; the next request seeks and flushes
-            return Outcome::End;
-        }
-        if (rc != AVERROR(EAGAIN) && rc != AVERROR_INVALIDDATA)
-            return Fail(rc, "avcodec_receive_frame"), Outcome::Failed;
-        if (rc == AVERROR(EAGAIN))
-        {
-            const int fed = FeedPacket();
-            if (fed == AVERROR_EOF)
-            {
-                warm = false;
-                return Outcome::End;
-            }
-            if (fed < 0)
-                return Outcome::Failed;
-        }
+        if (const std::optional<Outcome> stop = WithoutFrame(rc))
+            return *stop;
     }
 }
 
@@ -925,24 +937,8 @@ VideoDecoder::Impl::Outcome VideoDecoder::Impl::TimedDecodeUntil(int64_t n, QIma
             Ff().av_frame_unref(frame.get());
             return Outcome::Overshot;
         }
-        if (rc == AVERROR_EOF)
-        {
-            warm = false;
-            return Outcome::End;
-        }
-        if (rc != AVERROR(EAGAIN) && rc != AVERROR_INVALIDDATA)
-            return Fail(rc, "avcodec_receive_frame"), Outcome::Failed;
-        if (rc == AVERROR(EAGAIN))
-        {
-            const int fed = FeedPacket();
-            if (fed == AVERROR_EOF)
-            {
-                warm = false;
-                return Outcome::End;
-            }
-            if (fed < 0)
-                return Outcome::Failed;
-        }
+        if (const std::optional<Outcome> stop = WithoutFrame(rc))
+            return *stop;
     }
 }
 
