@@ -1,4 +1,5 @@
 #include "ExportFixture.h"
+#include "FullDisk.h"
 #include "exportcore/ExportFiles.h"
 #include "exportcore/HtmlExport.h"
 #include "platform/Jpeg.h"
@@ -7,8 +8,6 @@
 #include <QFileInfo>
 #include <QImage>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace
@@ -132,16 +131,13 @@ TEST(ExportFolder, AWriteThatFailsIsReported)
     TestCatalog catalog({{{0, QStringLiteral("A")}, {19, picture}}});
     const HtmlExportRequest request = Request(catalog, html);
 
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 20000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const HtmlExportResult result = WriteHtmlExport(request);
-    const Status text = WriteExportFile(TestPath("big.txt"), QByteArray(30000, 'x'), true);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    HtmlExportResult result;
+    Status text;
+    {
+        const FileSizeLimit limit(20000);
+        result = WriteHtmlExport(request);
+        text = WriteExportFile(TestPath("big.txt"), QByteArray(30000, 'x'), true);
+    }
 
     EXPECT_FALSE(result.status);
     EXPECT_TRUE(result.status.error.contains(QStringLiteral("PIX/"))) << S(result.status.error);
@@ -218,16 +214,13 @@ TEST(ExportFolder, UnflushedFilesAreWrittenWholeOrNotAtAll)
 
     // A write cut short by the file size limit: reported, nothing left, no temporary.
     const QByteArray big(40000, 'x');
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 20000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const Status picture = WriteNewExportFile(html + "/big.jpg", big);
-    const Status page = WriteExportFile(html + "/tvk1.htm", big, false);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    Status picture;
+    Status page;
+    {
+        const FileSizeLimit limit(20000);
+        picture = WriteNewExportFile(html + "/big.jpg", big);
+        page = WriteExportFile(html + "/tvk1.htm", big, false);
+    }
     EXPECT_FALSE(picture);
     EXPECT_TRUE(picture.error.contains(QStringLiteral("big.jpg"))) << S(picture.error);
     EXPECT_FALSE(page);
