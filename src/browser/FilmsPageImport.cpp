@@ -11,9 +11,9 @@
 #include "storage/Database.h"
 #include "storage/RecordCursor.h"
 #include "widgets/Dialogs.h"
+#include "widgets/StoppableProgress.h"
 
 #include <QCoreApplication>
-#include <QLabel>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -56,22 +56,11 @@ void FilmsPage::mnuImportCSV_Click()
         std::unique_ptr<QProgressDialog> progress;
         if (table.rows.size() > kProgressRows)
         {
-            progress = std::make_unique<QProgressDialog>(
-                PackText(s, "Import.Progress", QStringLiteral("Импорт фильмов...")),
-                PackText(s, "Import.Cancel", QStringLiteral("Отмена")), 0, int(table.rows.size()),
-                &m_form);
-            progress->setWindowTitle(QString(mnuImportCSV->text()).remove(QLatin1Char('&')));
-            progress->setWindowModality(Qt::WindowModal);
-            for (QLabel *label : progress->findChildren<QLabel *>())
-                label->setTextFormat(Qt::PlainText);
             // The import is one transaction: stopped, it is rolled back whole.
-            // Esc only hides a progress dialog; here it stops as Cancel does.
-            QObject::connect(progress.get(), &QProgressDialog::rejected, progress.get(),
-                             &QProgressDialog::cancel);
-            // The show delay counts from the value set at the minimum: without it the
-            // dialog waits seconds when the first rows are read at once.
-            progress->setMinimumDuration(300);
-            progress->setValue(0);
+            progress = MakeStoppableProgress(
+                &m_form, QString(mnuImportCSV->text()).remove(QLatin1Char('&')),
+                PackText(s, "Import.Progress", QStringLiteral("Импорт фильмов...")),
+                PackText(s, "Import.Cancel", QStringLiteral("Отмена")), int(table.rows.size()));
         }
         const auto step = [&progress](int done, int total) {
             if (!progress)

@@ -11,6 +11,7 @@
 #include "storage/Database.h"
 #include "storage/RecordCursor.h"
 #include "widgets/Dialogs.h"
+#include "widgets/StoppableProgress.h"
 
 #include <QCoreApplication>
 #include <QProgressDialog>
@@ -45,23 +46,16 @@ void EditorPage::ComAddFolder_Click()
     Status status;
     int notRead = 0; // films of the folder a cancel left out
     {
-        QProgressDialog progress(PackText(s, "AddFolder.Progress", QStringLiteral("Добавление фильмов...")),
-                                 ComCancel->text(), 0, 0, &m_form);
-        progress.setWindowTitle(ComAddFolder->text());
-        progress.setWindowModality(Qt::WindowModal);
-        // Esc only hides a progress dialog; here it stops the intake as Cancel does.
-        QObject::connect(&progress, &QProgressDialog::rejected, &progress,
-                         &QProgressDialog::cancel);
-        // The show delay counts from the value set at the minimum: without it the
-        // dialog waits seconds when the first film is read at once.
-        progress.setMinimumDuration(300);
-        progress.setValue(0);
+        const std::unique_ptr<QProgressDialog> progress = MakeStoppableProgress(
+            &m_form, ComAddFolder->text(),
+            PackText(s, "AddFolder.Progress", QStringLiteral("Добавление фильмов...")),
+            ComCancel->text(), 0);
         const auto step = [&progress, &notRead](int done, int total, const FolderIntake::Report *) {
             notRead = total - done;
-            progress.setMaximum(total);
-            progress.setValue(done);
+            progress->setMaximum(total);
+            progress->setValue(done);
             QCoreApplication::processEvents();
-            return !progress.wasCanceled();
+            return !progress->wasCanceled();
         };
         status = FolderIntake::Run(*s.m_dbCatalog, {folder}, options, summary, step);
     }
