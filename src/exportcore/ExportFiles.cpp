@@ -159,7 +159,7 @@ Status WriteExportFile(const QString &path, const QByteArray &bytes, bool sync)
         file.cancelWriting();
         return Failed(path, why);
     }
-    if (sync && ::fsync(file.handle()) != 0)
+    if (::fsync(file.handle()) != 0)
     {
         const QString why = SystemError(errno);
         file.cancelWriting();
@@ -167,7 +167,7 @@ Status WriteExportFile(const QString &path, const QByteArray &bytes, bool sync)
     }
     if (!file.commit())
         return Failed(path, file.errorString());
-    if (sync && !SyncFolderOf(path))
+    if (!SyncFolderOf(path))
         return Failed(path, QStringLiteral("the folder could not be written to the disk"));
     return Status::Ok();
 }
