@@ -3,6 +3,7 @@
 #include "platform/Sqlite.h"
 #include "storage/Database.h"
 #include "storage/FileChecks.h"
+#include "storage/SchemaCheck.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,10 +37,10 @@ QString TempPath(const QString &folder, const QString &prefix)
 }
 
 // Temporary files of earlier runs that were killed (their process is gone) are
-// only ever partial copies.
+// only ever partial copies; the engine's journal of one is as dead as it.
 void RemoveDeadTemps(const QString &folder, const QString &prefix)
 {
-    const QRegularExpression temp(QStringLiteral("^\\.%1-backup-(\\d+)\\.tmp$")
+    const QRegularExpression temp(QStringLiteral("^\\.%1-backup-(\\d+)\\.tmp(?:-journal)?$")
                                       .arg(QRegularExpression::escape(prefix)));
     for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
     {
@@ -58,6 +59,80 @@ Status RenameInOneStep(const QString &from, const QString &to)
         return Status::Error(QString::fromLocal8Bit(std::strerror(errno)));
     if (!SyncFolderOf(to))
         return Status::Error(QStringLiteral("Cannot flush the folder of %1 to the disk.").arg(to));
+    return Status::Ok();
+}
+
+void RemoveWithJournal(const QString &path)
+{
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+}
+
+// A copy refused for what it holds: the message number stays, so the window
+// can say it in the user's language; the text names the copy.
+Status NotRestorable(const QString &copyPath, const Status &why)
+{
+    if (why.message == 27)
+        return why;
+    Status refused = why;
+    refused.error = QStringLiteral("%1 is not a catalogue this program can open: %2")
+                        .arg(QDir::toNativeSeparators(QFileInfo(copyPath).absoluteFilePath()),
+                             why.error);
+    return refused;
+}
+
+bool IsSound(const QString &path)
+{
+    std::unique_ptr<Database> database;
+    return Database::OpenDatabase(path, true, database) && database->IntegrityCheck();
+}
+
+// The bytes of a catalogue that cannot be read as a database, kept as they
+// are (with its journal, which may be what makes it whole again).
+Status CopyBytes(const QString &from, const QString &to)
+{
+    for (const QString &suffix : {QString(), QStringLiteral("-journal")})
+    {
+        if (suffix.isEmpty() || QFileInfo(from + suffix).isFile())
+        {
+            if (!QFile::copy(from + suffix, to + suffix))
+                return Status::Error(QStringLiteral("Cannot copy %1 to %2.").arg(from + suffix, to + suffix));
+            if (!SyncFileToDisk(to + suffix))
+                return Status::Error(QStringLiteral("Cannot flush %1 to the disk.").arg(to + suffix));
+        }
+    }
+    return Status::Ok();
+}
+
+// The replaced catalogue is kept: a verified copy when it is sound, else its
+// bytes as they are under a name of its own, never listed as a copy. A
+// damaged catalogue is exactly the one that needs restoring.
+Status SaveReplaced(const QString &catalog, const QDateTime &now, QString *saved)
+{
+    const QString folder = FolderFor(catalog);
+    if (IsSound(catalog))
+        return Make(catalog, folder, QLatin1String(kCatalogPrefix), now, saved);
+    if (!QDir().mkpath(folder))
+        return Status::Error(QStringLiteral("Cannot make the folder %1.").arg(folder));
+    const QString stem = folder + QLatin1Char('/') + QLatin1String(kCatalogPrefix) +
+                         QLatin1Char('-') + now.toString(kTimeFormat);
+    QString target = stem + QStringLiteral("-damaged.mdb");
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = stem + QStringLiteral("-damaged-%1.mdb").arg(n);
+    const QString temp = TempPath(folder, QLatin1String(kCatalogPrefix));
+    RemoveWithJournal(temp);
+    Status status = CopyBytes(catalog, temp);
+    if (status && QFileInfo(temp + QStringLiteral("-journal")).isFile())
+        status = RenameInOneStep(temp + QStringLiteral("-journal"), target + QStringLiteral("-journal"));
+    if (status)
+        status = RenameInOneStep(temp, target);
+    if (!status)
+    {
+        RemoveWithJournal(temp);
+        return status;
+    }
+    if (saved)
+        *saved = target;
     return Status::Ok();
 }
 
@@ -220,32 +295,35 @@ Status Restore(const QString &catalogPath, const QString &copyPath, const QDateT
     const QString catalog = QFileInfo(catalogPath).absoluteFilePath();
     if (!QFileInfo(copyPath).isFile())
         return Status::Error(QStringLiteral("The file %1 does not exist.").arg(copyPath));
+    // Only a catalogue this program can open takes the catalogue's place.
+    const Status usable = CheckCatalogCopy(copyPath);
+    if (!usable)
+        return NotRestorable(copyPath, usable);
     // Nobody may have the catalogue open while it is replaced.
     std::unique_ptr<LockFileHolder> lock;
+    const Status locked = LockFileHolder::Acquire(catalog, lock);
+    if (!locked)
+        return locked;
     if (QFileInfo(catalog).isFile())
     {
-        const Status locked = LockFileHolder::Acquire(catalog, lock);
-        if (!locked)
-            return locked;
-    }
-    if (QFileInfo(catalog).isFile())
-    {
-        const Status status =
-            Make(catalog, FolderFor(catalog), QLatin1String(kCatalogPrefix), now, saved);
+        const Status status = SaveReplaced(catalog, now, saved);
         if (!status)
             return status;
     }
+    // Under the lock no other restore runs: whatever an earlier one left is garbage.
     const QString temp = catalog + QStringLiteral(".restore.tmp");
-    QFile::remove(temp);
+    RemoveWithJournal(temp);
     const Status compacted = Database::CompactDatabase(copyPath, temp);
     if (!compacted)
     {
-        QFile::remove(temp);
+        RemoveWithJournal(temp);
         return compacted;
     }
+    // A journal of the replaced file would be played back into the restored one.
+    QFile::remove(catalog + QStringLiteral("-journal"));
     const Status renamed = RenameInOneStep(temp, catalog);
     if (!renamed)
-        QFile::remove(temp);
+        RemoveWithJournal(temp);
     return renamed;
 }
 

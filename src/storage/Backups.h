@@ -54,9 +54,13 @@ Status MakeDaily(const QString &catalogPath, const QString &peoplePath, const QD
                  QString *made = nullptr);
 
 // Puts `copyPath` in the place of the catalogue: first a copy of the current
-// file (when it exists) is made the same way, then the chosen copy is checked
-// into a temporary file beside the catalogue and renamed over it in one step.
-// The catalogue must not be open; a catalogue held by another process is refused.
+// file (when it exists) is made the same way, or, when the file is damaged, its
+// bytes are kept as "tvk-YYYY-MM-DD-HHMMSS-damaged.mdb" beside the copies; then
+// the chosen copy is checked into a temporary file beside the catalogue and
+// renamed over it in one step. A copy that is not a catalogue this program can
+// open is refused before anything is touched: Message(27, path) for a newer
+// version, else Message(20, its path and what is wrong). The catalogue must not
+// be open; a catalogue held by another process is refused.
 Status Restore(const QString &catalogPath, const QString &copyPath, const QDateTime &now,
                QString *saved = nullptr);
 

@@ -7,6 +7,7 @@
 #include "storage/FilmList.h"
 #include "storage/SchemaUpgrade.h"
 #include "storage/Database.h"
+#include "storage/SchemaCheck.h"
 #include "storage/FileChecks.h"
 #include "storage/RecordCursor.h"
 
@@ -16,16 +17,6 @@
 
 namespace
 {
-
-bool HasColumns(const RecordCursor &cursor, const QStringList &names)
-{
-    if (cursor.FieldCount() != names.size())
-        return false;
-    for (int i = 0; i < names.size(); ++i)
-        if (cursor.FieldName(i).compare(names[i], Qt::CaseInsensitive) != 0)
-            return false;
-    return true;
-}
 
 // The statements that take a file of schema version `from` to from + 1.
 QByteArrayList UpgradeStep(int from, const QByteArray &content)
@@ -86,6 +77,10 @@ Status OpenTable(const QString &path, bool readOnly, const QString &table, const
         return read;
     if (version > kSchemaVersion)
         return CheckSchemaVersion(*database, version, content);
+    // Checked before anything reads the table: a trigger or view would run then.
+    const Status own = CheckSchemaObjects(*database->Connection(), table);
+    if (!own)
+        return own;
     const Status openedTable = database->OpenRecordset(table, cursor);
     if (!openedTable)
         return openedTable;
@@ -177,8 +172,14 @@ Status OpenCatalogFile(CatalogState &state, const QString &path, bool readOnly)
     const Status opened =
         OpenTable(path, readOnly, QStringLiteral("Storage"), QStringLiteral("Key"),
                   StorageColumns(), "catalogue", database, cursor);
+    if (!opened && opened.message == 0)
+    {
+        Status refused = Status::Message(20, opened.error);
+        refused.source = opened.source;
+        return refused;
+    }
     if (!opened)
-        return opened.message != 0 ? opened : Status::Message(20, opened.error);
+        return opened;
     state.m_rsCatalog = std::move(cursor);
     state.m_dbCatalog = std::move(database);
     return Status::Ok();

@@ -58,6 +58,16 @@ Status TableCounts(SqliteConnection &connection, QList<QPair<QString, qint64>> &
     return Status::Ok();
 }
 
+// A file another program keeps writing cannot be read in one piece now.
+Status Busy(const Status &status)
+{
+    if (status.error.contains(QLatin1String("database is locked")))
+        return Status::Error(
+            QStringLiteral("The file is busy: another program is writing to it. Try again later. (%1)")
+                .arg(status.error));
+    return status;
+}
+
 } // namespace
 
 Database::Database() : d(std::make_unique<Impl>()) {}
@@ -108,11 +118,22 @@ Status Database::CompactDatabase(const QString &source, const QString &destinati
         return Status::Error(QStringLiteral("The file %1 does not exist.").arg(source));
     if (QFileInfo::exists(to))
         return Status::Error(QStringLiteral("The file %1 already exists.").arg(destination));
+    QList<QPair<QString, qint64>> before;
     {
-        std::unique_ptr<SqliteConnection> connection;
+        std::unique_ptr<SqliteConnection> connection, reader;
         Status status = SqliteConnection::Open(from, IsFileReadOnly(from), connection);
+        if (status)
+            status = SqliteConnection::Open(from, IsFileReadOnly(from), reader);
         if (!status)
             return status;
+        // The rows are counted in a read that lasts until the copy is written
+        // (closing the reader ends it): no writer can commit in between, so
+        // copy and count see one state.
+        status = reader->Execute("BEGIN");
+        if (status)
+            status = TableCounts(*reader, before);
+        if (!status)
+            return Busy(status);
         std::unique_ptr<SqliteStatement> vacuum;
         status = connection->Prepare("VACUUM INTO ?1", vacuum);
         if (status && (!vacuum->BindText(1, to) || vacuum->Step() != SqliteStep::Done))
@@ -120,12 +141,12 @@ Status Database::CompactDatabase(const QString &source, const QString &destinati
         if (!status)
         {
             QFile::remove(to);
-            return status;
+            return Busy(status);
         }
     }
     if (CopyHook())
         CopyHook()(to);
-    const Status verified = VerifyCopy(from, to);
+    const Status verified = VerifyCopy(before, to);
     if (!verified)
     {
         QFile::remove(to);
@@ -152,16 +173,29 @@ Status Database::VerifyCopy(const QString &source, const QString &copy)
         return openedCopy;
     if (!openedOriginal)
         return openedOriginal;
+    QList<QPair<QString, qint64>> before;
+    const Status status = TableCounts(*original, before);
+    if (!status)
+        return status;
+    original.reset();
+    compacted.reset();
+    return VerifyCopy(before, copy);
+}
+
+Status Database::VerifyCopy(const QList<QPair<QString, qint64>> &counts, const QString &copy)
+{
+    std::unique_ptr<SqliteConnection> compacted;
+    const Status opened = SqliteConnection::Open(Absolute(copy), true, compacted);
+    if (!opened)
+        return opened;
     QString report;
     if (!IntegrityCheck(*compacted, &report))
         return Status::Error(QStringLiteral("The compacted copy is damaged: %1").arg(report));
-    QList<QPair<QString, qint64>> before, after;
-    Status status = TableCounts(*original, before);
-    if (status)
-        status = TableCounts(*compacted, after);
+    QList<QPair<QString, qint64>> after;
+    const Status status = TableCounts(*compacted, after);
     if (!status)
         return status;
-    if (before != after)
+    if (counts != after)
         return Status::Error(QStringLiteral("The compacted copy does not hold the same rows."));
     return Status::Ok();
 }

@@ -3,6 +3,8 @@
 #include "platform/Status.h"
 
 #include <QByteArrayList>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -28,6 +30,8 @@ public:
     // The check a compacted copy must pass: integrity "ok" and every table with
     // the same number of rows as in the source.
     static Status VerifyCopy(const QString &source, const QString &copy);
+    // The same check against row counts already read (name order, as TableCounts gives).
+    static Status VerifyCopy(const QList<QPair<QString, qint64>> &counts, const QString &copy);
     // Runs between writing the compacted copy and checking it (tests damage the copy here).
     using CompactCopyHook = std::function<void(const QString &copy)>;
     static void SetCompactCopyHook(CompactCopyHook hook);
