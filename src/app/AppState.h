@@ -21,6 +21,9 @@ struct AppState : CatalogState, SettingsState, MediaState
     MessageTable g_asMsg;
     // Start-up could not open a catalogue and none has been opened since.
     bool g_bNoCatalog = false;
+    // The catalogue file named last, kept when it could not be opened: its
+    // copies beside it can still be restored from the Settings page.
+    QString m_sNamedCatalogPath;
     // The Films list must be rebuilt when its page is shown next.
     bool g_bListDirty = false;
     int32_t g_lListIndex = 0;

@@ -10,6 +10,7 @@
 #include "storage/CatalogFiles.h"
 #include "storage/CompactFile.h"
 #include "storage/FileChecks.h"
+#include "storage/SchemaCheck.h"
 #include "widgets/Dialogs.h"
 
 #include <QDir>
@@ -44,7 +45,10 @@ bool Compact(AppState &state, CatalogHost &host, CompactionKind kind, const QStr
 void ShowMessage(const AppState &state, const Status &status, int flags)
 {
     const char *cause = EngineErrorKey(status.error);
-    if (status.message == 20 && cause && qstrcmp(cause, "Engine.Corrupt") != 0)
+    if (status.message == 20 && status.source == QLatin1String(kForeignObjectsSource))
+        TheDialogs().MsgBox(state.g_asMsg[20] + QStringLiteral("\r\n") + RefusalDetail(state, status),
+                            flags);
+    else if (status.message == 20 && cause && qstrcmp(cause, "Engine.Corrupt") != 0)
         TheDialogs().MsgBox(EngineErrorText(state, status.error), flags);
     else if (status.message == 27)
         TheDialogs().MsgBox(state.g_asMsg[27] + QStringLiteral("\r\n") + status.error, flags);
@@ -54,8 +58,9 @@ void ShowMessage(const AppState &state, const Status &status, int flags)
 
 // A people register that cannot be opened is left untouched; without this
 // the People page would just stay empty.
-void ShowPeopleNotOpened(const AppState &state, const QString &path, const QString &error)
+void ShowPeopleNotOpened(const AppState &state, const QString &path, const Status &status)
 {
+    const QString error = status.error;
     const QString text =
         PackText(state, "People.NotOpened",
                  QStringLiteral("Не удалось открыть базу людей кино %1.\\Файл оставлен без "
@@ -63,11 +68,22 @@ void ShowPeopleNotOpened(const AppState &state, const QString &path, const QStri
             .arg(QDir::toNativeSeparators(path));
     TheDialogs().MsgBox(error.isEmpty() ? text
                                         : text + QStringLiteral("\r\n") +
-                                              EngineErrorText(state, error),
+                                              RefusalDetail(state, status),
                         Dialogs::vbOKOnly | Dialogs::vbExclamation);
 }
 
 } // namespace
+
+QString RefusalDetail(const AppState &state, const Status &status)
+{
+    if (status.source == QLatin1String(kForeignObjectsSource))
+        return PackText(state, "File.ForeignObjects",
+                        QStringLiteral("Файл содержит объекты, которые программа не создает "
+                                       "(триггеры, представления, чужие таблицы или индексы); "
+                                       "он не открыт и не изменен: %1"))
+            .arg(status.error);
+    return EngineErrorText(state, status.error);
+}
 
 bool OpenCatalog(AppState &state, CatalogHost &host)
 {
@@ -79,6 +95,8 @@ bool OpenCatalog(AppState &state, CatalogHost &host)
     if (!state.g_sCatalogPath.isEmpty() && QFileInfo(state.g_sCatalogPath).isRelative())
         state.g_sCatalogPath = ProgramFile(state.g_sCatalogPath);
     const QString path = state.g_sCatalogPath;
+    if (!path.isEmpty() && QFileInfo(path).isFile())
+        state.m_sNamedCatalogPath = path;
     // A compaction cut off after its copy was whole leaves only the copy.
     // A copy that cannot be taken stays beside it; the missing file is told below.
     if (!path.isEmpty())
@@ -150,7 +168,7 @@ bool OpenPeopleRegister(AppState &state, QString *error)
         const Status created = CreatePeopleFile(path);
         if (!created)
         {
-            ShowPeopleNotOpened(state, path, created.error);
+            ShowPeopleNotOpened(state, path, created);
             if (error)
                 *error = created.error;
             return false;
@@ -166,7 +184,7 @@ bool OpenPeopleRegister(AppState &state, QString *error)
     if (opened.message != 0)
         ShowMessage(state, opened, kStop);
     else if (!opened)
-        ShowPeopleNotOpened(state, path, opened.error);
+        ShowPeopleNotOpened(state, path, opened);
     if (!opened && error)
         *error = opened.error;
     return opened.IsOk();

@@ -3,6 +3,7 @@
 #include <QString>
 
 struct AppState;
+struct Status;
 class CatalogHost;
 
 // The catalogue commands of the Settings page and the start-up opening: they
@@ -32,3 +33,8 @@ bool ComOpenBD(AppState &state, CatalogHost &host);
 // register. A compaction that fails leaves the file as it was and says why.
 bool ComCompact(AppState &state, CatalogHost &host);
 bool ComCompactA(AppState &state, CatalogHost &host);
+
+// The detail of a refused file in the user's language: for a file holding
+// objects this program does not make, the pack's sentence with their names;
+// otherwise the engine's text as EngineErrorText gives it.
+QString RefusalDetail(const AppState &state, const Status &status);

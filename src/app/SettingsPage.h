@@ -116,6 +116,7 @@ public:
     void ComFontLV_Click();
     void CommandHid_Click();
     void ComRestoreBD_Click();
+    QString NotRestoredText(const QString &copy, const Status &restored) const;
 
     // The daily copy of the catalogue and of people.mdb, made in the
     // background on a connection of its own; its outcome shows in LBackupHid.

@@ -12,6 +12,7 @@
 #include "widgets/Dialogs.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
@@ -25,6 +26,13 @@ constexpr int kStop = Dialogs::vbOKOnly | Dialogs::vbCritical;
 QString TimeText(const QDateTime &time)
 {
     return time.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+}
+
+// The catalogue whose copies the page shows: the open one, else the one named
+// last that could not be opened (a damaged catalogue needs its copies most).
+QString BackupCatalog(const AppState &state)
+{
+    return !state.g_sCatalogPath.isEmpty() ? state.g_sCatalogPath : state.m_sNamedCatalogPath;
 }
 
 } // namespace
@@ -42,7 +50,8 @@ void SettingsPage::WaitForBackup()
 
 void SettingsPage::StartDailyBackup()
 {
-    if (m_backupThread || m_state.g_sCatalogPath.isEmpty() ||
+    // A catalogue that did not open cannot be copied: its copies are what is left.
+    if (m_backupThread || m_state.g_bNoCatalog || m_state.g_sCatalogPath.isEmpty() ||
         !QFileInfo(m_state.g_sCatalogPath).isFile())
     {
         ShowBackupState();
@@ -80,9 +89,9 @@ void SettingsPage::ShowBackupLine()
                                 .arg(m_sBackupError));
         return;
     }
+    const QString catalog = BackupCatalog(m_state);
     const QList<Backups::Copy> copies =
-        m_state.g_sCatalogPath.isEmpty() ? QList<Backups::Copy>()
-                                         : Backups::List(Backups::FolderFor(m_state.g_sCatalogPath));
+        catalog.isEmpty() ? QList<Backups::Copy>() : Backups::List(Backups::FolderFor(catalog));
     LBackupHid->setText(copies.isEmpty()
                             ? PackText(m_state, "Backup.None",
                                        QStringLiteral("Копий каталога пока нет"))
@@ -91,9 +100,27 @@ void SettingsPage::ShowBackupLine()
                                   .arg(TimeText(copies.first().time)));
 }
 
+// Why a copy was not put back, in the pack's words where the cause has some.
+QString SettingsPage::NotRestoredText(const QString &copy, const Status &restored) const
+{
+    const QString name = QDir::toNativeSeparators(copy);
+    if (restored.message == 27)
+        return name + QStringLiteral("\r\n") + m_state.g_asMsg[27];
+    if (restored.message == 20)
+    {
+        const QString detail = RefusalDetail(m_state, restored);
+        return PackText(m_state, "Backup.NotACatalog",
+                        QStringLiteral("файл %1 не является каталогом, который программа может "
+                                       "открыть; каталог не заменен."))
+                   .arg(name) +
+               QStringLiteral("\r\n") + detail;
+    }
+    return EngineErrorText(m_state, restored.error);
+}
+
 void SettingsPage::ComRestoreBD_Click()
 {
-    const QString catalog = m_state.g_sCatalogPath;
+    const QString catalog = BackupCatalog(m_state);
     if (catalog.isEmpty())
     {
         ShowMessage(m_state, 5, kInformation);
@@ -144,7 +171,7 @@ void SettingsPage::ComRestoreBD_Click()
     {
         TheDialogs().MsgBox(PackText(m_state, "Backup.NotRestored",
                                      QStringLiteral("Каталог не восстановлен: %1"))
-                                .arg(EngineErrorText(m_state, restored.error)),
+                                .arg(NotRestoredText(copies[chosen].path, restored)),
                             kStop);
         return;
     }

@@ -4,6 +4,7 @@
 #include "cli/Cli.h"
 #include "platform/ProgramFolder.h"
 #include "storage/Backups.h"
+#include "storage/SchemaCheck.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -31,6 +32,24 @@ int Print(int status, const QByteArray &out, const QByteArray &err)
     std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
     std::fwrite(err.constData(), 1, size_t(err.size()), stderr);
     return status;
+}
+
+// A refused copy is named with what is wrong with it; the catalogue is untouched then.
+QString RestoreFailure(const QString &copy, const Status &status)
+{
+    const QString name = QFileInfo(copy).absoluteFilePath();
+    if (status.message == 27)
+        return QStringLiteral("%1 was written by a newer version of the program; nothing was "
+                              "replaced")
+            .arg(name);
+    if (status.message != 20)
+        return status.error;
+    const QString why = status.source == QLatin1String(kForeignObjectsSource)
+                            ? QStringLiteral("it holds objects this program does not make: %1")
+                                  .arg(status.error)
+                            : status.error;
+    return QStringLiteral("%1 is not a catalogue this program can open (%2); nothing was replaced")
+        .arg(name, why);
 }
 
 } // namespace
@@ -93,7 +112,7 @@ int RunRestore(const QStringList &arguments, QByteArray &out, QByteArray &err)
         Backups::Restore(catalog, args.first(), QDateTime::currentDateTime(), &saved);
     if (!status)
     {
-        Line(err, QStringLiteral("tvk restore: %1: %2").arg(catalog, status.error));
+        Line(err, QStringLiteral("tvk restore: %1: %2").arg(catalog, RestoreFailure(args.first(), status)));
         return 1;
     }
     if (!saved.isEmpty())

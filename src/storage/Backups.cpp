@@ -68,19 +68,6 @@ void RemoveWithJournal(const QString &path)
     QFile::remove(path + QStringLiteral("-journal"));
 }
 
-// A copy refused for what it holds: the message number stays, so the window
-// can say it in the user's language; the text names the copy.
-Status NotRestorable(const QString &copyPath, const Status &why)
-{
-    if (why.message == 27)
-        return why;
-    Status refused = why;
-    refused.error = QStringLiteral("%1 is not a catalogue this program can open: %2")
-                        .arg(QDir::toNativeSeparators(QFileInfo(copyPath).absoluteFilePath()),
-                             why.error);
-    return refused;
-}
-
 bool IsSound(const QString &path)
 {
     std::unique_ptr<Database> database;
@@ -298,7 +285,7 @@ Status Restore(const QString &catalogPath, const QString &copyPath, const QDateT
     // Only a catalogue this program can open takes the catalogue's place.
     const Status usable = CheckCatalogCopy(copyPath);
     if (!usable)
-        return NotRestorable(copyPath, usable);
+        return usable;
     // Nobody may have the catalogue open while it is replaced.
     std::unique_ptr<LockFileHolder> lock;
     const Status locked = LockFileHolder::Acquire(catalog, lock);

@@ -59,7 +59,7 @@ Status MakeDaily(const QString &catalogPath, const QString &peoplePath, const QD
 // the chosen copy is checked into a temporary file beside the catalogue and
 // renamed over it in one step. A copy that is not a catalogue this program can
 // open is refused before anything is touched: Message(27, path) for a newer
-// version, else Message(20, its path and what is wrong). The catalogue must not
+// version, else Message(20, what is wrong). The catalogue must not
 // be open; a catalogue held by another process is refused.
 Status Restore(const QString &catalogPath, const QString &copyPath, const QDateTime &now,
                QString *saved = nullptr);

@@ -147,8 +147,7 @@ Status CheckCatalogCopy(const QString &path)
         return Status::Message(27, file.absoluteFilePath());
     if (!(status = CheckSchemaObjects(*database->Connection(), QStringLiteral("Storage"))))
     {
-        Status refused = NotACatalogue(
-            QStringLiteral("It holds objects this program does not make: %1").arg(status.error));
+        Status refused = NotACatalogue(status.error);
         refused.source = status.source;
         return refused;
     }
