@@ -31,9 +31,17 @@ bool Compact(AppState &state, CatalogHost &host, CompactionKind kind, const QStr
     if (!refused)
         return false;
     host.SetHourglass(true);
-    const Status status = CompactDatabaseFile(state, kind, path);
+    QString setAside;
+    const Status status = CompactDatabaseFile(state, kind, path, &setAside);
     (host.*setSize)(FileSizeKbText(path));
     host.SetHourglass(false);
+    if (!setAside.isEmpty())
+        TheDialogs().MsgBox(PackText(state, "Compact.LeftoverKept",
+                                     QStringLiteral("Прежняя сжатая копия, отличная от каталога, "
+                                                    "сохранена как %1; более старые такие копии "
+                                                    "удалены."))
+                                .arg(QDir::toNativeSeparators(setAside)),
+                            kInformation);
     if (!status)
         TheDialogs().MsgBox(EngineErrorText(state, status.error), kStop);
     return status.IsOk();

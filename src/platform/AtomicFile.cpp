@@ -3,10 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,13 +68,44 @@ int WriteAll(int fd, const char *data, qint64 size)
     return 0;
 }
 
+void RemoveDeadTemporaries(const QString &folder)
+{
+    static const QRegularExpression pattern(QStringLiteral("^.+\\.tvk-(\\d+)-[0-9a-z]{1,8}\\.tmp$"));
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+    {
+        const QRegularExpressionMatch match = pattern.match(name);
+        if (!match.hasMatch())
+            continue;
+        const qint64 pid = match.captured(1).toLongLong();
+        // Only a process that is gone: a live one (ours included) may still write it.
+        if (pid > 0 && pid != ::getpid() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            ::unlink(QFile::encodeName(dir.filePath(name)).constData());
+    }
+}
+
 int CreateTemporary(const QString &target, QByteArray &name)
 {
+    // Once per folder and run: a write of every file of an export must not
+    // read the folder again.
+    {
+        static QMutex mutex;
+        static QSet<QString> cleaned;
+        const QString folder = QFileInfo(target).absolutePath();
+        const QMutexLocker locker(&mutex);
+        if (!cleaned.contains(folder))
+        {
+            cleaned.insert(folder);
+            RemoveDeadTemporaries(folder);
+        }
+    }
+    const QString pid = QString::number(::getpid());
     for (int attempt = 0; attempt < 100; ++attempt)
     {
         const QString suffix =
             QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFull, 36);
-        name = QFile::encodeName(target + QLatin1Char('.') + suffix);
+        name = QFile::encodeName(target + QStringLiteral(".tvk-") + pid + QLatin1Char('-') +
+                                 suffix + QStringLiteral(".tmp"));
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;

@@ -24,9 +24,15 @@ Status FlushFolderToDisk(const QString &folder);
 // 0 when every byte went out to `fd`, else the errno of the failing write.
 int WriteAll(int fd, const char *data, qint64 size);
 
-// A new file beside `target` (its name with a random suffix) that no one else
-// has opened, its name in `name`; -1 with errno set on failure.
+// A new file beside `target` ("<name>.tvk-<process id>-<random>.tmp") that no
+// one else has opened, its name in `name`; -1 with errno set on failure. The
+// first one made in a folder in this run removes the temporaries there that
+// processes which are gone left behind.
 int CreateTemporary(const QString &target, QByteArray &name);
+
+// Removes from `folder` the temporaries CreateTemporary named for processes
+// that no longer run; no other file is touched.
+void RemoveDeadTemporaries(const QString &folder);
 
 // "<path>: <the system's text for errno `number`>".
 QString SystemErrorText(const QString &path, int number);

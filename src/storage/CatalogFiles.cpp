@@ -112,11 +112,11 @@ struct CompactionTarget
 
 // The compacted copy replaces the file in one step, so there is never a moment
 // without a whole catalogue.
-Status CompactFile(const CompactionTarget &target)
+Status CompactFile(const CompactionTarget &target, QString *setAside)
 {
     if (!QFileInfo::exists(target.path))
         return Status::Ok();
-    return CompactDatabaseFile(target.path, target.temporary);
+    return CompactDatabaseFile(target.path, target.temporary, setAside);
 }
 
 // The catalogue or the people register as a compaction target.
@@ -223,7 +223,8 @@ Status CompactionRefusal(const CatalogState &state, CompactionKind kind, const Q
     return Status::Ok();
 }
 
-Status CompactDatabaseFile(CatalogState &state, CompactionKind kind, const QString &path)
+Status CompactDatabaseFile(CatalogState &state, CompactionKind kind, const QString &path,
+                           QString *setAside)
 {
     const Status refused = CompactionRefusal(state, kind, path);
     if (!refused)
@@ -231,7 +232,7 @@ Status CompactDatabaseFile(CatalogState &state, CompactionKind kind, const QStri
     const CompactionTarget target = TargetOf(state, kind, path);
     target.cursor.reset();
     target.database.reset();
-    Status status = CompactFile(target);
+    Status status = CompactFile(target, setAside);
     Status opened = Database::OpenDatabase(target.path, false, target.database);
     if (opened)
         opened = target.database->OpenRecordset(target.table, target.cursor);

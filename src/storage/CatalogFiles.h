@@ -43,8 +43,10 @@ Status CompactionRefusal(const CatalogState &state, CompactionKind kind, const Q
 // Closes the database, replaces its file at `path` by a checked, compacted
 // copy and opens it again. Refuses as CompactionRefusal says. A compaction
 // that fails leaves the file as it was and gives Error(why); the database is
-// open again afterwards whenever the file can be opened.
-Status CompactDatabaseFile(CatalogState &state, CompactionKind kind, const QString &path);
+// open again afterwards whenever the file can be opened. `setAside` gets the
+// path of an earlier compacted copy of other content put aside ("" for none).
+Status CompactDatabaseFile(CatalogState &state, CompactionKind kind, const QString &path,
+                           QString *setAside = nullptr);
 
 // A freshly opened table is never left empty: add one blank record and move
 // to it. Error(the engine's text) when the record cannot be written.

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -34,19 +35,29 @@ bool IsSoundDatabase(const QString &path)
 
 // A copy left by an attempt that was cut off is garbage once the file is there,
 // unless it holds something else: an older program's copy of another catalogue
-// can be the only one, so it is moved out of the way instead.
-Status ClearLeftover(const QString &path, const QString &temporary)
+// can be the only one, so it is moved out of the way instead. A verified backup
+// precedes every compaction, so only the newest of these is kept.
+Status ClearLeftover(const QString &path, const QString &temporary, QString *setAside)
 {
     const QFileInfo leftover(temporary);
     if (!leftover.exists() && !leftover.isSymLink())
         return Status::Ok();
     if (leftover.isFile() && IsSoundDatabase(temporary) && !Database::VerifyCopy(path, temporary))
     {
-        QString aside;
-        for (int n = 1; aside.isEmpty() || QFileInfo::exists(aside); ++n)
-            aside = temporary + QLatin1Char('.') + QString::number(n);
+        const QString aside = temporary + QStringLiteral(".1");
+        const QRegularExpression older(QLatin1Char('^') +
+                                       QRegularExpression::escape(leftover.fileName()) +
+                                       QStringLiteral("\\.\\d+$"));
+        for (const QFileInfo &entry : leftover.absoluteDir().entryInfoList(QDir::Files | QDir::Hidden))
+        {
+            if (older.match(entry.fileName()).hasMatch() && !entry.isSymLink() &&
+                ::unlink(Native(entry.absoluteFilePath()).constData()) != 0)
+                return Status::Error(SystemErrorText(entry.absoluteFilePath(), errno));
+        }
         if (::rename(Native(temporary).constData(), Native(aside).constData()) != 0)
             return Status::Error(SystemErrorText(temporary, errno));
+        if (setAside)
+            *setAside = aside;
         return Status::Ok();
     }
     if (::unlink(Native(temporary).constData()) != 0)
@@ -70,8 +81,10 @@ void TakeModeAndOwner(const QString &from, const QString &to)
 
 } // namespace
 
-Status CompactDatabaseFile(const QString &path, const QString &temporaryName)
+Status CompactDatabaseFile(const QString &path, const QString &temporaryName, QString *setAside)
 {
+    if (setAside)
+        setAside->clear();
     const QString file = QFileInfo(path).absoluteFilePath();
     const QString temporary = Beside(file, temporaryName);
     if (!QFileInfo(file).isFile())
@@ -81,7 +94,7 @@ Status CompactDatabaseFile(const QString &path, const QString &temporaryName)
     const Status locked = LockFileHolder::Acquire(file, lock);
     if (!locked)
         return locked;
-    const Status cleared = ClearLeftover(file, temporary);
+    const Status cleared = ClearLeftover(file, temporary, setAside);
     if (!cleared)
         return cleared;
     // Writes the copy, checks it against the file and flushes it to the disk.

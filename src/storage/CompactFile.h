@@ -13,8 +13,11 @@
 // at every moment the file is either the old one whole or the compacted one.
 // The file must not be open; it is locked while it is compacted. A leftover
 // copy of an earlier attempt is replaced; a leftover that is a sound database
-// of other content is put aside as "<temporary>.<n>", never deleted.
-Status CompactDatabaseFile(const QString &path, const QString &temporaryName);
+// of other content is put aside as "<temporary>.1", in the place of any older
+// one put aside before (a verified backup precedes every compaction), and
+// `setAside` gets its path ("" when nothing was put aside).
+Status CompactDatabaseFile(const QString &path, const QString &temporaryName,
+                           QString *setAside = nullptr);
 
 // When `path` is missing but a sound compacted copy lies beside it, renames the
 // copy into its place. A copy that is not a sound database is left as it is.

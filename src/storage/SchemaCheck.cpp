@@ -95,6 +95,7 @@ Status CheckSchemaObjects(SqliteConnection &connection, const QString &table)
         return status;
     const QString meta = QStringLiteral("TvkMeta");
     QStringList foreign;
+    bool hasTable = false;
     SqliteStep step;
     while ((step = objects->Step()) == SqliteStep::Row)
     {
@@ -105,6 +106,7 @@ Status CheckSchemaObjects(SqliteConnection &connection, const QString &table)
         bool ours = false;
         if (type == QLatin1String("table"))
         {
+            hasTable = hasTable || (Same(name, table) && IsPlainTable(sql));
             ours = IsEngineTable(name) ||
                    ((Same(name, table) || Same(name, meta)) && IsPlainTable(sql));
             if (ours && !IsEngineTable(name) &&
@@ -122,6 +124,9 @@ Status CheckSchemaObjects(SqliteConnection &connection, const QString &table)
     }
     if (step == SqliteStep::Error)
         return Status::Error(connection.ErrorText());
+    // A file without the table is simply some other file, whatever else it holds.
+    if (!hasTable)
+        return Status::Error(QStringLiteral("The table %1 does not exist.").arg(table));
     if (foreign.isEmpty())
         return Status::Ok();
     Status refused = Status::Error(foreign.join(QStringLiteral(", ")));

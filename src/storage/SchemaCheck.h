@@ -19,7 +19,8 @@ class SqliteConnection;
 // them, as `trigger "wipe", view "v"`.
 constexpr const char *kForeignObjectsSource = "ForeignObjects";
 
-// Ok, or a failure naming the objects this program does not make.
+// Ok, or a failure naming the objects this program does not make; a file
+// without the table at all fails as such, with no source.
 Status CheckSchemaObjects(SqliteConnection &connection, const QString &table);
 
 // Whether the file at `path` is a catalogue this program can open: the schema

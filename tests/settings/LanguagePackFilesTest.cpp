@@ -118,6 +118,10 @@ QStringList RequiredKeys()
         keys << QLatin1String(key);
     for (const char *key : {"AddFolder.Progress", "AddFolder.Summary", "AddFolder.Stopped"})
         keys << QLatin1String(key);
+    // Refused files: a copy that is no catalogue, objects the program does not
+    // make, an earlier compacted copy put aside.
+    for (const char *key : {"Backup.NotACatalog", "File.ForeignObjects", "Compact.LeftoverKept"})
+        keys << QLatin1String(key);
     // The unreadable settings file, the people register not opened, and the
     // engine's common failures.
     for (const char *key : {"Lang.SettingsUnreadable", "People.NotOpened", "Engine.Locked",

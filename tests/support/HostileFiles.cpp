@@ -27,7 +27,7 @@ const std::vector<HostileCatalogue> &HostileCatalogues()
         {"no Storage table", "DROP TABLE Storage;", "Storage"},
         {"a view named Storage",
          "ALTER TABLE Storage RENAME TO Films; CREATE VIEW Storage AS SELECT * FROM Films;",
-         "Films"},
+         "Storage"},
         {"wrong columns",
          "DROP TABLE Storage; CREATE TABLE Storage (Title TEXT, \"key\" INTEGER PRIMARY KEY);",
          "columns"},
