@@ -172,10 +172,21 @@ Status Make(const QString &source, const QString &folder, const QString &prefix,
         return Status::Error(QStringLiteral("The file %1 does not exist.").arg(source));
     if (!QDir().mkpath(folder))
         return Status::Error(QStringLiteral("Cannot make the folder %1.").arg(folder));
-    QString target = folder + QLatin1Char('/') + NameFor(prefix, now);
-    for (int n = 2; QFileInfo::exists(target); ++n)
-        target = folder + QLatin1Char('/') + prefix + QLatin1Char('-') + now.toString(kTimeFormat) +
-                 QStringLiteral("-%1.mdb").arg(n);
+    // A copy of a second that already has copies comes after all of them, so
+    // rotation, which keeps the highest number of a second, keeps the new one.
+    const QString second = now.toString(kTimeFormat);
+    int sequence = 1;
+    for (const Copy &copy : List(folder, prefix))
+        if (copy.time.toString(kTimeFormat) == second)
+            sequence = std::max(sequence, copy.sequence + 1);
+    const auto numbered = [&](int n) {
+        return n == 1 ? folder + QLatin1Char('/') + NameFor(prefix, now)
+                      : folder + QLatin1Char('/') + prefix + QLatin1Char('-') + second +
+                            QStringLiteral("-%1.mdb").arg(n);
+    };
+    QString target = numbered(sequence);
+    while (QFileInfo::exists(target))
+        target = numbered(++sequence);
     RemoveDeadTemps(folder, prefix);
     const QString temp = TempPath(folder, prefix);
     // Writes, checks and flushes the copy (and removes it when any step fails).

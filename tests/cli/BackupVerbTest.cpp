@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "HostileFiles.h"
 #include "StatusValues.h"
 
 #include "storage/Backups.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 
 namespace
 {
@@ -46,6 +48,12 @@ QString Catalog(const QString &name, int films, int pictureBytes)
         EXPECT_TRUE(rs->Update());
     }
     return path;
+}
+
+QByteArray FileBytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -124,4 +132,87 @@ TEST(BackupVerb, KilledDuringABackupLeavesNoPartialCopy)
     EXPECT_EQ(Tvk({QStringLiteral("backup"), QStringLiteral("--catalog"), catalog}).status, 0);
     EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden).size(), 0);
     EXPECT_EQ(Backups::List(folder).size(), 1u);
+}
+
+// A file that is not a catalogue this program can open is refused with its
+// name and what is wrong; the catalogue and its copies stay as they were.
+TEST(BackupVerb, RestoreRefusesAFileThatIsNoCatalogue)
+{
+    const QString catalog = Catalog(QStringLiteral("kept.mdb"), 2, 100);
+    const QString sound = Catalog(QStringLiteral("sound.mdb"), 0, 0);
+    const QByteArray before = FileBytesOf(catalog);
+    const QString hostilePath = TestPath(QStringLiteral("other.mdb"));
+    for (const HostileCatalogue &hostile : HostileCatalogues())
+    {
+        SCOPED_TRACE(hostile.name);
+        ASSERT_TRUE(MakeHostileCatalogue(hostile, sound, hostilePath));
+        const VerbRun restore =
+            Tvk({QStringLiteral("restore"), hostilePath, QStringLiteral("--catalog"), catalog});
+        EXPECT_EQ(restore.status, 1);
+        const QString err = QString::fromLocal8Bit(restore.err);
+        EXPECT_TRUE(err.contains(hostilePath)) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("nothing was replaced"))) << err.toStdString();
+        if (*hostile.mustName)
+        {
+            EXPECT_TRUE(err.contains(QLatin1String(hostile.mustName))) << err.toStdString();
+        }
+        EXPECT_EQ(FileBytesOf(catalog), before);
+        EXPECT_TRUE(Backups::List(Backups::FolderFor(catalog)).isEmpty());
+    }
+}
+
+// A damaged catalogue is put back from its own copy from the command line.
+TEST(BackupVerb, ADamagedCatalogueIsRestoredFromItsCopy)
+{
+    const QString catalog = Catalog(QStringLiteral("tvk.mdb"), 6, 3000);
+    const VerbRun backup = Tvk({QStringLiteral("backup"), QStringLiteral("--catalog"), catalog});
+    ASSERT_EQ(backup.status, 0) << backup.err.toStdString();
+    const QString copy = QString::fromLocal8Bit(backup.out).split(u'\n').first();
+    {
+        QFile file(catalog);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.seek(100));
+        file.write(QByteArray(4096 - 100, '\x5a'));
+    }
+    ASSERT_EQ(Tvk({QStringLiteral("backup"), QStringLiteral("--catalog"), catalog}).status, 1)
+        << "the catalogue must really be damaged";
+    const VerbRun restore =
+        Tvk({QStringLiteral("restore"), copy, QStringLiteral("--catalog"), catalog});
+    ASSERT_EQ(restore.status, 0) << restore.err.toStdString();
+    EXPECT_TRUE(restore.out.contains("-damaged.mdb")) << restore.out.toStdString();
+    EXPECT_EQ(Backups::FilmCount(catalog), 7);
+    const VerbRun after = Tvk({QStringLiteral("backup"), QStringLiteral("--catalog"), catalog});
+    EXPECT_EQ(after.status, 0) << after.err.toStdString();
+}
+
+// A backup taken while another process keeps saving films is whole, or says
+// the catalogue is busy; it is never refused for rows saved meanwhile.
+TEST(BackupVerb, ABackupWhileFilmsAreSavedIsWhole)
+{
+    const QString catalog = Catalog(QStringLiteral("busy.mdb"), 20, 20000);
+    QProcess saver;
+    saver.start(QStringLiteral(TVK_STORAGE_SAVER), {catalog, QStringLiteral("1")});
+    ASSERT_TRUE(saver.waitForStarted());
+    ASSERT_TRUE(saver.waitForReadyRead(10000)) << saver.readAllStandardError().toStdString();
+    int whole = 0;
+    for (int round = 0; round < 8; ++round)
+    {
+        const VerbRun backup = Tvk({QStringLiteral("backup"), QStringLiteral("--catalog"), catalog});
+        if (backup.status == 0)
+        {
+            ++whole;
+            const QString copy = QString::fromLocal8Bit(backup.out).split(u'\n').first();
+            QString error;
+            auto db = OpenedDatabase(copy, true, error);
+            ASSERT_TRUE(db) << copy.toStdString() << ": " << error.toStdString();
+            EXPECT_TRUE(db->IntegrityCheck());
+        }
+        else
+        {
+            EXPECT_TRUE(backup.err.contains("busy")) << backup.err.toStdString();
+        }
+    }
+    saver.kill();
+    saver.waitForFinished();
+    EXPECT_GT(whole, 0);
+    std::printf("%d of 8 backups whole while saving\n", whole);
 }

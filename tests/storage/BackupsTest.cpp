@@ -189,3 +189,23 @@ TEST(Backups, AFullOrReadOnlyDiskLeavesTheOlderCopiesWhole)
     EXPECT_EQ(Backups::List(folder).size(), 2);
     EXPECT_EQ(FileBytes(older), olderBytes);
 }
+
+// Copies made within one second follow each other in number even after the
+// rotation removed the first: the newest is the one kept.
+TEST(Backups, ACopyOfASecondThatHasCopiesComesAfterThem)
+{
+    const QString catalog = MakeCatalog(QStringLiteral("second.mdb"), {"A"});
+    const QString folder = Backups::FolderFor(catalog);
+    const QDateTime now = At("2026-12-24 18:15:00");
+    QStringList made;
+    for (int round = 0; round < 3; ++round)
+    {
+        QString copy;
+        ASSERT_TRUE(Backups::Make(catalog, folder, QStringLiteral("tvk"), now, &copy));
+        Backups::Rotate(folder, QStringLiteral("tvk"));
+        made << QFileInfo(copy).fileName();
+        EXPECT_EQ(Names(Backups::List(folder)), QStringList{made.last()});
+    }
+    EXPECT_EQ(made, QStringList({"tvk-2026-12-24-181500.mdb", "tvk-2026-12-24-181500-2.mdb",
+                                 "tvk-2026-12-24-181500-3.mdb"}));
+}
