@@ -233,3 +233,31 @@ TEST_F(CompactionCopyTest, TheCompactedFileKeepsModeAndOwner)
 }
 
 } // namespace
+
+// Leftovers of other content piled up by kills during compaction: only the
+// newest stays (a verified backup precedes every compaction), and the user is
+// told where it is.
+TEST_F(CompactionCopyTest, OnlyTheNewestLeftoverOfOtherContentIsKept)
+{
+    const QString path = FilmCatalogue(TestPath(QStringLiteral("tvk.mdb")), 3);
+    const QString leftover = TestPath(QStringLiteral("tvkmdb.tmp"));
+    const QByteArray other = FileBytes(MakeCatalog(QStringLiteral("other.mdb"), {"X", "Y"}));
+    for (int n : {1, 2, 5})
+        ASSERT_TRUE(WriteBytes(leftover + QLatin1Char('.') + QString::number(n), other));
+    ASSERT_TRUE(WriteBytes(TestPath(QStringLiteral("tvkmdb.tmp.notes")), "mine"));
+    state.g_sCatalogPath = path;
+    ASSERT_TRUE(OpenCatalog(state, host));
+    const QByteArray newest = FileBytes(MakeCatalog(QStringLiteral("newest.mdb"), {"Z"}));
+    ASSERT_TRUE(WriteBytes(leftover, newest));
+    TestDialogs().clear();
+    ASSERT_TRUE(ComCompact(state, host)) << TestDialogs().messages().join(", ").toStdString();
+    const QStringList kept =
+        QDir(TestHome()).entryList({QStringLiteral("tvkmdb.tmp*")}, QDir::Files, QDir::Name);
+    EXPECT_EQ(kept, QStringList({"tvkmdb.tmp.1", "tvkmdb.tmp.notes"}));
+    EXPECT_EQ(FileBytes(TestPath(QStringLiteral("tvkmdb.tmp.1"))), newest);
+    ASSERT_EQ(TestDialogs().messages().size(), 1);
+    EXPECT_TRUE(TestDialogs().messages().first().contains(
+        QDir::toNativeSeparators(TestPath(QStringLiteral("tvkmdb.tmp.1")))))
+        << TestDialogs().messages().first().toStdString();
+    EXPECT_EQ(state.m_rsCatalog->RecordCount(), 4);
+}

@@ -4,10 +4,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -94,6 +96,43 @@ TEST(AtomicFile, RefusalsSayWhy)
     EXPECT_EQ(Bytes(readOnly), QByteArray("keep"));
     QStringList left = QDir(TestHome()).entryList(QDir::Files);
     EXPECT_EQ(left, QStringList{"ro.ini"});
+}
+
+// Temporaries carry the process id, so a later run tells those of a killed
+// process from those of one still writing; nothing else is touched.
+TEST(AtomicFile, TemporariesOfDeadProcessesAreRemoved)
+{
+    const QString folder = TestPath(QStringLiteral("pictures"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QProcess child;
+    child.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(child.waitForStarted());
+    const QString dead = QString::number(child.processId());
+    ASSERT_TRUE(child.waitForFinished());
+    const QString live = QString::number(::getppid());
+    const QStringList gone = {"global.ini.tvk-" + dead + "-k3j2h.tmp",
+                              "old.jpg.tvk-" + dead + "-a1.tmp"};
+    const QStringList kept = {"global.ini.tvk-" + live + "-k3j2h.tmp", "global.ini.k3j2h",
+                              "old.jpg.tvk-" + dead + "-a1.txt", "notes.tvk-" + dead + ".tmp"};
+    for (const QString &name : gone + kept)
+        ASSERT_TRUE(Put(folder + QLatin1Char('/') + name, "partial"));
+    QByteArray name;
+    const int fd = CreateTemporary(folder + QStringLiteral("/new.jpg"), name);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_TRUE(QFileInfo(QFile::decodeName(name))
+                    .fileName()
+                    .startsWith(QStringLiteral("new.jpg.tvk-%1-").arg(::getpid())))
+        << name.toStdString();
+    ::unlink(name.constData());
+    QStringList sorted = kept;
+    sorted.sort();
+    const QString expected = sorted.join(u' ');
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name).join(u' '), expected);
+    // The program folder is cleared the same way at the start.
+    ASSERT_TRUE(Put(folder + QLatin1Char('/') + gone.first(), "partial"));
+    RemoveDeadTemporaries(folder);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name).join(u' '), expected);
 }
 
 } // namespace

@@ -41,8 +41,11 @@ qint64 DeadPid()
 {
     QProcess child;
     child.start(QStringLiteral("true"), {});
+    EXPECT_TRUE(child.waitForStarted());
+    const qint64 pid = child.processId();
     EXPECT_TRUE(child.waitForFinished());
-    return child.processId() > 0 ? child.processId() : 999999;
+    EXPECT_GT(pid, 0);
+    return pid;
 }
 
 } // namespace
