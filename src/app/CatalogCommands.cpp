@@ -7,6 +7,7 @@
 #include "app/PackText.h"
 #include "platform/MainMod.h"
 #include "platform/ProgramFolder.h"
+#include "storage/Backups.h"
 #include "storage/CatalogFiles.h"
 #include "storage/CompactFile.h"
 #include "storage/FileChecks.h"
@@ -138,6 +139,8 @@ bool OpenCatalog(AppState &state, CatalogHost &host)
             TheDialogs().MsgBox(locked.error, kStop);
             state.g_bCatalogReadOnly = true;
         }
+        else
+            Backups::RemoveRestoreLeftovers(path); // no restore runs while we hold the lock
     }
     if (!state.g_sCatalogPath.isEmpty())
     {

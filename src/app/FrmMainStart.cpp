@@ -4,6 +4,7 @@
 #include "app/Page.h"
 #include "app/SettingsPage.h"
 #include "app/VerticalMenu.h"
+#include "platform/AtomicFile.h"
 #include "platform/MainMod.h"
 #include "platform/ProgramFolder.h"
 #include "settings/INI.h"
@@ -56,6 +57,8 @@ void FrmMain::Form_Load()
     // The window system keeps the minimum size; there is no AutoPlay to refuse here.
     setMinimumSize(kMinWidthPx, kMinHeightPx);
     s.g_sngAspect = 1;
+    // Files half written by runs that were killed (the verbs write here too).
+    RemoveDeadTemporaries(ProgramFolder());
     PrepareFirstStart();
     ReadSettings(QStringLiteral("global"));
     s.g_bNoCatalog = false;

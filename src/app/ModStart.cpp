@@ -2,8 +2,6 @@
 
 #include "app/FrmMain.h"
 #include "app/frmSplash.h"
-#include "platform/AtomicFile.h"
-#include "platform/ProgramFolder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -103,8 +101,6 @@ int Main(int argc, char **argv, const WirePages &wirePages)
         guard.ActivatePrevInstance();
         return 0;
     }
-    // Files half written by a run that was killed; the verbs' are in the same folder.
-    RemoveDeadTemporaries(ProgramFolder());
     std::unique_ptr<FrmMain> form;
     QPointer<frmSplash> splash = new frmSplash;
     QObject::connect(splash, &frmSplash::Activated, splash, [&] {

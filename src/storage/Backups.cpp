@@ -270,9 +270,12 @@ Status MakeDaily(const QString &catalogPath, const QString &peoplePath, const QD
 {
     if (made)
         made->clear();
+    const QString folder = FolderFor(catalogPath);
+    // Once a run, due or not: what killed runs left goes.
+    for (const char *prefix : {kCatalogPrefix, kPeoplePrefix})
+        RemoveDeadTemps(folder, QLatin1String(prefix));
     if (!IsDue(catalogPath, now))
         return Status::Ok();
-    const QString folder = FolderFor(catalogPath);
     Status status = Make(catalogPath, folder, QLatin1String(kCatalogPrefix), now, made);
     if (!status)
         return status;
@@ -308,9 +311,8 @@ Status Restore(const QString &catalogPath, const QString &copyPath, const QDateT
         if (!status)
             return status;
     }
-    // Under the lock no other restore runs: whatever an earlier one left is garbage.
+    RemoveRestoreLeftovers(catalog);
     const QString temp = catalog + QStringLiteral(".restore.tmp");
-    RemoveWithJournal(temp);
     const Status compacted = Database::CompactDatabase(copyPath, temp);
     if (!compacted)
     {
@@ -323,6 +325,11 @@ Status Restore(const QString &catalogPath, const QString &copyPath, const QDateT
     if (!renamed)
         RemoveWithJournal(temp);
     return renamed;
+}
+
+void RemoveRestoreLeftovers(const QString &catalogPath)
+{
+    RemoveWithJournal(QFileInfo(catalogPath).absoluteFilePath() + QStringLiteral(".restore.tmp"));
 }
 
 qint64 FilmCount(const QString &copyPath)

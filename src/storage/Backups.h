@@ -47,7 +47,8 @@ QStringList Rotate(const QString &folder, const QString &prefix);
 // True when the catalogue has no copy made today and changed since its newest copy.
 bool IsDue(const QString &catalogPath, const QDateTime &now);
 
-// The daily step: when due, copies the catalogue (and the people register when
+// The daily step: removes the temporaries of killed runs from the backups
+// folder, and when due, copies the catalogue (and the people register when
 // `peoplePath` names one) and rotates. `made` gets the catalogue copy's path
 // ("" when none was due).
 Status MakeDaily(const QString &catalogPath, const QString &peoplePath, const QDateTime &now,
@@ -63,6 +64,11 @@ Status MakeDaily(const QString &catalogPath, const QString &peoplePath, const QD
 // be open; a catalogue held by another process is refused.
 Status Restore(const QString &catalogPath, const QString &copyPath, const QDateTime &now,
                QString *saved = nullptr);
+
+// Removes what a restore cut off by a kill left beside the catalogue (the
+// temporary copy and its journal). Only while holding the catalogue's lock:
+// every restore holds it while it writes them.
+void RemoveRestoreLeftovers(const QString &catalogPath);
 
 // The number of films in a copy (-1 when it cannot be read).
 qint64 FilmCount(const QString &copyPath);

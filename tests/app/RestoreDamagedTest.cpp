@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 
 namespace
@@ -129,4 +130,37 @@ TEST_F(RestorePageTest, ACatalogueWithATriggerIsRefusedAtTheStart)
         named = named || (message.startsWith(State().g_asMsg[20]) && message.contains("wipe"));
     EXPECT_TRUE(named) << Messages().join(u'|').toStdString();
     EXPECT_EQ(Films(catalog), 4);
+}
+
+// What killed runs left is cleared at the next start: a cut-off restore beside
+// the catalogue, copy temporaries in the backups folder and half-written
+// settings in the program folder, when their process is gone; nothing else.
+TEST_F(RestorePageTest, TheStartClearsWhatKilledRunsLeft)
+{
+    const QString catalog = FirstStart(1);
+    const QString folder = Backups::FolderFor(catalog);
+    QProcess child;
+    child.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(child.waitForStarted());
+    const QString dead = QString::number(child.processId());
+    ASSERT_TRUE(child.waitForFinished());
+    const QStringList gone = {catalog + ".restore.tmp", catalog + ".restore.tmp-journal",
+                              folder + "/.tvk-backup-" + dead + ".tmp-journal",
+                              folder + "/.people-backup-" + dead + ".tmp",
+                              ProgramFile("global.ini.tvk-" + dead + "-abc.tmp")};
+    const QStringList kept = {ProgramFile("global.ini.abc"), folder + "/tvk-notes.tmp-journal"};
+    for (const QString &path : gone + kept)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write("partial");
+    }
+    Start();
+    Settings().WaitForBackup();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(State().m_rsCatalog);
+    for (const QString &path : gone)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    for (const QString &path : kept)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
 }
