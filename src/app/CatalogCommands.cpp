@@ -55,8 +55,8 @@ void ShowMessage(const AppState &state, const Status &status, int flags)
 {
     const char *cause = EngineErrorKey(status.error);
     if (status.message == 20 && status.source == QLatin1String(kForeignObjectsSource))
-        TheDialogs().MsgBox(state.g_asMsg[20] + QStringLiteral("\r\n") + RefusalDetail(state, status),
-                            flags);
+        TheDialogs().MsgBox(
+            state.g_asMsg[20] + QStringLiteral("\r\n") + RefusalDetail(state, status), flags);
     else if (status.message == 20 && cause && qstrcmp(cause, "Engine.Corrupt") != 0)
         TheDialogs().MsgBox(EngineErrorText(state, status.error), flags);
     else if (status.message == 27)
@@ -75,10 +75,9 @@ void ShowPeopleNotOpened(const AppState &state, const QString &path, const Statu
                  QStringLiteral("Не удалось открыть базу людей кино %1.\\Файл оставлен без "
                                 "изменений; карточки людей недоступны."))
             .arg(QDir::toNativeSeparators(path));
-    TheDialogs().MsgBox(error.isEmpty() ? text
-                                        : text + QStringLiteral("\r\n") +
-                                              RefusalDetail(state, status),
-                        Dialogs::vbOKOnly | Dialogs::vbExclamation);
+    TheDialogs().MsgBox(
+        error.isEmpty() ? text : text + QStringLiteral("\r\n") + RefusalDetail(state, status),
+        Dialogs::vbOKOnly | Dialogs::vbExclamation);
 }
 
 } // namespace

@@ -169,10 +169,10 @@ void SettingsPage::ComRestoreBD_Click()
     }
     if (!restored)
     {
-        TheDialogs().MsgBox(PackText(m_state, "Backup.NotRestored",
-                                     QStringLiteral("Каталог не восстановлен: %1"))
-                                .arg(NotRestoredText(copies[chosen].path, restored)),
-                            kStop);
+        TheDialogs().MsgBox(
+            PackText(m_state, "Backup.NotRestored", QStringLiteral("Каталог не восстановлен: %1"))
+                .arg(NotRestoredText(copies[chosen].path, restored)),
+            kStop);
         return;
     }
     TheDialogs().MsgBox(

@@ -44,10 +44,10 @@ QString RestoreFailure(const QString &copy, const Status &status)
             .arg(name);
     if (status.message != 20)
         return status.error;
-    const QString why = status.source == QLatin1String(kForeignObjectsSource)
-                            ? QStringLiteral("it holds objects this program does not make: %1")
-                                  .arg(status.error)
-                            : status.error;
+    const QString why =
+        status.source == QLatin1String(kForeignObjectsSource)
+            ? QStringLiteral("it holds objects this program does not make: %1").arg(status.error)
+            : status.error;
     return QStringLiteral("%1 is not a catalogue this program can open (%2); nothing was replaced")
         .arg(name, why);
 }
@@ -112,7 +112,8 @@ int RunRestore(const QStringList &arguments, QByteArray &out, QByteArray &err)
         Backups::Restore(catalog, args.first(), QDateTime::currentDateTime(), &saved);
     if (!status)
     {
-        Line(err, QStringLiteral("tvk restore: %1: %2").arg(catalog, RestoreFailure(args.first(), status)));
+        Line(err, QStringLiteral("tvk restore: %1: %2")
+                      .arg(catalog, RestoreFailure(args.first(), status)));
         return 1;
     }
     if (!saved.isEmpty())

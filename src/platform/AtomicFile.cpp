@@ -70,7 +70,8 @@ int WriteAll(int fd, const char *data, qint64 size)
 
 void RemoveDeadTemporaries(const QString &folder)
 {
-    static const QRegularExpression pattern(QStringLiteral("^.+\\.tvk-(\\d+)-[0-9a-z]{1,8}\\.tmp$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^.+\\.tvk-(\\d+)-[0-9a-z]{1,8}\\.tmp$"));
     const QDir dir(folder);
     for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
     {

@@ -83,9 +83,11 @@ Status CopyBytes(const QString &from, const QString &to)
         if (suffix.isEmpty() || QFileInfo(from + suffix).isFile())
         {
             if (!QFile::copy(from + suffix, to + suffix))
-                return Status::Error(QStringLiteral("Cannot copy %1 to %2.").arg(from + suffix, to + suffix));
+                return Status::Error(
+                    QStringLiteral("Cannot copy %1 to %2.").arg(from + suffix, to + suffix));
             if (!SyncFileToDisk(to + suffix))
-                return Status::Error(QStringLiteral("Cannot flush %1 to the disk.").arg(to + suffix));
+                return Status::Error(
+                    QStringLiteral("Cannot flush %1 to the disk.").arg(to + suffix));
         }
     }
     return Status::Ok();
@@ -110,7 +112,8 @@ Status SaveReplaced(const QString &catalog, const QDateTime &now, QString *saved
     RemoveWithJournal(temp);
     Status status = CopyBytes(catalog, temp);
     if (status && QFileInfo(temp + QStringLiteral("-journal")).isFile())
-        status = RenameInOneStep(temp + QStringLiteral("-journal"), target + QStringLiteral("-journal"));
+        status =
+            RenameInOneStep(temp + QStringLiteral("-journal"), target + QStringLiteral("-journal"));
     if (status)
         status = RenameInOneStep(temp, target);
     if (!status)

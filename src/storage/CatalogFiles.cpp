@@ -4,12 +4,12 @@
 #include "storage/CatalogSchema.h"
 #include "storage/CatalogState.h"
 #include "storage/CompactFile.h"
-#include "storage/FilmList.h"
-#include "storage/SchemaUpgrade.h"
 #include "storage/Database.h"
-#include "storage/SchemaCheck.h"
 #include "storage/FileChecks.h"
+#include "storage/FilmList.h"
 #include "storage/RecordCursor.h"
+#include "storage/SchemaCheck.h"
+#include "storage/SchemaUpgrade.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -48,7 +48,8 @@ Status ClearLeftover(const QString &path, const QString &temporary, QString *set
         const QRegularExpression older(QLatin1Char('^') +
                                        QRegularExpression::escape(leftover.fileName()) +
                                        QStringLiteral("\\.\\d+$"));
-        for (const QFileInfo &entry : leftover.absoluteDir().entryInfoList(QDir::Files | QDir::Hidden))
+        for (const QFileInfo &entry :
+             leftover.absoluteDir().entryInfoList(QDir::Files | QDir::Hidden))
         {
             if (older.match(entry.fileName()).hasMatch() && !entry.isSymLink() &&
                 ::unlink(Native(entry.absoluteFilePath()).constData()) != 0)

@@ -63,7 +63,8 @@ Status Busy(const Status &status)
 {
     if (status.error.contains(QLatin1String("database is locked")))
         return Status::Error(
-            QStringLiteral("The file is busy: another program is writing to it. Try again later. (%1)")
+            QStringLiteral(
+                "The file is busy: another program is writing to it. Try again later. (%1)")
                 .arg(status.error));
     return status;
 }

@@ -45,9 +45,9 @@ Status Count(SqliteConnection &connection, const QByteArray &sql, const QString 
 Status IsPlainIndex(SqliteConnection &connection, const QString &name, bool &plain)
 {
     qint64 expressions = 0, partial = 0;
-    Status status = Count(connection,
-                          "SELECT count(*) FROM pragma_index_xinfo(?1) WHERE key = 1 AND cid = -2",
-                          name, expressions);
+    Status status =
+        Count(connection, "SELECT count(*) FROM pragma_index_xinfo(?1) WHERE key = 1 AND cid = -2",
+              name, expressions);
     if (status)
         status = Count(connection,
                        "SELECT count(*) FROM sqlite_master AS m, pragma_index_list(m.tbl_name) "
@@ -88,9 +88,8 @@ bool HasColumns(const RecordCursor &cursor, const QStringList &names)
 Status CheckSchemaObjects(SqliteConnection &connection, const QString &table)
 {
     std::unique_ptr<SqliteStatement> objects;
-    Status status =
-        connection.Prepare("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY rowid",
-                           objects);
+    Status status = connection.Prepare(
+        "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY rowid", objects);
     if (!status)
         return status;
     const QString meta = QStringLiteral("TvkMeta");
@@ -160,7 +159,8 @@ Status CheckCatalogCopy(const QString &path)
     if (!(status = database->OpenRecordset(QStringLiteral("Storage"), cursor)))
         return NotACatalogue(status.error);
     if (!HasColumns(*cursor, StorageColumns()))
-        return NotACatalogue(QStringLiteral("The table Storage does not have the expected columns."));
+        return NotACatalogue(
+            QStringLiteral("The table Storage does not have the expected columns."));
     cursor.reset();
     QString report;
     if (!database->IntegrityCheck(&report))

@@ -97,9 +97,9 @@ TEST_F(RestorePageTest, ACopyThatIsNoCatalogueIsRefusedOnThePage)
             trigger = &hostile;
     ASSERT_TRUE(trigger);
     // Named as the newest copy, so it comes first in the list.
-    const QString copy = folder + QLatin1Char('/') +
-                         Backups::NameFor(QStringLiteral("tvk"),
-                                          QDateTime::currentDateTime().addDays(1));
+    const QString copy =
+        folder + QLatin1Char('/') +
+        Backups::NameFor(QStringLiteral("tvk"), QDateTime::currentDateTime().addDays(1));
     ASSERT_TRUE(MakeHostileCatalogue(*trigger, catalog, copy));
     Start();
     const qint64 films = Films(catalog);
@@ -108,7 +108,8 @@ TEST_F(RestorePageTest, ACopyThatIsNoCatalogueIsRefusedOnThePage)
     Settings().ComRestoreBD->click();
     ASSERT_FALSE(Messages().isEmpty());
     const QString told = Messages().last();
-    EXPECT_TRUE(told.startsWith(QStringLiteral("Каталог не восстановлен: файл "))) << told.toStdString();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Каталог не восстановлен: файл ")))
+        << told.toStdString();
     EXPECT_TRUE(told.contains(QDir::toNativeSeparators(copy))) << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral("wipe"))) << told.toStdString();
     ASSERT_TRUE(State().m_rsCatalog);

@@ -1,6 +1,6 @@
-#include "TestSupport.h"
 #include "HostileFiles.h"
 #include "StatusValues.h"
+#include "TestSupport.h"
 
 #include "storage/Backups.h"
 #include "storage/Database.h"
@@ -196,7 +196,8 @@ TEST(BackupVerb, ABackupWhileFilmsAreSavedIsWhole)
     int whole = 0;
     for (int round = 0; round < 8; ++round)
     {
-        const VerbRun backup = Tvk({QStringLiteral("backup"), QStringLiteral("--catalog"), catalog});
+        const VerbRun backup =
+            Tvk({QStringLiteral("backup"), QStringLiteral("--catalog"), catalog});
         if (backup.status == 0)
         {
             ++whole;

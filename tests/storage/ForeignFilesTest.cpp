@@ -175,7 +175,8 @@ TEST(ForeignFiles, LeftoversOfDeadProcessesAreRemoved)
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString dead = QString::number(DeadPid());
     const QString live = QString::number(::getppid());
-    const QStringList gone = {".tvk-backup-" + dead + ".tmp", ".tvk-backup-" + dead + ".tmp-journal"};
+    const QStringList gone = {".tvk-backup-" + dead + ".tmp",
+                              ".tvk-backup-" + dead + ".tmp-journal"};
     const QStringList kept = {".tvk-backup-" + live + ".tmp-journal", ".tvk-backup-x.tmp-journal",
                               "tvk-notes.tmp-journal"};
     for (const QString &name : gone + kept)
@@ -183,8 +184,8 @@ TEST(ForeignFiles, LeftoversOfDeadProcessesAreRemoved)
     const QString restoreJournal = catalog + QStringLiteral(".restore.tmp-journal");
     ASSERT_TRUE(WriteBytes(restoreJournal, "partial"));
     QString copy;
-    ASSERT_TRUE(Backups::Make(catalog, folder, QStringLiteral("tvk"), QDateTime::currentDateTime(),
-                              &copy));
+    ASSERT_TRUE(
+        Backups::Make(catalog, folder, QStringLiteral("tvk"), QDateTime::currentDateTime(), &copy));
     for (const QString &name : gone)
         EXPECT_FALSE(QFileInfo::exists(folder + QLatin1Char('/') + name)) << name.toStdString();
     for (const QString &name : kept)
