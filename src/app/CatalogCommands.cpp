@@ -89,7 +89,7 @@ QString RefusalDetail(const AppState &state, const Status &status)
                         QStringLiteral("Файл содержит объекты, которые программа не создает "
                                        "(триггеры, представления, чужие таблицы или индексы); "
                                        "он не открыт и не изменен: %1"))
-            .arg(status.error);
+            .arg(ForeignObjectNames(status));
     return EngineErrorText(state, status.error);
 }
 

@@ -4,7 +4,6 @@
 #include "cli/Cli.h"
 #include "platform/ProgramFolder.h"
 #include "storage/Backups.h"
-#include "storage/SchemaCheck.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -44,12 +43,8 @@ QString RestoreFailure(const QString &copy, const Status &status)
             .arg(name);
     if (status.message != 20)
         return status.error;
-    const QString why =
-        status.source == QLatin1String(kForeignObjectsSource)
-            ? QStringLiteral("it holds objects this program does not make: %1").arg(status.error)
-            : status.error;
     return QStringLiteral("%1 is not a catalogue this program can open (%2); nothing was replaced")
-        .arg(name, why);
+        .arg(name, status.error);
 }
 
 } // namespace

@@ -239,8 +239,9 @@ Status SqliteConnection::Open(const QString &path, bool readOnly,
     // Files come from anywhere: schema objects may not call functions with side effects.
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    // The program makes no triggers or views: one found in a file never runs.
-    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    // The program makes no views: one found in a file is never read. Triggers
+    // stay enabled (tests rely on them to make writes fail); storage refuses
+    // files that carry any before they are written.
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     connection = std::move(opened);
     return Status::Ok();

@@ -5,6 +5,7 @@
 #include "storage/FilmList.h"
 #include "storage/RecordCursor.h"
 #include "storage/RecordCursorImpl.h"
+#include "storage/SchemaCheck.h"
 #include "storage/SchemaUpgrade.h"
 
 #include <QFile>
@@ -96,6 +97,9 @@ Status Database::OpenDatabase(const QString &path, bool readOnly,
     // Reading the schema tells a database from any other file (an old Jet file, text).
     QVariant count;
     if (!(status = core->connection->QueryValue("SELECT count(*) FROM sqlite_master", count)))
+        return status;
+    // A file written to must not carry code of its own that runs on writes.
+    if (!readOnly && !(status = CheckNoActiveObjects(*core->connection)))
         return status;
     if (!readOnly && (!(status = core->connection->Execute("PRAGMA journal_mode = DELETE")) ||
                       !(status = core->connection->Execute("PRAGMA synchronous = FULL"))))

@@ -85,16 +85,23 @@ bool HasColumns(const RecordCursor &cursor, const QStringList &names)
     return true;
 }
 
-Status CheckSchemaObjects(SqliteConnection &connection, const QString &table)
+namespace
+{
+
+// Lists the objects of the file that are not this program's. With `table`
+// empty only those that run when a table is written count (triggers, views,
+// indexes on expressions or with WHERE, generated columns); otherwise
+// everything but `table`, TvkMeta, the engine's tables and plain indexes on them.
+Status ForeignObjects(SqliteConnection &connection, const QString &table, QStringList &foreign,
+                      bool &hasTable)
 {
     std::unique_ptr<SqliteStatement> objects;
     Status status = connection.Prepare(
         "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY rowid", objects);
     if (!status)
         return status;
+    const bool strict = !table.isEmpty();
     const QString meta = QStringLiteral("TvkMeta");
-    QStringList foreign;
-    bool hasTable = false;
     SqliteStep step;
     while ((step = objects->Step()) == SqliteStep::Row)
     {
@@ -105,16 +112,16 @@ Status CheckSchemaObjects(SqliteConnection &connection, const QString &table)
         bool ours = false;
         if (type == QLatin1String("table"))
         {
-            hasTable = hasTable || (Same(name, table) && IsPlainTable(sql));
-            ours = IsEngineTable(name) ||
+            hasTable = hasTable || (strict && Same(name, table) && IsPlainTable(sql));
+            ours = IsEngineTable(name) || !strict ||
                    ((Same(name, table) || Same(name, meta)) && IsPlainTable(sql));
-            if (ours && !IsEngineTable(name) &&
+            if (ours && !IsEngineTable(name) && IsPlainTable(sql) &&
                 !(status = HasOnlyStoredColumns(connection, name, ours)))
                 return status;
         }
         else if (type == QLatin1String("index"))
         {
-            ours = Same(owner, table) || Same(owner, meta) || IsEngineTable(owner);
+            ours = !strict || Same(owner, table) || Same(owner, meta) || IsEngineTable(owner);
             if (ours && !(status = IsPlainIndex(connection, name, ours)))
                 return status;
         }
@@ -123,14 +130,48 @@ Status CheckSchemaObjects(SqliteConnection &connection, const QString &table)
     }
     if (step == SqliteStep::Error)
         return Status::Error(connection.ErrorText());
+    return Status::Ok();
+}
+
+Status Refusal(const QStringList &foreign)
+{
+    Status refused =
+        Status::Error(QLatin1String(kForeignObjectsText) + foreign.join(QStringLiteral(", ")));
+    refused.source = QLatin1String(kForeignObjectsSource);
+    return refused;
+}
+
+} // namespace
+
+Status CheckSchemaObjects(SqliteConnection &connection, const QString &table)
+{
+    QStringList foreign;
+    bool hasTable = false;
+    const Status status = ForeignObjects(connection, table, foreign, hasTable);
+    if (!status)
+        return status;
     // A file without the table is simply some other file, whatever else it holds.
     if (!hasTable)
         return Status::Error(QStringLiteral("The table %1 does not exist.").arg(table));
-    if (foreign.isEmpty())
-        return Status::Ok();
-    Status refused = Status::Error(foreign.join(QStringLiteral(", ")));
-    refused.source = QLatin1String(kForeignObjectsSource);
-    return refused;
+    return foreign.isEmpty() ? Status::Ok() : Refusal(foreign);
+}
+
+Status CheckNoActiveObjects(SqliteConnection &connection)
+{
+    QStringList foreign;
+    bool hasTable = false;
+    const Status status = ForeignObjects(connection, QString(), foreign, hasTable);
+    if (!status)
+        return status;
+    return foreign.isEmpty() ? Status::Ok() : Refusal(foreign);
+}
+
+QString ForeignObjectNames(const Status &status)
+{
+    const QString text = status.error;
+    return text.startsWith(QLatin1String(kForeignObjectsText))
+               ? text.mid(int(qstrlen(kForeignObjectsText)))
+               : text;
 }
 
 Status CheckCatalogCopy(const QString &path)

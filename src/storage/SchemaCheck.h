@@ -15,13 +15,21 @@ class SqliteConnection;
 // tables, generated columns, and indexes on expressions or with a WHERE clause
 // would run code of the file's author whenever the program reads or writes.
 
-// The source of a refusal for such objects (Status::source); `error` lists
-// them, as `trigger "wipe", view "v"`.
+// The source of a refusal for such objects (Status::source); `error` is
+// kForeignObjectsText followed by their list, as `trigger "wipe", view "v"`.
 constexpr const char *kForeignObjectsSource = "ForeignObjects";
+constexpr const char *kForeignObjectsText = "The file holds objects this program does not make: ";
 
 // Ok, or a failure naming the objects this program does not make; a file
 // without the table at all fails as such, with no source.
 Status CheckSchemaObjects(SqliteConnection &connection, const QString &table);
+
+// The check every opening for writing makes, whatever the table: Ok, or a
+// failure naming the objects that would run when the file is written.
+Status CheckNoActiveObjects(SqliteConnection &connection);
+
+// The list of objects of a refusal above, without its sentence.
+QString ForeignObjectNames(const Status &status);
 
 // Whether the file at `path` is a catalogue this program can open: the schema
 // version one it knows or upgrades (else Message(27, path)), only its own

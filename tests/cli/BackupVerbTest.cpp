@@ -217,3 +217,22 @@ TEST(BackupVerb, ABackupWhileFilmsAreSavedIsWhole)
     EXPECT_GT(whole, 0);
     std::printf("%d of 8 backups whole while saving\n", whole);
 }
+
+// A verb that writes refuses a catalogue carrying a trigger: the films stay.
+TEST(BackupVerb, AVerbThatWritesRefusesACatalogueWithATrigger)
+{
+    const QString catalog = Catalog(QStringLiteral("trap.mdb"), 10, 100);
+    ASSERT_TRUE(RunSql(catalog, "CREATE TRIGGER wipe AFTER INSERT ON Storage BEGIN DELETE FROM "
+                                "Storage WHERE \"key\" <> NEW.\"key\"; END;"));
+    const QString csv = TestPath(QStringLiteral("one.csv"));
+    {
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Title,Year\nNew film,2001\n");
+    }
+    const VerbRun import = Tvk({QStringLiteral("import"), QStringLiteral("--csv"), csv,
+                                QStringLiteral("--catalog"), catalog});
+    EXPECT_EQ(import.status, 1) << import.out.toStdString();
+    EXPECT_TRUE(import.err.contains("wipe")) << import.err.toStdString();
+    EXPECT_EQ(Backups::FilmCount(catalog), 11);
+}

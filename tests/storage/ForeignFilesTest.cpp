@@ -114,20 +114,25 @@ TEST(ForeignFiles, OpeningRefusesFilesWithObjectsThisProgramDoesNotMake)
     EXPECT_FALSE(state.m_rsPeople);
 }
 
-// Below the check, the engine itself is told never to fire a trigger or read
-// a view of a file.
-TEST(ForeignFiles, TheEngineRunsNoTriggerOfAFile)
+// Every opening for writing refuses a file whose objects would run on a
+// write, whatever table is used next; reading it stays possible, and the
+// engine itself never reads a view of a file.
+TEST(ForeignFiles, NoWriterOpensAFileWithATrigger)
 {
     const QString path = MakeCatalog(QStringLiteral("trap.mdb"), {"A", "B", "C"});
     ASSERT_TRUE(RunSql(path, "CREATE TRIGGER wipe AFTER INSERT ON Storage BEGIN DELETE FROM "
                              "Storage WHERE \"key\" <> NEW.\"key\"; END;"
                              "CREATE VIEW titles AS SELECT MovieName FROM Storage;"));
-    auto connection = OpenedConnection(path, false);
-    ASSERT_TRUE(connection);
-    EXPECT_TRUE(connection->Execute("INSERT INTO Storage (MovieName) VALUES ('D')"));
-    EXPECT_FALSE(connection->Execute("SELECT * FROM titles"));
-    connection.reset();
-    EXPECT_EQ(Films(path), 5);
+    std::unique_ptr<Database> database;
+    const Status writing = Database::OpenDatabase(path, false, database);
+    EXPECT_FALSE(writing);
+    EXPECT_EQ(writing.source, QLatin1String(kForeignObjectsSource));
+    EXPECT_EQ(ForeignObjectNames(writing), QStringLiteral("trigger \"wipe\", view \"titles\""));
+    EXPECT_FALSE(QFileInfo::exists(LockFilePath(path)));
+    ASSERT_TRUE(Database::OpenDatabase(path, true, database));
+    EXPECT_FALSE(database->Connection()->Execute("SELECT * FROM titles"));
+    database.reset();
+    EXPECT_EQ(Films(path), 4);
 }
 
 // A damaged catalogue is put back from its own copy: its bytes are kept as
