@@ -19,10 +19,15 @@ bool OpenFrameSourceFile(AppState &state, cAVIFrameExtract &frames, const QStrin
                                 QLatin1Char(')'),
                             Dialogs::vbOKOnly | Dialogs::vbInformation);
     else if (!status.IsOk())
-        // An empty title is the program's title.
-        TheDialogs().MsgBox(state.g_asMsg[10] + QStringLiteral("\r\n") + status.error,
-                            Dialogs::vbOKOnly | Dialogs::vbInformation, QString());
+        ShowUnreadableVideo(state, status.error);
     return status.IsOk();
+}
+
+void ShowUnreadableVideo(const AppState &state, const QString &path)
+{
+    // An empty title is the program's title.
+    TheDialogs().MsgBox(state.g_asMsg[10] + QStringLiteral("\r\n") + path,
+                        Dialogs::vbOKOnly | Dialogs::vbInformation, QString());
 }
 
 void DrawFrame(cAVIFrameExtract &frames, PictureBox &target, int32_t frame, int x, int y, int width,

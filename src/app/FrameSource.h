@@ -16,6 +16,9 @@ struct AppState;
 // leaves it. Returns whether a file is open now.
 bool OpenFrameSourceFile(AppState &state, cAVIFrameExtract &frames, const QString &path);
 
+// Message 10 with the path: `path` is not a video that can be read.
+void ShowUnreadableVideo(const AppState &state, const QString &path);
+
 // Draws the frame into the box's drawing as cAVIFrameExtract::DrawFrame does;
 // the caller refreshes or commits it.
 void DrawFrame(cAVIFrameExtract &frames, PictureBox &target, int32_t frame, int x, int y, int width,

@@ -77,7 +77,9 @@ public:
     void ReadSettings(const QString &name);
     // Applies the language pack g_sLangFile to the window; one that cannot be read
     // gives the built-in Russian pack and, once per file, a box naming it.
-    void ComLangOk();
+    // `chosen`: the pack was chosen on the Settings page, so a missing one is
+    // message 18 every time.
+    void ComLangOk(bool chosen = false);
 
     // The window caption: the program's name, and the catalogue when one is open.
     void SetCatalogCaption(const QString &catalogPath);

@@ -72,7 +72,7 @@ void FrmMain::ReadSettings(const QString &name)
     emit ListColumnsChanged();
 }
 
-void FrmMain::ComLangOk()
+void FrmMain::ComLangOk(bool chosen)
 {
     AppState &s = m_state;
     if (s.m_asLanguages.filter(QRegularExpression(QStringLiteral("\\S"))).isEmpty())
@@ -87,8 +87,10 @@ void FrmMain::ComLangOk()
     LangPack pack;
     if (!LangFileExists(s.g_sLangFile) || !pack.Load(s.g_sLangFile))
     {
-        const QString unreadable = UnreadableLangSource(s);
-        const bool settingsUnreadable = unreadable == s.g_sIniPath;
+        // A pack chosen on the page is missing, whatever its entry names; the
+        // settings file is blamed only when it is being read.
+        const QString unreadable = chosen ? s.g_sLangFile : UnreadableLangSource(s);
+        const bool settingsUnreadable = !chosen && unreadable == s.g_sIniPath;
         if (!s.m_sAppliedLangFile.isEmpty())
         {
             // The pack in use stays, for the window and for the texts read later.

@@ -308,7 +308,9 @@ void SettingsPage::ComboLangHid_LostFocus()
     {
         if (m_state.m_asLanguages.at(i) == name)
         {
-            m_state.g_sLangFile = ProgramFile(m_state.m_asLanguageFiles.value(i));
+            // An empty file entry names no pack (not the program folder).
+            const QString file = m_state.m_asLanguageFiles.value(i);
+            m_state.g_sLangFile = file.isEmpty() ? QString() : ProgramFile(file);
             break;
         }
     }
@@ -317,7 +319,7 @@ void SettingsPage::ComboLangHid_LostFocus()
 
 void SettingsPage::ComLangOk_Click()
 {
-    m_form.ComLangOk();
+    m_form.ComLangOk(true);
 }
 
 void SettingsPage::ChooseFont(int which)

@@ -221,6 +221,7 @@ private:
     void EnableCapture();
     int32_t DecodableFrame(int32_t frame) const;
     QImage FrameAt(int32_t frame);
+    ShotFrameSource ShotFrames();
     void DrawShot(int slot, int32_t frame);
     void DrawShotBig(int slot, int32_t frame);
     void EnableRandomCapture();
@@ -236,5 +237,7 @@ private:
     bool m_bStoredForParts = false;
     std::unique_ptr<PictureFieldHost> m_cPictureHost;
     RandomSource m_cRandom;
+    // The frame the preview shows, -1 when the last one asked for could not be drawn.
+    int32_t m_lPreviewFrame = -1;
     std::function<void()> m_showCollector;
 };

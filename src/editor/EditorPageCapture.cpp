@@ -4,6 +4,7 @@
 #include "app/AppState.h"
 #include "app/Hourglass.h"
 #include "app/ModMSGBox.h"
+#include "app/PackText.h"
 #include "app/pSaveDialog.h"
 #include "editor/BackColour.h"
 #include "editor/CoverCanvas.h"
@@ -75,7 +76,26 @@ void EditorPage::DrawPreview(int32_t frame)
     const QImage image = FrameAt(frame);
     if (!image.isNull())
         movie->DrawStretched(image, 0, 0, m_state.g_iPreviewW, m_state.g_iPreviewH);
+    // What the preview shows now is an earlier frame: no screenshot of it.
+    m_lPreviewFrame = image.isNull() ? -1 : frame;
     movie->Refresh();
+}
+
+// A random shot is the frame right after a key frame; a damaged key frame
+// smears into it, so both must decode.
+ShotFrameSource EditorPage::ShotFrames()
+{
+    ShotFrameSource film;
+    film.nextKey = [this](int32_t p) {
+        return Frames() ? Frames()->AVIStreamNearestNextKeyFrame(p) : 0;
+    };
+    film.prevKey = [this](int32_t p) {
+        return Frames() ? Frames()->AVIStreamNearestPrevKeyFrame(p) : -1;
+    };
+    film.usable = [this](int32_t frame) {
+        return !FrameAt(frame).isNull() && (frame == 0 || !FrameAt(frame - 1).isNull());
+    };
+    return film;
 }
 
 void EditorPage::Position_Scroll()
@@ -176,6 +196,17 @@ void EditorPage::DrawShotBig(int slot, int32_t frame)
 void EditorPage::ComCap_Click(int index)
 {
     const size_t slot = size_t(index);
+    const int32_t frame = Position->value();
+    // The preview would keep the last frame it could show; that is not this one.
+    if (m_lPreviewFrame < 0 || FrameAt(frame).isNull())
+    {
+        TheDialogs().MsgBox(
+            PackText(m_state, "Capture.Damaged",
+                     QStringLiteral("Кадр %1 не декодируется (поврежден); снимок не сделан."))
+                .arg(frame),
+            Dialogs::vbOKOnly | Dialogs::vbInformation);
+        return;
+    }
     StartEditIfNone();
     NoShotFlag(index) = false;
     g_lShotFrame[slot] = Position->value();
@@ -217,10 +248,7 @@ void EditorPage::ComRND_Click(int index)
     box->RemovePicture();
     box->SizeTo(movie->width(), movie->height());
     box->Cls();
-    const auto next = [this](int32_t p) {
-        return Frames() ? Frames()->AVIStreamNearestNextKeyFrame(p) : 0;
-    };
-    DrawShot(index, TakeRandomShotFrame(m_cRandom, g_lFrameCount, next));
+    DrawShot(index, TakeRandomShotFrame(m_cRandom, g_lFrameCount, ShotFrames()));
 }
 
 void EditorPage::ComAutoScrShots_Click()
@@ -232,10 +260,7 @@ void EditorPage::ComAutoScrShots_Click()
         box->SizeTo(movie->width(), movie->height());
         box->Cls();
     }
-    const auto next = [this](int32_t p) {
-        return Frames() ? Frames()->AVIStreamNearestNextKeyFrame(p) : 0;
-    };
-    const auto frames = TakeRandomShotFrames(m_cRandom, g_lFrameCount, next);
+    const auto frames = TakeRandomShotFrames(m_cRandom, g_lFrameCount, ShotFrames());
     for (int n = 0; n < 3; ++n)
         DrawShot(n, frames[size_t(n)]);
 }

@@ -48,6 +48,7 @@ void EditorPage::ComOpen_Click()
     movie->RemovePicture();
     movie->Cls();
     movie->Refresh();
+    m_lPreviewFrame = -1;
     g_sAviPath = AskAviFile();
     if (g_sAviPath.isEmpty())
         return;
@@ -132,14 +133,16 @@ void EditorPage::ComProcessHid_Click()
 {
     clsAVIInfo reader;
     reader.ReadFile(g_sAviPath);
-    SetFileNameText(g_sAviPath);
     g_lFrameCount = int32_t(reader.numFrames());
     if (g_lFrameCount <= 0)
     {
+        // Not a film: said so, and the record keeps the file it named.
         if (Frames())
             (void)Frames()->setFilename(QString()); // closes; nothing to report
+        ShowUnreadableVideo(m_state, g_sAviPath);
         return;
     }
+    SetFileNameText(g_sAviPath);
     const TechnicalTexts texts = MakeTechnicalTexts(reader);
     m_sTime = texts.m_sTime;
     m_sTimeMS = texts.m_sTimeMS;
@@ -200,7 +203,10 @@ void EditorPage::AddPart()
         cap->setEnabled(true);
     g_lFrameCount = int32_t(reader.numFrames());
     if (g_lFrameCount < 1)
+    {
+        ShowUnreadableVideo(m_state, g_sAviPath);
         return;
+    }
     const PartTotals totals = AddPartTotals(m_sTimeMS, m_state.m_sFileLen, TextCDN->text(),
                                             reader.PlayLength(), FileBytes(g_sAviPath));
     m_sTimeMS = QString::number(totals.timeMS);
@@ -230,6 +236,7 @@ void EditorPage::ClearPictures()
         box->Refresh();
     }
     picCanvas->Cls();
+    m_lPreviewFrame = -1;
     g_lShotFrame.fill(0);
     for (QPushButton *rnd : ComRND)
         rnd->setEnabled(false);

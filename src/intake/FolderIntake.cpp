@@ -413,12 +413,22 @@ Film ReadFilm(const QStringList &files, const Options &options, uint32_t seed)
         return film;
     }
     RandomSource random(seed);
-    const auto next = [&frames](int32_t p) { return frames.AVIStreamNearestNextKeyFrame(p); };
-    const auto shots = TakeRandomShotFrames(random, frameCount, next);
     const int32_t length = frames.AVIStreamLength();
+    const auto held = [length](int32_t frame) {
+        return length > 0 && frame >= length ? length - 1 : frame;
+    };
+    ShotFrameSource keys;
+    keys.nextKey = [&frames](int32_t p) { return frames.AVIStreamNearestNextKeyFrame(p); };
+    keys.prevKey = [&frames](int32_t p) { return frames.AVIStreamNearestPrevKeyFrame(p); };
+    // As on the page: the shot and the key frame before it decode undamaged.
+    keys.usable = [&frames, &held](int32_t frame) {
+        return !frames.FrameImage(held(frame)).isNull() &&
+               (frame == 0 || !frames.FrameImage(held(frame - 1)).isNull());
+    };
+    const auto shots = TakeRandomShotFrames(random, frameCount, keys);
     for (size_t n = 0; n < shots.size(); ++n)
     {
-        const int32_t frame = length > 0 && shots[n] >= length ? length - 1 : shots[n];
+        const int32_t frame = held(shots[n]);
         const QImage picture = ShotPicture(frames.FrameImage(frame), width, height, options.saveBigPix);
         if (picture.isNull())
             continue;

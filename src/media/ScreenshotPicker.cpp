@@ -2,6 +2,7 @@
 
 #include "platform/Rounding.h"
 
+#include <algorithm>
 #include <chrono>
 
 RandomSource::RandomSource()
@@ -64,4 +65,53 @@ std::array<int32_t, 3> TakeRandomShotFrames(RandomSource &source, int32_t frameC
     for (double &value : r)
         value = source.Next();
     return RandomShotFrames(r, frameCount, nextKey);
+}
+
+namespace
+{
+
+// Frames looked at before settling gives up: each look decodes two frames, and
+// a film damaged throughout must not hold the page for minutes.
+constexpr int kShotTries = 64;
+
+} // namespace
+
+int32_t SettleShot(int32_t pick, const ShotFrameSource &film, const std::vector<int32_t> &taken)
+{
+    const auto fits = [&](int32_t frame) {
+        return std::find(taken.begin(), taken.end(), frame) == taken.end() &&
+               (!film.usable || film.usable(frame));
+    };
+    if (fits(pick))
+        return pick;
+    const int32_t key = film.prevKey ? film.prevKey(pick - 1) : -1;
+    if (key < 0 || !film.nextKey)
+        return pick;
+    int tries = kShotTries;
+    for (int32_t k = film.nextKey(key + 1); k > key && tries-- > 0; k = film.nextKey(k + 1))
+        if (fits(k + 1))
+            return k + 1;
+    for (int32_t k = film.prevKey(key - 1); k >= 0 && k < key && tries-- > 0;
+         k = film.prevKey(k - 1))
+        if (fits(k + 1))
+            return k + 1;
+    return pick;
+}
+
+int32_t TakeRandomShotFrame(RandomSource &source, int32_t frameCount, const ShotFrameSource &film)
+{
+    return SettleShot(TakeRandomShotFrame(source, frameCount, film.nextKey), film, {});
+}
+
+std::array<int32_t, 3> TakeRandomShotFrames(RandomSource &source, int32_t frameCount,
+                                            const ShotFrameSource &film)
+{
+    std::array<int32_t, 3> frames = TakeRandomShotFrames(source, frameCount, film.nextKey);
+    std::vector<int32_t> taken;
+    for (int32_t &frame : frames)
+    {
+        frame = SettleShot(frame, film, taken);
+        taken.push_back(frame);
+    }
+    return frames;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <random>
+#include <vector>
 
 // Choosing the frames of random screenshots. A random screenshot is never a
 // key frame itself but the frame right after the first key frame at or after
@@ -35,3 +36,25 @@ int32_t TakeRandomShotFrame(RandomSource &source, int32_t frameCount,
                             const NextKeyFrameFn &nextKey);
 std::array<int32_t, 3> TakeRandomShotFrames(RandomSource &source, int32_t frameCount,
                                             const NextKeyFrameFn &nextKey);
+
+// What settling a random shot asks of the film: its key frames both ways and
+// whether a frame can be shown at all.
+struct ShotFrameSource
+{
+    NextKeyFrameFn nextKey; // first key frame at or after, 0 when none
+    NextKeyFrameFn prevKey; // last key frame at or before, -1 when none
+    // True when the frame can be shown (it decodes, undamaged); empty: any can.
+    std::function<bool(int32_t)> usable;
+};
+
+// The shot for `pick`, a frame right after a key frame: `pick` itself when it
+// is usable and not among `taken`; otherwise the frame after each later key
+// frame in turn, then after each earlier one, latest first. `pick` when none
+// of the frames looked at will do.
+int32_t SettleShot(int32_t pick, const ShotFrameSource &film, const std::vector<int32_t> &taken);
+// A random shot that can be shown.
+int32_t TakeRandomShotFrame(RandomSource &source, int32_t frameCount, const ShotFrameSource &film);
+// Three random shots that can be shown, three different frames wherever the
+// film has three key frames to take them after.
+std::array<int32_t, 3> TakeRandomShotFrames(RandomSource &source, int32_t frameCount,
+                                            const ShotFrameSource &film);

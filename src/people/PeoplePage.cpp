@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -239,7 +240,24 @@ bool PeoplePage::eventFilter(QObject *watched, QEvent *event)
         }
     }
     if (watched == LVActer->viewport() && type == QEvent::MouseButtonPress)
+    {
         m_bPickedByPress = false;
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const QModelIndex index = LVActer->indexAt(mouse->position().toPoint());
+        // With a card pending the question comes before the list moves its
+        // highlight: the list would highlight the clicked entry after a refusal.
+        if (HasPendingEdit() && index.isValid() && index.row() != SelectedRow())
+        {
+            m_bSwallowRelease = true;
+            PickEntry(index.row(), SelectedRow());
+            return true;
+        }
+    }
+    if (watched == LVActer->viewport() && type == QEvent::MouseButtonRelease && m_bSwallowRelease)
+    {
+        m_bSwallowRelease = false;
+        return true;
+    }
     if (watched == PicActFotoScroll->viewport() && type == QEvent::Resize)
         PicActFotoScroll_Resize();
     return QObject::eventFilter(watched, event);

@@ -155,4 +155,6 @@ private:
     bool m_bQuietSelect = false;
     // The mouse press now under way moved the selection (and so picked).
     bool m_bPickedByPress = false;
+    // The release of a press that was answered before the list saw it.
+    bool m_bSwallowRelease = false;
 };

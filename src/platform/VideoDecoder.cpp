@@ -165,6 +165,9 @@ struct VideoDecoder::Impl
         return at == keyFrames.begin() ? -1 : *(at - 1);
     }
     QImage Convert(const AVFrame *f);
+    // Frame n as delivered: a null image, with the reason, when the decoder
+    // reports the picture damaged.
+    QImage Deliver(const AVFrame *f, int64_t n);
 
     bool NumbersByTime() const;
     int64_t NumberOf(int64_t pts) const
@@ -527,7 +530,7 @@ VideoDecoder::Impl::Outcome VideoDecoder::Impl::DecodeUntil(int64_t n, QImage &i
                 frame->pts != AV_NOPTS_VALUE && at != sortedPts.end() && *at == frame->pts;
             const int64_t number = int64_t(at - sortedPts.begin());
             if (known && number == n)
-                image = Convert(frame.get());
+                image = Deliver(frame.get(), n);
             Ff().av_frame_unref(frame.get());
             if (!known)
                 continue; // a stray picture of the parser after a seek
@@ -555,7 +558,7 @@ VideoDecoder::Impl::Outcome VideoDecoder::Impl::DecodeUntil(int64_t n, QImage &i
             }
             const int64_t number = nextOut++;
             if (number == n)
-                image = Convert(frame.get());
+                image = Deliver(frame.get(), n);
             Ff().av_frame_unref(frame.get());
             if (number == n)
                 return Outcome::Frame;
@@ -588,8 +591,11 @@ void VideoDecoder::Impl::MeasureDelay()
         return;
     }
     outputDelay = std::max<int64_t>(flushSent ? sent + 1 : sent, 0);
-    cachedNumber = 0;
-    cached = first;
+    if (!first.isNull())
+    {
+        cachedNumber = 0;
+        cached = first;
+    }
 }
 
 // Frame n, sought from the key frame before it, or from an earlier one when
@@ -620,6 +626,20 @@ QImage VideoDecoder::Impl::Get(int64_t n)
             warm = false;
         return image;
     }
+}
+
+QImage VideoDecoder::Impl::Deliver(const AVFrame *f, int64_t n)
+{
+    // Errors the decoder concealed (a cut or garbled chunk) leave a picture
+    // made partly of guesses: not the film's frame, so not one to show or keep.
+    if (f->decode_error_flags != 0 || (f->flags & AV_FRAME_FLAG_CORRUPT))
+    {
+        error = QStringLiteral("frame %1 is damaged (decode error flags %2)")
+                    .arg(n)
+                    .arg(f->decode_error_flags);
+        return {};
+    }
+    return Convert(f);
 }
 
 QImage VideoDecoder::Impl::Convert(const AVFrame *f)
@@ -777,7 +797,7 @@ void VideoDecoder::Impl::TimedStart()
         QImage first;
         packetBudget = kMeasureBudget;
         readingStart = true;
-        if (TimedDecodeUntil(0, first, true) == Outcome::Frame)
+        if (TimedDecodeUntil(0, first, true) == Outcome::Frame && !first.isNull())
         {
             cachedNumber = 0;
             cached = first;
@@ -930,7 +950,7 @@ VideoDecoder::Impl::Outcome VideoDecoder::Impl::TimedDecodeUntil(int64_t n, QIma
             const bool startedBefore = gatePts != AV_NOPTS_VALUE && NumberOf(gatePts) <= n;
             if (number == n || below || startedBefore)
             {
-                image = Convert(frame.get());
+                image = Deliver(frame.get(), n);
                 Ff().av_frame_unref(frame.get());
                 return Outcome::Frame;
             }

@@ -221,6 +221,31 @@ TEST_F(LanguageTest, AMissingPackShowsMessage18AndChangesNothing)
     EXPECT_EQ(State().g_asMsg[1], QStringLiteral("RU message 1"));
 }
 
+// A language whose file entry is empty or names a file in a folder that is
+// not there is a missing pack too: message 18, not the unreadable-settings box.
+TEST_F(LanguageTest, AChosenLanguageWithoutItsFileShowsMessage18)
+{
+    for (const QString &entry : {QString(), QStringLiteral("packs/deu.lng")})
+    {
+        SCOPED_TRACE(entry.toStdString());
+        SetGlobal("LANGUAGE", "lcount", QStringLiteral("3"));
+        SetGlobal("LANGUAGE", "L3", QStringLiteral("Deutsch"));
+        SetGlobal("LANGUAGE", "L3File", entry);
+        Start();
+        Click(6);
+        const QString before = Settings().ComLangOk->text();
+        SelectLanguage(Settings(), QStringLiteral("Deutsch"));
+        TestDialogs().asked.clear();
+        Settings().ComLangOk->click();
+        EXPECT_EQ(Messages(), QStringList({"RU message 18"}));
+        ASSERT_EQ(TestDialogs().asked.size(), 1);
+        EXPECT_EQ(TestDialogs().asked[0].flags, int(Dialogs::vbOKOnly));
+        EXPECT_EQ(Settings().ComLangOk->text(), before);
+        EXPECT_EQ(State().g_asMsg[1], QStringLiteral("RU message 1"));
+        form.reset();
+    }
+}
+
 TEST_F(LanguageTest, AMissingShippedPackIsCopiedIntoTheProgramFolder)
 {
     QFile::remove(ProgramFile("rus.lng"));

@@ -1,5 +1,6 @@
-#include "TestSupport.h"
 #include "StatusValues.h"
+#include "TestSupport.h"
+#include "VideoOracle.h"
 
 #include "intake/FolderIntake.h"
 #include "platform/Jpeg.h"
@@ -116,6 +117,27 @@ TEST(FolderIntake, TitleFromTheFileName)
         EXPECT_EQ(FolderIntake::TitleOf(QString::fromUtf8(c.file), &year), QString::fromUtf8(c.title))
             << c.file;
         EXPECT_EQ(year, QString::fromUtf8(c.year)) << c.file;
+    }
+}
+
+// The screenshots of a film taken in from a folder follow the page's rules:
+// three different frames that decode, wherever the numbers drawn fall.
+TEST(FolderIntake, ShotsAreThreeDifferentFrames)
+{
+    const VideoOracle::DamagedFilm damaged = VideoOracle::DamageFilm(
+        Fixture(TVK_AVI_DIR, "mpeg4_mp3.avi"), TestPath(QStringLiteral("damaged.avi")), 11);
+    ASSERT_EQ(damaged.reported, (std::vector<int64_t>{30, 50}));
+    FolderIntake::Options options;
+    options.saveBigPix = true;
+    for (uint32_t seed = 1; seed <= 12; ++seed)
+    {
+        const FolderIntake::Film film = FolderIntake::ReadFilm({damaged.path}, options, seed);
+        ASSERT_TRUE(film.ok) << film.why.toStdString();
+        for (size_t n = 0; n < 3; ++n)
+            EXPECT_FALSE(film.shots[n].isEmpty()) << "seed " << seed << ", shot " << n;
+        EXPECT_NE(film.shots[0], film.shots[1]) << "seed " << seed;
+        EXPECT_NE(film.shots[1], film.shots[2]) << "seed " << seed;
+        EXPECT_NE(film.shots[0], film.shots[2]) << "seed " << seed;
     }
 }
 

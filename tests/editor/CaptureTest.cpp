@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "VideoOracle.h"
 
 #include "editor/TrackBar.h"
 #include "media/cAVIFrameExtract.h"
@@ -156,10 +157,12 @@ TEST_F(EditorTest, RandomShotsWithAFixedSeed)
     SetBackColour(page->ComSaveRec, kSaveDone);
     // Seed 1 gives 0.417022, 0.720324, 0.000114. Third = 34 (101 / 3 = 33.67):
     // 0.417 * 34 + 1 = 15.2 -> 15, next key 25, shot 26; 0.720 * 34 + 34 = 58.5 -> 58,
-    // next key 75, shot 76; 0.0001 * 34 + 68 = 68 -> key 75, shot 76.
+    // next key 75, shot 76; 0.0001 * 34 + 68 = 68 -> key 75, shot 76 again: taken,
+    // and no key frame follows, so the one after the latest earlier key, 51.
     page->Random().Seed(1);
     page->ComAutoScrShots_Click();
-    EXPECT_EQ(page->g_lShotFrame, (std::array<int32_t, 3>{26, 76, 76}));
+    EXPECT_EQ(page->g_lShotFrame, (std::array<int32_t, 3>{26, 76, 51}));
+    EXPECT_NE(page->PicSS[1]->Picture(), page->PicSS[2]->Picture());
     for (int n = 0; n < 3; ++n)
     {
         EXPECT_TRUE(page->g_bShotChanged[size_t(n)]);
@@ -313,4 +316,91 @@ TEST_F(EditorTest, AnUndecodableRandomShotLeavesItsBoxEmpty)
     page->ComSaveRec_Click();
     EXPECT_TRUE(Rs().Field(QStringLiteral("SnapShot1")).toByteArray().isEmpty());
     EXPECT_EQ(FieldAt(1, "FileName"), undecodable);
+}
+
+// mpeg4_mp3.avi with frames 30 (a P-frame) and 50 (a key frame) garbled, as
+// ffmpeg's log confirms.
+class DamagedFilmTest : public EditorTest
+{
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        film = VideoOracle::DamageFilm(AviFile(kFilm), TestPath("damaged.avi"), 11);
+        ASSERT_FALSE(film.path.isEmpty());
+        ASSERT_EQ(film.reported, (std::vector<int64_t>{30, 50}));
+        Go(3);
+        OpenFilm(film.path);
+        ASSERT_TRUE(page->ComCap[0]->isEnabled());
+        TestDialogs().clear();
+    }
+
+    QImage Preview(int32_t frame)
+    {
+        PictureBox expected;
+        expected.SizeTo(224, 168);
+        expected.DrawStretched(page->Frames()->FrameImage(frame), 0, 0, 224, 168);
+        return expected.Image();
+    }
+
+    VideoOracle::DamagedFilm film;
+};
+
+TEST_F(DamagedFilmTest, ManualCaptureOfADamagedFrameSaysSoAndStoresNothing)
+{
+    State().m_bSaveBigPix = true;
+    page->Position->SetValue(29);
+    page->Position_MouseUp();
+    const QImage at29 = page->movie->Image();
+    for (const int32_t damaged : {30, 50})
+    {
+        page->Position->SetValue(damaged);
+        page->Position_MouseUp();
+        page->ComCap_Click(1);
+        ASSERT_EQ(Messages().size(), 1) << damaged;
+        EXPECT_TRUE(Messages().last().contains(QString::number(damaged))) << damaged;
+        EXPECT_EQ(TestDialogs().asked.last().flags,
+                  int(Dialogs::vbOKOnly | Dialogs::vbInformation));
+        EXPECT_FALSE(page->PicSS[1]->HasPicture());
+        EXPECT_FALSE(page->PicSSBig[1]->HasPicture());
+        EXPECT_FALSE(page->g_bShotChanged[1]);
+        EXPECT_EQ(page->g_lShotFrame[1], 0);
+        TestDialogs().clear();
+    }
+    // Nothing was drawn for frame 30: the preview still shows frame 29.
+    page->Position->SetValue(30);
+    page->Position_MouseUp();
+    EXPECT_EQ(page->movie->Image(), at29);
+
+    page->Position->SetValue(31);
+    page->Position_MouseUp();
+    page->ComCap_Click(1);
+    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_EQ(page->g_lShotFrame[1], 31);
+    EXPECT_EQ(page->PicSS[1]->Picture(), Preview(31));
+    EXPECT_EQ(page->PicSSBig[1]->Picture(), page->Frames()->FrameImage(31));
+}
+
+TEST_F(DamagedFilmTest, RandomShotsPassOverDamagedFrames)
+{
+    State().m_bSaveBigPix = true;
+    // Seed 1 gives frame 51 for one slot, right after the damaged key frame 50;
+    // the frame after the next key frame, 76, is taken instead.
+    page->Random().Seed(1);
+    page->ComRND_Click(2);
+    EXPECT_EQ(page->g_lShotFrame[2], 76);
+    EXPECT_EQ(page->PicSS[2]->Picture(), Preview(76));
+    EXPECT_EQ(page->PicSSBig[2]->Picture(), page->Frames()->FrameImage(76));
+
+    // Three: 26, 76, then 76 again, 51 after the damaged key, so 26 (taken)
+    // and last 1, the frame after key frame 0.
+    page->Random().Seed(1);
+    page->ComAutoScrShots_Click();
+    EXPECT_EQ(page->g_lShotFrame, (std::array<int32_t, 3>{26, 76, 1}));
+    for (size_t n = 0; n < 3; ++n)
+    {
+        EXPECT_EQ(page->PicSS[n]->Picture(), Preview(page->g_lShotFrame[n])) << n;
+        EXPECT_TRUE(page->PicSSBig[n]->HasPicture()) << n;
+    }
+    EXPECT_TRUE(Messages().isEmpty());
 }

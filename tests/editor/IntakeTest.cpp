@@ -159,7 +159,9 @@ TEST_F(EditorTest, CancelledDialogChangesNothing)
     EXPECT_FALSE(page->Position->isEnabled());
 }
 
-TEST_F(EditorTest, AFileThatIsNoAviOnlyNamesTheFile)
+// A file that is no video says so as the frame source does, and the fields
+// keep what they held.
+TEST_F(EditorTest, AFileThatIsNoVideoSaysSoAndKeepsTheFields)
 {
     Go(3);
     const QString notAvi = TestPath("notes.avi");
@@ -168,12 +170,23 @@ TEST_F(EditorTest, AFileThatIsNoAviOnlyNamesTheFile)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("this is not a film");
     }
+    page->TextFileName->setText("kept");
     OpenFilm(notAvi);
-    EXPECT_EQ(page->TextFileName->text(), notAvi);
+    EXPECT_EQ(page->TextFileName->text(), "kept");
     EXPECT_EQ(page->m_sTime, "0"); // as cleared for the new record
     EXPECT_EQ(State().m_sFileLen, "0");
-    EXPECT_TRUE(Messages().isEmpty());
+    ASSERT_EQ(Messages(), QStringList{"msg 10\r\n" + notAvi});
+    EXPECT_EQ(TestDialogs().asked.last().flags, int(Dialogs::vbOKOnly | Dialogs::vbInformation));
+    EXPECT_EQ(TestDialogs().asked.last().title, QString());
     EXPECT_FALSE(page->Position->isEnabled());
+
+    // Taken as a further part of a film it is refused the same way.
+    OpenFilm(AviFile("mjpeg.avi"));
+    TestDialogs().clear();
+    TestDialogs().files.push_back(notAvi);
+    page->ComAdd_Click();
+    EXPECT_EQ(Messages(), QStringList{"msg 10\r\n" + notAvi});
+    EXPECT_EQ(page->TextCDN->text(), "1");
 }
 
 TEST_F(EditorTest, AddingASecondPartSumsLengthSizeAndDiscs)

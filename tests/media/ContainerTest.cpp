@@ -158,16 +158,29 @@ TEST_P(EachFilm, RandomScreenshotsAreFfmpegsFramesAndKeyFramesStep)
     ASSERT_TRUE(frames.setFilename(path).IsOk());
     const int32_t count = frames.AVIStreamLength();
     ASSERT_GT(count, 50);
-    RandomSource random(11);
-    const auto shots = TakeRandomShotFrames(
-        random, count, [&](int32_t p) { return frames.AVIStreamNearestNextKeyFrame(p); });
-    for (const int32_t n : shots)
+    ShotFrameSource film;
+    film.nextKey = [&](int32_t p) { return frames.AVIStreamNearestNextKeyFrame(p); };
+    film.prevKey = [&](int32_t p) { return frames.AVIStreamNearestPrevKeyFrame(p); };
+    film.usable = [&](int32_t n) { return !frames.FrameImage(n).isNull(); };
+    // Seed 1 draws the second and the third shot next to the same key frame.
+    for (const uint32_t seed : {11u, 1u})
     {
-        const QImage ours = frames.FrameImage(n);
-        ASSERT_FALSE(ours.isNull()) << "frame " << n;
-        const QImage theirs = VideoOracle::FfmpegFrame(path, n, ours.width(), ours.height());
-        ASSERT_FALSE(theirs.isNull()) << "frame " << n;
-        EXPECT_GE(VideoOracle::Psnr(ours, theirs), 40) << "frame " << n;
+        RandomSource random(seed);
+        const auto shots = TakeRandomShotFrames(random, count, film);
+        std::vector<QImage> pictures;
+        for (const int32_t n : shots)
+        {
+            const QImage ours = frames.FrameImage(n);
+            ASSERT_FALSE(ours.isNull()) << "frame " << n;
+            const QImage theirs = VideoOracle::FfmpegFrame(path, n, ours.width(), ours.height());
+            ASSERT_FALSE(theirs.isNull()) << "frame " << n;
+            EXPECT_GE(VideoOracle::Psnr(ours, theirs), 40) << "frame " << n;
+            pictures.push_back(ours);
+        }
+        // One key frame a second gives four or more: three different pictures.
+        EXPECT_NE(pictures[0], pictures[1]) << "seed " << seed;
+        EXPECT_NE(pictures[1], pictures[2]) << "seed " << seed;
+        EXPECT_NE(pictures[0], pictures[2]) << "seed " << seed;
     }
     // One key frame a second: stepping forward and back meets each of them.
     std::vector<int32_t> forward;

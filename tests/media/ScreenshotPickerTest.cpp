@@ -1,6 +1,8 @@
 #include "media/ScreenshotPicker.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <set>
 #include <vector>
 
 namespace
@@ -18,6 +20,15 @@ NextKeyFrameFn KeysEvery(int32_t gop, int32_t last)
 NextKeyFrameFn EveryFrameKey()
 {
     return [](int32_t position) { return position; };
+}
+
+// The last key frame at or before a position for key frames every `gop`
+// frames from 0 to `last`; -1 before the first.
+NextKeyFrameFn PrevKeysEvery(int32_t gop, int32_t last)
+{
+    return [gop, last](int32_t position) {
+        return position < 0 ? -1 : std::min(position / gop * gop, last);
+    };
 }
 
 } // namespace
@@ -110,4 +121,76 @@ TEST(ScreenshotPicker, NumbersAreUniformInUnitInterval)
     }
     for (int count : bins)
         EXPECT_NEAR(count, 10000, 500);
+}
+
+// Key frames 0, 25, 50, 75 of 100 frames: the shots to be had are 1, 26, 51, 76.
+TEST(ScreenshotPicker, SettlingPassesOverTakenAndUnusableFrames)
+{
+    const struct
+    {
+        int32_t pick;
+        std::vector<int32_t> taken;
+        std::set<int32_t> unusable;
+        int32_t frame;
+    } cases[] = {
+        {26, {}, {}, 26},
+        {26, {26}, {}, 51}, // the next key frame's
+        {76, {76}, {}, 51}, // none later: the latest earlier one's
+        {76, {76, 51}, {}, 26},
+        {51, {}, {51, 76}, 26}, // unusable ones are passed over like taken ones
+        {1, {}, {1}, 26},
+        {26, {1, 26, 51, 76}, {}, 26}, // nothing else left: the pick stays
+        {51, {}, {1, 26, 51, 76}, 51},
+    };
+    for (const auto &c : cases)
+    {
+        ShotFrameSource film;
+        film.nextKey = KeysEvery(25, 75);
+        film.prevKey = PrevKeysEvery(25, 75);
+        film.usable = [&](int32_t frame) { return c.unusable.count(frame) == 0; };
+        EXPECT_EQ(SettleShot(c.pick, film, c.taken), c.frame) << c.pick;
+    }
+}
+
+// A film damaged throughout is not decoded through to its end.
+TEST(ScreenshotPicker, SettlingGivesUpAfterAFewLooks)
+{
+    ShotFrameSource film;
+    film.nextKey = KeysEvery(25, 999975);
+    film.prevKey = PrevKeysEvery(25, 999975);
+    int looks = 0;
+    film.usable = [&](int32_t) { return ++looks, false; };
+    EXPECT_EQ(SettleShot(500001, film, {}), 500001);
+    EXPECT_LE(looks, 100);
+    EXPECT_GT(looks, 10);
+}
+
+// With three key frames or more the three shots are three frames, whatever
+// the numbers drawn; with two there are only two frames to be had.
+TEST(ScreenshotPicker, ThreeShotsAreThreeFramesWhenThereAreThreeKeyFrames)
+{
+    const struct
+    {
+        int32_t gop;
+        int32_t lastKey;
+        int32_t frames;
+        size_t distinct;
+    } cases[] = {
+        {40, 80, 100, 3}, {25, 75, 101, 3}, {10, 90, 100, 3}, {50, 50, 100, 2}, {1000, 0, 100, 1},
+    };
+    for (const auto &c : cases)
+    {
+        ShotFrameSource film;
+        film.nextKey = KeysEvery(c.gop, c.lastKey);
+        film.prevKey = PrevKeysEvery(c.gop, c.lastKey);
+        for (uint32_t seed = 1; seed <= 300; ++seed)
+        {
+            RandomSource source(seed);
+            const auto shots = TakeRandomShotFrames(source, c.frames, film);
+            EXPECT_EQ(std::set<int32_t>(shots.begin(), shots.end()).size(), c.distinct)
+                << "key frames every " << c.gop << ", seed " << seed;
+            for (const int32_t shot : shots)
+                EXPECT_EQ((shot - 1) % c.gop, 0) << shot; // right after a key frame
+        }
+    }
 }

@@ -345,6 +345,42 @@ TEST_F(PeopleTest, PickingWithAnEditPendingAsksAndNeverOverwritesThePickedCard)
     EXPECT_FALSE(page->ComCancelAct->isEnabled());
 }
 
+// Cancel to message 6 after clicking another entry: the highlight, not only
+// the current entry, stays where the pending card is.
+TEST_F(PeopleTest, RefusingToLeaveAPendingCardKeepsTheHighlightOnIt)
+{
+    for (const bool add : {false, true})
+    {
+        SCOPED_TRACE(add ? "add" : "edit");
+        form.reset();
+        Start(KnownPeople());
+        Go(5);
+        Click(QString::fromUtf8("Сидоров"));
+        QTest::mouseClick(add ? page->ComAddAct : page->ComActEdit, Qt::LeftButton);
+        page->TextActName->setText(QStringLiteral("Pending"));
+        TestDialogs().answers.push_back(Dialogs::vbCancel);
+        Click(QStringLiteral("Smith Jr. 2nd"));
+        EXPECT_EQ(Messages(), QStringList{Msg(6)});
+        const QModelIndexList highlighted = page->LVActer->selectionModel()->selectedRows();
+        ASSERT_EQ(highlighted.size(), 1);
+        EXPECT_EQ(highlighted[0].row(), Row(QString::fromUtf8("Сидоров")));
+        EXPECT_EQ(SelectedName(), QString::fromUtf8("Сидоров"));
+        EXPECT_EQ(page->TextActName->text(), QStringLiteral("Pending"));
+        EXPECT_EQ(Rs().EditMode(), add ? RecordCursor::dbEditAdd : RecordCursor::dbEditInProgress);
+
+        // No drops the card and the clicked entry is both current and highlighted.
+        TestDialogs().answers.push_back(Dialogs::vbNo);
+        Click(QStringLiteral("Smith Jr. 2nd"));
+        const QModelIndexList picked = page->LVActer->selectionModel()->selectedRows();
+        ASSERT_EQ(picked.size(), 1);
+        EXPECT_EQ(picked[0].row(), Row(QStringLiteral("Smith Jr. 2nd")));
+        EXPECT_EQ(SelectedName(), QStringLiteral("Smith Jr. 2nd"));
+        EXPECT_EQ(page->TextActBio->toPlainText(), QStringLiteral("bio 4"));
+        EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditNone);
+        TestDialogs().clear();
+    }
+}
+
 TEST_F(PeopleTest, TheDeleteKeyWithACardPendingAsksMessageSixFirst)
 {
     Start(KnownPeople());

@@ -386,4 +386,88 @@ TEST(VideoDecoder, AFrameThatCannotBeHadSaysWhy)
     EXPECT_FALSE(image.isNull());
 }
 
+// Pictures the decoder had to patch up (a garbled chunk: ffmpeg logs "Error
+// at MB" and conceals) are no frames of the film: refused as undecodable,
+// stepping or seeking, while every other frame is still ffmpeg's own.
+TEST(VideoDecoder, FramesTheDecoderReportsDamagedAreRefused)
+{
+    VideoDecoder::Limits byLibav;
+    byLibav.ownAviIndex = false;
+    const struct
+    {
+        const char *what;
+        QString source;
+        VideoDecoder::Limits limits;
+    } cases[] = {
+        {"MPEG-4 AVI by its own index", AviPath("mpeg4_mp3.avi"), VideoDecoder::Limits()},
+        {"MPEG-4 AVI by libavformat", AviPath("mpeg4_mp3.avi"), byLibav},
+        {"H.264 Matroska", MakeH264Matroska(TestPath("h264.mkv")), VideoDecoder::Limits()},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.source.isEmpty());
+        const QString ending = c.source.section(u'.', -1);
+        const DamagedFilm film = DamageFilm(c.source, TestPath("damaged." + ending), 11);
+        ASSERT_FALSE(film.path.isEmpty());
+        ASSERT_EQ(film.garbled.size(), 2u);
+        // ffmpeg itself finds the garbled key frame damaged, and no frame that
+        // was left alone (noise in a P-frame can pass for a picture).
+        ASSERT_FALSE(film.reported.empty());
+        EXPECT_EQ(film.reported.back(), film.garbled[1]);
+        for (const int64_t n : film.reported)
+            ASSERT_NE(std::find(film.garbled.begin(), film.garbled.end(), n), film.garbled.end());
+        const auto damaged = [&](int64_t n) {
+            return std::find(film.reported.begin(), film.reported.end(), n) != film.reported.end();
+        };
+
+        VideoDecoder stepping(c.limits);
+        ASSERT_TRUE(stepping.Open(film.path).IsOk());
+        ASSERT_GT(stepping.FrameCount(), film.garbled.back() + 2);
+        std::vector<int64_t> sound;
+        std::vector<QImage> ours;
+        for (int64_t n = 0; n < stepping.FrameCount(); ++n)
+        {
+            QImage image(4, 4, QImage::Format_RGB888);
+            const Status status = stepping.Frame(n, image);
+            if (damaged(n))
+            {
+                EXPECT_FALSE(status.IsOk()) << "frame " << n;
+                EXPECT_EQ(status.message, VideoDecoder::kCannotDecode) << "frame " << n;
+                EXPECT_TRUE(status.error.contains(QLatin1String("damaged")))
+                    << status.error.toStdString();
+                EXPECT_TRUE(image.isNull()) << "frame " << n;
+                continue;
+            }
+            ASSERT_TRUE(status.IsOk()) << "frame " << n << ": " << status.error.toStdString();
+            // A frame predicted from a damaged one holds whatever the concealment
+            // guessed, which depends on the decoder's threads: not compared.
+            const bool predicted =
+                std::any_of(film.reported.begin(), film.reported.end(), [&](int64_t d) {
+                    return d < n && stepping.PrevKeyFrame(d) == stepping.PrevKeyFrame(n);
+                });
+            if (predicted)
+                continue;
+            sound.push_back(n);
+            ours.push_back(image);
+        }
+        const std::vector<QImage> theirs =
+            FfmpegFrames(film.path, sound, stepping.Width(), stepping.Height());
+        ASSERT_EQ(theirs.size(), sound.size());
+        for (size_t i = 0; i < sound.size(); ++i)
+            EXPECT_GE(Psnr(ours[i], theirs[i]), 45) << "frame " << sound[i];
+
+        // Sought directly, last first, and asked twice, a damaged frame stays
+        // refused; the frame after it decodes (its picture depends on what the
+        // concealment had to work with, so it is not compared).
+        VideoDecoder seeking(c.limits);
+        ASSERT_TRUE(seeking.Open(film.path).IsOk());
+        for (const int64_t n : {film.reported.back(), film.reported.front(), film.reported.front()})
+        {
+            EXPECT_TRUE(DecodedFrame(seeking, n).isNull()) << "frame " << n;
+            EXPECT_FALSE(DecodedFrame(seeking, n + 1).isNull()) << "frame " << n + 1;
+        }
+    }
+}
+
 } // namespace

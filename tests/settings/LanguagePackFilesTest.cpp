@@ -128,6 +128,8 @@ QStringList RequiredKeys()
                             "Engine.Full", "Engine.ReadOnly", "Engine.IOError",
                             "Engine.CannotOpen", "Engine.Corrupt"})
         keys << QLatin1String(key);
+    // A screenshot refused for a damaged frame.
+    keys << QStringLiteral("Capture.Damaged");
 
     QStringList unique;
     QSet<QString> seen;

@@ -1,8 +1,11 @@
 #include "VideoOracle.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <cmath>
+#include <random>
 
 namespace VideoOracle
 {
@@ -70,6 +73,100 @@ std::vector<bool> FfprobeKeyFlags(const QString &path)
         if (!line.trimmed().isEmpty())
             flags.push_back(line.contains('K'));
     return flags;
+}
+
+std::vector<int64_t> FfmpegConcealedFrames(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), {"-nostdin", "-hide_banner", "-threads", "1", "-i", path,
+                                       "-map", "0:v:0", "-vf", "showinfo", "-f", "null", "-"});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    static const QRegularExpression shown(QStringLiteral("Parsed_showinfo.*\\] n:\\s*(\\d+)"));
+    std::vector<int64_t> frames;
+    bool concealed = false;
+    for (const QString &line : QString::fromUtf8(p.readAllStandardError()).split(u'\n'))
+    {
+        if (line.contains(QLatin1String("concealing")))
+            concealed = true;
+        const QRegularExpressionMatch m = shown.match(line);
+        if (m.hasMatch())
+        {
+            if (concealed)
+                frames.push_back(m.captured(1).toLongLong());
+            concealed = false;
+        }
+    }
+    return frames;
+}
+
+QString MakeH264Matroska(const QString &target)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+            {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+             "testsrc2=size=320x240:rate=25:duration=4", "-c:v", "libx264", "-preset", "veryfast",
+             "-g", "25", "-bf", "0", "-pix_fmt", "yuv420p", target});
+    return p.waitForFinished(60000) && p.exitCode() == 0 ? target : QString();
+}
+
+DamagedFilm DamageFilm(const QString &source, const QString &target, uint32_t seed)
+{
+    DamagedFilm film;
+    const QByteArray listed =
+        Run(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                        "packet=pos,size,flags", "-of", "compact=p=0", source});
+    struct Packet
+    {
+        qint64 pos = -1;
+        qint64 size = 0;
+        bool key = false;
+    };
+    std::vector<Packet> packets;
+    for (const QByteArray &line : listed.split('\n'))
+    {
+        Packet packet;
+        for (const QByteArray &field : line.trimmed().split('|'))
+        {
+            const QByteArray value = field.mid(field.indexOf('=') + 1);
+            if (field.startsWith("pos="))
+                packet.pos = value.toLongLong();
+            else if (field.startsWith("size="))
+                packet.size = value.toLongLong();
+            else if (field.startsWith("flags="))
+                packet.key = value.contains('K');
+        }
+        if (packet.pos >= 0 && packet.size > 0)
+            packets.push_back(packet);
+    }
+    QFile in(source);
+    if (packets.size() < 10 || !in.open(QIODevice::ReadOnly))
+        return film;
+    QByteArray bytes = in.readAll();
+    size_t inner = packets.size() * 3 / 10;
+    while (inner < packets.size() && packets[inner].key)
+        ++inner;
+    size_t key = packets.size() / 2;
+    while (key < packets.size() && !packets[key].key)
+        ++key;
+    std::mt19937 random(seed);
+    for (const size_t n : {inner, key})
+    {
+        if (n >= packets.size())
+            return film;
+        const Packet &packet = packets[n];
+        for (qint64 i = packet.pos + packet.size / 3; i < packet.pos + packet.size * 2 / 3; ++i)
+            if (i < bytes.size())
+                bytes[i] = char(random());
+        film.garbled.push_back(int64_t(n));
+    }
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+        return film;
+    out.close();
+    film.path = target;
+    film.reported = FfmpegConcealedFrames(target);
+    return film;
 }
 
 double Psnr(const QImage &a, const QImage &b)
