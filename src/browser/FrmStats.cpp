@@ -67,20 +67,25 @@ std::vector<FrmStats::Chart> FrmStats::Charts(const Figures &f, const QString &l
         gigabytes.push_back({label(disc), std::round(d.bytes / 1e7) / 100});
     }
     std::vector<Chart> charts = {
-        {PackText(pack, "Stats.Decade", QStringLiteral("Фильмы по десятилетиям")), false,
+        {PackText(pack, "Stats.Decade", QStringLiteral("Фильмы по десятилетиям")), false, false,
          rows(ByLabel(f.perDecade))},
-        {PackText(pack, "Stats.Year", QStringLiteral("Фильмы по годам")), false,
+        {PackText(pack, "Stats.Year", QStringLiteral("Фильмы по годам")), false, false,
          rows(ByLabel(f.perYear))},
-        {PackText(pack, "Stats.Genre", QStringLiteral("Фильмы по жанрам")), false, top(f.perGenre)},
-        {PackText(pack, "Stats.Country", QStringLiteral("Фильмы по странам")), false,
+        {PackText(pack, "Stats.Genre", QStringLiteral("Фильмы по жанрам")), false, false,
+         top(f.perGenre)},
+        {PackText(pack, "Stats.Country", QStringLiteral("Фильмы по странам")), false, false,
          top(f.perCountry)},
-        {PackText(pack, "Stats.DiscTime", QStringLiteral("Время на диске, часы")), false, hours},
-        {PackText(pack, "Stats.DiscSize", QStringLiteral("Объём диска, ГБ")), false, gigabytes},
-        {PackText(pack, "Stats.Codec", QStringLiteral("Видеокодеки")), true, top(f.perCodec)},
-        {PackText(pack, "Stats.Resolution", QStringLiteral("Размеры кадра")), true,
+        {PackText(pack, "Stats.DiscTime", QStringLiteral("Время на диске, часы")), false, true,
+         hours},
+        {PackText(pack, "Stats.DiscSize", QStringLiteral("Объём диска, ГБ")), false, true,
+         gigabytes},
+        {PackText(pack, "Stats.Codec", QStringLiteral("Видеокодеки")), true, false,
+         top(f.perCodec)},
+        {PackText(pack, "Stats.Resolution", QStringLiteral("Размеры кадра")), true, false,
          top(f.perResolution)},
         {PackText(pack, "Stats.Lent", QStringLiteral("Выданные и дома")),
          true,
+         false,
          {{PackText(pack, "Stats.LentOut", QStringLiteral("Выдано")), double(f.lent)},
           {PackText(pack, "Stats.AtHome", QStringLiteral("Дома")), double(f.films - f.lent)}}},
     };
@@ -140,8 +145,16 @@ FrmStats::FrmStats(QWidget *mainWindow, const QString &langFile, const Figures &
             c->addAxis(x, Qt::AlignBottom);
             series->attachAxis(x);
             auto *y = new QValueAxis;
-            y->setRange(0, largest > 0 ? largest * 1.1 : 1);
-            y->setLabelFormat(QStringLiteral("%g"));
+            y->setRange(0, largest > 0 ? largest : 1);
+            y->applyNiceNumbers();
+            if (!chart.fractions)
+            {
+                // Whole films: a tick per film while they are few.
+                y->setTickType(QValueAxis::TicksDynamic);
+                y->setTickAnchor(0);
+                y->setTickInterval(std::max(1.0, std::ceil(y->max() / 10)));
+            }
+            y->setLabelFormat(chart.fractions ? QStringLiteral("%.1f") : QStringLiteral("%d"));
             c->addAxis(y, Qt::AlignLeft);
             series->attachAxis(y);
             c->legend()->hide();

@@ -31,6 +31,8 @@ public:
     {
         QString title;
         bool pie = false;
+        // Hours and gigabytes; the rest are whole counts.
+        bool fractions = false;
         std::vector<Row> rows;
     };
     // The charts in their tab order, as the language pack names them.

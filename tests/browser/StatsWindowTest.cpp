@@ -97,6 +97,8 @@ TEST_F(FilmsPageTest, StatisticsCountTheFilmsTheFilterKeeps)
     EXPECT_EQ(pie->count(), 2);
     EXPECT_DOUBLE_EQ(pie->slices().at(0)->value(), 2);
     KeepScreenshot(*w, QStringLiteral("stats-rus.png"));
+    w->TabCharts->setCurrentIndex(6);
+    KeepScreenshot(*w, QStringLiteral("stats-rus-pie.png"));
 
     // Without the filter every film counts.
     page->CommShowAll();
@@ -121,6 +123,7 @@ TEST_F(FilmsPageTest, StatisticsSpeakTheChosenPackAndSaveEveryChart)
     EXPECT_EQ(w->ComSaveSvg->text(), QStringLiteral("Save as SVG..."));
     EXPECT_EQ(TableOf(*w, 8), (Rows{{"Lent", "2"}, {"At home", "2"}}));
     EXPECT_EQ(w->Table(2)->horizontalHeaderItem(0)->text(), QStringLiteral("Value"));
+    w->TabCharts->setCurrentIndex(2);
     KeepScreenshot(*w, QStringLiteral("stats-eng.png"));
 
     // Each chart as PNG (read back by ImageMagick) and SVG (a well-formed
