@@ -3,6 +3,7 @@
 #include "FakeDialogs.h"
 #include "browser/FrmStats.h"
 
+#include <QAction>
 #include <QChartView>
 #include <QDir>
 #include <QFile>
@@ -114,6 +115,9 @@ TEST_F(FilmsPageTest, StatisticsSpeakTheChosenPackAndSaveEveryChart)
     TestDialogs().clear(); // the start's notice of a new people register
     State().g_sLangFile = ProgramFile(QStringLiteral("eng.lng"));
     ASSERT_TRUE(QFile::exists(State().g_sLangFile));
+    EXPECT_EQ(page->mnuStats->text(), QStringLiteral("Статистика..."));
+    form->ComLangOk();
+    EXPECT_EQ(page->mnuStats->text(), QStringLiteral("Statistics..."));
     page->mnuStats_Click();
     FrmStats *w = page->Stats();
     ASSERT_TRUE(w);
