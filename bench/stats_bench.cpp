@@ -8,11 +8,11 @@
 #include "BenchStatus.h"
 #include "CatalogMaker.h"
 
+#include "FakeDialogs.h"
 #include "app/FrmMain.h"
 #include "browser/FilmListModel.h"
 #include "browser/FilmsPage.h"
 #include "browser/FrmStats.h"
-#include "FakeDialogs.h"
 #include "platform/ProgramFolder.h"
 #include "settings/INI.h"
 #include "settings/Settings.h"
@@ -59,17 +59,19 @@ size_t BareSelect(const QString &path)
     sqlite3 *db = nullptr;
     sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt *select = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT \"key\", Janr, Year, Country, Time, Resolution, FileLen, CDN, Video, "
-                       "User FROM Storage ORDER BY \"key\"",
-                       -1, &select, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "SELECT \"key\", Janr, Year, Country, Time, Resolution, FileLen, CDN, Video, "
+        "User FROM Storage ORDER BY \"key\"",
+        -1, &select, nullptr);
     std::vector<std::array<QString, 9>> rows;
     while (sqlite3_step(select) == SQLITE_ROW)
     {
         std::array<QString, 9> &row = rows.emplace_back();
         for (int column = 0; column < 9; ++column)
         {
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(select, column + 1));
+            const auto *text =
+                reinterpret_cast<const char *>(sqlite3_column_text(select, column + 1));
             row[size_t(column)] = QString::fromUtf8(text, sqlite3_column_bytes(select, column + 1));
         }
     }
@@ -85,9 +87,14 @@ struct Program
     QString path;
 };
 
+// Ended before the application object, which its windows need.
+std::unique_ptr<Program> g_program;
+
 Program &ProgramFor(int films)
 {
-    static Program program;
+    if (!g_program)
+        g_program = std::make_unique<Program>();
+    Program &program = *g_program;
     if (program.form)
         return program;
     program.path = CatalogOf(films);
@@ -174,6 +181,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_program.reset();
     InstallDialogs(nullptr);
     return 0;
 }

@@ -43,6 +43,11 @@ std::vector<FrmStats::Chart> FrmStats::Charts(const Figures &f, const QString &l
 {
     LangPack loaded;
     const LangPack *pack = !langFile.isEmpty() && loaded.Load(langFile) ? &loaded : nullptr;
+    return Charts(f, pack);
+}
+
+std::vector<FrmStats::Chart> FrmStats::Charts(const Figures &f, const LangPack *pack)
+{
     const QString none = PackText(pack, "Stats.None", QStringLiteral("(нет)"));
     const QString other = PackText(pack, "Stats.Other", QStringLiteral("Прочие"));
     const auto label = [&](const QString &text) { return text.isEmpty() ? none : text; };
@@ -94,14 +99,13 @@ std::vector<FrmStats::Chart> FrmStats::Charts(const Figures &f, const QString &l
 
 QString FrmStats::Text(const char *key, const QString &builtIn) const
 {
-    LangPack pack;
-    const bool loaded = !m_sLangFile.isEmpty() && pack.Load(m_sLangFile);
-    return PackText(loaded ? &pack : nullptr, key, builtIn);
+    return PackText(m_bPack ? &m_pack : nullptr, key, builtIn);
 }
 
 FrmStats::FrmStats(QWidget *mainWindow, const QString &langFile, const Figures &figures)
-    : QDialog(mainWindow), m_sLangFile(langFile)
+    : QDialog(mainWindow)
 {
+    m_bPack = !langFile.isEmpty() && m_pack.Load(langFile);
     setObjectName(QStringLiteral("FrmStats"));
     setWindowTitle(Text("FrmStats.Caption", QStringLiteral("Статистика")));
     resize(900, 560);
@@ -109,7 +113,7 @@ FrmStats::FrmStats(QWidget *mainWindow, const QString &langFile, const Figures &
     TabCharts->setObjectName(QStringLiteral("TabCharts"));
     const QString valueHeader = Text("Stats.Value", QStringLiteral("Значение"));
     const QString filmsHeader = Text("Stats.Films", QStringLiteral("Число"));
-    for (const Chart &chart : Charts(figures, langFile))
+    for (const Chart &chart : Charts(figures, m_bPack ? &m_pack : nullptr))
     {
         auto *c = new QChart;
         c->setTitle(chart.title);

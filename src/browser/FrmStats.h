@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/LangPack.h"
 #include "storage/CollectionStats.h"
 
 #include <QDialog>
@@ -38,6 +39,8 @@ public:
     // The charts in their tab order, as the language pack names them.
     static std::vector<Chart> Charts(const CollectionStats::Figures &figures,
                                      const QString &langFile);
+    // The same with the pack read already (nullptr: the program's own texts).
+    static std::vector<Chart> Charts(const CollectionStats::Figures &figures, const LangPack *pack);
 
     int ChartCount() const { return int(m_views.size()); }
     QChartView *View(int chart) const { return m_views[size_t(chart)]; }
@@ -61,7 +64,9 @@ private:
     void Save(bool svg);
     QString Text(const char *key, const QString &builtIn) const;
 
-    QString m_sLangFile;
+    // Read once: every caption of the window comes from it.
+    LangPack m_pack;
+    bool m_bPack = false;
     std::vector<QChartView *> m_views;
     std::vector<QTableWidget *> m_tables;
 };
