@@ -2,6 +2,7 @@
 
 #include "browser/FilmSort.h"
 #include "platform/MainMod.h"
+#include "storage/ListItems.h"
 
 #include <QSet>
 #include <algorithm>
@@ -72,22 +73,10 @@ void BoxFiller::Add(const QString &value)
         AddItem(value);
         return;
     }
-    // The items are the parts between commas (";" counts as one where the box
-    // says so), each trimmed: what cutting off one item after another with
-    // CutFirstItem gives.
-    const bool semicolons = m_split == Split::SemicolonAndComma;
-    const QStringView text(value);
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i)
-    {
-        const QChar c = text[i];
-        if (c == QLatin1Char(',') || (semicolons && c == QLatin1Char(';')))
-        {
-            AddItem(text.sliced(start, i - start));
-            start = i + 1;
-        }
-    }
-    AddItem(text.sliced(start));
+    // What cutting off one item after another with CutFirstItem gives; the
+    // statistics split the same way.
+    ListItems::ForEach(value, m_split == Split::SemicolonAndComma,
+                       [this](QStringView item) { AddItem(item); });
 }
 
 QStringList BoxFiller::Sorted(const QLocale &locale) const

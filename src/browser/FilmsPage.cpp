@@ -248,6 +248,7 @@ void FilmsPage::BuildMenus()
     mnuHTML = item(popLVHid, "mnuHTML", QStringLiteral("Экспорт в HTML"));
     mnuCSV = item(popLVHid, "mnuCSV", QStringLiteral("Экспорт в CSV"));
     mnuImportCSV = item(popLVHid, "mnuImportCSV", QStringLiteral("Импорт из CSV..."));
+    mnuStats = item(popLVHid, "mnuStats", QStringLiteral("Статистика..."));
     popFaceHid = new QMenu(frame);
     popFaceHid->setObjectName(QStringLiteral("popFaceHid"));
     mnuFaceFit = item(popFaceHid, "mnuFaceFit", QStringLiteral("Уменьшить вид"));
@@ -366,6 +367,7 @@ void FilmsPage::Connect()
     connect(mnuHTML, &QAction::triggered, this, &FilmsPage::ExportHtmlRequested);
     connect(mnuCSV, &QAction::triggered, this, &FilmsPage::ExportCsvRequested);
     connect(mnuImportCSV, &QAction::triggered, this, &FilmsPage::mnuImportCSV_Click);
+    connect(mnuStats, &QAction::triggered, this, &FilmsPage::mnuStats_Click);
     connect(mnuFaceFit, &QAction::triggered, this, &FilmsPage::mnuFaceFit_Click);
     connect(mnuSaveFace, &QAction::triggered, this, &FilmsPage::mnuSaveFace_Click);
     connect(mnuCopyFace, &QAction::triggered, this, &FilmsPage::mnuCopyFace_Click);

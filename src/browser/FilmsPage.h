@@ -4,6 +4,7 @@
 #include "app/PageLinks.h"
 #include "browser/FilmFilter.h"
 #include "browser/FrmFilter.h"
+#include "browser/FrmStats.h"
 
 #include <QObject>
 #include <QPointer>
@@ -15,6 +16,7 @@ class FilmListModel;
 class FilmExporter;
 class FilmListView;
 class FrmMain;
+class FrmStats;
 class PictureBox;
 class PictureViewer;
 class QAbstractScrollArea;
@@ -69,6 +71,7 @@ struct FilmsControls
     QAction *mnuHTML = nullptr;
     QAction *mnuCSV = nullptr;
     QAction *mnuImportCSV = nullptr;
+    QAction *mnuStats = nullptr;
     QMenu *popFaceHid = nullptr;
     QAction *mnuFaceFit = nullptr;
     QAction *mnuSaveFace = nullptr;
@@ -145,6 +148,9 @@ public:
     void ComPlay_Click();
     // Import: the films of a CSV file become new records.
     void mnuImportCSV_Click();
+    // The Statistics window over the films the list shows.
+    void mnuStats_Click();
+    FrmStats *Stats() const { return m_stats.data(); }
     // The cell viewer's link to the People page
     void TextItemHid_MouseDown(int button);
     void TextItemHid_MouseUp();
@@ -207,6 +213,7 @@ private:
     std::unique_ptr<FilmMarkLink> m_cFilmMarks;
     std::unique_ptr<FilmExporter> m_exporter;
     QPointer<FrmFilter> m_filter;
+    QPointer<FrmStats> m_stats;
     int m_iSortOrder = 1;
     bool m_bSearchDisabledNext = false;
     bool m_bInCoverLayout = false;

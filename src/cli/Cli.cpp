@@ -7,6 +7,7 @@
 #include "cli/FrameVerb.h"
 #include "cli/ImportVerb.h"
 #include "cli/InfoVerb.h"
+#include "cli/StatsVerb.h"
 
 #include "platform/FileName.h"
 
@@ -41,6 +42,7 @@ const CliVerb kVerbs[] = {
     {"import", RunImportVerb},
     {"export", RunExport},
     {"add", RunAddVerb},
+    {"stats", RunStatsVerb},
 };
 const char kUsage[] =
     "Usage: tvk                       start the window program\n"
@@ -56,7 +58,9 @@ const char kUsage[] =
     "       tvk import --csv FILE [--catalog PATH]\n"
     "                                 add the films of a CSV file\n"
     "       tvk add [--catalog PATH] [--parts] FILE|FOLDER...\n"
-    "                                 add every film file found as a new film\n";
+    "                                 add every film file found as a new film\n"
+    "       tvk stats [--catalog PATH] [--json]\n"
+    "                                 the figures of the catalogue as text or JSON\n";
 
 int RunHelp(int, char **)
 {

@@ -77,7 +77,7 @@ TEST_F(FilmsPageTest, TheRightButtonOpensTheListMenuAlsoInMultiSelection)
     for (QAction *action : page->popLVHid->actions())
         items << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
     EXPECT_EQ(items, QStringList({"mnuPlayM", "-", "mnuEditMov", "mnuAddNewMov", "-", "mnuCopyLV",
-                                  "mnuHTML", "mnuCSV", "mnuImportCSV"}));
+                                  "mnuHTML", "mnuCSV", "mnuImportCSV", "mnuStats"}));
 }
 
 TEST_F(FilmsPageTest, TheEditorAndNewPagesTurnMultipleSelectionOff)

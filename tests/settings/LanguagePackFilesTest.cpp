@@ -130,6 +130,13 @@ QStringList RequiredKeys()
         keys << QLatin1String(key);
     // A screenshot refused for a damaged frame.
     keys << QStringLiteral("Capture.Damaged");
+    // The Statistics window: its menu item, caption, chart titles and texts.
+    for (const char *key :
+         {"mnuStats.Caption", "FrmStats.Caption", "Stats.Decade", "Stats.Year", "Stats.Genre",
+          "Stats.Country", "Stats.DiscTime", "Stats.DiscSize", "Stats.Codec", "Stats.Resolution",
+          "Stats.Lent", "Stats.LentOut", "Stats.AtHome", "Stats.Other", "Stats.None", "Stats.Value",
+          "Stats.Films", "ComSavePng.Caption", "ComSaveSvg.Caption", "Stats.SaveFailed"})
+        keys << QLatin1String(key);
 
     QStringList unique;
     QSet<QString> seen;
