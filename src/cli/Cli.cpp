@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -27,44 +28,80 @@ struct CliVerb
     const char *name;
     // Gets argv from the verb on: argv[0] is the verb itself.
     int (*run)(int argc, char **argv);
+    const char *synopsis; // after "tvk "
+    const char *summary;
+    const char *options; // one "  --option  meaning" line each, or empty
 };
 
-// One row per verb.
-int RunHelp(int, char **);
-
+// One row per verb: the dispatcher, `tvk --help` and `tvk VERB --help` read it.
 const CliVerb kVerbs[] = {
-    {"--help", RunHelp},
-    {"--version", RunVersion},
-    {"info", RunInfo},
-    {"frame", RunFrameVerb},
-    {"backup", RunBackupVerb},
-    {"restore", RunRestoreVerb},
-    {"import", RunImportVerb},
-    {"export", RunExport},
-    {"add", RunAddVerb},
-    {"stats", RunStatsVerb},
+    {"info", RunInfo, "info [--json] FILE...", "print the technical data of video files",
+     "  --json            one JSON array with an object per file\n"},
+    {"frame", RunFrameVerb, "frame FILE N OUT [--quality Q]",
+     "write frame N of a film as JPEG or BMP",
+     "  OUT ending in jpg  a JPEG file, otherwise a BMP file\n"
+     "  --quality Q       JPEG quality from 1 to 100 (80 when absent)\n"},
+    {"export", RunExport, "export --html DIR | --csv FILE | --text FILE [--catalog PATH]",
+     "export every film of the catalogue",
+     "  --html DIR        HTML pages with their pictures in DIR\n"
+     "  --csv FILE        a spreadsheet file (UTF-8, comma-separated)\n"
+     "  --text FILE       one text line per film; \"-\" for standard output\n"
+     "  --catalog PATH    the catalogue file (the window's one when absent)\n"},
+    {"backup", RunBackupVerb, "backup [--catalog PATH]",
+     "a verified copy of the catalogue in backups/",
+     "  --catalog PATH    the catalogue file (the window's one when absent)\n"},
+    {"restore", RunRestoreVerb, "restore COPY [--catalog PATH]",
+     "put a copy back in the catalogue's place",
+     "  --catalog PATH    the catalogue file (the window's one when absent)\n"},
+    {"import", RunImportVerb, "import --csv FILE [--catalog PATH]", "add the films of a CSV file",
+     "  --csv FILE        the spreadsheet file (UTF-8 or windows-1251)\n"
+     "  --catalog PATH    the catalogue file (the window's one when absent)\n"},
+    {"add", RunAddVerb, "add [--catalog PATH] [--parts] FILE|FOLDER...",
+     "add every film file found as a new film",
+     "  --catalog PATH    the catalogue file (the window's one when absent)\n"
+     "  --parts           files that differ only in their part marker (CD1, CD2) are one film\n"},
+    {"stats", RunStatsVerb, "stats [--catalog PATH] [--json]",
+     "the figures of the catalogue as text or JSON",
+     "  --catalog PATH    the catalogue file (the window's one when absent)\n"
+     "  --json            one JSON object with every figure\n"},
 };
-const char kUsage[] =
-    "Usage: tvk                       start the window program\n"
-    "       tvk --version             print the version\n"
-    "       tvk --help                print this text\n"
-    "       tvk info [--json] FILE... print the technical data of video files\n"
-    "       tvk frame FILE N OUT [--quality Q]\n"
-    "                                 write frame N of a film as JPEG or BMP\n"
-    "       tvk backup [--catalog PATH]\n"
-    "                                 a verified copy of the catalogue in backups/\n"
-    "       tvk restore COPY [--catalog PATH]\n"
-    "                                 put a copy back in the catalogue's place\n"
-    "       tvk import --csv FILE [--catalog PATH]\n"
-    "                                 add the films of a CSV file\n"
-    "       tvk add [--catalog PATH] [--parts] FILE|FOLDER...\n"
-    "                                 add every film file found as a new film\n"
-    "       tvk stats [--catalog PATH] [--json]\n"
-    "                                 the figures of the catalogue as text or JSON\n";
+
+// The column where a summary starts in `tvk --help`.
+constexpr int kSummaryColumn = 33;
+
+void PutUsageLine(std::string &text, bool first, const std::string &synopsis, const char *summary)
+{
+    std::string line = (first ? "Usage: tvk" : "       tvk");
+    if (!synopsis.empty())
+        line += ' ' + synopsis;
+    if (int(line.size()) + 1 > kSummaryColumn)
+        line += '\n' + std::string(kSummaryColumn, ' ');
+    else
+        line += std::string(size_t(kSummaryColumn - int(line.size())), ' ');
+    text += line + summary + '\n';
+}
+
+std::string UsageText()
+{
+    std::string text;
+    PutUsageLine(text, true, "", "start the window program");
+    PutUsageLine(text, false, "--version", "print the version");
+    PutUsageLine(text, false, "--help", "print this text");
+    PutUsageLine(text, false, "VERB --help", "print the usage of one verb");
+    for (const CliVerb &verb : kVerbs)
+        PutUsageLine(text, false, verb.synopsis, verb.summary);
+    return text;
+}
 
 int RunHelp(int, char **)
 {
-    std::fputs(kUsage, stdout);
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+}
+
+int RunVerbHelp(const CliVerb &verb)
+{
+    std::printf("usage: tvk %s\n%s\n%s", verb.synopsis, verb.summary, verb.options);
     return 0;
 }
 
@@ -72,10 +109,12 @@ int RunHelp(int, char **)
 // the window program, so `tvk -platform offscreen` keeps working.
 bool IsWindowOptions(int argc, char **argv)
 {
-    static const char *const kWithValue[] = {"-platform", "-platformpluginpath", "-platformtheme",
-                                              "-plugin", "-display", "-style", "-stylesheet",
-                                              "-geometry", "-qwindowgeometry", "-qwindowicon",
-                                              "-qwindowtitle", "-session"};
+    static const char *const kWithValue[] = {"-platform",        "-platformpluginpath",
+                                             "-platformtheme",   "-plugin",
+                                             "-display",         "-style",
+                                             "-stylesheet",      "-geometry",
+                                             "-qwindowgeometry", "-qwindowicon",
+                                             "-qwindowtitle",    "-session"};
     static const char *const kAlone[] = {"-reverse", "-nograb", "-dograb", "-sync", "-widgetcount"};
     for (int i = 1; i < argc; ++i)
     {
@@ -113,15 +152,22 @@ int RunCli(int argc, char **argv)
 {
     if (argc < 2)
         return -1;
+    if (std::strcmp(argv[1], "--help") == 0)
+        return RunHelp(argc - 1, argv + 1);
+    if (std::strcmp(argv[1], "--version") == 0)
+        return RunVersion(argc - 1, argv + 1);
     for (const CliVerb &verb : kVerbs)
     {
-        if (std::strcmp(argv[1], verb.name) == 0)
-            return verb.run(argc - 1, argv + 1);
+        if (std::strcmp(argv[1], verb.name) != 0)
+            continue;
+        if (argc == 3 && std::strcmp(argv[2], "--help") == 0)
+            return RunVerbHelp(verb);
+        return verb.run(argc - 1, argv + 1);
     }
     if (IsWindowOptions(argc, argv))
         return -1;
     std::fprintf(stderr, "tvk: unknown verb or option \"%s\"\n", argv[1]);
-    std::fputs(kUsage, stderr);
+    std::fputs(UsageText().c_str(), stderr);
     return 2;
 }
 

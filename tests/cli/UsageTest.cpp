@@ -53,3 +53,38 @@ TEST(Usage, HelpGoesToStdoutAndAnUnknownVerbToStderr)
     EXPECT_TRUE(err.contains("nosuchverb"));
     EXPECT_TRUE(err.contains("Usage:"));
 }
+
+// `tvk VERB --help` goes to standard output with status 0 and gives the same
+// usage line the verb itself prints to standard error when it is misused.
+TEST(Usage, EachVerbsHelpMatchesTheUsageItPrintsWhenMisused)
+{
+    struct Case
+    {
+        const char *verb;
+        QStringList misuse;
+    };
+    const Case cases[] = {
+        {"info", {}},    {"frame", {}},
+        {"export", {}},  {"backup", {QStringLiteral("a"), QStringLiteral("b")}},
+        {"restore", {}}, {"import", {}},
+        {"add", {}},
+        {"stats", {QStringLiteral("--bogus")}},
+    };
+    for (const Case &c : cases)
+    {
+        const QString verb = QString::fromLatin1(c.verb);
+        QProcess help;
+        help.start(QStringLiteral(TVK_EXE), {verb, QStringLiteral("--help")});
+        ASSERT_TRUE(help.waitForFinished(30000));
+        EXPECT_EQ(help.exitCode(), 0) << c.verb;
+        const QByteArray usage = help.readAllStandardOutput().split('\n').value(0);
+        EXPECT_TRUE(usage.startsWith("usage: tvk " + QByteArray(c.verb))) << usage.constData();
+
+        QProcess wrong;
+        wrong.start(QStringLiteral(TVK_EXE), QStringList{verb} + c.misuse);
+        ASSERT_TRUE(wrong.waitForFinished(30000));
+        EXPECT_EQ(wrong.exitCode(), 2) << c.verb;
+        EXPECT_TRUE(wrong.readAllStandardError().split('\n').contains(usage))
+            << c.verb << ": " << usage.constData();
+    }
+}
