@@ -1,5 +1,5 @@
-#include "TestSupport.h"
 #include "StatusValues.h"
+#include "TestSupport.h"
 
 #include "cli/ImportVerb.h"
 #include "platform/WindowsText.h"
@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -60,7 +62,8 @@ struct Outcome
 Outcome Import(const QString &csv, const QString &catalog)
 {
     QByteArray out, err;
-    const int status = RunImport({QStringLiteral("--csv"), csv, QStringLiteral("--catalog"), catalog}, out, err);
+    const int status =
+        RunImport({QStringLiteral("--csv"), csv, QStringLiteral("--catalog"), catalog}, out, err);
     return {status, QString::fromLocal8Bit(out), QString::fromLocal8Bit(err)};
 }
 
@@ -69,8 +72,9 @@ Outcome Import(const QString &csv, const QString &catalog)
 TEST(CsvImport, ParsesQuotesSeparatorsAndLineBreaks)
 {
     QList<CsvRecord> records;
-    ASSERT_TRUE(CsvImport::ParseCsv(QStringLiteral("a,\"b,1\",\"say \"\"hi\"\"\"\r\n\r\n\"two\nlines\",,x\nlast,\"\""),
-                                    u',', records));
+    ASSERT_TRUE(CsvImport::ParseCsv(
+        QStringLiteral("a,\"b,1\",\"say \"\"hi\"\"\"\r\n\r\n\"two\nlines\",,x\nlast,\"\""), u',',
+        records));
     ASSERT_EQ(records.size(), 3);
     EXPECT_EQ(records[0].values, QStringList({"a", "b,1", "say \"hi\""}));
     EXPECT_EQ(records[1].line, 3);
@@ -86,10 +90,11 @@ TEST(CsvImport, ParsesQuotesSeparatorsAndLineBreaks)
     {
         const char *text;
         char16_t separator;
-    } separators[] = {{"a,b,c", u','}, {"a;b;c", u';'}, {"a\tb\tc", u'\t'},
-                      {"\"x;y;z\",b,c", u','}, {"one", u','}, {"a;b,c;d", u';'}};
+    } separators[] = {{"a,b,c", u','},         {"a;b;c", u';'}, {"a\tb\tc", u'\t'},
+                      {"\"x;y;z\",b,c", u','}, {"one", u','},   {"a;b,c;d", u';'}};
     for (const auto &s : separators)
-        EXPECT_EQ(CsvImport::DetectSeparator(QString::fromUtf8(s.text)), QChar(s.separator)) << s.text;
+        EXPECT_EQ(CsvImport::DetectSeparator(QString::fromUtf8(s.text)), QChar(s.separator))
+            << s.text;
 }
 
 TEST(CsvImport, DecodesUtf8WithOrWithoutTheMarkAndWindows1251)
@@ -108,7 +113,8 @@ TEST(CsvImport, DecodesUtf8WithOrWithoutTheMarkAndWindows1251)
 // unknown columns, over-long values and broken files.
 TEST(CsvImport, FilesBecomeFilmsByTheirHeaderNames)
 {
-    const QStringList fields = {"MovieName", "Year", "Janr", "Annotation", "User", "CDN", "FileLen"};
+    const QStringList fields = {"MovieName", "Year", "Janr",   "Annotation",
+                                "User",      "CDN",  "FileLen"};
     const struct
     {
         const char *name;
@@ -118,21 +124,36 @@ TEST(CsvImport, FilesBecomeFilmsByTheirHeaderNames)
         const char *says;
     } cases[] = {
         {"ru-utf8.csv",
-         QStringLiteral("Название;Год;Жанр;Описание\r\nСолярис;1972;Фантастика;\"Станция,\nокеан\"\r\n")
+         QStringLiteral(
+             "Название;Год;Жанр;Описание\r\nСолярис;1972;Фантастика;\"Станция,\nокеан\"\r\n")
              .toUtf8(),
-         0, {"Солярис|1972|Фантастика|Станция,\nокеан|||"}, "1 films added"},
+         0,
+         {"Солярис|1972|Фантастика|Станция,\nокеан|||"},
+         "1 films added"},
         {"ru-1251.csv",
-         EncodeWindowsText(QStringLiteral("\"Название\",\"Год\"\r\n\"Сталкер\",\"1979\"\r\n")), 0,
-         {"Сталкер|1979|||||"}, "windows-1251"},
+         EncodeWindowsText(QStringLiteral("\"Название\",\"Год\"\r\n\"Сталкер\",\"1979\"\r\n")),
+         0,
+         {"Сталкер|1979|||||"},
+         "windows-1251"},
         {"en-tab.csv",
          QByteArray("Title\tYear\tGenre\tDescription\tBorrower\tRating\n"
                     "Alien\t1979\tHorror\tIn space\tAnna\t5\n"),
-         0, {"Alien|1979|Horror|In space|Anna||"}, "columns skipped: Rating"},
+         0,
+         {"Alien|1979|Horror|In space|Anna||"},
+         "columns skipped: Rating"},
         {"cut.csv",
-         QByteArray("Title,Year,Disc,Size\nLong,") + QByteArray(30, '9') + ",1234567890123,12x\n", 0,
-         {"Long|99999999999999999999||||1234567890|"}, "line 2: Year: cut to 20 characters"},
+         QByteArray("Title,Year,Disc,Size\nLong,") + QByteArray(30, '9') + ",1234567890123,12x\n",
+         0,
+         {"Long|99999999999999999999||||1234567890|"},
+         "line 2: Year: cut to 20 characters"},
         {"empty.csv", QByteArray(), 1, {}, "no header row"},
-        {"binary.csv", QByteArray("\x7f" "ELF\0\0\x01", 7), 1, {}, "not a text file"},
+        {"binary.csv",
+         QByteArray("\x7f"
+                    "ELF\0\0\x01",
+                    7),
+         1,
+         {},
+         "not a text file"},
         {"nothing.csv", QByteArray("Rating,Stars\n5,4\n"), 1, {}, "No column"},
     };
     for (const auto &c : cases)
@@ -142,7 +163,8 @@ TEST(CsvImport, FilesBecomeFilmsByTheirHeaderNames)
         EXPECT_EQ(outcome.status, c.status) << c.name << outcome.err.toStdString();
         EXPECT_TRUE((outcome.out + outcome.err).contains(QLatin1String(c.says)))
             << c.name << " said: " << (outcome.out + outcome.err).toStdString();
-        EXPECT_EQ(Films(catalog, fields).join(u'#').toStdString(), c.films.join(u'#').toStdString()) << c.name;
+        EXPECT_EQ(Films(catalog, fields).join(u'#').toStdString(), c.films.join(u'#').toStdString())
+            << c.name;
     }
 }
 
@@ -157,12 +179,12 @@ TEST(CsvImport, CancelledTheCatalogueIsAsBefore)
     auto db = OpenedDatabase(catalog, false);
     CsvImport::Summary summary;
     int calls = 0;
-    ASSERT_TRUE(CsvImport::Import(*db, table, CsvHeaderFields({}), summary,
-                                  [&](int done, int total) {
-                                      EXPECT_EQ(total, 500);
-                                      ++calls;
-                                      return done < 300;
-                                  }));
+    ASSERT_TRUE(
+        CsvImport::Import(*db, table, CsvHeaderFields({}), summary, [&](int done, int total) {
+            EXPECT_EQ(total, 500);
+            ++calls;
+            return done < 300;
+        }));
     EXPECT_TRUE(summary.cancelled);
     EXPECT_EQ(summary.added, 0);
     EXPECT_GT(calls, 1);
@@ -174,9 +196,10 @@ TEST(CsvImport, CancelledTheCatalogueIsAsBefore)
 TEST(CsvImport, TheExportedFileImportsToTheSameTexts)
 {
     const QString source = EmptyCatalog(QStringLiteral("source.mdb"));
-    const QStringList fields = {"MovieName", "Label", "Janr",   "Year",  "Country",  "Regisser",
-                                "Role",      "Time",  "Resolution", "AudioFormat", "FPS",
-                                "FileLen",   "CDN",   "Video",  "FileName", "User", "Annotation"};
+    const QStringList fields = {"MovieName", "Label",     "Janr", "Year",       "Country",
+                                "Regisser",  "Role",      "Time", "Resolution", "AudioFormat",
+                                "FPS",       "FileLen",   "CDN",  "Video",      "FileName",
+                                "User",      "Annotation"};
     {
         auto db = OpenedDatabase(source, false);
         auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
@@ -186,9 +209,10 @@ TEST(CsvImport, TheExportedFileImportsToTheSameTexts)
         {
             ASSERT_TRUE(rs->AddNew());
             for (const QString &field : fields)
-                rs->SetField(field, field == QLatin1String("FileLen")
-                                        ? QVariant(qint64(700000000 + n))
-                                        : QVariant(QStringLiteral("%1 %2").arg(field.left(3)).arg(n)));
+                rs->SetField(field,
+                             field == QLatin1String("FileLen")
+                                 ? QVariant(qint64(700000000 + n))
+                                 : QVariant(QStringLiteral("%1 %2").arg(field.left(3)).arg(n)));
             rs->SetField(QStringLiteral("MovieName"), titles[n]);
             rs->SetField(QStringLiteral("Annotation"), QStringLiteral("Строка 1\r\nСтрока 2; ещё"));
             ASSERT_TRUE(rs->Update());
@@ -206,6 +230,226 @@ TEST(CsvImport, TheExportedFileImportsToTheSameTexts)
     ASSERT_EQ(outcome.status, 0) << outcome.err.toStdString();
     EXPECT_TRUE(outcome.out.contains(QStringLiteral("3 films added, 0 skipped, 0 values cut")))
         << outcome.out.toStdString();
-    EXPECT_FALSE(outcome.out.contains(QStringLiteral("columns skipped"))) << outcome.out.toStdString();
+    EXPECT_FALSE(outcome.out.contains(QStringLiteral("columns skipped")))
+        << outcome.out.toStdString();
     EXPECT_EQ(Films(target, fields), Films(source, fields));
+}
+
+namespace
+{
+
+// Runs the real program on `arguments`, with its address space held to
+// `memory` bytes (0: as it is), and kills it when it has not ended in 15 s.
+struct ProgramRun
+{
+    bool ended = false;
+    int status = -1;
+    QString err;
+};
+
+ProgramRun RunTvk(const QStringList &arguments, qint64 memory = 0)
+{
+    QProcess process;
+#if !defined(__SANITIZE_ADDRESS__)
+    if (memory > 0)
+        process.setChildProcessModifier([memory] {
+            const rlimit limit{rlim_t(memory), rlim_t(memory)};
+            ::setrlimit(RLIMIT_AS, &limit);
+        });
+#else
+    (void)memory; // the sanitizer reserves more address space than any such limit
+#endif
+    process.start(QStringLiteral(TVK_EXE), arguments);
+    ProgramRun run;
+    run.ended = process.waitForStarted(15000) && process.waitForFinished(15000);
+    if (!run.ended)
+    {
+        process.kill();
+        process.waitForFinished(5000);
+        return run;
+    }
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+} // namespace
+
+// Blanks are part of a field, quoted or not; a number among blanks is still
+// that number, and a row of blanks alone is no film.
+TEST(CsvImport, BlanksAroundValuesAreKept)
+{
+    QList<CsvRecord> records;
+    ASSERT_TRUE(CsvImport::ParseCsv(QStringLiteral("\"  Spaces  \", bare ,\" \"\"q\"\" \"\n"), u',',
+                                    records));
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].values, QStringList({"  Spaces  ", " bare ", " \"q\" "}));
+
+    const QString catalog = EmptyCatalog(QStringLiteral("blanks.mdb"));
+    const QString csv = WriteFile(
+        QStringLiteral("blanks.csv"),
+        QStringLiteral("Title;Genre;Size\r\n\"  Spaces  \"; пробелы ; 1234 \r\n  ;  ;  \r\n")
+            .toUtf8());
+    const Outcome outcome = Import(csv, catalog);
+    ASSERT_EQ(outcome.status, 0) << outcome.err.toStdString();
+    EXPECT_TRUE(outcome.out.contains(QLatin1String("1 films added, 0 skipped")))
+        << outcome.out.toStdString();
+    EXPECT_FALSE(outcome.out.contains(QLatin1String("not a number"))) << outcome.out.toStdString();
+    EXPECT_EQ(Films(catalog, {"MovieName", "Janr", "FileLen"}),
+              QStringList{QStringLiteral("  Spaces  | пробелы |1234")});
+}
+
+// A field or a record past its limit is refused, naming the file and the
+// line; one at the limit is read.
+TEST(CsvImport, OverLongFieldsAndLinesAreRefusedNamingTheLine)
+{
+    const QByteArray wide(CsvImport::kFieldLimit, 'a');
+    // Fields of 1 Mi characters and a separator each: the record reaches its
+    // limit after eight of them.
+    QByteArray longRecord = "Title,Genre\nShort,x\n";
+    for (int n = 0; n < 8; ++n)
+        longRecord += QByteArray(CsvImport::kFieldLimit - 1, 'b') + ',';
+    longRecord += "c\n";
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *says; // empty: read
+    } cases[] = {
+        {"at-limit.csv", "Title,Genre\nA,\"" + wide + "\"\n", ""},
+        {"field.csv", "Title,Genre\nA,b\n\"x\ny\"," + wide + "c\n",
+         "line 4: a field is longer than 1048576 characters"},
+        {"quoted.csv", "Title,Genre\n\"" + wide + "\"\"\"\n",
+         "line 2: a field is longer than 1048576 characters"},
+        {"no-newline.csv", "Title" + wide + "z",
+         "line 1: a field is longer than 1048576 characters"},
+        {"record.csv", longRecord, "line 3 is longer than 8388608 characters"},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const QString csv = WriteFile(QLatin1String(c.name), c.bytes);
+        CsvImport::CsvTable table;
+        QString error;
+        const bool read = bool(KeepError(error, CsvImport::ReadCsvFile(csv, table)));
+        EXPECT_EQ(read, *c.says == 0) << error.toStdString();
+        EXPECT_EQ(error, QLatin1String(c.says));
+        if (read)
+        {
+            ASSERT_EQ(table.rows.size(), 1);
+            EXPECT_EQ(table.rows[0].values[1].size(), CsvImport::kFieldLimit);
+            continue;
+        }
+        const QString catalog = EmptyCatalog(QStringLiteral("long.mdb"));
+        const Outcome outcome = Import(csv, catalog);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err,
+                  QStringLiteral("tvk import: %1: %2\n").arg(csv, QLatin1String(c.says)));
+        EXPECT_TRUE(Films(catalog, {"MovieName"}).isEmpty());
+    }
+}
+
+// Only a regular file is read: a pipe without a writer, a device without end
+// or a huge sparse file end with a message, not a hang or an abort.
+TEST(CsvImport, PipesDevicesAndHugeFilesAreRefused)
+{
+    const QString catalog = EmptyCatalog(QStringLiteral("special.mdb"));
+    const QString fifo = TestPath(QStringLiteral("films.fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString sparse = TestPath(QStringLiteral("sparse.csv"));
+    {
+        QFile file(sparse);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(3) << 30));
+    }
+    const struct
+    {
+        QString path;
+        const char *says;
+    } cases[] = {
+        {fifo, "not a regular file"},
+        {QStringLiteral("/dev/zero"), "not a regular file"},
+        {sparse, "not a text file"},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.path.toStdString());
+        const ProgramRun run = RunTvk({QStringLiteral("import"), QStringLiteral("--csv"), c.path,
+                                       QStringLiteral("--catalog"), catalog},
+                                      qint64(1) << 30);
+        ASSERT_TRUE(run.ended) << "the import did not end";
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err,
+                  QStringLiteral("tvk import: %1: %2\n").arg(c.path, QLatin1String(c.says)));
+    }
+    EXPECT_TRUE(Films(catalog, {"MovieName"}).isEmpty());
+}
+
+// A stop asked at any report, the last one too, leaves the catalogue as it
+// was; the file read as a stream counts its rows for the reports.
+TEST(CsvImport, AStopAtTheLastReportIsNotCommitted)
+{
+    QByteArray csv = "Title\n";
+    for (int i = 0; i < 130; ++i)
+        csv += "Film " + QByteArray::number(i) + "\n";
+    const QString file = WriteFile(QStringLiteral("stop.csv"), csv);
+    CsvImport::CsvTable table;
+    ASSERT_TRUE(CsvImport::ReadCsvFile(file, table));
+    for (const int stopAt : {0, 64, 128, 130, -1})
+    {
+        SCOPED_TRACE(stopAt);
+        for (const bool streamed : {false, true})
+        {
+            const QString catalog = EmptyCatalog(QStringLiteral("stop.mdb"));
+            auto db = OpenedDatabase(catalog, false);
+            CsvImport::Summary summary;
+            QList<int> reports;
+            const auto progress = [&](int done, int total) {
+                EXPECT_EQ(total, 130);
+                reports << done;
+                return done != stopAt;
+            };
+            CsvImport::CsvReader reader;
+            ASSERT_TRUE(reader.Open(file));
+            EXPECT_EQ(reader.Rows(), 130);
+            ASSERT_TRUE(
+                streamed ? CsvImport::Import(*db, reader, CsvHeaderFields({}), summary, progress)
+                         : CsvImport::Import(*db, table, CsvHeaderFields({}), summary, progress));
+            EXPECT_EQ(summary.cancelled, stopAt >= 0);
+            EXPECT_EQ(reports.last(), stopAt >= 0 ? stopAt : 130);
+            db.reset();
+            EXPECT_EQ(Films(catalog, {"MovieName"}).size(), stopAt >= 0 ? 0 : 130);
+            EXPECT_EQ(summary.added, stopAt >= 0 ? 0 : 130);
+        }
+    }
+}
+
+// Blanks at either end of a value go out in the export and come back unchanged.
+TEST(CsvImport, TheExportedBlanksComeBack)
+{
+    const QString source = EmptyCatalog(QStringLiteral("blank-source.mdb"));
+    const QStringList fields = {"MovieName", "Janr", "Country", "Role", "User", "Annotation"};
+    {
+        auto db = OpenedDatabase(source, false);
+        auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
+        const QStringList values = {QStringLiteral(" пробелы "), QStringLiteral("  lead"),
+                                    QStringLiteral("trail  "),   QStringLiteral(" , \"q\" "),
+                                    QStringLiteral("\t tab"),    QStringLiteral(" line\r\n ")};
+        ASSERT_TRUE(rs->AddNew());
+        for (int f = 0; f < fields.size(); ++f)
+            rs->SetField(fields[f], values[f]);
+        ASSERT_TRUE(rs->Update());
+    }
+    const QString csv = TestPath(QStringLiteral("blanks-round.csv"));
+    const ProgramRun exported = RunTvk({QStringLiteral("export"), QStringLiteral("--csv"), csv,
+                                        QStringLiteral("--catalog"), source});
+    ASSERT_TRUE(exported.ended);
+    ASSERT_EQ(exported.status, 0) << exported.err.toStdString();
+    const QString target = EmptyCatalog(QStringLiteral("blank-target.mdb"));
+    const Outcome outcome = Import(csv, target);
+    ASSERT_EQ(outcome.status, 0) << outcome.err.toStdString();
+    EXPECT_TRUE(outcome.out.contains(QLatin1String("1 films added"))) << outcome.out.toStdString();
+    const QStringList films = Films(target, fields);
+    EXPECT_EQ(films, Films(source, fields));
+    EXPECT_EQ(films.value(0).split(u'|').value(0), QStringLiteral(" пробелы "));
 }
