@@ -297,11 +297,14 @@ bool FrameTimes(AviByteSource &source, qint64 firstCluster, quint64 track, qint6
     Element e;
     if (!ReadElement(source, firstCluster, e) || e.id != kCluster)
         return false;
+    const qint64 length = source.Length();
+    if (length <= e.data)
+        return false;
     qint64 unused = 0;
-    const qint64 firstSize = e.size == kUnknownSize ? kTail : std::min(e.size, kTail);
+    const qint64 firstSize =
+        std::min(e.size == kUnknownSize ? kTail : std::min(e.size, kTail), length - e.data);
     if (!BlockTimes(ReadBytes(source, e.data, firstSize), track, first, unused))
         return false;
-    const qint64 length = source.Length();
     for (qint64 span = kTail; span <= kLongestTail; span *= 4)
     {
         const qint64 start = std::max(firstCluster, length - span);

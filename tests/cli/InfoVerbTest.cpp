@@ -294,10 +294,10 @@ TEST(InfoVerb, MatroskaAndMp4StartWithoutTheVideoLibraries)
     EXPECT_TRUE(loads("h264_mp2.ts"));
 }
 
-// Matroska states no frame count and its length is the longest stream's (the
-// audio here outlasts the video): the count `tvk info` prints is the frame
-// source's, the frames ffmpeg decodes.
-TEST(InfoVerb, MatroskaFrameCountsAreTheFrameSourcesCounts)
+// Matroska, FLV, Ogg, MPEG and ASF state no frame count, and their length is
+// the longest stream's (the audio here outlasts the video): the count
+// `tvk info` prints is the frame source's, the frames ffmpeg decodes.
+TEST(InfoVerb, DerivedFrameCountsAreTheFrameSourcesCounts)
 {
     const QString made = TestPath(QStringLiteral("two-seconds.mkv"));
     QProcess ffmpeg;
@@ -313,9 +313,11 @@ TEST(InfoVerb, MatroskaFrameCountsAreTheFrameSourcesCounts)
     ASSERT_TRUE(ffmpeg.waitForFinished(60000));
     ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().constData();
     const QDir fixtures(QString::fromUtf8(TVK_CONTAINER_DIR));
-    for (const QString &film : {made, fixtures.filePath(QStringLiteral("h264_aac.mkv")),
-                                fixtures.filePath(QStringLiteral("vp9_opus.webm")),
-                                fixtures.filePath(QStringLiteral("gst_vp8.mkv"))})
+    QStringList films = {made};
+    for (const char *name : {"h264_aac.mkv", "vp9_opus.webm", "gst_vp8.mkv", "flv1_mp3.flv",
+                             "wmv2_wmav2.wmv", "theora_vorbis.ogv", "h264_mp2.ts", "mpeg1_mp2.mpg"})
+        films << fixtures.filePath(QString::fromLatin1(name));
+    for (const QString &film : films)
     {
         SCOPED_TRACE(film.toStdString());
         QProcess probe;
@@ -323,7 +325,10 @@ TEST(InfoVerb, MatroskaFrameCountsAreTheFrameSourcesCounts)
                     {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
                      "stream=nb_read_frames", "-of", "csv=p=0", film});
         ASSERT_TRUE(probe.waitForFinished(60000));
-        const qint64 decoded = probe.readAllStandardOutput().trimmed().toLongLong();
+        // MPEG's programs add lines and separators of their own.
+        qint64 decoded = 0;
+        for (const QByteArray &line : probe.readAllStandardOutput().split('\n'))
+            decoded = std::max(decoded, line.split(',').first().trimmed().toLongLong());
         ASSERT_GT(decoded, 0);
 
         const Outcome r = Info({QStringLiteral("--json"), film});
