@@ -263,18 +263,18 @@ namespace
 constexpr qint64 kPiece = 64 * 1024;
 const QByteArray kBom("\xEF\xBB\xBF");
 
-// Where the header line ends (outside quotes), or -1 when `text` does not hold its end yet.
-qsizetype HeaderEnd(const QString &text)
+// Reads on through `text` from `from`, with `quoted` carried between calls;
+// true when it meets the end of the header line (outside quotes).
+bool HeaderEnds(const QString &text, qsizetype &from, bool &quoted)
 {
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i)
+    for (; from < text.size(); ++from)
     {
-        if (text[i] == u'"')
+        if (text[from] == u'"')
             quoted = !quoted;
-        else if (!quoted && (text[i] == u'\n' || text[i] == u'\r'))
-            return i;
+        else if (!quoted && (text[from] == u'\n' || text[from] == u'\r'))
+            return true;
     }
-    return -1;
+    return false;
 }
 
 // The length of `bytes` without a UTF-8 sequence cut at its end.
@@ -411,8 +411,9 @@ Status CsvReader::Scan(bool &badUtf8)
     m_rows = 0;
     // The separator is the one the header line holds most, so that line is read first.
     QString head;
-    bool end = false;
-    while (!end && HeaderEnd(head) < 0 && head.size() <= kLineLimit)
+    bool end = false, quoted = false;
+    qsizetype scanned = 0;
+    while (!end && !HeaderEnds(head, scanned, quoted) && head.size() <= kLineLimit)
     {
         QString text;
         if (!(status = ReadText(text, end, badUtf8)))

@@ -453,3 +453,48 @@ TEST(CsvImport, TheExportedBlanksComeBack)
     EXPECT_EQ(films, Films(source, fields));
     EXPECT_EQ(films.value(0).split(u'|').value(0), QStringLiteral(" пробелы "));
 }
+
+// The file is read in pieces of 64 KiB: a character, a CR LF or a doubled
+// quote cut by a piece's end reads as whole, and a byte far into the file
+// that is not UTF-8 still makes the whole file windows-1251.
+TEST(CsvImport, PiecesOfTheFileJoinUp)
+{
+    constexpr int kPiece = 64 * 1024;
+    // The header, then a row whose first field runs up to `at` bytes into the file.
+    const auto upTo = [](int at) {
+        QByteArray bytes = "Title,Genre\n\"";
+        return bytes + QByteArray(at - bytes.size(), 'x');
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *encoding;
+        QString last;  // the end of the first row's first value
+        int secondRow; // the line the second row starts on
+    } cases[] = {
+        {"cut-character.csv", upTo(kPiece - 1) + "\xD0\x96\",a\nB,b\n", "UTF-8",
+         QStringLiteral("xЖ"), 3},
+        {"cut-crlf.csv", upTo(kPiece - 3) + "\",\r\nB,b\n", "UTF-8", QStringLiteral("xx"), 3},
+        {"cut-quote.csv", upTo(kPiece - 1) + "\"\"\",a\nB,b\n", "UTF-8", QStringLiteral("x\""), 3},
+        {"late-1251.csv", upTo(kPiece + 100) + "\xC6\",a\nB,b\n", "windows-1251",
+         QStringLiteral("xЖ"), 3},
+        {"late-cut-end.csv", upTo(kPiece) + "\",a\nB,\xD0", "windows-1251", QStringLiteral("xx"),
+         3},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CsvImport::CsvTable table;
+        QString error;
+        ASSERT_TRUE(KeepError(
+            error, CsvImport::ReadCsvFile(WriteFile(QLatin1String(c.name), c.bytes), table)))
+            << error.toStdString();
+        EXPECT_EQ(table.encoding, QLatin1String(c.encoding));
+        EXPECT_EQ(table.header, QStringList({"Title", "Genre"}));
+        ASSERT_EQ(table.rows.size(), 2);
+        EXPECT_TRUE(table.rows[0].values[0].endsWith(c.last))
+            << table.rows[0].values[0].right(4).toStdString();
+        EXPECT_EQ(table.rows[1].line, c.secondRow);
+    }
+}
