@@ -136,8 +136,20 @@ public:
 
     Status Feed(QStringView text, QList<CsvRecord> &records)
     {
-        for (const QChar c : text)
+        const qsizetype n = text.size();
+        // Ordinary characters go in by runs: a file is mostly those.
+        const auto runEnd = [&](qsizetype i, bool quoted) {
+            for (++i; i < n; ++i)
+            {
+                const QChar c = text[i];
+                if (c == u'"' || c == u'\n' || (!quoted && (c == m_separator || c == u'\r')))
+                    break;
+            }
+            return i;
+        };
+        for (qsizetype i = 0; i < n; ++i)
         {
+            const QChar c = text[i];
             if (m_quoted)
             {
                 if (m_closing)
@@ -145,7 +157,7 @@ public:
                     m_closing = false;
                     if (c == u'"')
                     {
-                        if (Status added = Add(c); !added)
+                        if (Status added = Add(text.sliced(i, 1)); !added)
                             return added;
                         continue;
                     }
@@ -158,10 +170,12 @@ public:
                 }
                 else
                 {
+                    const qsizetype end = c == u'\n' ? i + 1 : runEnd(i, true);
                     if (c == u'\n')
                         ++m_line;
-                    if (Status added = Add(c); !added)
+                    if (Status added = Add(text.sliced(i, end - i)); !added)
                         return added;
+                    i = end - 1;
                     continue;
                 }
             }
@@ -192,8 +206,10 @@ public:
             else
             {
                 m_any = true;
-                if (Status added = Add(c); !added)
+                const qsizetype end = runEnd(i, false);
+                if (Status added = Add(text.sliced(i, end - i)); !added)
                     return added;
+                i = end - 1;
             }
         }
         return Status::Ok();
@@ -218,15 +234,21 @@ private:
         return Status::Ok();
     }
 
-    Status Add(QChar c)
+    // The field error comes first where both limits break at one character.
+    Status Add(QStringView run)
     {
-        if (m_field.size() >= kFieldLimit)
+        const qsizetype fits = kFieldLimit - m_field.size();
+        const qsizetype room = kLineLimit - m_recordSize;
+        if (run.size() > fits && fits <= room)
             return Status::Error(QStringLiteral("line %1: a field is longer than %2 characters")
                                      .arg(m_line)
                                      .arg(kFieldLimit));
-        if (Status counted = Count(); !counted)
-            return counted;
-        m_field += c;
+        if (run.size() > room)
+            return Status::Error(QStringLiteral("line %1 is longer than %2 characters")
+                                     .arg(m_record.line)
+                                     .arg(kLineLimit));
+        m_recordSize += run.size();
+        m_field += run;
         return Status::Ok();
     }
 
