@@ -43,8 +43,7 @@ void FilmsPage::mnuImportCSV_Click()
     const QString file = TheDialogs().GetOpenFileName(request);
     if (file.isEmpty())
         return;
-    const QString failed =
-        PackText(s, "Import.Failed", QStringLiteral("Фильмы не импортированы: %1"));
+    const QString failed = PackText(s, "Import.Failed", QStringLiteral("Фильмы не импортированы: %1"));
     CsvImport::CsvReader reader;
     Status status = reader.Open(file);
     if (!status)
@@ -116,16 +115,14 @@ void FilmsPage::mnuImportCSV_Click()
         switch (note.kind)
         {
         case CsvImport::Note::Cut:
-            notes << PackText(s, "Import.Cut",
-                              QStringLiteral("строка %1, %2: сокращено до %3 знаков"))
+            notes << PackText(s, "Import.Cut", QStringLiteral("строка %1, %2: сокращено до %3 знаков"))
                          .arg(note.line)
                          .arg(note.column)
                          .arg(note.width);
             break;
         case CsvImport::Note::NotNumber:
-            notes << PackText(
-                         s, "Import.NotNumber",
-                         QStringLiteral("строка %1, %2: \"%3\" не число, поле оставлено пустым"))
+            notes << PackText(s, "Import.NotNumber",
+                              QStringLiteral("строка %1, %2: \"%3\" не число, поле оставлено пустым"))
                          .arg(note.line)
                          .arg(note.column, note.value);
             break;

@@ -20,9 +20,9 @@ TEST_F(FilmsPageTest, TheFilmsOfACsvFileJoinTheList)
     {
         QFile file(csv);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(
-            QStringLiteral("Название;Год;Рейтинг\r\nСолярис;1972;9\r\nДолгий фильм;").toUtf8() +
-            QByteArray(25, '1') + "\r\n");
+        file.write(QStringLiteral("Название;Год;Рейтинг\r\nСолярис;1972;9\r\nДолгий фильм;")
+                       .toUtf8() +
+                   QByteArray(25, '1') + "\r\n");
     }
     TestDialogs().clear();
     page->mnuImportCSV->trigger(); // cancelled

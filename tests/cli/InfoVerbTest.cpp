@@ -1,6 +1,6 @@
 #include "cli/InfoVerb.h"
-#include "StatusValues.h"
 #include "TestSupport.h"
+#include "StatusValues.h"
 #include "cli/Cli.h"
 #include "media/clsAVIInfo.h"
 #include "platform/VideoDecoder.h"
