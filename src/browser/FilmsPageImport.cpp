@@ -14,6 +14,7 @@
 #include "widgets/StoppableProgress.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -43,24 +44,29 @@ void FilmsPage::mnuImportCSV_Click()
     if (file.isEmpty())
         return;
     const QString failed = PackText(s, "Import.Failed", QStringLiteral("Фильмы не импортированы: %1"));
-    CsvImport::CsvTable table;
-    Status status = CsvImport::ReadCsvFile(file, table);
+    CsvImport::CsvReader reader;
+    Status status = reader.Open(file);
     if (!status)
     {
-        TheDialogs().MsgBox(failed.arg(EngineErrorText(s, status.error)), kStop);
+        TheDialogs().MsgBox(
+            failed.arg(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file), status.error)),
+            kStop);
         return;
     }
     Timer2->stop();
     CsvImport::Summary summary;
     {
         std::unique_ptr<QProgressDialog> progress;
-        if (table.rows.size() > kProgressRows)
+        if (reader.Rows() > kProgressRows)
         {
             // The import is one transaction: stopped, it is rolled back whole.
             progress = MakeStoppableProgress(
                 &m_form, QString(mnuImportCSV->text()).remove(QLatin1Char('&')),
                 PackText(s, "Import.Progress", QStringLiteral("Импорт фильмов...")),
-                PackText(s, "Import.Cancel", QStringLiteral("Отмена")), int(table.rows.size()));
+                PackText(s, "Import.Cancel", QStringLiteral("Отмена")), reader.Rows());
+            // Reset at its maximum, the dialog would forget a Cancel given
+            // during the last rows, before the commit.
+            progress->setAutoReset(false);
         }
         const auto step = [&progress](int done, int total) {
             if (!progress)
@@ -70,7 +76,7 @@ void FilmsPage::mnuImportCSV_Click()
             QCoreApplication::processEvents();
             return !progress->wasCanceled();
         };
-        status = CsvImport::Import(*s.m_dbCatalog, table, CsvHeaderFields(CsvHeaderPacks()),
+        status = CsvImport::Import(*s.m_dbCatalog, reader, CsvHeaderFields(CsvHeaderPacks()),
                                    summary, step);
     }
     if (!status)

@@ -38,8 +38,8 @@ int RunImport(const QStringList &arguments, QByteArray &out, QByteArray &err)
     if (args.size() != 2 || args[0] != QLatin1String("--csv"))
         return Usage(err, QStringLiteral("name the CSV file with --csv"));
     const QString file = args[1];
-    CsvImport::CsvTable table;
-    Status status = CsvImport::ReadCsvFile(file, table);
+    CsvImport::CsvReader reader;
+    Status status = reader.Open(file);
     if (!status)
     {
         Line(err, QStringLiteral("tvk import: %1: %2").arg(file, status.error));
@@ -53,7 +53,7 @@ int RunImport(const QStringList &arguments, QByteArray &out, QByteArray &err)
         return 1;
     }
     CsvImport::Summary summary;
-    status = CsvImport::Import(*database, table, CsvHeaderFields(CsvHeaderPacks()), summary);
+    status = CsvImport::Import(*database, reader, CsvHeaderFields(CsvHeaderPacks()), summary);
     if (!status)
     {
         Line(err, QStringLiteral("tvk import: %1: %2").arg(catalog, status.error));
@@ -64,11 +64,12 @@ int RunImport(const QStringList &arguments, QByteArray &out, QByteArray &err)
                   .arg(summary.added)
                   .arg(summary.skipped)
                   .arg(summary.cut)
-                  .arg(table.encoding,
-                       table.separator == u'\t' ? QStringLiteral("tab")
-                                                : QStringLiteral("\"%1\"").arg(table.separator)));
+                  .arg(reader.Encoding(), reader.Separator() == u'\t'
+                                              ? QStringLiteral("tab")
+                                              : QStringLiteral("\"%1\"").arg(reader.Separator())));
     if (!summary.unknownColumns.isEmpty())
-        Line(out, QStringLiteral("columns skipped: %1").arg(summary.unknownColumns.join(QStringLiteral(", "))));
+        Line(out, QStringLiteral("columns skipped: %1")
+                      .arg(summary.unknownColumns.join(QStringLiteral(", "))));
     for (const QString &note : summary.notes)
         Line(out, note);
     return 0;

@@ -5,6 +5,7 @@
 #include "media/HeaderReaders.h"
 #include "platform/ContainerProbe.h"
 #include "platform/Rounding.h"
+#include "platform/VideoDecoder.h"
 
 #include <cmath>
 
@@ -203,6 +204,17 @@ Status ReadContainer(AviByteSource &source, const QString &path, AviInfoValues &
     {
         values = AviInfoValues();
         return Status::Error(QStringLiteral("no video stream"));
+    }
+    // A count made from a length that is the longest stream's, not the
+    // video's, can be a frame off; the frame source counts what it can show.
+    // Its libraries are loaded already when the headers were read through them.
+    if (!native && values.FramesDerived)
+    {
+        VideoDecoder::Limits limits;
+        limits.formats = QString::fromLatin1(kContainerFormats);
+        VideoDecoder frames(limits);
+        if (frames.Open(path) && frames.FrameCount() > 0)
+            values.numFrames = frames.FrameCount();
     }
     return Status::Ok();
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -29,6 +30,14 @@ constexpr quint32 kPixelHeight = 0xBA;
 constexpr quint32 kAudio = 0xE1;
 constexpr quint32 kSamplingFrequency = 0xB5;
 constexpr quint32 kChannels = 0x9F;
+constexpr quint32 kTrackNumber = 0xD7;
+constexpr quint32 kTimestamp = 0xE7;
+constexpr quint32 kSimpleBlock = 0xA3;
+constexpr quint32 kBlockGroup = 0xA0;
+constexpr quint32 kBlock = 0xA1;
+// The tail read first for the last cluster, and the most read for it.
+constexpr qint64 kTail = qint64(1) << 20;
+constexpr qint64 kLongestTail = qint64(16) << 20;
 constexpr qint64 kUnknownSize = -1;
 
 struct Element
@@ -175,8 +184,9 @@ QString MatroskaCodecName(const QByteArray &id)
     return {};
 }
 
-bool ReadTrack(const QByteArray &entry, ProbedContainer &out)
+bool ReadTrack(const QByteArray &entry, ProbedContainer &out, quint64 &videoNumber)
 {
+    quint64 number = 0;
     Children children(entry);
     quint32 id = 0;
     QByteArray data;
@@ -190,6 +200,8 @@ bool ReadTrack(const QByteArray &entry, ProbedContainer &out)
     {
         if (id == kTrackType)
             type = UInt(data);
+        else if (id == kTrackNumber)
+            number = UInt(data);
         else if (id == kCodecId)
             codec = MatroskaCodecName(data);
         else if (id == kDefaultDuration)
@@ -225,6 +237,9 @@ bool ReadTrack(const QByteArray &entry, ProbedContainer &out)
             return false;
         s.frameRate = 1e9 / defaultDuration;
         s.sampleRate = s.channels = 0;
+        if (videoNumber == 0 && std::none_of(out.streams.begin(), out.streams.end(),
+                                             [](const ProbedStream &o) { return o.video; }))
+            videoNumber = number;
     }
     else
     {
@@ -234,6 +249,87 @@ bool ReadTrack(const QByteArray &entry, ProbedContainer &out)
     }
     out.streams.push_back(s);
     return true;
+}
+
+// The earliest and latest times (in the segment's ticks) of the blocks of
+// track `track` in a cluster's data; false when it holds none.
+bool BlockTimes(const QByteArray &cluster, quint64 track, qint64 &first, qint64 &last)
+{
+    bool any = false;
+    qint64 base = 0;
+    const auto block = [&](const QByteArray &d) {
+        quint64 number = 0;
+        const int length = Vint(d.constData(), d.size(), number, false);
+        if (length == 0 || d.size() < length + 3 || number != track)
+            return;
+        const qint64 t = base + qint16(quint16(BigEndian(d.constData() + length, 2)));
+        first = any ? std::min(first, t) : t;
+        last = any ? std::max(last, t) : t;
+        any = true;
+    };
+    Children children(cluster);
+    quint32 id = 0;
+    QByteArray data;
+    while (children.Next(id, data))
+    {
+        if (id == kTimestamp)
+            base = qint64(UInt(data));
+        else if (id == kSimpleBlock)
+            block(data);
+        else if (id == kBlockGroup)
+        {
+            Children group(data);
+            quint32 inner = 0;
+            QByteArray value;
+            while (group.Next(inner, value))
+                if (inner == kBlock)
+                    block(value);
+        }
+    }
+    return any;
+}
+
+// The times of the first and the last frame of track `track`: the first
+// cluster's and the last one's, that one found backwards from the file's end.
+bool FrameTimes(AviByteSource &source, qint64 firstCluster, quint64 track, qint64 &first,
+                qint64 &last)
+{
+    Element e;
+    if (!ReadElement(source, firstCluster, e) || e.id != kCluster)
+        return false;
+    const qint64 length = source.Length();
+    if (length <= e.data)
+        return false;
+    qint64 unused = 0;
+    const qint64 firstSize =
+        std::min(e.size == kUnknownSize ? kTail : std::min(e.size, kTail), length - e.data);
+    if (!BlockTimes(ReadBytes(source, e.data, firstSize), track, first, unused))
+        return false;
+    for (qint64 span = kTail; span <= kLongestTail; span *= 4)
+    {
+        const qint64 start = std::max(firstCluster, length - span);
+        const QByteArray tail = ReadBytes(source, start, length - start);
+        if (tail.isEmpty())
+            return false;
+        for (qsizetype at = tail.size() - 4; at >= 0; --at)
+        {
+            at = tail.lastIndexOf(QByteArrayView("\x1F\x43\xB6\x75", 4), at);
+            if (at < 0)
+                break;
+            if (!ReadElement(source, start + at, e) || e.id != kCluster)
+                continue;
+            const qint64 begin = e.data - start;
+            const qint64 left = tail.size() - begin;
+            if (left <= 0)
+                continue;
+            const qint64 size = e.size == kUnknownSize ? left : std::min(e.size, left);
+            if (BlockTimes(tail.mid(begin, size), track, unused, last))
+                return last >= first;
+        }
+        if (start == firstCluster)
+            return false;
+    }
+    return false;
 }
 } // namespace
 
@@ -258,9 +354,12 @@ bool ReadMatroskaHeaders(AviByteSource &source, ProbedContainer &out)
     bool tracks = false;
     double scale = 1000000;
     double duration = 0;
+    quint64 videoNumber = 0;
+    qint64 firstCluster = -1;
     // The header elements come before the first cluster in every muxer's
     // output this reader takes; anything else goes to libavformat.
-    for (qint64 pos = segment.data; pos < end && !(info && tracks);)
+    qint64 pos = segment.data;
+    while (pos < end && !(info && tracks))
     {
         Element child;
         if (!ReadElement(source, pos, child) || child.size == kUnknownSize || child.id == kCluster)
@@ -279,7 +378,8 @@ bool ReadMatroskaHeaders(AviByteSource &source, ProbedContainer &out)
                     scale = double(UInt(value));
                 else if (child.id == kInfo && id == kDuration)
                     duration = Float(value);
-                else if (child.id == kTracks && id == kTrackEntry && !ReadTrack(value, out))
+                else if (child.id == kTracks && id == kTrackEntry &&
+                         !ReadTrack(value, out, videoNumber))
                     return false;
             }
             (child.id == kInfo ? info : tracks) = true;
@@ -291,5 +391,39 @@ bool ReadMatroskaHeaders(AviByteSource &source, ProbedContainer &out)
     bool video = false;
     for (const ProbedStream &s : out.streams)
         video = video || s.video;
-    return info && tracks && video && out.duration > 0 && std::isfinite(out.duration);
+    if (!(info && tracks && video && out.duration > 0 && std::isfinite(out.duration)))
+        return false;
+    // Matroska states no frame count, and its length is the longest
+    // stream's: the video track's own runs from its first frame to its last,
+    // as the frame source numbers them.
+    for (int elements = 0; pos < end && elements < 64; ++elements)
+    {
+        Element child;
+        if (!ReadElement(source, pos, child))
+            break;
+        if (child.id == kCluster)
+        {
+            firstCluster = pos;
+            break;
+        }
+        if (child.size == kUnknownSize)
+            break;
+        pos = child.data + child.size;
+    }
+    qint64 first = 0, last = 0;
+    if (firstCluster >= 0 && videoNumber != 0 &&
+        FrameTimes(source, firstCluster, videoNumber, first, last))
+    {
+        for (ProbedStream &s : out.streams)
+        {
+            if (!s.video)
+                continue;
+            const qint64 count = std::llround(double(last - first) * scale / 1e9 * s.frameRate) + 1;
+            // A damaged tail's time is not the film's: the stated length bounds it.
+            if (count <= 2 * out.duration * s.frameRate + s.frameRate)
+                s.duration = double(count) / s.frameRate;
+            break;
+        }
+    }
+    return true;
 }

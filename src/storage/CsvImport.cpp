@@ -8,7 +8,12 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace CsvImport
 {
@@ -122,105 +127,428 @@ QChar DetectSeparator(const QString &text)
     return u',';
 }
 
-Status ParseCsv(const QString &text, QChar separator, QList<CsvRecord> &records)
+// Records from text given a piece at a time; a piece may end anywhere, even
+// between the two characters of CR LF or of a doubled quote.
+class Parser
 {
-    records.clear();
-    int line = 1;
-    CsvRecord record{1, {}};
-    QString field;
-    bool quoted = false, wasQuoted = false, any = false;
-    int quoteLine = 0;
-    const auto endField = [&] {
-        record.values.append(field);
-        field.clear();
-        wasQuoted = false;
-    };
-    const auto endRecord = [&] {
-        endField();
-        // An empty line is no record.
-        if (any)
-            records.append(record);
-        record = CsvRecord{line, {}};
-        any = false;
-    };
-    for (qsizetype i = 0; i < text.size(); ++i)
+public:
+    explicit Parser(QChar separator) : m_separator(separator) {}
+
+    Status Feed(QStringView text, QList<CsvRecord> &records)
     {
-        const QChar c = text[i];
-        if (quoted)
-        {
-            if (c == u'"')
+        const qsizetype n = text.size();
+        // Ordinary characters go in by runs: a file is mostly those.
+        const auto runEnd = [&](qsizetype i, bool quoted) {
+            for (++i; i < n; ++i)
             {
-                if (i + 1 < text.size() && text[i + 1] == u'"')
+                const QChar c = text[i];
+                if (c == u'"' || c == u'\n' || (!quoted && (c == m_separator || c == u'\r')))
+                    break;
+            }
+            return i;
+        };
+        for (qsizetype i = 0; i < n; ++i)
+        {
+            const QChar c = text[i];
+            if (m_quoted)
+            {
+                if (m_closing)
                 {
-                    field += u'"';
-                    ++i;
+                    m_closing = false;
+                    if (c == u'"')
+                    {
+                        if (Status added = Add(text.sliced(i, 1)); !added)
+                            return added;
+                        continue;
+                    }
+                    m_quoted = false; // the quote closed the field; c is read below
+                }
+                else if (c == u'"')
+                {
+                    m_closing = true;
+                    continue;
                 }
                 else
-                    quoted = false;
+                {
+                    const qsizetype end = c == u'\n' ? i + 1 : runEnd(i, true);
+                    if (c == u'\n')
+                        ++m_line;
+                    if (Status added = Add(text.sliced(i, end - i)); !added)
+                        return added;
+                    i = end - 1;
+                    continue;
+                }
+            }
+            if (m_afterCr)
+            {
+                m_afterCr = false;
+                if (c == u'\n')
+                    continue;
+            }
+            if (c == u'"' && m_field.isEmpty() && !m_wasQuoted)
+            {
+                m_quoted = m_wasQuoted = m_any = true;
+                m_quoteLine = m_line;
+            }
+            else if (c == m_separator)
+            {
+                m_any = true;
+                if (Status counted = Count(); !counted)
+                    return counted;
+                EndField();
+            }
+            else if (c == u'\r' || c == u'\n')
+            {
+                ++m_line;
+                EndRecord(records);
+                m_afterCr = c == u'\r';
             }
             else
             {
-                if (c == u'\n')
-                    ++line;
-                field += c;
+                m_any = true;
+                const qsizetype end = runEnd(i, false);
+                if (Status added = Add(text.sliced(i, end - i)); !added)
+                    return added;
+                i = end - 1;
             }
-            continue;
         }
-        if (c == u'"' && field.isEmpty() && !wasQuoted)
+        return Status::Ok();
+    }
+
+    Status Finish(QList<CsvRecord> &records)
+    {
+        if (m_quoted && !m_closing)
+            return Status::Error(QStringLiteral("line %1: a quote is not closed").arg(m_quoteLine));
+        m_quoted = m_closing = false;
+        EndRecord(records);
+        return Status::Ok();
+    }
+
+private:
+    Status Count()
+    {
+        if (++m_recordSize > kLineLimit)
+            return Status::Error(QStringLiteral("line %1 is longer than %2 characters")
+                                     .arg(m_record.line)
+                                     .arg(kLineLimit));
+        return Status::Ok();
+    }
+
+    // The field error comes first where both limits break at one character.
+    Status Add(QStringView run)
+    {
+        const qsizetype fits = kFieldLimit - m_field.size();
+        const qsizetype room = kLineLimit - m_recordSize;
+        if (run.size() > fits && fits <= room)
+            return Status::Error(QStringLiteral("line %1: a field is longer than %2 characters")
+                                     .arg(m_line)
+                                     .arg(kFieldLimit));
+        if (run.size() > room)
+            return Status::Error(QStringLiteral("line %1 is longer than %2 characters")
+                                     .arg(m_record.line)
+                                     .arg(kLineLimit));
+        m_recordSize += run.size();
+        m_field += run;
+        return Status::Ok();
+    }
+
+    void EndField()
+    {
+        m_record.values.append(m_field);
+        m_field.clear();
+        m_wasQuoted = false;
+    }
+
+    void EndRecord(QList<CsvRecord> &records)
+    {
+        EndField();
+        // An empty line is no record.
+        if (m_any)
+            records.append(std::move(m_record));
+        m_record = CsvRecord{m_line, {}};
+        m_any = false;
+        m_recordSize = 0;
+    }
+
+    QChar m_separator;
+    int m_line = 1;
+    CsvRecord m_record{1, {}};
+    QString m_field;
+    qsizetype m_recordSize = 0;
+    bool m_quoted = false, m_closing = false, m_wasQuoted = false, m_any = false, m_afterCr = false;
+    int m_quoteLine = 0;
+};
+
+namespace
+{
+
+constexpr qint64 kPiece = 64 * 1024;
+const QByteArray kBom("\xEF\xBB\xBF");
+
+// Reads on through `text` from `from`, with `quoted` carried between calls;
+// true when it meets the end of the header line (outside quotes).
+bool HeaderEnds(const QString &text, qsizetype &from, bool &quoted)
+{
+    for (; from < text.size(); ++from)
+    {
+        if (text[from] == u'"')
+            quoted = !quoted;
+        else if (!quoted && (text[from] == u'\n' || text[from] == u'\r'))
+            return true;
+    }
+    return false;
+}
+
+// The length of `bytes` without a UTF-8 sequence cut at its end.
+qsizetype WholeUtf8(const QByteArray &bytes)
+{
+    const qsizetype size = bytes.size();
+    for (qsizetype back = 1; back <= 3 && back <= size; ++back)
+    {
+        const uchar c = uchar(bytes[size - back]);
+        if ((c & 0xC0) == 0x80)
+            continue; // a continuation byte: look further back for the lead
+        const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return length > back ? size - back : size;
+    }
+    return size;
+}
+
+} // namespace
+
+Status ParseCsv(const QString &text, QChar separator, QList<CsvRecord> &records)
+{
+    records.clear();
+    Parser parser(separator);
+    if (Status fed = parser.Feed(text, records); !fed)
+        return fed;
+    return parser.Finish(records);
+}
+
+CsvReader::CsvReader() = default;
+CsvReader::~CsvReader() = default;
+
+Status CsvReader::Open(const QString &path)
+{
+    m_file.close();
+    const QByteArray name = QFile::encodeName(path);
+    // Opened without blocking, so that a pipe with no writer cannot hang the open.
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return Status::Error(QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        ::close(fd);
+        return Status::Error(QStringLiteral("not a regular file"));
+    }
+    if (!m_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+    {
+        ::close(fd);
+        return Status::Error(m_file.errorString());
+    }
+    // UTF-8 unless some byte of the file says otherwise, then windows-1251.
+    bool badUtf8 = false;
+    Status scanned = Scan(badUtf8);
+    if (scanned && badUtf8)
+        scanned = Scan(badUtf8);
+    if (!scanned)
+        return scanned;
+    return Rewind(m_utf8);
+}
+
+Status CsvReader::Rewind(bool utf8)
+{
+    if (!m_file.seek(0))
+        return Status::Error(m_file.errorString());
+    m_utf8 = utf8;
+    m_bom = m_started = m_ended = m_headerSkipped = false;
+    m_carry.clear();
+    m_pending.clear();
+    m_next = 0;
+    m_parser = std::make_unique<Parser>(m_separator);
+    return Status::Ok();
+}
+
+Status CsvReader::ReadText(QString &text, bool &end, bool &badUtf8)
+{
+    text.clear();
+    end = false;
+    if (m_ended)
+    {
+        end = true;
+        return Status::Ok();
+    }
+    QByteArray bytes = m_file.read(kPiece);
+    if (m_file.error() != QFileDevice::NoError)
+        return Status::Error(m_file.errorString());
+    // A text file holds no NUL: anything else is not a table.
+    if (bytes.contains('\0'))
+        return Status::Error(QStringLiteral("not a text file"));
+    if (!m_started)
+    {
+        m_started = true;
+        if (bytes.startsWith(kBom))
         {
-            quoted = wasQuoted = any = true;
-            quoteLine = line;
-        }
-        else if (c == separator)
-        {
-            any = true;
-            endField();
-        }
-        else if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            continue;
-        else if (c == u'\n' || c == u'\r')
-        {
-            ++line;
-            endRecord();
-        }
-        else
-        {
-            any = true;
-            field += c;
+            m_bom = true;
+            m_utf8 = true;
+            bytes.remove(0, kBom.size());
         }
     }
-    if (quoted)
-        return Status::Error(QStringLiteral("line %1: a quote is not closed").arg(quoteLine));
-    endRecord();
+    if (bytes.isEmpty())
+    {
+        m_ended = end = true;
+        // A sequence the file cuts short is not UTF-8.
+        if (!m_carry.isEmpty() && !m_bom)
+            badUtf8 = true;
+        else if (!m_carry.isEmpty())
+            text = QString::fromUtf8(m_carry);
+        m_carry.clear();
+        return Status::Ok();
+    }
+    if (!m_utf8)
+    {
+        QStringDecoder decoder("windows-1251", QStringDecoder::Flag::Stateless);
+        text = decoder.decode(bytes);
+        return Status::Ok();
+    }
+    bytes.prepend(m_carry);
+    const qsizetype whole = WholeUtf8(bytes);
+    m_carry = bytes.mid(whole);
+    bytes.truncate(whole);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    text = decoder.decode(bytes);
+    if (decoder.hasError() && !m_bom)
+        badUtf8 = true;
     return Status::Ok();
+}
+
+Status CsvReader::Scan(bool &badUtf8)
+{
+    Status status = Rewind(!badUtf8);
+    if (!status)
+        return status;
+    badUtf8 = false;
+    m_header.clear();
+    m_rows = 0;
+    // The separator is the one the header line holds most, so that line is read first.
+    QString head;
+    bool end = false, quoted = false;
+    qsizetype scanned = 0;
+    while (!end && !HeaderEnds(head, scanned, quoted) && head.size() <= kLineLimit)
+    {
+        QString text;
+        if (!(status = ReadText(text, end, badUtf8)))
+            return status;
+        if (badUtf8)
+            return Status::Ok();
+        head += text;
+    }
+    m_separator = DetectSeparator(head);
+    Parser parser(m_separator);
+    QList<CsvRecord> records;
+    QString text = head;
+    for (;;)
+    {
+        if (!(status = parser.Feed(text, records)))
+            return status;
+        for (CsvRecord &record : records)
+        {
+            if (m_header.isEmpty())
+                m_header = record.values;
+            else
+                ++m_rows;
+        }
+        records.clear();
+        if (end)
+            break;
+        if (!(status = ReadText(text, end, badUtf8)))
+            return status;
+        if (badUtf8)
+            return Status::Ok();
+    }
+    if (!(status = parser.Finish(records)))
+        return status;
+    for (CsvRecord &record : records)
+    {
+        if (m_header.isEmpty())
+            m_header = record.values;
+        else
+            ++m_rows;
+    }
+    if (m_header.isEmpty())
+        return Status::Error(QStringLiteral("no header row"));
+    return Status::Ok();
+}
+
+Status CsvReader::Next(CsvRecord &row, bool &end)
+{
+    end = false;
+    for (;;)
+    {
+        if (m_next < m_pending.size())
+        {
+            row = std::move(m_pending[m_next++]);
+            if (!m_headerSkipped)
+            {
+                m_headerSkipped = true;
+                continue;
+            }
+            return Status::Ok();
+        }
+        m_pending.clear();
+        m_next = 0;
+        if (!m_parser)
+        {
+            end = true;
+            return Status::Ok();
+        }
+        QString text;
+        bool ended = false, badUtf8 = false;
+        Status status = ReadText(text, ended, badUtf8);
+        if (status && badUtf8)
+            status = Status::Error(QStringLiteral("the file changed while it was read"));
+        if (status)
+            status = m_parser->Feed(text, m_pending);
+        if (status && ended)
+        {
+            status = m_parser->Finish(m_pending);
+            m_parser.reset();
+        }
+        if (!status)
+            return status;
+    }
 }
 
 Status ReadCsvFile(const QString &path, CsvTable &table)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Status::Error(file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Status::Error(file.errorString());
-    // A text file holds no NUL: anything else is not a table.
-    if (bytes.contains('\0'))
-        return Status::Error(QStringLiteral("%1 is not a text file.").arg(path));
-    const QString text = DecodeCsv(bytes, &table.encoding);
-    table.separator = DetectSeparator(text);
-    QList<CsvRecord> records;
-    const Status parsed = ParseCsv(text, table.separator, records);
-    if (!parsed)
-        return parsed;
-    if (records.isEmpty())
-        return Status::Error(QStringLiteral("%1 holds no header row.").arg(path));
-    table.header = records.takeFirst().values;
-    table.rows = records;
-    return Status::Ok();
+    CsvReader reader;
+    Status status = reader.Open(path);
+    if (!status)
+        return status;
+    table.separator = reader.Separator();
+    table.encoding = reader.Encoding();
+    table.header = reader.Header();
+    table.rows.clear();
+    for (;;)
+    {
+        CsvRecord row;
+        bool end = false;
+        if (!(status = reader.Next(row, end)))
+            return status;
+        if (end)
+            return Status::Ok();
+        table.rows.append(std::move(row));
+    }
 }
 
-Status Import(Database &database, const CsvTable &table, const QHash<QString, QString> &fields,
-              Summary &summary, const std::function<bool(int, int)> &progress)
+namespace
+{
+
+Status ImportRows(Database &database, const QStringList &header, int total,
+                  const std::function<Status(CsvRecord &, bool &)> &next,
+                  const QHash<QString, QString> &fields, Summary &summary,
+                  const std::function<bool(int, int)> &progress)
 {
     summary = Summary();
     SqliteConnection *connection = database.Connection();
@@ -231,11 +559,11 @@ Status Import(Database &database, const CsvTable &table, const QHash<QString, QS
     if (!status)
         return status;
     // Which CSV column feeds which field; the first of two columns naming one field wins.
-    QList<int> sourceOf;    // CSV column per target
+    QList<int> sourceOf; // CSV column per target
     QList<Column> targets;
-    for (int c = 0; c < table.header.size(); ++c)
+    for (int c = 0; c < header.size(); ++c)
     {
-        const QString name = table.header[c].trimmed();
+        const QString name = header[c].trimmed();
         const QString field = fields.value(name.toLower());
         const auto column = std::find_if(columns.begin(), columns.end(), [&](const Column &col) {
             return col.name.compare(field, Qt::CaseInsensitive) == 0;
@@ -253,7 +581,8 @@ Status Import(Database &database, const CsvTable &table, const QHash<QString, QS
         sourceOf.append(c);
     }
     if (targets.isEmpty())
-        return Status::Error(QStringLiteral("No column of the file names a field of the catalogue."));
+        return Status::Error(
+            QStringLiteral("No column of the file names a field of the catalogue."));
     QByteArrayList names, marks;
     for (int t = 0; t < targets.size(); ++t)
     {
@@ -268,17 +597,27 @@ Status Import(Database &database, const CsvTable &table, const QHash<QString, QS
     SqliteTransaction transaction(*connection);
     if (!(status = transaction.Begin()))
         return status;
-    const int total = int(table.rows.size());
-    for (int r = 0; r < total; ++r)
+    const auto stop = [&] {
+        transaction.Rollback();
+        summary = Summary();
+    };
+    for (int r = 0;; ++r)
     {
-        if (progress && (r % 64 == 0) && !progress(r, total))
+        if (progress && (r % 64 == 0) && !progress(std::min(r, total), total))
         {
-            transaction.Rollback();
-            summary = Summary();
+            stop();
             summary.cancelled = true;
             return Status::Ok();
         }
-        const CsvRecord &row = table.rows[r];
+        CsvRecord row;
+        bool end = false;
+        if (!(status = next(row, end)))
+        {
+            stop();
+            return status;
+        }
+        if (end)
+            break;
         // A row without a single value (",,,," at the end of a sheet, the
         // catalogue's blank record in an export) is no film.
         const bool empty = std::all_of(sourceOf.begin(), sourceOf.end(), [&](int source) {
@@ -291,8 +630,11 @@ Status Import(Database &database, const CsvTable &table, const QHash<QString, QS
         for (int t = 0; t < targets.size(); ++t)
         {
             const int source = sourceOf[t];
-            QString value = source < row.values.size() ? row.values[source].trimmed() : QString();
+            // Blanks are part of a text field; a number may stand among them.
             const Column &column = targets[t];
+            QString value = source < row.values.size() ? row.values[source] : QString();
+            if (column.integer)
+                value = value.trimmed();
             if (value.isEmpty())
             {
                 insert->BindNull(t + 1);
@@ -305,11 +647,12 @@ Status Import(Database &database, const CsvTable &table, const QHash<QString, QS
                 if (!ok || number < std::numeric_limits<int32_t>::min() ||
                     number > std::numeric_limits<int32_t>::max())
                 {
-                    summary.items.append({Note::NotNumber, row.line,
-                                          table.header[source].trimmed(), 0, value});
-                    summary.notes.append(QStringLiteral("line %1: %2: \"%3\" is not a number; left empty")
-                                             .arg(row.line)
-                                             .arg(table.header[source].trimmed(), value));
+                    summary.items.append(
+                        {Note::NotNumber, row.line, header[source].trimmed(), 0, value});
+                    summary.notes.append(
+                        QStringLiteral("line %1: %2: \"%3\" is not a number; left empty")
+                            .arg(row.line)
+                            .arg(header[source].trimmed(), value));
                     insert->BindNull(t + 1);
                 }
                 else
@@ -320,10 +663,10 @@ Status Import(Database &database, const CsvTable &table, const QHash<QString, QS
             {
                 ++summary.cut;
                 summary.items.append(
-                    {Note::Cut, row.line, table.header[source].trimmed(), column.width, {}});
+                    {Note::Cut, row.line, header[source].trimmed(), column.width, {}});
                 summary.notes.append(QStringLiteral("line %1: %2: cut to %3 characters")
                                          .arg(row.line)
-                                         .arg(table.header[source].trimmed())
+                                         .arg(header[source].trimmed())
                                          .arg(column.width));
             }
             insert->BindText(t + 1, value);
@@ -339,14 +682,42 @@ Status Import(Database &database, const CsvTable &table, const QHash<QString, QS
         }
     }
     insert->Reset();
-    if (progress)
-        progress(total, total);
+    // A stop asked at the last report still comes before the commit.
+    if (progress && !progress(total, total))
+    {
+        stop();
+        summary.cancelled = true;
+        return Status::Ok();
+    }
     if (!(status = transaction.Commit()))
     {
         summary = Summary();
         return status;
     }
     return Status::Ok();
+}
+
+} // namespace
+
+Status Import(Database &database, const CsvTable &table, const QHash<QString, QString> &fields,
+              Summary &summary, const std::function<bool(int, int)> &progress)
+{
+    qsizetype r = 0;
+    const auto next = [&](CsvRecord &row, bool &end) {
+        end = r >= table.rows.size();
+        if (!end)
+            row = table.rows[r++];
+        return Status::Ok();
+    };
+    return ImportRows(database, table.header, int(table.rows.size()), next, fields, summary,
+                      progress);
+}
+
+Status Import(Database &database, CsvReader &reader, const QHash<QString, QString> &fields,
+              Summary &summary, const std::function<bool(int, int)> &progress)
+{
+    const auto next = [&](CsvRecord &row, bool &end) { return reader.Next(row, end); };
+    return ImportRows(database, reader.Header(), reader.Rows(), next, fields, summary, progress);
 }
 
 } // namespace CsvImport

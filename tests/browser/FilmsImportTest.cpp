@@ -107,3 +107,34 @@ TEST_F(FilmsPageTest, AnImportStoppedFromItsProgressDialogAddsNothing)
     EXPECT_TRUE(TestDialogs().messages().first().startsWith(
         QStringLiteral("Добавлено фильмов: %1. ").arg(kRows)));
 }
+
+// Cancel pressed while the last rows go in, when every row is stored but not
+// yet committed, still leaves the catalogue as it was.
+TEST_F(FilmsPageTest, AnImportStoppedAtItsLastRowsAddsNothing)
+{
+    Start(NamedFilms(2));
+    constexpr int kRows = 1000;
+    const QString csv = TestPath(QStringLiteral("last.csv"));
+    {
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray text = QStringLiteral("Название\r\n").toUtf8();
+        for (int n = 1; n <= kRows; ++n)
+            text += "Late " + QByteArray::number(n) + "\r\n";
+        file.write(text);
+    }
+    SqliteConnection &connection = *State().m_dbCatalog->Connection();
+    const int before = StoredCount(connection);
+    ASSERT_GE(before, 0);
+    const int listed = Model().Count();
+    TestDialogs().clear();
+    TestDialogs().files.push_back(csv);
+    const auto allStored = [&] { return StoredCount(connection) == before + kRows; };
+    ASSERT_TRUE(StopProgressWhen(*form, allStored, Stop::CancelButton,
+                                 QStringLiteral("Импорт из CSV..."),
+                                 [this] { page->mnuImportCSV->trigger(); }));
+    EXPECT_EQ(StoredCount(connection), before);
+    EXPECT_EQ(Model().Count(), listed);
+    EXPECT_EQ(TestDialogs().messages(),
+              QStringList{QStringLiteral("Импорт остановлен; фильмы не добавлены.")});
+}

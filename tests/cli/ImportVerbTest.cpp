@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -208,4 +210,268 @@ TEST(CsvImport, TheExportedFileImportsToTheSameTexts)
         << outcome.out.toStdString();
     EXPECT_FALSE(outcome.out.contains(QStringLiteral("columns skipped"))) << outcome.out.toStdString();
     EXPECT_EQ(Films(target, fields), Films(source, fields));
+}
+
+namespace
+{
+
+// Runs the real program on `arguments`, with its address space held to
+// `memory` bytes (0: as it is), and kills it when it has not ended in 15 s.
+struct ProgramRun
+{
+    bool ended = false;
+    int status = -1;
+    QString err;
+};
+
+ProgramRun RunTvk(const QStringList &arguments, qint64 memory = 0)
+{
+    QProcess process;
+#if !defined(__SANITIZE_ADDRESS__)
+    if (memory > 0)
+        process.setChildProcessModifier([memory] {
+            const rlimit limit{rlim_t(memory), rlim_t(memory)};
+            ::setrlimit(RLIMIT_AS, &limit);
+        });
+#else
+    (void)memory; // the sanitizer reserves more address space than any such limit
+#endif
+    process.start(QStringLiteral(TVK_EXE), arguments);
+    ProgramRun run;
+    run.ended = process.waitForStarted(15000) && process.waitForFinished(15000);
+    if (!run.ended)
+    {
+        process.kill();
+        process.waitForFinished(5000);
+        return run;
+    }
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+} // namespace
+
+// Blanks are part of a field, quoted or not; a number among blanks is still
+// that number, and a row of blanks alone is no film.
+TEST(CsvImport, BlanksAroundValuesAreKept)
+{
+    QList<CsvRecord> records;
+    ASSERT_TRUE(CsvImport::ParseCsv(QStringLiteral("\"  Spaces  \", bare ,\" \"\"q\"\" \"\n"), u',',
+                                    records));
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].values, QStringList({"  Spaces  ", " bare ", " \"q\" "}));
+
+    const QString catalog = EmptyCatalog(QStringLiteral("blanks.mdb"));
+    const QString csv = WriteFile(
+        QStringLiteral("blanks.csv"),
+        QStringLiteral("Title;Genre;Size\r\n\"  Spaces  \"; пробелы ; 1234 \r\n  ;  ;  \r\n")
+            .toUtf8());
+    const Outcome outcome = Import(csv, catalog);
+    ASSERT_EQ(outcome.status, 0) << outcome.err.toStdString();
+    EXPECT_TRUE(outcome.out.contains(QLatin1String("1 films added, 0 skipped")))
+        << outcome.out.toStdString();
+    EXPECT_FALSE(outcome.out.contains(QLatin1String("not a number"))) << outcome.out.toStdString();
+    EXPECT_EQ(Films(catalog, {"MovieName", "Janr", "FileLen"}),
+              QStringList{QStringLiteral("  Spaces  | пробелы |1234")});
+}
+
+// A field or a record past its limit is refused, naming the file and the
+// line; one at the limit is read.
+TEST(CsvImport, OverLongFieldsAndLinesAreRefusedNamingTheLine)
+{
+    const QByteArray wide(CsvImport::kFieldLimit, 'a');
+    // Fields of 1 Mi characters and a separator each: the record reaches its
+    // limit after eight of them.
+    QByteArray longRecord = "Title,Genre\nShort,x\n";
+    for (int n = 0; n < 8; ++n)
+        longRecord += QByteArray(CsvImport::kFieldLimit - 1, 'b') + ',';
+    longRecord += "c\n";
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *says; // empty: read
+    } cases[] = {
+        {"at-limit.csv", "Title,Genre\nA,\"" + wide + "\"\n", ""},
+        {"field.csv", "Title,Genre\nA,b\n\"x\ny\"," + wide + "c\n",
+         "line 4: a field is longer than 1048576 characters"},
+        {"quoted.csv", "Title,Genre\n\"" + wide + "\"\"\"\n",
+         "line 2: a field is longer than 1048576 characters"},
+        {"no-newline.csv", "Title" + wide + "z",
+         "line 1: a field is longer than 1048576 characters"},
+        {"record.csv", longRecord, "line 3 is longer than 8388608 characters"},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const QString csv = WriteFile(QLatin1String(c.name), c.bytes);
+        CsvImport::CsvTable table;
+        QString error;
+        const bool read = bool(KeepError(error, CsvImport::ReadCsvFile(csv, table)));
+        EXPECT_EQ(read, *c.says == 0) << error.toStdString();
+        EXPECT_EQ(error, QLatin1String(c.says));
+        if (read)
+        {
+            ASSERT_EQ(table.rows.size(), 1);
+            EXPECT_EQ(table.rows[0].values[1].size(), CsvImport::kFieldLimit);
+            continue;
+        }
+        const QString catalog = EmptyCatalog(QStringLiteral("long.mdb"));
+        const Outcome outcome = Import(csv, catalog);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err,
+                  QStringLiteral("tvk import: %1: %2\n").arg(csv, QLatin1String(c.says)));
+        EXPECT_TRUE(Films(catalog, {"MovieName"}).isEmpty());
+    }
+}
+
+// Only a regular file is read: a pipe without a writer, a device without end
+// or a huge sparse file end with a message, not a hang or an abort.
+TEST(CsvImport, PipesDevicesAndHugeFilesAreRefused)
+{
+    const QString catalog = EmptyCatalog(QStringLiteral("special.mdb"));
+    const QString fifo = TestPath(QStringLiteral("films.fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString sparse = TestPath(QStringLiteral("sparse.csv"));
+    {
+        QFile file(sparse);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(3) << 30));
+    }
+    const struct
+    {
+        QString path;
+        const char *says;
+    } cases[] = {
+        {fifo, "not a regular file"},
+        {QStringLiteral("/dev/zero"), "not a regular file"},
+        {sparse, "not a text file"},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.path.toStdString());
+        const ProgramRun run = RunTvk({QStringLiteral("import"), QStringLiteral("--csv"), c.path,
+                                       QStringLiteral("--catalog"), catalog},
+                                      qint64(1) << 30);
+        ASSERT_TRUE(run.ended) << "the import did not end";
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err,
+                  QStringLiteral("tvk import: %1: %2\n").arg(c.path, QLatin1String(c.says)));
+    }
+    EXPECT_TRUE(Films(catalog, {"MovieName"}).isEmpty());
+}
+
+// A stop asked at any report, the last one too, leaves the catalogue as it
+// was; the file read as a stream counts its rows for the reports.
+TEST(CsvImport, AStopAtTheLastReportIsNotCommitted)
+{
+    QByteArray csv = "Title\n";
+    for (int i = 0; i < 130; ++i)
+        csv += "Film " + QByteArray::number(i) + "\n";
+    const QString file = WriteFile(QStringLiteral("stop.csv"), csv);
+    CsvImport::CsvTable table;
+    ASSERT_TRUE(CsvImport::ReadCsvFile(file, table));
+    for (const int stopAt : {0, 64, 128, 130, -1})
+    {
+        SCOPED_TRACE(stopAt);
+        for (const bool streamed : {false, true})
+        {
+            const QString catalog = EmptyCatalog(QStringLiteral("stop.mdb"));
+            auto db = OpenedDatabase(catalog, false);
+            CsvImport::Summary summary;
+            QList<int> reports;
+            const auto progress = [&](int done, int total) {
+                EXPECT_EQ(total, 130);
+                reports << done;
+                return done != stopAt;
+            };
+            CsvImport::CsvReader reader;
+            ASSERT_TRUE(reader.Open(file));
+            EXPECT_EQ(reader.Rows(), 130);
+            ASSERT_TRUE(
+                streamed ? CsvImport::Import(*db, reader, CsvHeaderFields({}), summary, progress)
+                         : CsvImport::Import(*db, table, CsvHeaderFields({}), summary, progress));
+            EXPECT_EQ(summary.cancelled, stopAt >= 0);
+            EXPECT_EQ(reports.last(), stopAt >= 0 ? stopAt : 130);
+            db.reset();
+            EXPECT_EQ(Films(catalog, {"MovieName"}).size(), stopAt >= 0 ? 0 : 130);
+            EXPECT_EQ(summary.added, stopAt >= 0 ? 0 : 130);
+        }
+    }
+}
+
+// Blanks at either end of a value go out in the export and come back unchanged.
+TEST(CsvImport, TheExportedBlanksComeBack)
+{
+    const QString source = EmptyCatalog(QStringLiteral("blank-source.mdb"));
+    const QStringList fields = {"MovieName", "Janr", "Country", "Role", "User", "Annotation"};
+    {
+        auto db = OpenedDatabase(source, false);
+        auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
+        const QStringList values = {QStringLiteral(" пробелы "), QStringLiteral("  lead"),
+                                    QStringLiteral("trail  "),   QStringLiteral(" , \"q\" "),
+                                    QStringLiteral("\t tab"),    QStringLiteral(" line\r\n ")};
+        ASSERT_TRUE(rs->AddNew());
+        for (int f = 0; f < fields.size(); ++f)
+            rs->SetField(fields[f], values[f]);
+        ASSERT_TRUE(rs->Update());
+    }
+    const QString csv = TestPath(QStringLiteral("blanks-round.csv"));
+    const ProgramRun exported = RunTvk({QStringLiteral("export"), QStringLiteral("--csv"), csv,
+                                        QStringLiteral("--catalog"), source});
+    ASSERT_TRUE(exported.ended);
+    ASSERT_EQ(exported.status, 0) << exported.err.toStdString();
+    const QString target = EmptyCatalog(QStringLiteral("blank-target.mdb"));
+    const Outcome outcome = Import(csv, target);
+    ASSERT_EQ(outcome.status, 0) << outcome.err.toStdString();
+    EXPECT_TRUE(outcome.out.contains(QLatin1String("1 films added"))) << outcome.out.toStdString();
+    const QStringList films = Films(target, fields);
+    EXPECT_EQ(films, Films(source, fields));
+    EXPECT_EQ(films.value(0).split(u'|').value(0), QStringLiteral(" пробелы "));
+}
+
+// The file is read in pieces of 64 KiB: a character, a CR LF or a doubled
+// quote cut by a piece's end reads as whole, and a byte far into the file
+// that is not UTF-8 still makes the whole file windows-1251.
+TEST(CsvImport, PiecesOfTheFileJoinUp)
+{
+    constexpr int kPiece = 64 * 1024;
+    // The header, then a row whose first field runs up to `at` bytes into the file.
+    const auto upTo = [](int at) {
+        QByteArray bytes = "Title,Genre\n\"";
+        return bytes + QByteArray(at - bytes.size(), 'x');
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *encoding;
+        QString last;  // the end of the first row's first value
+        int secondRow; // the line the second row starts on
+    } cases[] = {
+        {"cut-character.csv", upTo(kPiece - 1) + "\xD0\x96\",a\nB,b\n", "UTF-8",
+         QStringLiteral("xЖ"), 3},
+        {"cut-crlf.csv", upTo(kPiece - 3) + "\",\r\nB,b\n", "UTF-8", QStringLiteral("xx"), 3},
+        {"cut-quote.csv", upTo(kPiece - 1) + "\"\"\",a\nB,b\n", "UTF-8", QStringLiteral("x\""), 3},
+        {"late-1251.csv", upTo(kPiece + 100) + "\xC6\",a\nB,b\n", "windows-1251",
+         QStringLiteral("xЖ"), 3},
+        {"late-cut-end.csv", upTo(kPiece) + "\",a\nB,\xD0", "windows-1251", QStringLiteral("xx"),
+         3},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CsvImport::CsvTable table;
+        QString error;
+        ASSERT_TRUE(KeepError(
+            error, CsvImport::ReadCsvFile(WriteFile(QLatin1String(c.name), c.bytes), table)))
+            << error.toStdString();
+        EXPECT_EQ(table.encoding, QLatin1String(c.encoding));
+        EXPECT_EQ(table.header, QStringList({"Title", "Genre"}));
+        ASSERT_EQ(table.rows.size(), 2);
+        EXPECT_TRUE(table.rows[0].values[0].endsWith(c.last))
+            << table.rows[0].values[0].right(4).toStdString();
+        EXPECT_EQ(table.rows[1].line, c.secondRow);
+    }
 }

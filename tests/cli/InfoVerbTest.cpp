@@ -293,3 +293,58 @@ TEST(InfoVerb, MatroskaAndMp4StartWithoutTheVideoLibraries)
     EXPECT_FALSE(loads("gst_mjpeg.mov"));
     EXPECT_TRUE(loads("h264_mp2.ts"));
 }
+
+// Matroska, FLV, Ogg, MPEG and ASF state no frame count, and their length is
+// the longest stream's (the audio here outlasts the video): the count
+// `tvk info` prints is the frame source's, the frames ffmpeg decodes.
+TEST(InfoVerb, DerivedFrameCountsAreTheFrameSourcesCounts)
+{
+    const QString made = TestPath(QStringLiteral("two-seconds.mkv"));
+    QProcess ffmpeg;
+    ffmpeg.start(
+        QStringLiteral("ffmpeg"),
+        {"-nostdin", "-loglevel", "error",   "-y",
+         "-f",       "lavfi",     "-i",      "testsrc2=size=320x240:rate=25:duration=2",
+         "-f",       "lavfi",     "-i",      "sine=frequency=440:duration=2:sample_rate=48000",
+         "-c:v",     "libx264",   "-preset", "veryfast",
+         "-g",       "25",        "-bf",     "2",
+         "-pix_fmt", "yuv420p",   "-c:a",    "aac",
+         "-ac",      "2",         made});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+    ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().constData();
+    const QDir fixtures(QString::fromUtf8(TVK_CONTAINER_DIR));
+    QStringList films = {made};
+    for (const char *name : {"h264_aac.mkv", "vp9_opus.webm", "gst_vp8.mkv", "flv1_mp3.flv",
+                             "wmv2_wmav2.wmv", "theora_vorbis.ogv", "h264_mp2.ts", "mpeg1_mp2.mpg"})
+        films << fixtures.filePath(QString::fromLatin1(name));
+    for (const QString &film : films)
+    {
+        SCOPED_TRACE(film.toStdString());
+        QProcess probe;
+        probe.start(QStringLiteral("ffprobe"),
+                    {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                     "stream=nb_read_frames", "-of", "csv=p=0", film});
+        ASSERT_TRUE(probe.waitForFinished(60000));
+        // MPEG's programs add lines and separators of their own.
+        qint64 decoded = 0;
+        for (const QByteArray &line : probe.readAllStandardOutput().split('\n'))
+            decoded = std::max(decoded, line.split(',').first().trimmed().toLongLong());
+        ASSERT_GT(decoded, 0);
+
+        const Outcome r = Info({QStringLiteral("--json"), film});
+        ASSERT_EQ(r.status, 0) << r.err.constData();
+        const QJsonObject reader = QJsonDocument::fromJson(r.out)
+                                       .array()
+                                       .at(0)
+                                       .toObject()[QStringLiteral("reader")]
+                                       .toObject();
+        EXPECT_EQ(qint64(reader[QStringLiteral("numFrames")].toDouble()), decoded);
+        EXPECT_TRUE(reader[QStringLiteral("FramesDerived")].toBool());
+        clsAVIInfo info;
+        ASSERT_TRUE(info.ReadFile(film));
+        EXPECT_EQ(info.numFrames(), decoded);
+        VideoDecoder frames;
+        ASSERT_TRUE(frames.Open(film));
+        EXPECT_EQ(frames.FrameCount(), decoded);
+    }
+}
