@@ -33,7 +33,8 @@ QRegularExpression CopyPattern(const QString &prefix)
 // The temporary name of a copy being written: never a name List() takes.
 QString TempPath(const QString &folder, const QString &prefix)
 {
-    return folder + QStringLiteral("/.%1-backup-%2.tmp").arg(prefix).arg(QCoreApplication::applicationPid());
+    return folder +
+           QStringLiteral("/.%1-backup-%2.tmp").arg(prefix).arg(QCoreApplication::applicationPid());
 }
 
 // Temporary files of earlier runs that were killed (their process is gone) are
@@ -68,6 +69,23 @@ void RemoveWithJournal(const QString &path)
     QFile::remove(path + QStringLiteral("-journal"));
 }
 
+// A copy is only worth keeping of a file that is what its name says: an
+// empty file or another database would push sound copies out of rotation.
+Status HoldsItsTable(const QString &path, const QString &prefix)
+{
+    const QString table = prefix == QLatin1String(kPeoplePrefix) ? QStringLiteral("Acter")
+                                                                 : QStringLiteral("Storage");
+    std::unique_ptr<SqliteConnection> connection;
+    Status status = SqliteConnection::Open(path, true, connection);
+    if (status)
+        status = CheckSchemaObjects(*connection, table);
+    if (status)
+        return status;
+    return Status::Error(
+        QStringLiteral("%1 is not a file this program can copy (%2); no copy was made.")
+            .arg(QFileInfo(path).absoluteFilePath(), status.error));
+}
+
 bool IsSound(const QString &path)
 {
     std::unique_ptr<Database> database;
@@ -99,7 +117,7 @@ Status CopyBytes(const QString &from, const QString &to)
 Status SaveReplaced(const QString &catalog, const QDateTime &now, QString *saved)
 {
     const QString folder = FolderFor(catalog);
-    if (IsSound(catalog))
+    if (IsSound(catalog) && HoldsItsTable(catalog, QLatin1String(kCatalogPrefix)))
         return Make(catalog, folder, QLatin1String(kCatalogPrefix), now, saved);
     if (!QDir().mkpath(folder))
         return Status::Error(QStringLiteral("Cannot make the folder %1.").arg(folder));
@@ -173,6 +191,9 @@ Status Make(const QString &source, const QString &folder, const QString &prefix,
 {
     if (!QFileInfo(source).isFile())
         return Status::Error(QStringLiteral("The file %1 does not exist.").arg(source));
+    const Status usable = HoldsItsTable(source, prefix);
+    if (!usable)
+        return usable;
     if (!QDir().mkpath(folder))
         return Status::Error(QStringLiteral("Cannot make the folder %1.").arg(folder));
     // A copy of a second that already has copies comes after all of them, so

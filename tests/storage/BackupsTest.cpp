@@ -1,7 +1,7 @@
 #include "StorageTestUtil.h"
 
-#include "storage/Backups.h"
 #include "StatusValues.h"
+#include "storage/Backups.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,9 +40,9 @@ struct SmallDisk
     bool mounted = false;
     explicit SmallDisk(const char *size)
     {
-        mounted = ::geteuid() == 0 &&
-                  ::mount("tvk", QFile::encodeName(dir.path()).constData(), "tmpfs", 0,
-                          (QByteArray("size=") + size).constData()) == 0;
+        mounted =
+            ::geteuid() == 0 && ::mount("tvk", QFile::encodeName(dir.path()).constData(), "tmpfs",
+                                        0, (QByteArray("size=") + size).constData()) == 0;
     }
     bool ReadOnly()
     {
@@ -68,11 +68,13 @@ TEST(Backups, RotationKeepsSevenDaysAndFourWeeksAndOnlyItsOwnFiles)
     for (int i = 0; i < 40; ++i, day = day.addDays(1))
     {
         WriteBytes(folder + QLatin1Char('/') + Backups::NameFor(QStringLiteral("tvk"), day), "a");
-        WriteBytes(folder + QLatin1Char('/') + Backups::NameFor(QStringLiteral("tvk"), day.addSecs(3600)), "b");
+        WriteBytes(folder + QLatin1Char('/') +
+                       Backups::NameFor(QStringLiteral("tvk"), day.addSecs(3600)),
+                   "b");
     }
-    const QStringList foreign = {"tvk-notes.txt", "tvk-2026-13-45-999999.mdb", "other.mdb",
-                                 "tvk-2026-12-01-090000.mdb.bak", "people.mdb",
-                                 "TVK-2026-12-01-090000.mdb"};
+    const QStringList foreign = {"tvk-notes.txt", "tvk-2026-13-45-999999.mdb",
+                                 "other.mdb",     "tvk-2026-12-01-090000.mdb.bak",
+                                 "people.mdb",    "TVK-2026-12-01-090000.mdb"};
     for (const QString &name : foreign)
         WriteBytes(folder + QLatin1Char('/') + name, "mine");
     const QStringList removed = Backups::Rotate(folder, QStringLiteral("tvk"));
@@ -121,7 +123,8 @@ TEST(Backups, ADailyCopyIsMadeOnAChangedDayAndNotTwice)
     ASSERT_FALSE(made.isEmpty());
     EXPECT_EQ(Films(made), 4);
     EXPECT_EQ(Backups::List(folder).size(), 2);
-    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(
+        QDir(folder).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST(Backups, RestorePutsBackTheChosenStateAndKeepsTheReplacedOne)
@@ -173,18 +176,22 @@ TEST(Backups, AFullOrReadOnlyDiskLeavesTheOlderCopiesWhole)
     }
     const QString folder = Backups::FolderFor(catalog);
     QString older;
-    ASSERT_TRUE(Backups::Make(catalog, folder, QStringLiteral("tvk"), At("2026-12-20 10:00:00"), &older));
+    ASSERT_TRUE(
+        Backups::Make(catalog, folder, QStringLiteral("tvk"), At("2026-12-20 10:00:00"), &older));
     ASSERT_TRUE(Backups::Make(catalog, folder, QStringLiteral("tvk"), At("2026-12-21 10:00:00")));
     const QByteArray olderBytes = FileBytes(older);
     // The third copy does not fit.
-    const Status full = Backups::Make(catalog, folder, QStringLiteral("tvk"), At("2026-12-22 10:00:00"));
+    const Status full =
+        Backups::Make(catalog, folder, QStringLiteral("tvk"), At("2026-12-22 10:00:00"));
     EXPECT_FALSE(full);
     EXPECT_FALSE(full.error.isEmpty());
     EXPECT_EQ(Backups::List(folder).size(), 2);
     EXPECT_EQ(FileBytes(older), olderBytes);
-    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(
+        QDir(folder).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden).isEmpty());
     ASSERT_TRUE(disk.ReadOnly());
-    const Status readOnly = Backups::Make(catalog, folder, QStringLiteral("tvk"), At("2026-12-23 10:00:00"));
+    const Status readOnly =
+        Backups::Make(catalog, folder, QStringLiteral("tvk"), At("2026-12-23 10:00:00"));
     EXPECT_FALSE(readOnly);
     EXPECT_EQ(Backups::List(folder).size(), 2);
     EXPECT_EQ(FileBytes(older), olderBytes);
@@ -208,4 +215,46 @@ TEST(Backups, ACopyOfASecondThatHasCopiesComesAfterThem)
     }
     EXPECT_EQ(made, QStringList({"tvk-2026-12-24-181500.mdb", "tvk-2026-12-24-181500-2.mdb",
                                  "tvk-2026-12-24-181500-3.mdb"}));
+}
+
+// An empty file or a database of another kind in the catalogue's place gets no
+// "verified" copy, which rotation would keep in place of the sound ones; a
+// restore over it keeps its bytes aside and goes on.
+TEST(Backups, AFileThatIsNoCatalogueIsNotCopiedButCanBeRestoredOver)
+{
+    const QString catalog = MakeCatalog(QStringLiteral("emptied.mdb"), {"A"});
+    const QString folder = Backups::FolderFor(catalog);
+    QString sound;
+    ASSERT_TRUE(
+        Backups::Make(catalog, folder, QStringLiteral("tvk"), At("2026-12-23 20:00:00"), &sound));
+    const QString other = TestPath(QStringLiteral("other.mdb"));
+    ASSERT_TRUE(WriteTemplate(kPeopleTemplate, other));
+    for (const QString &bytes : {QString(), other})
+    {
+        if (bytes.isEmpty())
+            WriteBytes(catalog, QByteArray());
+        else
+        {
+            QFile::remove(catalog);
+            ASSERT_TRUE(QFile::copy(other, catalog));
+        }
+        QString made;
+        const Status status =
+            Backups::Make(catalog, folder, QStringLiteral("tvk"), At("2026-12-24 09:00:00"), &made);
+        EXPECT_FALSE(status) << made.toStdString();
+        EXPECT_TRUE(status.error.contains(QStringLiteral("no copy was made")))
+            << status.error.toStdString();
+        EXPECT_EQ(Names(Backups::List(folder)),
+                  QStringList{QStringLiteral("tvk-2026-12-23-200000.mdb")});
+    }
+    const QString people = TestPath(QStringLiteral("people.mdb"));
+    WriteBytes(people, QByteArray());
+    EXPECT_FALSE(
+        Backups::Make(people, folder, QStringLiteral("people"), At("2026-12-24 09:00:00")));
+
+    QString saved;
+    ASSERT_TRUE(Backups::Restore(catalog, sound, At("2026-12-24 10:00:00"), &saved));
+    EXPECT_EQ(Films(catalog), 2);
+    EXPECT_TRUE(saved.endsWith(QStringLiteral("-damaged.mdb"))) << saved.toStdString();
+    EXPECT_EQ(QFileInfo(saved).size(), QFileInfo(other).size());
 }
