@@ -304,16 +304,16 @@ bool ReadOpenDmlIndex(int fd, int64_t size, const QByteArray &superIndex,
         std::memcpy(&base, s + 12, 8);
         if (base < 0 || base > size)
             return false;
-        QByteArray list(qsizetype(count * kStdEntry), '\0');
-        if (!ReadAt(fd, offset + 8 + kStdHeader, list.data(), list.size()))
+        std::vector<char> list(size_t(count * kStdEntry));
+        if (!ReadAt(fd, offset + 8 + kStdHeader, list.data(), int64_t(list.size())))
             return false;
         for (int64_t k = 0; k < count; ++k)
         {
-            const uint32_t word = Le32(list.constData() + k * kStdEntry + 4);
+            const uint32_t word = Le32(list.data() + k * kStdEntry + 4);
             const uint32_t length = word & 0x7FFFFFFFu;
             if (length == 0)
                 continue; // a dropped frame, as in idx1
-            const int64_t pos = base + int64_t(Le32(list.constData() + k * kStdEntry));
+            const int64_t pos = base + int64_t(Le32(list.data() + k * kStdEntry));
             if (!Inside(movis, pos - 8, pos + length))
                 return false;
             video.chunks.push_back({pos, length, (word & 0x80000000u) == 0});
