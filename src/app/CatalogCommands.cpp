@@ -61,10 +61,9 @@ void ShowPeopleNotOpened(const AppState &state, const QString &path, const QStri
                  QStringLiteral("Не удалось открыть базу людей кино %1.\\Файл оставлен без "
                                 "изменений; карточки людей недоступны."))
             .arg(QDir::toNativeSeparators(path));
-    TheDialogs().MsgBox(error.isEmpty() ? text
-                                        : text + QStringLiteral("\r\n") +
-                                              EngineErrorText(state, error),
-                        Dialogs::vbOKOnly | Dialogs::vbExclamation);
+    TheDialogs().MsgBox(
+        error.isEmpty() ? text : text + QStringLiteral("\r\n") + EngineErrorText(state, error),
+        Dialogs::vbOKOnly | Dialogs::vbExclamation);
 }
 
 } // namespace
@@ -85,7 +84,11 @@ bool OpenCatalog(AppState &state, CatalogHost &host)
         (void)RecoverCompactedCopy(path, QStringLiteral("tvkmdb.tmp"));
     if (path.isEmpty() || !QFileInfo(path).isFile())
     {
-        ShowMessage(state, 5, kInformation);
+        // A first start that could not write the catalogue, or the settings
+        // naming it, has said so already.
+        const QString told = path.isEmpty() ? ProgramFile(QStringLiteral("global.ini")) : path;
+        if (!state.m_asNotWritten.contains(told))
+            ShowMessage(state, 5, kInformation);
         state.g_sCatalogPath.clear();
     }
     else
@@ -146,15 +149,17 @@ bool OpenPeopleRegister(AppState &state, QString *error)
     }
     if (!exists)
     {
-        ShowMessage(state, 19, kInformation);
+        // Said only once the file is there: a full disk makes none.
         const Status created = CreatePeopleFile(path);
         if (!created)
         {
-            ShowPeopleNotOpened(state, path, created.error);
+            if (!state.m_asNotWritten.contains(path))
+                ShowPeopleNotOpened(state, path, created.error);
             if (error)
                 *error = created.error;
             return false;
         }
+        ShowMessage(state, 19, kInformation);
     }
     if (LockFileInUse(path))
     {
