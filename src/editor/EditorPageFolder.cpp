@@ -78,7 +78,8 @@ void EditorPage::ComAddFolder_Click()
     }
     if (!status)
     {
-        TheDialogs().MsgBox(status.error, Dialogs::vbOKOnly | Dialogs::vbCritical);
+        TheDialogs().MsgBox(EngineErrorText(s, status.error),
+                            Dialogs::vbOKOnly | Dialogs::vbCritical);
         return;
     }
     QString text = PackText(s, "AddFolder.Summary",
@@ -101,7 +102,8 @@ void EditorPage::ComAddFolder_Click()
         failures << QStringLiteral("%1: %2").arg(report.files.join(QStringLiteral(" + ")), why);
     }
     if (!failures.isEmpty())
-        text += QStringLiteral("\r\n\r\n") + failures.mid(0, kFailuresShown).join(QStringLiteral("\r\n"));
+        text += QStringLiteral("\r\n\r\n") +
+                failures.mid(0, kFailuresShown).join(QStringLiteral("\r\n"));
     if (failures.size() > kFailuresShown)
         text += QStringLiteral("\r\n...");
     TheDialogs().MsgBox(text, failures.isEmpty() ? kInformation
