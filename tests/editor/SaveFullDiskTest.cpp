@@ -6,6 +6,8 @@
 
 #include "settings/LangPack.h"
 
+#include <QDir>
+#include <QFile>
 #include <functional>
 
 namespace
@@ -24,14 +26,28 @@ TEST_F(EditorTest, StoringAFilmOnAFullDiskSaysTheDiskIsFull)
     {
         const char *name;
         std::function<void(EditorPage &)> store;
+        // The box's lines after any summary: the sentence and the engine's text
+        // on lines of their own, or on one line after the film's file.
+        QString file;
     } cases[] = {
-        {"Save", [](EditorPage &p) { p.ComSaveRec_Click(); }},
+        {"Save", [](EditorPage &p) { p.ComSaveRec_Click(); }, QString()},
         // Adding a part stores the film first.
         {"Add part",
          [](EditorPage &p) {
              TestDialogs().files.push_back(AviFile("h264.avi"));
              p.ComAdd_Click();
-         }},
+         },
+         QString()},
+        // The films of a folder are stored with the film being added left aside.
+        {"Add folder",
+         [](EditorPage &p) {
+             const QString folder = TestPath(QStringLiteral("disc"));
+             QDir().mkpath(folder);
+             QFile::copy(AviFile("h264.avi"), folder + QStringLiteral("/second.avi"));
+             TestDialogs().files.push_back(folder);
+             p.ComAddFolder->click();
+         },
+         TestPath(QStringLiteral("disc/second.avi"))},
     };
     for (const auto &c : cases)
     {
@@ -53,10 +69,14 @@ TEST_F(EditorTest, StoringAFilmOnAFullDiskSaysTheDiskIsFull)
         c.store(*page);
         ASSERT_EQ(Messages().size(), 1) << Messages().join(u'|').toStdString();
         const QStringList lines = Messages().first().split(QStringLiteral("\r\n"));
-        ASSERT_EQ(lines.size(), 2) << Messages().first().toStdString();
-        EXPECT_EQ(lines[0], FullSentence());
-        EXPECT_EQ(lines[1], QStringLiteral("database or disk is full (13)"));
-        EXPECT_EQ(TestDialogs().asked.last().flags, Dialogs::vbOKOnly | Dialogs::vbCritical);
+        const QString engine = QStringLiteral("database or disk is full (13)");
+        if (c.file.isEmpty())
+            EXPECT_EQ(lines, QStringList({FullSentence(), engine}));
+        else
+            EXPECT_EQ(lines.last(), c.file + QStringLiteral(": ") + FullSentence() + u' ' + engine);
+        EXPECT_EQ(TestDialogs().asked.last().flags,
+                  Dialogs::vbOKOnly |
+                      (c.file.isEmpty() ? Dialogs::vbCritical : Dialogs::vbExclamation));
         // Nothing was stored; the film is still being added.
         EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditAdd);
         EXPECT_EQ(Rs().RecordCount(), 1);
