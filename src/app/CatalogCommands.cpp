@@ -61,9 +61,10 @@ void ShowPeopleNotOpened(const AppState &state, const QString &path, const QStri
                  QStringLiteral("Не удалось открыть базу людей кино %1.\\Файл оставлен без "
                                 "изменений; карточки людей недоступны."))
             .arg(QDir::toNativeSeparators(path));
-    TheDialogs().MsgBox(
-        error.isEmpty() ? text : text + QStringLiteral("\r\n") + EngineErrorText(state, error),
-        Dialogs::vbOKOnly | Dialogs::vbExclamation);
+    TheDialogs().MsgBox(error.isEmpty() ? text
+                                        : text + QStringLiteral("\r\n") +
+                                              EngineErrorText(state, error),
+                        Dialogs::vbOKOnly | Dialogs::vbExclamation);
 }
 
 } // namespace

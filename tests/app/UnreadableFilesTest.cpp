@@ -125,8 +125,7 @@ TEST_F(UnreadableFilesTest, AnUnreadablePackAtStartGivesTheBuiltInPackAndMessage
     Start();
     EXPECT_EQ(State().g_sLangFile, QStringLiteral(":/res/rus.lng"));
     EXPECT_EQ(State().g_asMsg[5], BuiltIn("msg5"));
-    EXPECT_EQ(Text(Messages().value(0)),
-              Text(BuiltIn("msg18") + "\r\n" + QDir::toNativeSeparators(pack)));
+    EXPECT_EQ(Text(Messages().value(0)), Text(BuiltIn("msg18") + "\r\n" + QDir::toNativeSeparators(pack)));
     EXPECT_EQ(Messages().filter(pack).size(), 1);
 }
 
