@@ -83,6 +83,7 @@ bool OpenWatched(const QString &target)
         delete process;
         return ok;
     }
+    // Owned by nobody on purpose: the program ending must not end the editor.
     QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
     return true;
 }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace
@@ -63,7 +64,7 @@ TEST_F(RealShell, AnOpenerThatFailsAtOnceIsAFailure)
         {"associated, but the opener fails", true, "echo 'cannot open' >&2; exit 4", false},
         {"the opener hands it on", false, "exit 0", true},
         // An opener that runs the program itself is still running when asked.
-        {"the opener runs the program", true, "exec /bin/sleep 5", true},
+        {"the opener runs the program", true, "exec /bin/sleep 3", true},
     };
     for (const auto &c : cases)
     {
@@ -73,6 +74,9 @@ TEST_F(RealShell, AnOpenerThatFailsAtOnceIsAFailure)
         QElapsedTimer took;
         took.start();
         EXPECT_EQ(TheShell().OpenInTextEditor(text), c.opened);
-        EXPECT_LT(took.elapsed(), 4500);
+        EXPECT_LT(took.elapsed(), 2900);
     }
+    // The opener still running is watched until it ends, then let go.
+    QTest::qWait(2500);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
