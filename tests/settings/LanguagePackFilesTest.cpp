@@ -124,6 +124,11 @@ QStringList RequiredKeys()
                             "Engine.Full", "Engine.ReadOnly", "Engine.IOError",
                             "Engine.CannotOpen", "Engine.Corrupt"})
         keys << QLatin1String(key);
+    // A first start that could not write its files and the reasons it names;
+    // a guide that cannot be read.
+    for (const char *key : {"Start.NotWritten", "Write.NoSpace", "Write.TooLarge", "Write.Denied",
+                            "Write.ReadOnly", "ReadMe.Unreadable"})
+        keys << QLatin1String(key);
 
     QStringList unique;
     QSet<QString> seen;
