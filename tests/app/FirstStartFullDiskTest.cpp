@@ -61,6 +61,39 @@ TEST_P(FirstStartOnFullDisk, OneBoxSaysWhatWasNotWrittenAndWhy)
         GTEST_SKIP() << why.toStdString();
 }
 
+// Only the people register missing, on a full disk: it is not called created,
+// and the box that says it could not be opened gives the reason.
+TEST_P(FirstStartOnFullDisk, APeopleRegisterThatCannotBeMadeIsNotCalledCreated)
+{
+    FullDiskCase c;
+    c.prepare = [](const QString &folder) {
+        qputenv("TVK_HOME", QFile::encodeName(folder));
+        ASSERT_TRUE(WriteDefaultSettings(QStringLiteral("global.ini")));
+        ASSERT_TRUE(WriteTemplate(kCatalogTemplate, folder + QStringLiteral("/tvk.mdb")));
+    };
+    c.writeAndCheck = [&](const QString &folder, const QString &) {
+        TestDialogs().clear();
+        Start();
+        const QString people = folder + QStringLiteral("/people.mdb");
+        EXPECT_FALSE(QFileInfo::exists(people));
+        EXPECT_TRUE(Messages().filter(QStringLiteral("создана заново")).isEmpty())
+            << Messages().join(u'|').toStdString();
+        const QStringList notOpened =
+            Messages().filter(QStringLiteral("Не удалось открыть базу людей кино %1.")
+                                  .arg(QDir::toNativeSeparators(people)));
+        ASSERT_EQ(notOpened.size(), 1) << Messages().join(u'|').toStdString();
+        // The system's text as the program words it now that its translations are in.
+        const QString system = qt_error_string(GetParam() == FullKind::Tmpfs ? ENOSPC : EFBIG);
+        EXPECT_TRUE(notOpened.first().contains(people + QStringLiteral(": ") + system))
+            << notOpened.first().toStdString();
+        EXPECT_FALSE(State().m_dbPeople);
+    };
+    c.limit = 4096; // the lock file fits, an empty register does not
+    QString why;
+    if (!RunOnFullDisk(GetParam(), c, &why))
+        GTEST_SKIP() << why.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Disks, FirstStartOnFullDisk, AllFullKinds(), FullKindName);
 
 } // namespace
