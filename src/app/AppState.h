@@ -48,6 +48,9 @@ struct AppState : CatalogState, SettingsState, MediaState
     // Settings files and packs found unreadable this run: named to the user
     // once, and never written by the program (the user may want them back).
     QStringList m_asReportedUnreadable;
+    // Files the first start could not write, named to the user in one box:
+    // the steps that then miss them say nothing more about them.
+    QStringList m_asNotWritten;
     // The language pack the window shows (the built-in one when none could be read).
     QString m_sAppliedLangFile;
     int32_t m_lMsgQueryCancelAutoPlay = 0;

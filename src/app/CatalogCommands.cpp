@@ -111,7 +111,11 @@ bool OpenCatalog(AppState &state, CatalogHost &host)
         (void)RecoverCompactedCopy(path, QStringLiteral("tvkmdb.tmp"));
     if (path.isEmpty() || !QFileInfo(path).isFile())
     {
-        ShowMessage(state, 5, kInformation);
+        // A first start that could not write the catalogue, or the settings
+        // naming it, has said so already.
+        const QString told = path.isEmpty() ? ProgramFile(QStringLiteral("global.ini")) : path;
+        if (!state.m_asNotWritten.contains(told))
+            ShowMessage(state, 5, kInformation);
         state.g_sCatalogPath.clear();
     }
     else
@@ -174,15 +178,17 @@ bool OpenPeopleRegister(AppState &state, QString *error)
     }
     if (!exists)
     {
-        ShowMessage(state, 19, kInformation);
+        // Said only once the file is there: a full disk makes none.
         const Status created = CreatePeopleFile(path);
         if (!created)
         {
-            ShowPeopleNotOpened(state, path, created);
+            if (!state.m_asNotWritten.contains(path))
+                ShowPeopleNotOpened(state, path, created);
             if (error)
                 *error = created.error;
             return false;
         }
+        ShowMessage(state, 19, kInformation);
     }
     if (LockFileInUse(path))
     {

@@ -99,6 +99,11 @@ public:
     void RegisterAuxiliaryWindow(QWidget *window);
     void CloseAuxiliaryWindows();
 
+    // "О программе" answered OK: read.me in the system's text editor, else in
+    // a window of the program's own.
+    void ShowGuide();
+    QWidget *GuideWindow() const { return m_guide.data(); }
+
 signals:
     // The film list's column headers or widths in AppState changed (settings
     // read, language pack applied); the Films page shows them.
@@ -144,6 +149,7 @@ private:
     std::unique_ptr<CatalogHost> m_catalogHost;
     std::unique_ptr<FilmNotice> m_listNotice;
     QPointer<QWidget> m_splash;
+    QPointer<QWidget> m_guide;
     std::vector<QPointer<QWidget>> m_auxiliaryWindows;
     bool m_bUnloaded = false;
 };

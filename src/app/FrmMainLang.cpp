@@ -8,6 +8,7 @@
 #include "app/Page.h"
 #include "app/QtTranslations.h"
 #include "app/SettingsPage.h"
+#include "app/WriteFailureText.h"
 #include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
 #include "settings/LangPack.h"
@@ -40,7 +41,8 @@ QString UnreadableLangSource(const AppState &s)
 // Names an unreadable settings file or pack, once in a run.
 void ReportUnreadable(AppState &s, const QString &path)
 {
-    if (s.m_asReportedUnreadable.contains(path))
+    // Told already, and kept writable: the settings may be saved once there is room.
+    if (s.m_asReportedUnreadable.contains(path) || s.m_asNotWritten.contains(path))
         return;
     s.m_asReportedUnreadable << path;
     const QString what =
@@ -138,31 +140,39 @@ void FrmMain::ComLangOk(bool chosen)
 // register, as an installation carries them.
 void FrmMain::PrepareFirstStart()
 {
+    AppState &s = m_state;
     QStringList failures;
+    const auto note = [&](const QString &path, const Status &status) {
+        if (status)
+            return;
+        s.m_asNotWritten << path;
+        failures << WriteFailureLine(s, path, status.error);
+    };
     for (const char *name : {"rus.lng", "eng.lng", "read.me"})
     {
         const QString target = ProgramFile(QLatin1String(name));
         QFile source(QStringLiteral(":/res/") + QLatin1String(name));
         if (QFileInfo::exists(target) || !source.open(QIODevice::ReadOnly))
             continue;
-        const Status written = WriteFileAtomically(target, source.readAll());
-        if (!written)
-            failures << written.error;
+        note(target, WriteFileAtomically(target, source.readAll()));
     }
     if (!QFileInfo::exists(ProgramFile(QStringLiteral("global.ini"))))
     {
-        Status status = WriteDefaultSettings(QStringLiteral("global.ini"));
-        if (!status)
-            failures << status.error;
+        note(ProgramFile(QStringLiteral("global.ini")),
+             WriteDefaultSettings(QStringLiteral("global.ini")));
         const QString catalog = ProgramFile(QStringLiteral("tvk.mdb"));
-        if (!QFileInfo::exists(catalog) && !(status = WriteTemplate(kCatalogTemplate, catalog)))
-            failures << status.error;
+        if (!QFileInfo::exists(catalog))
+            note(catalog, WriteTemplate(kCatalogTemplate, catalog));
         const QString people = ProgramFile(QStringLiteral("people.mdb"));
-        if (!QFileInfo::exists(people) && !(status = WriteTemplate(kPeopleTemplate, people)))
-            failures << status.error;
+        if (!QFileInfo::exists(people))
+            note(people, WriteTemplate(kPeopleTemplate, people));
     }
-    // Nothing else tells the user why the program starts without its files.
+    // Nothing else tells the user why the program starts without its files;
+    // the steps that miss them later stay quiet about them.
     if (!failures.isEmpty())
-        TheDialogs().MsgBox(failures.join(QLatin1Char('\n')),
+        TheDialogs().MsgBox(PackText(s, "Start.NotWritten",
+                                     QStringLiteral("Не удалось записать в папку программы %1:"))
+                                    .arg(QDir::toNativeSeparators(ProgramFolder())) +
+                                QStringLiteral("\r\n") + failures.join(QStringLiteral("\r\n")),
                             Dialogs::vbOKOnly | Dialogs::vbCritical);
 }

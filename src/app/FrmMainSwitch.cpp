@@ -4,7 +4,9 @@
 
 #include "app/Hourglass.h"
 #include "app/ModMSGBox.h"
+#include "app/PackText.h"
 #include "app/Page.h"
+#include "app/ReadMeWindow.h"
 #include "app/SettingsPage.h"
 #include "app/VerticalMenu.h"
 #include "app/frmSplash.h"
@@ -12,6 +14,9 @@
 #include "platform/Shell.h"
 #include "widgets/Dialogs.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QPushButton>
 #include <optional>
@@ -34,6 +39,33 @@ enum PageNumber
 
 } // namespace
 
+void FrmMain::ShowGuide()
+{
+    const QString path = ProgramFile(QStringLiteral("read.me"));
+    if (TheShell().OpenInTextEditor(path))
+        return;
+    if (m_guide)
+    {
+        m_guide->raise();
+        m_guide->activateWindow();
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+    {
+        TheDialogs().MsgBox(
+            PackText(m_state, "ReadMe.Unreadable", QStringLiteral("Файл %1 не прочитан: %2"))
+                .arg(QDir::toNativeSeparators(path), file.errorString()),
+            Dialogs::vbOKOnly | Dialogs::vbExclamation);
+        return;
+    }
+    // No program of the system opens text files: the guide is shown here.
+    auto *window =
+        new ReadMeWindow(this, QFileInfo(path).fileName(), QString::fromUtf8(file.readAll()));
+    m_guide = window;
+    window->show();
+}
+
 void FrmMain::VerticalMenu_MenuItemClick(int /*group*/, int item)
 {
     AppState &s = m_state;
@@ -48,7 +80,7 @@ void FrmMain::VerticalMenu_MenuItemClick(int /*group*/, int item)
         const int answer =
             TheDialogs().MsgBox(VersionCaption() + s.g_asMsg[7], Dialogs::vbOKCancel);
         if (answer == Dialogs::vbOK)
-            TheShell().OpenInTextEditor(ProgramFile(QStringLiteral("read.me")));
+            ShowGuide();
         return;
     }
     // Without a people file the People page is not shown and the page stays.

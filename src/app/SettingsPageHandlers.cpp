@@ -164,9 +164,13 @@ void SettingsPage::ComNewBD_Click()
 
 void SettingsPage::ComOpenBD_Click()
 {
-    // The user stays on this page: the size shown must be the new catalogue's.
+    // The user stays on this page: the size and the copies shown must be the
+    // new catalogue's.
     if (::ComOpenBD(m_state, m_form.Catalog()))
+    {
         ShowDatabaseLabels();
+        ShowBackupState();
+    }
 }
 
 void SettingsPage::ComCompact_Click()

@@ -98,6 +98,8 @@ void FilmsPage::mnuImportCSV_Click()
             TheDialogs().MsgBox(EngineErrorText(s, read.error), kStop);
         m_form.Notice().FilmAdded();
         AddChildItems();
+        // The page stays shown: its count is not set again by an entry.
+        SetCaption();
     }
     QString text = PackText(s, "Import.Summary",
                             QStringLiteral("Добавлено фильмов: %1. Пропущено строк: %2. "

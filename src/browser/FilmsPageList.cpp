@@ -110,6 +110,9 @@ void FilmsPage::AddChildItems()
         }
     }
     m_model->Rebuild(std::move(rows));
+    // The cell it showed belonged to the rows just replaced, perhaps of
+    // another catalogue.
+    TextItemHid->clear();
     m_model->SetCurrent(selected);
     m_model->SelectOnly(selected);
     FreezeList(false);

@@ -4,13 +4,17 @@
 #include "settings/LangPack.h"
 #include "widgets/Twips.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
-#include <QStringListModel>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QStringListModel>
 
 namespace
 {
@@ -63,6 +67,7 @@ FrmFilter::FrmFilter(QWidget *mainWindow, const QString &langFile, Commands comm
         box->setGeometry(Twips::Rect(1440, top, 3780, 315));
         box->installEventFilter(this);
         box->lineEdit()->installEventFilter(this);
+        WatchPopup(box);
         m_labels[static_cast<size_t>(i)] = label;
         m_boxes[static_cast<size_t>(i)] = box;
     }
@@ -111,7 +116,18 @@ void FrmFilter::Fill(const FilmFilter::BoxEntries &entries)
         box->setModel(new QStringListModel(entries[static_cast<size_t>(i)], box));
         box->setCurrentIndex(-1);
         box->setEditText(QString());
+        // A new model makes the completer watch its popup anew, ahead of us.
+        WatchPopup(box);
     }
+}
+
+// The popup of offered entries takes the keys and clicks while it is open;
+// left to itself, the first click on a button and Enter would only close it.
+void FrmFilter::WatchPopup(QComboBox *box)
+{
+    QAbstractItemView *popup = box->completer()->popup();
+    popup->removeEventFilter(this);
+    popup->installEventFilter(this);
 }
 
 FilmFilter::BoxTexts FrmFilter::Texts() const
@@ -165,8 +181,60 @@ void FrmFilter::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
+QComboBox *FrmFilter::BoxOfPopup(const QObject *popup) const
+{
+    for (QComboBox *box : m_boxes)
+        if (box->completer() && box->completer()->popup() == popup)
+            return box;
+    return nullptr;
+}
+
+bool FrmFilter::PopupEvent(QComboBox *box, QEvent *event)
+{
+    QAbstractItemView *popup = box->completer()->popup();
+    if (!popup->isVisible())
+        return false;
+    if (event->type() == QEvent::KeyPress)
+    {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        // An entry chosen with the arrows is what Enter applies.
+        const QModelIndex chosen = popup->currentIndex();
+        if (chosen.isValid())
+            box->setEditText(chosen.data(box->completer()->completionRole()).toString());
+        popup->hide();
+        CommApplyFilter_Click();
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonPress)
+    {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPoint global = mouse->globalPosition().toPoint();
+        if (popup->rect().contains(popup->mapFromGlobal(global)))
+            return false;
+        popup->hide();
+        // The click that closes the list is not passed on by the system, so a
+        // button it was aimed at is pressed here: one click applies the filter.
+        QWidget *target = childAt(mapFromGlobal(global));
+        if (auto *button = qobject_cast<QAbstractButton *>(target);
+            button && mouse->button() == Qt::LeftButton)
+            button->click();
+        else if (target)
+        {
+            QMouseEvent press(QEvent::MouseButtonPress, target->mapFromGlobal(global), global,
+                              mouse->button(), mouse->buttons(), mouse->modifiers());
+            QCoreApplication::sendEvent(target, &press);
+        }
+        return true;
+    }
+    return false;
+}
+
 bool FrmFilter::eventFilter(QObject *watched, QEvent *event)
 {
+    if (QComboBox *box = BoxOfPopup(watched))
+        return PopupEvent(box, event) || QDialog::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress)
     {
         auto *key = static_cast<QKeyEvent *>(event);

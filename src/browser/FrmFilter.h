@@ -50,6 +50,10 @@ protected:
 
 private:
     void ApplyLanguage(const QString &langFile);
+    void WatchPopup(QComboBox *box);
+    QComboBox *BoxOfPopup(const QObject *popup) const;
+    // Enter and clicks while a box's list of offered entries is open.
+    bool PopupEvent(QComboBox *box, QEvent *event);
 
     std::array<QComboBox *, FilmFilter::kBoxCount> m_boxes{};
     std::array<QLabel *, FilmFilter::kBoxCount> m_labels{};

@@ -78,7 +78,8 @@ void EditorPage::ComAddFolder_Click()
     }
     if (!status)
     {
-        TheDialogs().MsgBox(status.error, Dialogs::vbOKOnly | Dialogs::vbCritical);
+        TheDialogs().MsgBox(EngineErrorText(s, status.error),
+                            Dialogs::vbOKOnly | Dialogs::vbCritical);
         return;
     }
     QString text = PackText(s, "AddFolder.Summary",
@@ -97,7 +98,11 @@ void EditorPage::ComAddFolder_Click()
     {
         if (report.outcome != FolderIntake::Report::Failed)
             continue;
-        const QString why = report.message > 0 ? s.g_asMsg[report.message] : report.why;
+        // The engine's common causes (a full disk) read first in the pack's words.
+        const QString why = report.message > 0
+                                ? s.g_asMsg[report.message]
+                                : EngineErrorText(s, report.why)
+                                      .replace(QStringLiteral("\r\n"), QStringLiteral(" "));
         failures << QStringLiteral("%1: %2").arg(report.files.join(QStringLiteral(" + ")), why);
     }
     if (!failures.isEmpty())

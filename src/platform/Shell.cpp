@@ -57,6 +57,37 @@ bool OpenDetached(const QString &target)
     return QDesktopServices::openUrl(url);
 }
 
+// xdg-open with no program for the file says so on its standard error and
+// exits at once with a failure, after a detached start has already reported
+// success. So it is watched for a moment: a quick failure is a failure; still
+// running, it has handed the file to a program (or is that program) and is
+// left to run.
+bool OpenWatched(const QString &target)
+{
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (xdgOpen.isEmpty())
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(target));
+    auto *process = new QProcess;
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->start(xdgOpen, {target});
+    if (!process->waitForStarted(5000))
+    {
+        delete process;
+        return false;
+    }
+    constexpr int kVerdictMs = 2000;
+    if (process->waitForFinished(kVerdictMs))
+    {
+        const bool ok = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+        delete process;
+        return ok;
+    }
+    // Owned by nobody on purpose: the program ending must not end the editor.
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    return true;
+}
+
 class SystemShell : public Shell
 {
 public:
@@ -91,14 +122,14 @@ public:
     bool OpenInTextEditor(const QString &path) override
     {
         if (!DefaultApplication(QStringLiteral("text/plain")).isEmpty())
-            return OpenDetached(path);
+            return OpenWatched(path);
         for (const char *editor : {"gedit", "kate", "mousepad", "xed", "pluma", "leafpad"})
         {
             const QString exe = QStandardPaths::findExecutable(QString::fromLatin1(editor));
             if (!exe.isEmpty())
                 return QProcess::startDetached(exe, {path});
         }
-        return OpenDetached(path);
+        return OpenWatched(path);
     }
 };
 

@@ -15,7 +15,7 @@ public:
     virtual bool HasAssociatedProgram(const QString &path) = 0;
     // Opens a file with its associated program or an address in the browser.
     virtual bool Open(const QString &pathOrUrl) = 0;
-    // Opens a text file in the system's text editor.
+    // Opens a text file in the system's text editor; false when no program took it.
     virtual bool OpenInTextEditor(const QString &path) = 0;
 
     // What looking up the program of a file found out.

@@ -1,10 +1,12 @@
 #include "MainWindowFixture.h"
 
 #include "Version.h"
+#include "app/ReadMeWindow.h"
 #include "widgets/Twips.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 TEST_F(MainWindowTest, ChoosingTheShownPageDoesNothingButNewRestarts)
@@ -95,6 +97,50 @@ TEST_F(MainWindowTest, AboutShowsTheVersionAndOkOpensTheGuide)
     Click(7);
     EXPECT_EQ(TestShell().edited, QStringList({ProgramFile("read.me")}));
     EXPECT_EQ(State().g_iCurPage, 1);
+}
+
+// With no program of the system for text files, OK shows the guide in a
+// read-only window of the program; a guide that cannot be read is said so.
+TEST_F(MainWindowTest, WithoutATextEditorTheGuideIsShownByTheProgram)
+{
+    Start();
+    TestShell().succeed = false;
+    TestDialogs().clear();
+    TestDialogs().answers = {Dialogs::vbOK};
+    Click(7);
+    EXPECT_EQ(TestShell().edited, QStringList({ProgramFile("read.me")}));
+    EXPECT_EQ(TestDialogs().asked.size(), 1);
+    auto *guide = qobject_cast<ReadMeWindow *>(form->GuideWindow());
+    ASSERT_TRUE(guide);
+    EXPECT_TRUE(guide->isVisible());
+    EXPECT_FALSE(guide->isModal());
+    EXPECT_EQ(guide->windowTitle(), QStringLiteral("read.me"));
+    EXPECT_TRUE(guide->TextReadMeHid->isReadOnly());
+    QFile readMe(ProgramFile("read.me"));
+    ASSERT_TRUE(readMe.open(QIODevice::ReadOnly));
+    EXPECT_EQ(guide->TextReadMeHid->toPlainText(), QString::fromUtf8(readMe.readAll()));
+    EXPECT_TRUE(
+        guide->TextReadMeHid->toPlainText().contains(QStringLiteral("Tavro Video Catalog")));
+
+    // Asked again, the same window comes to the front.
+    TestDialogs().answers = {Dialogs::vbOK};
+    Click(7);
+    EXPECT_EQ(form->GuideWindow(), guide);
+    guide->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(form->GuideWindow());
+
+    // The guide gone from the folder: the box says which file could not be read.
+    ASSERT_TRUE(QFile::remove(ProgramFile("read.me")));
+    TestDialogs().clear();
+    TestDialogs().answers = {Dialogs::vbOK};
+    Click(7);
+    EXPECT_FALSE(form->GuideWindow());
+    ASSERT_EQ(TestDialogs().asked.size(), 2);
+    EXPECT_TRUE(TestDialogs().asked[1].text.startsWith(
+        QStringLiteral("Файл %1 не прочитан: ").arg(ProgramFile("read.me"))))
+        << TestDialogs().asked[1].text.toStdString();
+    EXPECT_EQ(TestDialogs().asked[1].flags, Dialogs::vbOKOnly | Dialogs::vbExclamation);
 }
 
 TEST_F(MainWindowTest, LeavingChangedSettingsAsksAndYesSaves)

@@ -191,7 +191,9 @@ TEST_F(MainWindowTest, AFirstStartThatCannotWriteItsFilesSaysWhy)
     for (const char *name :
          {"rus.lng", "eng.lng", "read.me", "global.ini", "tvk.mdb", "people.mdb"})
     {
-        EXPECT_TRUE(first.text.contains(ProgramFile(QLatin1String(name)) + ": " + TooLargeText()))
+        // Each file by its name, the reason in the pack's words.
+        EXPECT_TRUE(first.text.contains(
+            QStringLiteral("\r\n%1: файл больше разрешенного размера").arg(QLatin1String(name))))
             << name << "\n"
             << first.text.toStdString();
         EXPECT_FALSE(QFile::exists(ProgramFile(QLatin1String(name)))) << name;

@@ -143,12 +143,16 @@ TEST_F(UnreadableFilesTest, AProgramFolderWhereNothingCanBeWrittenStillSpeaks)
             QFile::remove(TestPath(name));
     Start();
     ExpectBuiltInPack();
-    // The files the first start could not write are named, then the settings
-    // file that could not be read.
-    ASSERT_GE(Messages().size(), 2);
-    EXPECT_TRUE(Messages()[0].contains(QDir::toNativeSeparators(ProgramFile("rus.lng"))));
-    EXPECT_EQ(Text(Messages()[1]), Text(BuiltIn("Lang.SettingsUnreadable") + "\r\n" +
-                                        QDir::toNativeSeparators(ProgramFile("global.ini"))));
+    // One box names the files the first start could not write, the settings
+    // file among them; reading it later adds no box of its own.
+    ASSERT_EQ(Messages().size(), 1) << Messages().join('|').toStdString();
+    EXPECT_TRUE(Messages()[0].startsWith(
+        BuiltIn("Start.NotWritten").arg(QDir::toNativeSeparators(TestHome()))))
+        << Messages()[0].toStdString();
+    for (const char *name : {"rus.lng", "global.ini"})
+        EXPECT_TRUE(Messages()[0].contains(
+            QStringLiteral("\r\n%1: %2").arg(QLatin1String(name), BuiltIn("Write.NoSpace"))))
+            << name;
 }
 
 TEST_F(UnreadableFilesTest, ADamagedPeopleRegisterIsNamedAtStartAndLeftAlone)

@@ -4,6 +4,7 @@
 #include "browser/FrmFilter.h"
 #include "widgets/cScrollBars.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
@@ -369,3 +370,58 @@ TEST_F(FilmsPageTest, SavingTheCoverWhereItCannotBeWrittenSaysWhy)
 }
 
 } // namespace
+
+// Keys and clicks as the window system delivers them, so that an open list of
+// offered entries gets them first, as it does for the user.
+void TypeInto(QWidget *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, window->windowHandle(), Qt::Key_unknown, QString(c),
+                            Qt::NoModifier);
+}
+
+void ClickOn(QWidget *window, QWidget *button)
+{
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      button->mapTo(window, button->rect().center()));
+}
+
+TEST_F(FilmsPageTest, TypedTextFiltersWhetherAppliedByTheButtonOrByEnter)
+{
+    const struct
+    {
+        int box;
+        const char16_t *typed;
+        bool enter;   // else the button
+        bool offered; // the typed text begins an entry, so the list of entries is open
+        QStringList kept;
+    } cases[] = {
+        {0, u"Драма", false, true, {"T0", "T2"}}, {0, u"драм", false, true, {"T0", "T2"}},
+        {0, u"Драма", true, true, {"T0", "T2"}},  {1, u"Франц", true, true, {"T2"}},
+        {1, u"сша", false, true, {"T1", "T3"}},   {0, u"Вестерн", false, false, {}},
+        {0, u"Вестерн", true, false, {}},
+    };
+    Start(FilterFilms());
+    for (const auto &c : cases)
+    {
+        const QString typed = QString::fromUtf16(c.typed);
+        SCOPED_TRACE(typed.toStdString() + (c.enter ? " + Enter" : " + click"));
+        page->AddChildItems();
+        WithFilter(*page, [&](FrmFilter &filter) {
+            QApplication::setActiveWindow(&filter);
+            QComboBox *box = filter.Box(c.box);
+            box->setFocus();
+            TypeInto(&filter, typed);
+            EXPECT_EQ(box->currentText(), typed);
+            EXPECT_EQ(box->completer()->popup()->isVisible(), c.offered);
+            if (c.enter)
+                QTest::sendKeyEvent(QTest::Click, filter.windowHandle(), Qt::Key_Return, QString(),
+                                    Qt::NoModifier);
+            else
+                ClickOn(&filter, filter.CommApplyFilter);
+            EXPECT_EQ(Titles(), c.kept);
+            EXPECT_FALSE(box->completer()->popup()->isVisible());
+            EXPECT_TRUE(filter.isVisible());
+        });
+    }
+}

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QGroupBox>
 #include <QProgressDialog>
 
 // "Импорт из CSV..." adds the file's films to the list and tells what it did
@@ -16,6 +17,8 @@ TEST_F(FilmsPageTest, TheFilmsOfACsvFileJoinTheList)
 {
     Start(NamedFilms(2));
     const int before = Model().Count();
+    EXPECT_EQ(form->FrameView->title(),
+              State().m_sViewCaption + QStringLiteral(" %1)").arg(before));
     const QString csv = TestPath(QStringLiteral("films.csv"));
     {
         QFile file(csv);
@@ -32,6 +35,9 @@ TEST_F(FilmsPageTest, TheFilmsOfACsvFileJoinTheList)
     TestDialogs().files.push_back(csv);
     page->mnuImportCSV->trigger();
     ASSERT_EQ(Model().Count(), before + 2);
+    // The page stays shown, so its caption counts the films that came in.
+    EXPECT_EQ(form->FrameView->title(),
+              State().m_sViewCaption + QStringLiteral(" %1)").arg(before + 2));
     EXPECT_TRUE(Titles().contains(QStringLiteral("Солярис")));
     EXPECT_EQ(State().m_rsCatalog->RecordCount(), before + 2);
     ASSERT_EQ(TestDialogs().messages().size(), 1);

@@ -262,4 +262,6 @@ TEST_F(EditorTest, AddFolderStoppedFromItsProgressDialogKeepsTheStoredFilmsWhole
     Go(1);
     EXPECT_EQ(ListedTitles(*films, prefix).size(), kFilms);
     EXPECT_EQ(films->m_model->rowCount(), 1 + before + kFilms - kept);
+    EXPECT_EQ(main->FrameView->title(),
+              State().m_sViewCaption + QStringLiteral(" %1)").arg(1 + before + kFilms - kept));
 }
