@@ -136,6 +136,7 @@ QStringList RequiredKeys()
           "Stats.Country", "Stats.DiscTime", "Stats.DiscSize", "Stats.Codec", "Stats.Resolution",
           "Stats.Lent", "Stats.LentOut", "Stats.AtHome", "Stats.Other", "Stats.None", "Stats.Value",
           "Stats.Films", "ComSavePng.Caption", "ComSaveSvg.Caption", "Stats.SaveFailed"})
+        keys << QLatin1String(key);
     // A first start that could not write its files and the reasons it names;
     // a guide that cannot be read.
     for (const char *key : {"Start.NotWritten", "Write.NoSpace", "Write.TooLarge", "Write.Denied",
