@@ -1,0 +1,61 @@
+// Texts the pages compose themselves (dialog filters, sizes) in both shipped packs.
+#include "MainWindowFixture.h"
+
+#include "app/AppState.h"
+#include "app/PackText.h"
+#include "media/FilmIntake.h"
+#include "storage/Backups.h"
+
+#include <QDir>
+
+TEST(PackTexts, FilmFilterAndSizesFollowThePack)
+{
+    const struct
+    {
+        const char *pack;
+        const char *videoFiles;
+        qint64 bytes;
+        const char *size;
+    } cases[] = {
+        {":/res/rus.lng", "Видеофайлы (", 0, "0 Б"},
+        {":/res/rus.lng", "Видеофайлы (", 1023, "1\u00a0023 Б"},
+        {":/res/rus.lng", "Видеофайлы (", 1536, "1,5 КБ"},
+        {":/res/rus.lng", "Видеофайлы (", 5 * 1024 * 1024, "5,0 МБ"},
+        {":/res/rus.lng", "Видеофайлы (", 3LL << 30, "3,0 ГБ"},
+        {":/res/eng.lng", "Video files (", 512, "512 B"},
+        {":/res/eng.lng", "Video files (", 1024, "1.0 KB"},
+        {":/res/eng.lng", "Video files (", 1024 * 1024 - 1, "1,024.0 KB"},
+        {":/res/eng.lng", "Video files (", 7LL << 40, "7.0 TB"},
+        {":/res/eng.lng", "Video files (", -5, "0 B"},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(std::string(c.pack) + " " + std::to_string(c.bytes));
+        AppState state;
+        state.g_sLangFile = QString::fromLatin1(c.pack);
+        const QString filter = FilmOpenFilter(state);
+        EXPECT_TRUE(filter.startsWith(QString::fromUtf8(c.videoFiles))) << filter.toStdString();
+        EXPECT_TRUE(filter.contains(QStringLiteral("|AVI Files (*.AVI)|*.AVI|")));
+        // The patterns are the intake's own, whatever the caption.
+        EXPECT_EQ(filter.section(u'|', 1), FilmFileFilter(QString()).section(u'|', 1));
+        EXPECT_EQ(PackSizeText(state, c.bytes), QString::fromUtf8(c.size));
+    }
+}
+
+// The restore list tells the copies' sizes in the pack's units, not in "KiB".
+TEST_F(MainWindowTest, TheRestoreListTellsSizesInThePacksUnits)
+{
+    Start();
+    SettingsPage &p = Settings();
+    p.WaitForBackup();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Backups::List(Backups::FolderFor(ProgramFile("tvk.mdb"))).size(), 1);
+    Click(6);
+    TestDialogs().clear();
+    p.ComRestoreBD->click(); // no item queued: the choice is cancelled
+    ASSERT_EQ(TestDialogs().asked.size(), 1);
+    const QString list = TestDialogs().asked[0].text;
+    EXPECT_FALSE(list.contains(QStringLiteral("iB"))) << list.toStdString();
+    EXPECT_TRUE(list.contains(QStringLiteral(" КБ")) || list.contains(QStringLiteral(" МБ")))
+        << list.toStdString();
+}
