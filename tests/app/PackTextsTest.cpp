@@ -6,7 +6,14 @@
 #include "media/FilmIntake.h"
 #include "storage/Backups.h"
 
+#include "app/QtTranslations.h"
+#include "widgets/Dialogs.h"
+
+#include <QAbstractProxyModel>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QTemporaryDir>
 
 TEST(PackTexts, FilmFilterAndSizesFollowThePack)
 {
@@ -58,4 +65,54 @@ TEST_F(MainWindowTest, TheRestoreListTellsSizesInThePacksUnits)
     EXPECT_FALSE(list.contains(QStringLiteral("iB"))) << list.toStdString();
     EXPECT_TRUE(list.contains(QStringLiteral(" КБ")) || list.contains(QStringLiteral(" МБ")))
         << list.toStdString();
+}
+
+// Qt's dialogs and the dates Qt writes follow the pack, and switch back with it.
+TEST(PackTexts, QtDialogsAndDatesFollowThePack)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("film.avi")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QDateTime time(QDate(2027, 1, 4), QTime(5, 6));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+    file.close();
+
+    const struct
+    {
+        const char *pack;
+        QLocale::Language language;
+        const char *lookIn;
+        const char *month;
+    } cases[] = {
+        {":/res/rus.lng", QLocale::Russian, "", "января"},
+        {":/res/eng.lng", QLocale::English, "Look in:", "January"},
+        {":/res/rus.lng", QLocale::Russian, "", "января"},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.pack);
+        InstallQtTranslations(QString::fromLatin1(c.pack));
+        EXPECT_EQ(QLocale().language(), c.language);
+        const QString lookIn = QCoreApplication::translate("QFileDialog", "Look in:");
+        if (*c.lookIn)
+            EXPECT_EQ(lookIn, QString::fromLatin1(c.lookIn));
+        else
+            EXPECT_NE(lookIn, QStringLiteral("Look in:"));
+        EXPECT_EQ(QLocale().toString(time.date(), QStringLiteral("d MMMM")),
+                  QStringLiteral("4 ") + QString::fromUtf8(c.month));
+        // The file dialog's date column, which Qt alone writes in the system's locale.
+        QFileDialog dialog(nullptr, QString(), dir.path());
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        DatesInDefaultLocale(dialog);
+        auto *files = dialog.findChild<QFileSystemModel *>();
+        ASSERT_NE(files, nullptr);
+        ASSERT_NE(dialog.proxyModel(), nullptr);
+        const QModelIndex index =
+            dialog.proxyModel()->mapFromSource(files->index(file.fileName(), 3));
+        EXPECT_EQ(index.data().toString(), QLocale().toString(time, QLocale::ShortFormat));
+    }
+    InstallQtTranslations(QString());
 }

@@ -124,6 +124,10 @@ QStringList RequiredKeys()
                             "Engine.Full", "Engine.ReadOnly", "Engine.IOError",
                             "Engine.CannotOpen", "Engine.Corrupt"})
         keys << QLatin1String(key);
+    // The film files' dialog filter and the units of sizes.
+    for (const char *key : {"Filter.VideoFiles", "Size.Bytes", "Size.KB", "Size.MB", "Size.GB",
+                            "Size.TB"})
+        keys << QLatin1String(key);
 
     QStringList unique;
     QSet<QString> seen;
