@@ -5,6 +5,7 @@
 #include "app/PackText.h"
 #include "media/FilmIntake.h"
 #include "storage/Backups.h"
+#include "widgets/Printers.h"
 
 #include "app/QtTranslations.h"
 #include "widgets/Dialogs.h"
@@ -14,6 +15,23 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QTemporaryDir>
+
+namespace
+{
+
+void LoseFocus(QWidget *w)
+{
+    QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(w, &out);
+}
+
+void SelectLanguage(SettingsPage &page, const QString &name)
+{
+    page.ComboLangHid->setEditText(name);
+    LoseFocus(page.ComboLangHid);
+}
+
+} // namespace
 
 TEST(PackTexts, FilmFilterAndSizesFollowThePack)
 {
@@ -115,4 +133,36 @@ TEST(PackTexts, QtDialogsAndDatesFollowThePack)
         EXPECT_EQ(index.data().toString(), QLocale().toString(time, QLocale::ShortFormat));
     }
     InstallQtTranslations(QString());
+}
+
+// With no drive and no printer the boxes say so in the pack's words, and the
+// values read from the settings are saved back as they were.
+TEST_F(MainWindowTest, NoDriveAndNoPrinterAreShownInThePacksWords)
+{
+    const QStringList none;
+    InstallPrinterList(&none);
+    std::map<QString, QString> english = BasePack(QStringLiteral("EN"));
+    english[QStringLiteral("Drive.None")] = QStringLiteral("(none)");
+    english[QStringLiteral("Printer.None")] = QStringLiteral("(no printer)");
+    WritePack(QStringLiteral("eng.lng"), english);
+    Start();
+    Click(6);
+    SettingsPage &p = Settings();
+    EXPECT_EQ(p.ComboCDHid->currentText(), QStringLiteral("(нет)"));
+    EXPECT_EQ(p.cboPrinterHid->currentText(), QStringLiteral("(нет принтера)"));
+    ASSERT_EQ(p.cboPrinterHid->count(), 1);
+    SelectLanguage(p, QStringLiteral("English"));
+    p.ComLangOk->click();
+    EXPECT_EQ(p.ComboCDHid->currentText(), QStringLiteral("(none)"));
+    EXPECT_EQ(p.cboPrinterHid->currentText(), QStringLiteral("(no printer)"));
+    EXPECT_EQ(p.cboPrinterHid->itemText(0), QStringLiteral("(no printer)"));
+    p.ComboCDHid_DropDown();
+    EXPECT_EQ(p.ComboCDHid->currentText(), QStringLiteral("(none)"));
+    LoseFocus(p.cboPrinterHid);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('|').toStdString();
+    p.ComOptSave->click();
+    const QString ini = ProgramFile("tvk.mdb.ini");
+    EXPECT_EQ(IniRead("CD", "CDdrive", ini), QStringLiteral("D:\\"));
+    EXPECT_EQ(IniRead("PRINTER", "CurrentPrinter", ini), QStringLiteral("Null"));
+    InstallPrinterList(nullptr);
 }

@@ -126,7 +126,7 @@ QStringList RequiredKeys()
         keys << QLatin1String(key);
     // The film files' dialog filter and the units of sizes.
     for (const char *key : {"Filter.VideoFiles", "Size.Bytes", "Size.KB", "Size.MB", "Size.GB",
-                            "Size.TB"})
+                            "Size.TB", "Drive.None", "Printer.None"})
         keys << QLatin1String(key);
 
     QStringList unique;
