@@ -62,11 +62,10 @@ void SettingsPage::Connect()
                 [this, i](bool on) { m_state.m_abExport[size_t(i)] = on; });
     connect(TextQJPGHid, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_state.m_sQJPG = text; });
-    connect(cboPrinterHid, &QComboBox::editTextChanged, this,
-            [this](const QString &text) {
-                // "Null" is how the settings say "no printer", whatever the pack shows.
-                m_state.m_sCurrentPrinter = text == NoPrinterText() ? QStringLiteral("Null") : text;
-            });
+    connect(cboPrinterHid, &QComboBox::editTextChanged, this, [this](const QString &text) {
+        // "Null" is how the settings say "no printer", whatever the pack shows.
+        m_state.m_sCurrentPrinter = text == NoPrinterText() ? QStringLiteral("Null") : text;
+    });
     connect(ComboLangHid, &QComboBox::editTextChanged, this,
             [this](const QString &text) { m_state.m_sLastLang = text; });
     connect(ComboLangHid, &QComboBox::activated, this, [this] { ComboLangHid_LostFocus(); });
@@ -307,7 +306,8 @@ void SettingsPage::cboPrinterHid_LostFocus()
 
 void SettingsPage::ComboCDHid_Change()
 {
-    m_state.m_sCDdrive = StoredCDdrive(ComboCDHid->currentText(), m_state.m_sCDdrive, NoDriveText());
+    m_state.m_sCDdrive =
+        StoredCDdrive(ComboCDHid->currentText(), m_state.m_sCDdrive, NoDriveText());
     m_state.m_bSettingsSaved = false;
 }
 
@@ -317,7 +317,8 @@ void SettingsPage::ComboCDHid_DropDown()
         QSignalBlocker block(ComboCDHid);
         FillCDDrives(*ComboCDHid, QString(), NoDriveText());
     }
-    m_state.m_sCDdrive = StoredCDdrive(ComboCDHid->currentText(), m_state.m_sCDdrive, NoDriveText());
+    m_state.m_sCDdrive =
+        StoredCDdrive(ComboCDHid->currentText(), m_state.m_sCDdrive, NoDriveText());
     m_state.m_bSettingsSaved = false;
 }
 

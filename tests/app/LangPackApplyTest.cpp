@@ -214,8 +214,7 @@ TEST(Drives, AStoredDriveShowsWhenItIsHereAndIsKeptWhenItIsNot)
         // The box's text put back as it is, and the value stored then.
         QString storedBack;
     } cases[] = {
-        {"a Windows drive of another system", QStringLiteral("D:\\"), none,
-         QStringLiteral("D:\\")},
+        {"a Windows drive of another system", QStringLiteral("D:\\"), none, QStringLiteral("D:\\")},
         {"nothing stored", QString(), none, QString()},
         {"a folder that is gone", QStringLiteral("/no/such/drive/"), none,
          QStringLiteral("/no/such/drive/")},

@@ -176,7 +176,8 @@ TEST_F(FilmsPlayTest, EveryBranchOfPlaying)
             EXPECT_EQ(filter, FilmOpenFilter(State()));
             const QStringList filters = QtFilterList(filter);
             ASSERT_EQ(filters.size(), 3);
-            EXPECT_TRUE(filters[0].startsWith(QStringLiteral("Видеофайлы ("))) << filter.toStdString();
+            EXPECT_TRUE(filters[0].startsWith(QStringLiteral("Видеофайлы (")))
+                << filter.toStdString();
             EXPECT_TRUE(filters[0].contains(QStringLiteral("*.[mM][kK][vV]")));
             EXPECT_TRUE(filters[0].contains(QStringLiteral("*.[mM][pP]4")));
             EXPECT_TRUE(filters[1].startsWith(QStringLiteral("AVI Files (")));
