@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -230,5 +231,41 @@ TEST(RealFiles, OpenDmlPartsReadAsTheWholeFilm)
             EXPECT_EQ(b.g_sVideo, a.g_sVideo);
             EXPECT_EQ(b.m_sResolution, a.m_sResolution);
         }
+    }
+}
+
+// Films written by ffmpeg with its own default tags: each tag has a name.
+TEST(RealFiles, FfmpegsDefaultTagsHaveNames)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct
+    {
+        const char *encoder;
+        const char *tag;
+        const char *text;
+    } cases[] = {
+        {"mpeg4", "FMP4", "FMP4 - FFmpeg MPEG-4 (FMP4)"},
+        {"mpeg2video", "mpg2", "mpg2 - MPEG-2 video (mpg2)"},
+        {"ffv1", "FFV1", "FFV1 - FFmpeg video codec #1 (lossless) (FFV1)"},
+        {"flv", "FLV1", "FLV1 - Sorenson H.263 (Flash) (FLV1)"},
+        {"wmv2", "WMV2", "WMV2 - Windows Media Video 8 (WMV2)"},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.encoder);
+        const QString path = dir.filePath(QLatin1String(c.encoder) + QStringLiteral(".avi"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-y", "-f", "lavfi",
+                                                "-i", "testsrc2=size=160x120:rate=10:duration=1",
+                                                "-c:v", QLatin1String(c.encoder), path});
+        ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+        ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+        const QJsonArray streams = Probe(path)[QStringLiteral("streams")].toArray();
+        ASSERT_EQ(streams.size(), 1);
+        EXPECT_EQ(Tag(streams[0].toObject()), QLatin1String(c.tag));
+        clsAVIInfo r;
+        ASSERT_TRUE(r.ReadFile(path));
+        EXPECT_EQ(VideoText(r), QLatin1String(c.text));
     }
 }
