@@ -1,9 +1,11 @@
 #include "windows/FrmBin.h"
 
-#include "platform/MainMod.h"
-#include "widgets/Twips.h"
 #include "app/LangPackApply.h"
+#include "platform/MainMod.h"
 #include "settings/LangPack.h"
+#include "widgets/FitButton.h"
+#include "widgets/FitLabel.h"
+#include "widgets/Twips.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -60,7 +62,9 @@ const BoxLayout kOneLine[6] = {
 
 QLabel *Label(QWidget *parent, const char *name, const char16_t *caption, QRect twips)
 {
-    auto *label = new QLabel(QString::fromUtf16(caption), parent);
+    // A pack's caption longer than the place keeps to it, as on the pages.
+    auto *label = new FitLabel(parent);
+    label->setText(QString::fromUtf16(caption));
     label->setObjectName(QLatin1String(name));
     label->setGeometry(twips);
     // Presses on a label drag the window like its background.
@@ -70,7 +74,8 @@ QLabel *Label(QWidget *parent, const char *name, const char16_t *caption, QRect 
 
 QPushButton *Button(QWidget *parent, const char *name, const char16_t *caption, QRect twips)
 {
-    auto *button = new QPushButton(QString::fromUtf16(caption), parent);
+    auto *button = new FitButton(parent);
+    button->setText(QString::fromUtf16(caption));
     button->setObjectName(QLatin1String(name));
     button->setGeometry(twips);
     button->setAutoDefault(false);
