@@ -1,5 +1,6 @@
 #include "browser/FrmFilter.h"
 
+#include "app/AccessibleNames.h"
 #include "app/LangPackApply.h"
 #include "settings/LangPack.h"
 #include "widgets/FitButton.h"
@@ -68,6 +69,7 @@ FrmFilter::FrmFilter(QWidget *mainWindow, const QString &langFile, Commands comm
         box->setGeometry(Twips::Rect(1440, top, 3780, 315));
         box->installEventFilter(this);
         box->lineEdit()->installEventFilter(this);
+        label->setBuddy(box);
         m_labels[static_cast<size_t>(i)] = label;
         m_boxes[static_cast<size_t>(i)] = box;
     }
@@ -93,6 +95,7 @@ void FrmFilter::ApplyLanguage(const QString &langFile)
     LangPack pack;
     if (pack.Load(langFile))
         ApplyLangPack(this, pack, LangScope::SmallWindow);
+    NameInputsByBuddies(*this);
 }
 
 void FrmFilter::CentreOn(const QWidget *mainWindow)

@@ -1,5 +1,6 @@
 #include "windows/FrmBin.h"
 
+#include "app/AccessibleNames.h"
 #include "app/LangPackApply.h"
 #include "platform/MainMod.h"
 #include "settings/LangPack.h"
@@ -144,6 +145,7 @@ void FrmBin::Build()
         box->installEventFilter(this);
         connect(box, &QLineEdit::textChanged, this, [this, box] { OneLine_Change(box); });
         boxes[size_t(i)] = box;
+        (*labels[i])->setBuddy(box);
     }
     TextMName = boxes[0];
     TextGenre = boxes[1];
@@ -158,6 +160,7 @@ void FrmBin::Build()
     TextAnnotation->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     TextAnnotation->setAcceptDrops(true);
     TextAnnotation->viewport()->installEventFilter(this);
+    LAnnot->setBuddy(TextAnnotation);
     ComPastFromBin =
         Button(this, "ComPastFromBin", u"Вставить в каталог", Twips::Rect(60, 3240, 1755, 315));
     ComClearBin = Button(this, "ComClearBin", u"Очистить", Twips::Rect(1920, 3240, 975, 315));
@@ -179,6 +182,7 @@ void FrmBin::Form_Load(const QString &langFile)
     LangPack pack;
     if (pack.Load(langFile))
         ApplyLangPack(this, pack, LangScope::SmallWindow);
+    NameInputsByBuddies(*this);
     MakeTopMost();
 }
 

@@ -128,6 +128,10 @@ QStringList RequiredKeys()
     for (const char *key : {"Filter.VideoFiles", "Size.Bytes", "Size.KB", "Size.MB", "Size.GB",
                             "Size.TB", "Drive.None", "Printer.None"})
         keys << QLatin1String(key);
+    // Names a screen reader gives the input boxes that have no label of their own.
+    for (const char *key : {"Access.TextItemHid", "Access.TextFind", "Access.ComboGenre",
+                            "Access.ComboSites", "Access.TextSearchActer"})
+        keys << QLatin1String(key);
 
     QStringList unique;
     QSet<QString> seen;

@@ -1,5 +1,5 @@
 // The collector and the filter window show each caption of either pack whole
-// inside its place, as the pages do.
+// inside its place, as the pages do, and name their boxes by their labels.
 #include "TestSupport.h"
 
 #include "browser/FrmFilter.h"
@@ -7,8 +7,12 @@
 #include "widgets/FitLabel.h"
 #include "windows/FrmBin.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -66,5 +70,46 @@ TEST(CaptionsFit, TheCollectorAndTheFilterWindowShowWholeCaptions)
         FrmFilter filter(&main, QString::fromLatin1(pack), {});
         ASSERT_FALSE(filter.findChild<QLabel *>(QStringLiteral("LGenre"))->text().isEmpty());
         ExpectEveryCaptionWhole(filter, pack);
+    }
+}
+
+// Each box of the two windows is named by its label, in the pack's words.
+TEST(CaptionsFit, TheBoxesOfTheSmallWindowsAreNamedByTheirLabels)
+{
+    for (const char *pack : {":/res/rus.lng", ":/res/eng.lng"})
+    {
+        SCOPED_TRACE(pack);
+        QWidget main;
+        FrmBin *bin = FrmBin::Open(&main, QString::fromLatin1(pack), [](const CollectorTexts &) {});
+        ASSERT_NE(bin, nullptr);
+        FrmFilter filter(&main, QString::fromLatin1(pack), {});
+        for (QWidget *window : {static_cast<QWidget *>(bin), static_cast<QWidget *>(&filter)})
+        {
+            QSet<QString> names;
+            int boxes = 0;
+            for (QWidget *w : window->findChildren<QWidget *>())
+            {
+                if (!qobject_cast<QLineEdit *>(w) && !qobject_cast<QPlainTextEdit *>(w) &&
+                    !qobject_cast<QComboBox *>(w))
+                    continue;
+                if (qobject_cast<QComboBox *>(w->parentWidget()))
+                    continue; // a combo box's own line
+                ++boxes;
+                SCOPED_TRACE(w->objectName().toStdString());
+                const QString name = w->accessibleName();
+                EXPECT_FALSE(name.isEmpty());
+                EXPECT_FALSE(names.contains(name)) << name.toStdString();
+                names.insert(name);
+                // The label naming it, with its text as the pack gave it.
+                QLabel *label = nullptr;
+                for (QLabel *l : window->findChildren<QLabel *>())
+                    if (l->buddy() == w)
+                        label = l;
+                ASSERT_NE(label, nullptr);
+                EXPECT_TRUE(label->text().startsWith(name)) << label->text().toStdString();
+            }
+            EXPECT_GE(boxes, 7);
+        }
+        bin->close();
     }
 }
