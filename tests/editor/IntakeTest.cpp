@@ -281,7 +281,8 @@ TEST_F(EditorTest, AFilmOfAnotherContainerIsTakenInByItsContent)
     EXPECT_EQ(page->m_sFPS, "25");
     EXPECT_EQ(page->m_sResolution, "320 x 240");
     EXPECT_EQ(State().g_sVideo, "H264 - H.264/AVC (h264)");
-    EXPECT_EQ(page->m_sAudioFormat, "48000 Stereo AAC (~0kbps)");
+    // Matroska states no rate for AAC: it is the stream's bytes over its length.
+    EXPECT_EQ(page->m_sAudioFormat, "48000 Stereo AAC (~128kbps)");
     EXPECT_EQ(State().m_sFileLen, QString::number(QFileInfo(file).size() / 1024));
     EXPECT_GE(page->g_lFrameCount, 100);
     EXPECT_FALSE(State().g_bFrameSourceFailed);
