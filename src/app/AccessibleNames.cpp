@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/PackText.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRegularExpression>
@@ -53,6 +54,25 @@ constexpr InputName kInputs[] = {
     {"TextFontLV", "LLVFont", nullptr, nullptr},
 };
 
+// The label of a combo box that has none on the page. Qt names a combo box
+// by its value on the accessibility bus and tells its label as the object it
+// is labelled by, which only a label whose buddy it is (or its frame) can be.
+QLabel *HiddenLabelOf(QWidget &input)
+{
+    const QString name = QStringLiteral("LblAccess") + input.objectName() + QStringLiteral("Hid");
+    QWidget *parent = input.parentWidget();
+    if (!parent)
+        return nullptr;
+    auto *label = parent->findChild<QLabel *>(name, Qt::FindDirectChildrenOnly);
+    if (!label)
+    {
+        label = new QLabel(parent);
+        label->setObjectName(name);
+        label->hide();
+    }
+    return label;
+}
+
 // A caption as it is spoken: no mnemonic mark, no trailing dots or colon.
 QString Spoken(QString text)
 {
@@ -91,6 +111,14 @@ void NameInputsByLabels(QWidget &window, const AppState &state)
             // The label also tells assistive tools which box it labels.
             if (label && !label->buddy())
                 label->setBuddy(input);
+            else if (!label && qobject_cast<QComboBox *>(input))
+            {
+                if (QLabel *hidden = HiddenLabelOf(*input))
+                {
+                    hidden->setText(Spoken(name));
+                    hidden->setBuddy(input);
+                }
+            }
         }
     }
 }
