@@ -300,23 +300,28 @@ void MeasureAudioRates(AviByteSource &source, qint64 firstCluster, qint64 end, d
     if (!wanted)
         return;
     double first = -1; // seconds of the first cluster read
-    double last = -1;  // seconds where the clusters read end
+    double last = -1;  // seconds where the clusters read end; -1 while open
+    double open = -1;  // start of the last cluster read
     qint64 read = 0;
     qint64 pos = firstCluster;
-    while (pos < end && read < kRateSampleBytes)
+    while (last < 0)
     {
         Element child;
+        if (pos >= end || !source.MayHaveDataAt(pos))
+        {
+            last = duration; // the clusters read reach the end of the film
+            break;
+        }
         if (!ReadElement(source, pos, child) || child.size == kUnknownSize)
             break;
         if (child.id == kCluster)
         {
             const QByteArray data = ReadBytes(source, child.data, child.size);
-            if (data.isEmpty())
-                break;
             Children blocks(data);
             quint32 id = 0;
             QByteArray value;
             double at = -1;
+            std::vector<int64_t> cluster(bytes.size(), 0);
             while (blocks.Next(id, value))
             {
                 if (id == kClusterTimecode)
@@ -337,38 +342,26 @@ void MeasureAudioRates(AviByteSource &source, qint64 firstCluster, qint64 end, d
                 const quint64 track = block.isEmpty() ? 0 : BlockTrack(block, header);
                 for (size_t i = 0; track != 0 && i < numbers.size(); ++i)
                     if (numbers[i] == track)
-                        bytes[i] += block.size() - header;
+                        cluster[i] += block.size() - header;
             }
             if (at < 0)
                 break;
+            // The cluster before this one ends where this one starts.
+            if (open >= 0)
+                last = read >= kRateSampleBytes ? at : -1;
+            if (last >= 0)
+                break;
             if (first < 0)
                 first = at;
-            last = at; // this cluster counts up to where the next one starts
+            open = at;
+            for (size_t i = 0; i < bytes.size(); ++i)
+                bytes[i] += cluster[i];
             read += child.size;
         }
         pos = child.data + child.size;
-        if (pos >= end || read >= kRateSampleBytes)
-        {
-            // Up to the next cluster's start, or to the end of the film.
-            Element next;
-            double until = duration;
-            if (pos < end && ReadElement(source, pos, next) && next.id == kCluster &&
-                next.size != kUnknownSize)
-            {
-                const QByteArray data = ReadBytes(source, next.data, qMin<qint64>(next.size, 64));
-                Children head(data);
-                quint32 id = 0;
-                QByteArray value;
-                while (head.Next(id, value))
-                    if (id == kClusterTimecode)
-                        until = double(UInt(value)) * scale / 1e9;
-            }
-            last = until;
-            break;
-        }
     }
     const double span = last - first;
-    if (first < 0 || !(span > 0) || !std::isfinite(span))
+    if (first < 0 || last < 0 || !(span > 0) || !std::isfinite(span))
         return;
     for (size_t i = 0; i < out.streams.size(); ++i)
     {

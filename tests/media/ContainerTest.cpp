@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -519,4 +520,23 @@ TEST(Containers, MatroskaAudioRatesComeFromTheCodecOrTheBytes)
             EXPECT_NEAR(TextKbps(text), expected, expected * 0.05 + 1) << text.toStdString();
         EXPECT_EQ(r.KBytePerSec(), qint64(TextKbps(text)));
     }
+
+    // A film whose first clusters alone are measured: far more video than is read.
+    const QString longer = dir.filePath(QStringLiteral("long.mkv"));
+    QProcess ffmpeg;
+    ffmpeg.start(
+        QStringLiteral("ffmpeg"),
+        {"-nostdin", "-v",      "error", "-y",
+         "-f",       "lavfi",   "-i",    "testsrc2=size=640x480:rate=25:duration=40",
+         "-f",       "lavfi",   "-i",    "sine=frequency=440:duration=40:sample_rate=48000",
+         "-c:v",     "mpeg4",   "-q:v",  "2",
+         "-c:a",     "libopus", "-b:a",  "96k",
+         longer});
+    ASSERT_TRUE(ffmpeg.waitForFinished(120000));
+    ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+    ASSERT_GT(QFileInfo(longer).size(), qint64(12) << 20);
+    const double kbps = PacketKbps(longer, 1);
+    clsAVIInfo r;
+    ASSERT_TRUE(r.ReadFile(longer));
+    EXPECT_NEAR(double(r.KBytePerSec()), kbps, kbps * 0.05 + 1);
 }
