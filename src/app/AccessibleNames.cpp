@@ -68,6 +68,7 @@ QLabel *HiddenLabelOf(QWidget &input)
     {
         label = new QLabel(parent);
         label->setObjectName(name);
+        label->setTextFormat(Qt::PlainText); // a pack's text, never markup
         label->hide();
     }
     return label;
