@@ -1,6 +1,7 @@
 // Settings reading and language packs as they touch the whole window.
 #include "app/FrmMain.h"
 
+#include "app/AccessibleNames.h"
 #include "app/Hourglass.h"
 #include "app/LangPackApply.h"
 #include "app/ModMSGBox.h"
@@ -132,6 +133,7 @@ void FrmMain::ComLangOk(bool chosen)
     s.m_sAppliedLangFile = s.g_sLangFile;
     setUpdatesEnabled(true);
     emit ListColumnsChanged();
+    NameInputsByLabels(*this, s);
     emit PackApplied();
 }
 

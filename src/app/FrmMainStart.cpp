@@ -52,8 +52,8 @@ void FrmMain::Form_Load()
     Notice().CatalogReplaced();
     s.g_bWinNT = !qEnvironmentVariableIsEmpty("OS");
     // Cover font holders before the settings name their fonts.
-    s.m_fontV.setFamily(QStringLiteral("Arial Cyr"));
-    s.m_fontH.setFamily(QStringLiteral("Arial Cyr"));
+    s.m_fontV.setFamily(SystemFontFamily());
+    s.m_fontH.setFamily(SystemFontFamily());
     // The window system keeps the minimum size; there is no AutoPlay to refuse here.
     setMinimumSize(kMinWidthPx, kMinHeightPx);
     s.g_sngAspect = 1;

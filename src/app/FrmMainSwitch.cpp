@@ -2,6 +2,7 @@
 // shared controls down, build the requested page.
 #include "app/FrmMain.h"
 
+#include "app/AccessibleNames.h"
 #include "app/Hourglass.h"
 #include "app/ModMSGBox.h"
 #include "app/PackText.h"
@@ -222,4 +223,6 @@ void FrmMain::BuildPage(int page)
         FrameActer->show();
     m_state.g_iCurPage = page;
     VerticalMenu->SetMenuItemCur(page);
+    // A page may have made its boxes only now.
+    NameInputsByLabels(*this, m_state);
 }

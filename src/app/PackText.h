@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 struct AppState;
 
@@ -9,3 +10,9 @@ struct AppState;
 // text, when the pack lacks the key. "\" in the text is a line break, as in
 // the messages.
 QString PackText(const AppState &state, const char *key, const QString &fallback);
+
+// The open dialog's filter of film files, its first entry in the pack's words.
+QString FilmOpenFilter(const AppState &state);
+
+// `bytes` as the pack's language writes a size: "512 Б", "1,5 МБ", "2.0 GB".
+QString PackSizeText(const AppState &state, qint64 bytes);

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QTranslator>
 
@@ -39,6 +40,8 @@ QString InstallQtTranslations(const QString &packFile)
         delete installed;
     }
     const QString locale = PackLocaleName(packFile);
+    // Dates and numbers Qt formats (the file dialogs' columns among them) follow the pack too.
+    QLocale::setDefault(locale.isEmpty() ? QLocale::system() : QLocale(locale));
     if (locale.isEmpty() || locale == QLatin1String("en"))
         return locale;
     auto *translator = new QTranslator(QCoreApplication::instance());

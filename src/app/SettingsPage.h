@@ -141,7 +141,11 @@ private:
     void BuildFontFrame();
     void Connect();
     void ShowFonts();
-    void RefillPrinters();
+    void RefillPrinters(const QString &text);
+    // The drive and printer boxes anew from the state, "none" in the pack's words.
+    void ShowDriveAndPrinter();
+    QString NoDriveText() const;
+    QString NoPrinterText() const;
     void ChooseFont(int which);
     void BackUpBefore(const QString &path, const char *prefix);
 

@@ -140,12 +140,11 @@ void SettingsPage::ComRestoreBD_Click()
         return;
     }
     QStringList items;
-    const QLocale locale;
     for (const Backups::Copy &copy : copies)
         items << QStringLiteral("%1    %2    %3")
                      .arg(TimeText(copy.time))
                      .arg(Backups::FilmCount(copy.path))
-                     .arg(locale.formattedDataSize(copy.size));
+                     .arg(PackSizeText(m_state, copy.size));
     const int chosen = TheDialogs().ChooseItem(
         QString(),
         PackText(m_state, "Backup.Choose",

@@ -51,6 +51,7 @@ void SettingsPage::Connect()
     connect(CommandHid, &QPushButton::clicked, this, &SettingsPage::CommandHid_Click);
     connect(ComRestoreBD, &QPushButton::clicked, this, &SettingsPage::ComRestoreBD_Click);
     connect(&m_form, &FrmMain::PackApplied, this, &SettingsPage::ShowBackupLine);
+    connect(&m_form, &FrmMain::PackApplied, this, &SettingsPage::ShowDriveAndPrinter);
     connect(ComboCDHid, &QComboBox::editTextChanged, this, &SettingsPage::ComboCDHid_Change);
     connect(static_cast<DropDownCombo *>(ComboCDHid), &DropDownCombo::DropDown, this,
             &SettingsPage::ComboCDHid_DropDown);
@@ -61,8 +62,10 @@ void SettingsPage::Connect()
                 [this, i](bool on) { m_state.m_abExport[size_t(i)] = on; });
     connect(TextQJPGHid, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_state.m_sQJPG = text; });
-    connect(cboPrinterHid, &QComboBox::editTextChanged, this,
-            [this](const QString &text) { m_state.m_sCurrentPrinter = text; });
+    connect(cboPrinterHid, &QComboBox::editTextChanged, this, [this](const QString &text) {
+        // "Null" is how the settings say "no printer", whatever the pack shows.
+        m_state.m_sCurrentPrinter = text == NoPrinterText() ? QStringLiteral("Null") : text;
+    });
     connect(ComboLangHid, &QComboBox::editTextChanged, this,
             [this](const QString &text) { m_state.m_sLastLang = text; });
     connect(ComboLangHid, &QComboBox::activated, this, [this] { ComboLangHid_LostFocus(); });
@@ -90,7 +93,7 @@ void SettingsPage::Build(int)
     m_state.m_bSettingsSaved = true;
     m_state.g_bNewPage = false;
     m_state.g_bEditPage = false;
-    RefillPrinters();
+    ShowDriveAndPrinter();
     ShowFonts();
     ShowDatabaseLabels();
     m_form.FrameOption->show();
@@ -118,10 +121,6 @@ void SettingsPage::ShowDatabaseLabels()
 void SettingsPage::ShowSettings()
 {
     const SettingsState &s = m_state;
-    {
-        QSignalBlocker block(ComboCDHid);
-        ComboCDHid->setEditText(s.m_sCDdrive);
-    }
     TextQJPGHid->setText(s.m_sQJPG);
     CheckSavBigPix->setChecked(s.m_bSaveBigPix);
     CheckLoadLastBD->setChecked(s.m_bLoadLastBD);
@@ -132,8 +131,30 @@ void SettingsPage::ShowSettings()
     ComboLangHid->clear();
     ComboLangHid->addItems(languages);
     ComboLangHid->setEditText(lastLang);
-    cboPrinterHid->setEditText(s.m_sCurrentPrinter);
+    ShowDriveAndPrinter();
     ShowFonts();
+}
+
+QString SettingsPage::NoDriveText() const
+{
+    return PackText(m_state, "Drive.None", QStringLiteral("(нет)"));
+}
+
+QString SettingsPage::NoPrinterText() const
+{
+    return PackText(m_state, "Printer.None", QStringLiteral("(нет принтера)"));
+}
+
+void SettingsPage::ShowDriveAndPrinter()
+{
+    {
+        QSignalBlocker block(ComboCDHid);
+        FillCDDrives(*ComboCDHid, QString(), NoDriveText());
+        ComboCDHid->setEditText(ShownCDdrive(m_state.m_sCDdrive, NoDriveText()));
+    }
+    const QString printer = m_state.m_sCurrentPrinter;
+    const bool none = printer.isEmpty() || printer == QLatin1String("Null");
+    RefillPrinters(none ? NoPrinterText() : printer);
 }
 
 void SettingsPage::ShowFonts()
@@ -146,15 +167,14 @@ void SettingsPage::ShowFonts()
     TextFontLV->setText(FontDescription(m_state.m_fontLV));
 }
 
-void SettingsPage::RefillPrinters()
+void SettingsPage::RefillPrinters(const QString &text)
 {
-    const QString text = cboPrinterHid->currentText();
     cboPrinterHid->clear();
     cboPrinterHid->addItems(InstalledPrinters());
-    cboPrinterHid->addItem(QStringLiteral("Null"));
+    cboPrinterHid->addItem(NoPrinterText());
     cboPrinterHid->setEditText(text);
-    if (text != QLatin1String("Null") && SelectPrinter(text))
-        cboPrinterHid->setEditText(QStringLiteral("Null"));
+    if (text != NoPrinterText() && text != QLatin1String("Null") && SelectPrinter(text))
+        cboPrinterHid->setEditText(NoPrinterText());
 }
 
 void SettingsPage::ComNewBD_Click()
@@ -276,12 +296,12 @@ void SettingsPage::TextQJPGHid_LostFocus()
 void SettingsPage::cboPrinterHid_LostFocus()
 {
     const QString name = cboPrinterHid->currentText();
-    if (name == QLatin1String("Null"))
+    if (name == QLatin1String("Null") || name == NoPrinterText())
         return;
     if (SelectPrinter(name))
     {
         ShowMessage(m_state, 14, Dialogs::vbOKOnly);
-        cboPrinterHid->setEditText(QStringLiteral("Null"));
+        cboPrinterHid->setEditText(NoPrinterText());
         return;
     }
     m_state.m_sCurrentPrinter = name;
@@ -290,7 +310,8 @@ void SettingsPage::cboPrinterHid_LostFocus()
 
 void SettingsPage::ComboCDHid_Change()
 {
-    m_state.m_sCDdrive = ComboCDHid->currentText();
+    m_state.m_sCDdrive =
+        StoredCDdrive(ComboCDHid->currentText(), m_state.m_sCDdrive, NoDriveText());
     m_state.m_bSettingsSaved = false;
 }
 
@@ -298,9 +319,10 @@ void SettingsPage::ComboCDHid_DropDown()
 {
     {
         QSignalBlocker block(ComboCDHid);
-        FillCDDrives(*ComboCDHid, QString());
+        FillCDDrives(*ComboCDHid, QString(), NoDriveText());
     }
-    m_state.m_sCDdrive = ComboCDHid->currentText();
+    m_state.m_sCDdrive =
+        StoredCDdrive(ComboCDHid->currentText(), m_state.m_sCDdrive, NoDriveText());
     m_state.m_bSettingsSaved = false;
 }
 

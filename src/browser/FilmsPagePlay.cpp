@@ -5,6 +5,7 @@
 
 #include "app/FrmMain.h"
 #include "app/Hourglass.h"
+#include "app/PackText.h"
 #include "browser/FilmListModel.h"
 #include "browser/ModFFile.h"
 #include "widgets/Dialogs.h"
@@ -134,7 +135,7 @@ QString FilmsPage::SearchDrive(const QString &drive, const QString &name)
 QString FilmsPage::AskFilmFile()
 {
     Dialogs::FileRequest request;
-    request.filter = QStringLiteral("AVI Files (*.AVI)|*.AVI|All Files (*.*)|*.*");
+    request.filter = FilmOpenFilter(m_state);
     request.filterIndex = 1;
     request.defaultExt = QStringLiteral("AVI");
     request.fileMustExist = true;

@@ -1,7 +1,10 @@
 #include "browser/FrmFilter.h"
 
+#include "app/AccessibleNames.h"
 #include "app/LangPackApply.h"
 #include "settings/LangPack.h"
+#include "widgets/FitButton.h"
+#include "widgets/FitLabel.h"
 #include "widgets/Twips.h"
 
 #include <QAbstractButton>
@@ -34,7 +37,9 @@ const LabelSpec kLabels[FilmFilter::kBoxCount] = {
 
 QPushButton *Button(QWidget *parent, const char *name, const QString &caption, QRect twips)
 {
-    auto *button = new QPushButton(caption, parent);
+    // A pack's caption longer than the place keeps to it, as on the pages.
+    auto *button = new FitButton(parent);
+    button->setText(caption);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(twips);
     button->setAutoDefault(false);
@@ -55,7 +60,8 @@ FrmFilter::FrmFilter(QWidget *mainWindow, const QString &langFile, Commands comm
     for (int i = 0; i < FilmFilter::kBoxCount; ++i)
     {
         const int top = 120 + i * 330;
-        auto *label = new QLabel(QString::fromUtf16(kLabels[i].caption), this);
+        auto *label = new FitLabel(this);
+        label->setText(QString::fromUtf16(kLabels[i].caption));
         label->setObjectName(QLatin1String(kLabels[i].name));
         label->setGeometry(Twips::Rect(120, top + 30, 1300, 255));
         auto *box = new QComboBox(this);
@@ -68,6 +74,7 @@ FrmFilter::FrmFilter(QWidget *mainWindow, const QString &langFile, Commands comm
         box->installEventFilter(this);
         box->lineEdit()->installEventFilter(this);
         WatchPopup(box);
+        label->setBuddy(box);
         m_labels[static_cast<size_t>(i)] = label;
         m_boxes[static_cast<size_t>(i)] = box;
     }
@@ -93,6 +100,7 @@ void FrmFilter::ApplyLanguage(const QString &langFile)
     LangPack pack;
     if (pack.Load(langFile))
         ApplyLangPack(this, pack, LangScope::SmallWindow);
+    NameInputsByBuddies(*this);
 }
 
 void FrmFilter::CentreOn(const QWidget *mainWindow)

@@ -6,6 +6,7 @@
 #include "app/FrameSource.h"
 #include "app/FrmMain.h"
 #include "app/Hourglass.h"
+#include "app/PackText.h"
 #include "editor/CoverCanvas.h"
 #include "editor/TrackBar.h"
 #include "media/FilmIntake.h"
@@ -35,7 +36,7 @@ int64_t FileBytes(const QString &path)
 QString EditorPage::AskAviFile()
 {
     Dialogs::FileRequest request;
-    request.filter = FilmFileFilter();
+    request.filter = FilmOpenFilter(m_state);
     request.filterIndex = 1;
     request.defaultExt = QStringLiteral("AVI");
     request.fileMustExist = true;

@@ -46,7 +46,7 @@ const QSet<QString> &VideoEndings()
     // The endings of the open dialog's first filter.
     static const QSet<QString> endings = [] {
         QSet<QString> set;
-        const QString filter = FilmFileFilter().section(u'|', 1, 1);
+        const QString filter = FilmFileFilter(QString()).section(u'|', 1, 1);
         for (const QString &pattern : filter.split(u';', Qt::SkipEmptyParts))
             set.insert(pattern.mid(2).toLower());
         return set;

@@ -39,6 +39,40 @@ bool IsCode(const char *p, const char *code)
     return std::memcmp(p, code, 4) == 0;
 }
 
+// Kilobits per second of an MPEG audio frame header (Layer I-III, MPEG-1, 2
+// and 2.5); 0 when the four bytes are no such header or state a free rate.
+qint64 MpegAudioKbps(const unsigned char *h)
+{
+    if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0)
+        return 0;
+    const int version = (h[1] >> 3) & 3; // 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5
+    const int layer = (h[1] >> 1) & 3;   // 3: I, 2: II, 1: III
+    const int index = h[2] >> 4;
+    if (version == 1 || layer == 0 || index == 0 || index == 15)
+        return 0;
+    static const short kMpeg1[3][15] = {
+        {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+        {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+        {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}};
+    static const short kMpeg2[2][15] = {
+        {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}};
+    if (version == 3)
+        return kMpeg1[3 - layer][index];
+    return kMpeg2[layer == 3 ? 0 : 1][index];
+}
+
+// An audio stream as its headers give it; its text is made once the whole
+// file is walked, as a rate the header leaves at 0 may come from the index.
+struct AudioStream
+{
+    int number = 0; // the stream's place among all streams, as chunk ids count it
+    quint16 tag = 0;
+    QString head; // "44100 Stereo MPEG Layer-3"
+    qint64 kbps = 0;
+    double seconds = 0; // the stream's length by its header, 0 when unknown
+};
+
 class Walker
 {
 public:
@@ -58,6 +92,9 @@ private:
     bool ReadAudioFormat();
     bool ReadInfoItem(const char *id, qint64 size);
     void TakeMainHeader(const QString &path);
+    void MeasureAudioRates();
+    qint64 IndexedBytes(int stream);
+    qint64 FirstFrameKbps(int stream);
 
     AviByteSource &m_cSource;
     AviInfoValues &m_v;
@@ -65,6 +102,8 @@ private:
     qint64 m_lInfoRemainder = 0;
     quint32 m_lDmlFrames = 0;
     bool m_bHaveStreamHeader = false;
+    int m_iStreams = 0; // stream headers seen
+    QList<AudioStream> m_aAudio;
     std::array<char, kStreamHeaderSize> m_aStreamHeader{};
     std::array<char, kMainHeaderEnd> m_aHead{};
 };
@@ -93,6 +132,7 @@ AviWalkResult Walker::Run(const QString &path)
     if (m_v.MovieOffset != 0)
     {
         TakeMainHeader(path);
+        MeasureAudioRates();
         result.ok = true;
     }
     else
@@ -126,6 +166,7 @@ bool Walker::Step(AviReadError &error)
         if (!Read(m_lPos + 8, m_aStreamHeader.data(), kStreamHeaderSize))
             return false;
         m_bHaveStreamHeader = true;
+        ++m_iStreams;
     }
     else if (IsCode(header, "strf"))
     {
@@ -220,12 +261,109 @@ bool Walker::ReadAudioFormat()
     m_v.Channels = static_cast<qint16>(U16(f + 2));
     m_v.SamplesPerSec = U32(f + 4);
     m_v.KBytePerSec = qint64(U32(f + 8)) * 8 / 1000;
-    if (!m_v.AllAudio.isEmpty())
-        m_v.AllAudio += QStringLiteral(", ");
-    m_v.AllAudio += QString::number(m_v.SamplesPerSec) + u' ' + ChannelsText(m_v.Channels) + u' ' +
-                    m_v.AudioFormat + QStringLiteral(" (~") + QString::number(m_v.KBytePerSec) +
-                    QStringLiteral("kbps)");
+    AudioStream a;
+    a.number = m_iStreams - 1;
+    a.tag = U16(f);
+    a.head = QString::number(m_v.SamplesPerSec) + u' ' + ChannelsText(m_v.Channels) + u' ' +
+             m_v.AudioFormat;
+    a.kbps = m_v.KBytePerSec;
+    // dwScale, dwRate and dwLength of the stream header.
+    const char *h = m_aStreamHeader.data();
+    const double scale = U32(h + 20);
+    const double rate = U32(h + 24);
+    const double length = U32(h + 32);
+    if (scale > 0 && rate > 0)
+        a.seconds = length * scale / rate;
+    m_aAudio.append(a);
     return true;
+}
+
+// A stream whose header says 0 bytes a second (MP3 of a varying rate, as
+// ffmpeg writes it) gets its bytes in the index over its length, else the
+// rate of its first MPEG audio frame; "~0kbps" stays only when neither is there.
+void Walker::MeasureAudioRates()
+{
+    for (AudioStream &a : m_aAudio)
+    {
+        if (a.kbps != 0)
+            continue;
+        const double seconds = a.seconds > 0 ? a.seconds : double(m_v.PlayLength);
+        const qint64 bytes = IndexedBytes(a.number);
+        if (bytes > 0 && seconds > 0)
+            a.kbps = qint64(double(bytes) * 8 / seconds / 1000);
+        else if (a.tag == 0x0055 || a.tag == 0x0050)
+            a.kbps = FirstFrameKbps(a.number);
+    }
+    for (const AudioStream &a : m_aAudio)
+    {
+        if (!m_v.AllAudio.isEmpty())
+            m_v.AllAudio += QStringLiteral(", ");
+        m_v.AllAudio +=
+            a.head + QStringLiteral(" (~") + QString::number(a.kbps) + QStringLiteral("kbps)");
+    }
+    if (!m_aAudio.isEmpty())
+        m_v.KBytePerSec = m_aAudio.last().kbps;
+}
+
+// The bytes of the chunks of stream `stream` ("01wb" for stream 1) in idx1.
+qint64 Walker::IndexedBytes(int stream)
+{
+    if (m_v.IndexOffset == 0 || stream < 0 || stream > 99)
+        return 0;
+    char head[8];
+    if (!Read(m_v.IndexOffset, head, 8))
+        return 0;
+    const qint64 size = U32(head + 4);
+    const char digits[2] = {char('0' + stream / 10), char('0' + stream % 10)};
+    constexpr qint64 kEntry = 16;
+    constexpr qint64 kPieceEntries = 4096;
+    std::array<char, kEntry * kPieceEntries> piece{};
+    qint64 bytes = 0;
+    for (qint64 done = 0; done + kEntry <= size;)
+    {
+        const qint64 entries = qMin(kPieceEntries, (size - done) / kEntry);
+        const qint64 got =
+            m_cSource.ReadAt(m_v.IndexOffset + 8 + done, piece.data(), entries * kEntry);
+        if (got < kEntry)
+            break;
+        for (qint64 i = 0; i + kEntry <= got; i += kEntry)
+        {
+            const char *e = piece.data() + i;
+            if (e[0] == digits[0] && e[1] == digits[1])
+                bytes += U32(e + 12);
+        }
+        done += got / kEntry * kEntry;
+        if (got < entries * kEntry)
+            break;
+    }
+    return bytes;
+}
+
+// The rate the first frame header of stream `stream` in the movi list states.
+qint64 Walker::FirstFrameKbps(int stream)
+{
+    if (m_v.MovieOffset == 0 || stream < 0 || stream > 99)
+        return 0;
+    const char digits[2] = {char('0' + stream / 10), char('0' + stream % 10)};
+    qint64 pos = m_v.MovieOffset + 4;
+    // The first chunks of a film interleave its streams; a stream not met
+    // among them is not looked for further.
+    for (int chunk = 0; chunk < 256; ++chunk)
+    {
+        char head[12];
+        if (!Read(pos, head, 12))
+            return 0;
+        if (IsCode(head, "LIST"))
+        {
+            pos += 12; // into a rec list
+            continue;
+        }
+        const qint64 size = U32(head + 4);
+        if (head[0] == digits[0] && head[1] == digits[1] && size >= 4)
+            return MpegAudioKbps(reinterpret_cast<const unsigned char *>(head + 8));
+        pos += 8 + (size + 1) / 2 * 2;
+    }
+    return 0;
 }
 
 bool Walker::ReadInfoItem(const char *id, qint64 size)

@@ -206,7 +206,8 @@ QString CodecToName(const QString &code)
         if (row.code == upper)
             return row.name;
     }
-    return QStringLiteral("?");
+    const QString added = AddedCodecToName(upper);
+    return added.isEmpty() ? QStringLiteral("?") : added;
 }
 
 int NumCodecs()

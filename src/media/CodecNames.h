@@ -25,7 +25,11 @@ const std::vector<CodecRow> &CodecTable();
 
 // Name of a video codec: "" unless the code has four characters, "?" when no
 // row holds the upper-cased code (so rows with lower-case codes never match).
+// The table is looked at first, then the tags added for today's encoders.
 QString CodecToName(const QString &code);
+
+// Name of one of the added tags (upper-case `code`), "" when not one.
+QString AddedCodecToName(const QString &code);
 
 // Number of rows of the video codec table.
 int NumCodecs();

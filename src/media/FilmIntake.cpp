@@ -82,7 +82,7 @@ PartTotals AddPartTotals(const QString &timeMS, const QString &fileLen, const QS
     return t;
 }
 
-QString FilmFileFilter()
+QString FilmFileFilter(const QString &videoCaption)
 {
     static const char *const kEndings[] = {"AVI", "MKV", "WEBM", "MP4", "M4V",  "MOV",
                                            "VOB", "MPG", "MPEG", "TS",  "M2TS", "MTS",
@@ -91,6 +91,6 @@ QString FilmFileFilter()
     for (const char *ending : kEndings)
         patterns << QStringLiteral("*.") + QLatin1String(ending);
     const QString all = patterns.join(u';');
-    return QStringLiteral("Video files (") + all + QStringLiteral(")|") + all +
+    return videoCaption + QStringLiteral(" (") + all + QStringLiteral(")|") + all +
            QStringLiteral("|AVI Files (*.AVI)|*.AVI|All Files (*.*)|*.*");
 }

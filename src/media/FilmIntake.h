@@ -68,6 +68,7 @@ PartTotals AddPartTotals(const QString &timeMS, const QString &fileLen, const QS
                          int64_t playLength, int64_t partBytes);
 
 // The open dialog's filter of film files: every container the intake reads
-// ("Video files", any letter case as the dialog matches it), then AVI alone,
-// then all files. The intake decides by the content, not by the ending.
-QString FilmFileFilter();
+// (captioned `videoCaption`, the pack's words; any letter case as the dialog
+// matches it), then AVI alone, then all files. The intake decides by the
+// content, not by the ending.
+QString FilmFileFilter(const QString &videoCaption);

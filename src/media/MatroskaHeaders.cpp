@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 using namespace headerbytes;
 
@@ -35,9 +36,12 @@ constexpr quint32 kTimestamp = 0xE7;
 constexpr quint32 kSimpleBlock = 0xA3;
 constexpr quint32 kBlockGroup = 0xA0;
 constexpr quint32 kBlock = 0xA1;
+constexpr quint32 kCodecPrivate = 0x63A2;
 // The tail read first for the last cluster, and the most read for it.
 constexpr qint64 kTail = qint64(1) << 20;
 constexpr qint64 kLongestTail = qint64(16) << 20;
+// The clusters read to measure a bit rate the headers do not state.
+constexpr qint64 kRateSampleBytes = qint64(4) << 20;
 constexpr qint64 kUnknownSize = -1;
 
 struct Element
@@ -184,15 +188,40 @@ QString MatroskaCodecName(const QByteArray &id)
     return {};
 }
 
-bool ReadTrack(const QByteArray &entry, ProbedContainer &out, quint64 &videoNumber)
+// The nominal bit rate of Vorbis's identification header, the first of the
+// three Xiph-laced headers of CodecPrivate; 0 when it states none.
+int64_t VorbisNominalRate(const QByteArray &priv)
 {
-    quint64 number = 0;
+    if (priv.size() < 2 || quint8(priv[0]) != 2)
+        return 0;
+    // Two lace sizes, each a run of 255s and a last byte below 255.
+    qsizetype pos = 1;
+    for (int lace = 0; lace < 2; ++lace)
+    {
+        while (pos < priv.size() && quint8(priv[pos]) == 255)
+            ++pos;
+        ++pos;
+    }
+    const QByteArray id = priv.mid(pos, 30);
+    if (id.size() < 28 || quint8(id[0]) != 1 || !id.mid(1, 6).startsWith("vorbis"))
+        return 0;
+    const auto *b = reinterpret_cast<const unsigned char *>(id.constData()) + 20;
+    const qint32 nominal =
+        qint32(quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16 | quint32(b[3]) << 24);
+    return nominal > 0 ? nominal : 0;
+}
+
+bool ReadTrack(const QByteArray &entry, ProbedContainer &out, quint64 &videoNumber,
+               std::vector<quint64> &numbers)
+{
     Children children(entry);
     quint32 id = 0;
     QByteArray data;
     quint64 type = 0;
     QString codec;
     ProbedStream s;
+    quint64 number = 0;
+    QByteArray priv;
     double defaultDuration = 0;
     s.channels = 1; // Matroska's default
     s.sampleRate = 8000;
@@ -206,6 +235,8 @@ bool ReadTrack(const QByteArray &entry, ProbedContainer &out, quint64 &videoNumb
             codec = MatroskaCodecName(data);
         else if (id == kDefaultDuration)
             defaultDuration = double(UInt(data));
+        else if (id == kCodecPrivate)
+            priv = data;
         else if (id == kVideo || id == kAudio)
         {
             Children inner(data);
@@ -246,8 +277,11 @@ bool ReadTrack(const QByteArray &entry, ProbedContainer &out, quint64 &videoNumb
         s.width = s.height = 0;
         if (s.sampleRate <= 0 || s.channels <= 0)
             return false;
+        if (s.codec == QLatin1String("vorbis"))
+            s.bitRate = VorbisNominalRate(priv);
     }
     out.streams.push_back(s);
+    numbers.push_back(number);
     return true;
 }
 
@@ -331,6 +365,100 @@ bool FrameTimes(AviByteSource &source, qint64 firstCluster, quint64 track, qint6
     }
     return false;
 }
+
+// The track number a block's data starts with; 0 when unreadable.
+quint64 BlockTrack(const QByteArray &block, int &headerLength)
+{
+    quint64 track = 0;
+    const int length = Vint(block.constData(), block.size(), track, false);
+    headerLength = length + 3; // the number, a relative timecode, the flags
+    return length == 0 || block.size() < headerLength ? 0 : track;
+}
+
+// Audio streams whose headers state no rate (Opus, AAC, Vorbis without a
+// nominal one) get the bytes of their blocks over the time those blocks
+// cover, from the first clusters: enough to tell the rate, quick on a long film.
+void MeasureAudioRates(AviByteSource &source, qint64 firstCluster, qint64 end, double scale,
+                       double duration, ProbedContainer &out, const std::vector<quint64> &numbers)
+{
+    std::vector<int64_t> bytes(out.streams.size(), 0);
+    bool wanted = false;
+    for (size_t i = 0; i < out.streams.size(); ++i)
+        wanted =
+            wanted || (!out.streams[i].video && out.streams[i].bitRate == 0 && numbers[i] != 0);
+    if (!wanted)
+        return;
+    double first = -1; // seconds of the first cluster read
+    double last = -1;  // seconds where the clusters read end; -1 while open
+    double open = -1;  // start of the last cluster read
+    qint64 read = 0;
+    qint64 pos = firstCluster;
+    while (last < 0)
+    {
+        Element child;
+        if (pos >= end || !source.MayHaveDataAt(pos))
+        {
+            last = duration; // the clusters read reach the end of the film
+            break;
+        }
+        if (!ReadElement(source, pos, child) || child.size == kUnknownSize)
+            break;
+        if (child.id == kCluster)
+        {
+            const QByteArray data = ReadBytes(source, child.data, child.size);
+            Children blocks(data);
+            quint32 id = 0;
+            QByteArray value;
+            double at = -1;
+            std::vector<int64_t> cluster(bytes.size(), 0);
+            while (blocks.Next(id, value))
+            {
+                if (id == kTimestamp)
+                    at = double(UInt(value)) * scale / 1e9;
+                QByteArray block;
+                if (id == kSimpleBlock)
+                    block = value;
+                else if (id == kBlockGroup)
+                {
+                    Children group(value);
+                    quint32 inner = 0;
+                    QByteArray part;
+                    while (group.Next(inner, part))
+                        if (inner == kBlock)
+                            block = part;
+                }
+                int header = 0;
+                const quint64 track = block.isEmpty() ? 0 : BlockTrack(block, header);
+                for (size_t i = 0; track != 0 && i < numbers.size(); ++i)
+                    if (numbers[i] == track)
+                        cluster[i] += block.size() - header;
+            }
+            if (at < 0)
+                break;
+            // The cluster before this one ends where this one starts.
+            if (open >= 0)
+                last = read >= kRateSampleBytes ? at : -1;
+            if (last >= 0)
+                break;
+            if (first < 0)
+                first = at;
+            open = at;
+            for (size_t i = 0; i < bytes.size(); ++i)
+                bytes[i] += cluster[i];
+            read += child.size;
+        }
+        pos = child.data + child.size;
+    }
+    const double span = last - first;
+    if (first < 0 || last < 0 || !(span > 0) || !std::isfinite(span))
+        return;
+    for (size_t i = 0; i < out.streams.size(); ++i)
+    {
+        ProbedStream &s = out.streams[i];
+        if (!s.video && s.bitRate == 0 && bytes[i] > 0)
+            s.bitRate = int64_t(std::llround(double(bytes[i]) * 8 / span));
+    }
+}
 } // namespace
 
 bool LooksLikeMatroska(AviByteSource &source)
@@ -356,6 +484,7 @@ bool ReadMatroskaHeaders(AviByteSource &source, ProbedContainer &out)
     double duration = 0;
     quint64 videoNumber = 0;
     qint64 firstCluster = -1;
+    std::vector<quint64> numbers; // the track number of each stream
     // The header elements come before the first cluster in every muxer's
     // output this reader takes; anything else goes to libavformat.
     qint64 pos = segment.data;
@@ -379,7 +508,7 @@ bool ReadMatroskaHeaders(AviByteSource &source, ProbedContainer &out)
                 else if (child.id == kInfo && id == kDuration)
                     duration = Float(value);
                 else if (child.id == kTracks && id == kTrackEntry &&
-                         !ReadTrack(value, out, videoNumber))
+                         !ReadTrack(value, out, videoNumber, numbers))
                     return false;
             }
             (child.id == kInfo ? info : tracks) = true;
@@ -393,6 +522,7 @@ bool ReadMatroskaHeaders(AviByteSource &source, ProbedContainer &out)
         video = video || s.video;
     if (!(info && tracks && video && out.duration > 0 && std::isfinite(out.duration)))
         return false;
+    const qint64 afterHeaders = pos;
     // Matroska states no frame count, and its length is the longest
     // stream's: the video track's own runs from its first frame to its last,
     // as the frame source numbers them.
@@ -425,5 +555,7 @@ bool ReadMatroskaHeaders(AviByteSource &source, ProbedContainer &out)
             break;
         }
     }
+    MeasureAudioRates(source, firstCluster >= 0 ? firstCluster : afterHeaders, end, scale,
+                      out.duration, out, numbers);
     return true;
 }

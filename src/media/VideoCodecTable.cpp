@@ -254,6 +254,115 @@ constexpr CodecEntry kVideoCodecs[] = {
     {"XVID", "XviD open source MPEG-4"},
 };
 
+// Tags ffmpeg and the common muxers write that the rows above lack, consulted
+// after them (so the rows above keep their meaning and their count).
+constexpr CodecEntry kAddedVideoCodecs[] = {
+    {"FMP4", "FFmpeg MPEG-4"},
+    {"MP4V", "MPEG-4 Visual"},
+    {"AVC1", "H.264/AVC"},
+    {"X264", "x264 H.264/AVC"},
+    {"DAVC", "Dicas MPEGable H.264"},
+    {"VSSH", "Vanguard Software H.264"},
+    {"HEVC", "H.265/HEVC"},
+    {"HVC1", nullptr},
+    {"HEV1", nullptr},
+    {"AV01", "AOMedia AV1"},
+    {"VP80", "Google VP8"},
+    {"VP90", "Google VP9"},
+    {"VP09", nullptr},
+    {"VP60", "On2 VP6"},
+    {"VP61", nullptr},
+    {"VP62", nullptr},
+    {"VP6F", "On2 VP6 (Flash)"},
+    {"FLV4", nullptr},
+    {"VP70", "On2 VP7"},
+    {"FLV1", "Sorenson H.263 (Flash)"},
+    {"FFV1", "FFmpeg video codec #1 (lossless)"},
+    {"FFVH", "FFmpeg Huffyuv"},
+    {"SNOW", "FFmpeg Snow"},
+    {"MPG1", "MPEG-1 video"},
+    {"MPG2", "MPEG-2 video"},
+    {"MX3N", "MPEG-2 IMX"},
+    {"MPNG", "Motion PNG"},
+    {"PNG ", nullptr},
+    {"MJP2", "Motion JPEG 2000"},
+    {"MJ2C", nullptr},
+    {"LJ2K", nullptr},
+    {"THEO", "Theora"},
+    {"THRA", nullptr},
+    {"WMV1", "Windows Media Video 7"},
+    {"WMV2", "Windows Media Video 8"},
+    {"WMV3", "Windows Media Video 9"},
+    {"WMVA", "Windows Media Video 9 Advanced Profile"},
+    {"WVC1", "VC-1"},
+    {"MSS1", "Windows Screen Video"},
+    {"MSS2", nullptr},
+    {"ULRG", "Ut Video"},
+    {"ULRA", nullptr},
+    {"ULY0", nullptr},
+    {"ULY2", nullptr},
+    {"ULY4", nullptr},
+    {"ULH0", nullptr},
+    {"ULH2", nullptr},
+    {"ULH4", nullptr},
+    {"UQY2", nullptr},
+    {"UQRG", nullptr},
+    {"UQRA", nullptr},
+    {"UMY2", nullptr},
+    {"UMY4", nullptr},
+    {"UMH2", nullptr},
+    {"UMH4", nullptr},
+    {"UMRG", nullptr},
+    {"UMRA", nullptr},
+    {"M8RG", "MagicYUV"},
+    {"M8RA", nullptr},
+    {"M8G0", nullptr},
+    {"M8Y0", nullptr},
+    {"M8Y2", nullptr},
+    {"M8Y4", nullptr},
+    {"M8YA", nullptr},
+    {"MAGY", nullptr},
+    {"LAGS", "Lagarith lossless"},
+    {"ZMBV", "Zip Motion Blocks Video"},
+    {"CSCD", "CamStudio"},
+    {"FPS1", "Fraps"},
+    {"TSC2", "TechSmith Screen Codec 2"},
+    {"G2M4", "GoToMeeting"},
+    {"CFHD", "GoPro CineForm HD"},
+    {"HAP1", "Hap"},
+    {"HAP5", nullptr},
+    {"HAPY", nullptr},
+    {"AVDN", "Avid DNxHD"},
+    {"AVRN", "Avid Motion JPEG"},
+    {"AVDJ", nullptr},
+    {"APCN", "Apple ProRes"},
+    {"APCH", nullptr},
+    {"APCS", nullptr},
+    {"APCO", nullptr},
+    {"AP4H", nullptr},
+    {"SVQ3", "Sorenson Video 3"},
+    {"RPZA", "Apple Video"},
+    {"DVH1", "DVCPRO HD"},
+    {"DV25", "DVCPRO"},
+    {"DV50", "DVCPRO 50"},
+    {"DVCP", "DV Video"},
+    {"DVPP", nullptr},
+    {"CDVH", nullptr},
+    {"U263", "UB Video H.263"},
+    {"S263", nullptr},
+    {"IYUV", "YUV 4:2:0 planar"},
+    {"YV16", "YUV 4:2:2 planar"},
+    {"Y41B", "YUV 4:1:1 planar"},
+    {"UYVY", "YUV 4:2:2"},
+    {"YVYU", nullptr},
+    {"V210", "10-bit YUV 4:2:2"},
+    {"NV12", "YUV 4:2:0 (NV12)"},
+    {"NV21", nullptr},
+    {"Y800", "Grayscale video"},
+    {"RGBA", "RGB with alpha channel"},
+    {"BGRA", nullptr},
+};
+
 } // namespace
 
 void BuildCodecTable(std::vector<CodecRow> &table)
@@ -261,4 +370,17 @@ void BuildCodecTable(std::vector<CodecRow> &table)
     table.reserve(table.size() + std::size(kVideoCodecs));
     for (const CodecEntry &row : kVideoCodecs)
         AddCodec(table, QString::fromLatin1(row.code, 4), QString::fromLatin1(row.name));
+}
+
+QString AddedCodecToName(const QString &code)
+{
+    const char *name = nullptr;
+    for (const CodecEntry &row : kAddedVideoCodecs)
+    {
+        if (row.name)
+            name = row.name;
+        if (code == QLatin1String(row.code, 4))
+            return QString::fromLatin1(name);
+    }
+    return QString();
 }

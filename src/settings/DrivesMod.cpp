@@ -1,6 +1,7 @@
 #include "settings/DrivesMod.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStorageInfo>
 
 namespace
@@ -82,6 +83,27 @@ QStringList CDDriveRoots()
             roots << r;
     }
     return roots;
+}
+
+QStringList MediaDriveRoots()
+{
+    QStringList roots;
+    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes())
+    {
+        if (!volume.isValid())
+            continue;
+        const QString r = RootOf(volume);
+        const QString type = DriveTypeOf(QString::fromUtf8(volume.fileSystemType()),
+                                         QString::fromUtf8(volume.device()), r);
+        if (type == QLatin1String("CD-ROM") || type == QLatin1String("Removable"))
+            roots << r;
+    }
+    return roots;
+}
+
+bool IsFolderHere(const QString &root)
+{
+    return !root.isEmpty() && !root.contains(QLatin1Char('\\')) && QFileInfo(root).isDir();
 }
 
 bool IsDriveRoot(const QString &root)

@@ -10,6 +10,10 @@ QStringList DriveRoots();
 QString DriveTypeName(const QString &root);
 // The roots of the CD-ROM volumes, in the system's order.
 QStringList CDDriveRoots();
+// The roots of the volumes films are played from: optical and removable ones.
+QStringList MediaDriveRoots();
+// True when `root` names a folder on this system ("D:\" from another system does not).
+bool IsFolderHere(const QString &root);
 // True when `root` (compared in upper case) is one of DriveRoots.
 bool IsDriveRoot(const QString &root);
 

@@ -9,6 +9,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGuiApplication>
 #include <cmath>
 #include <tuple>
 
@@ -311,12 +314,10 @@ void ReadSettingsFile(SettingsState &state, const QString &name, SettingsHost *h
     }
     state.m_sCDdrive = IniRead(kCD, QStringLiteral("CDdrive"), path);
     state.g_lLastItem = IntVal(IniRead(kList, QStringLiteral("LastItem"), path));
-    ReadFont(path, {QStringLiteral("V"), QStringLiteral("Arial Cyr"), 12}, state.m_fontV,
-             state.g_lVFontColor);
-    ReadFont(path, {QStringLiteral("H"), QStringLiteral("Arial Cyr"), 12}, state.m_fontH,
-             state.g_lHFontColor);
-    ReadFont(path, {QStringLiteral("LV"), QStringLiteral("MS Sans Serif"), 8}, state.m_fontLV,
-             state.g_lLVFontColor);
+    const QString family = SystemFontFamily();
+    ReadFont(path, {QStringLiteral("V"), family, 12}, state.m_fontV, state.g_lVFontColor);
+    ReadFont(path, {QStringLiteral("H"), family, 12}, state.m_fontH, state.g_lHFontColor);
+    ReadFont(path, {QStringLiteral("LV"), family, 8}, state.m_fontLV, state.g_lLVFontColor);
     state.m_sCurrentPrinter = IniRead(kPrinter, QStringLiteral("CurrentPrinter"), path);
     ReadLanguages(state, path);
     if (host)
@@ -417,4 +418,12 @@ int32_t QualityFromText(const QString &text)
 {
     const double value = std::nearbyint(VbVal(text));
     return (value >= 1 && value <= 100) ? int32_t(value) : 80;
+}
+
+QString SystemFontFamily()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return QString();
+    // The family the system's font resolves to, not an alias such as "Sans Serif".
+    return QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family();
 }

@@ -39,6 +39,11 @@ int32_t DefaultColumnWidth(int n);
 // The key of column n ("C1"...; "" for column 6).
 QString ColumnKey(int n);
 
+// The family of the system's default font as this system names it (the fonts
+// the settings leave unnamed take it; "Arial Cyr" and "MS Sans Serif" are not
+// to be found here). "" without a window system, where no font is drawn.
+QString SystemFontFamily();
+
 // "Arial 12 Bold Italic": name, size, and the styles that are on.
 QString FontDescription(const QFont &font);
 

@@ -4,6 +4,9 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QInputDialog>
 #include <QLabel>
 #include <QFontDialog>
@@ -50,6 +53,22 @@ void FollowChosenType(QFileDialog &dialog, const QString &suffix)
     if (typed > 0)
         edit->setText(name.left(name.size() - typed) + suffix);
 }
+
+// Qt's own model writes dates in the system's locale.
+class LocaleDates : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (files && index.column() == 3 && role == Qt::DisplayRole)
+            return QLocale().toString(files->lastModified(mapToSource(index)),
+                                      QLocale::ShortFormat);
+        return QIdentityProxyModel::data(index, role);
+    }
+};
 
 class QtDialogs : public Dialogs
 {
@@ -127,7 +146,13 @@ public:
 
     QString GetFolderName(FileRequest &request) override
     {
-        return QFileDialog::getExistingDirectory(DialogOwner(), request.title, request.initialDir);
+        QFileDialog dialog(DialogOwner(), request.title, request.initialDir);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+        DatesInDefaultLocale(dialog);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().first();
     }
 
     bool ChooseFont(FontChoice &choice) override
@@ -164,6 +189,7 @@ private:
         dialog.setAcceptMode(mode);
         dialog.setOption(QFileDialog::DontUseNativeDialog, false);
         dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+        DatesInDefaultLocale(dialog);
         const QStringList filters = QtFilterList(request.filter);
         dialog.setNameFilters(filters);
         if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
@@ -277,4 +303,9 @@ QString SaveExtension(const QString &vbFilter, int index, const QString &default
     static const QRegularExpression single(QStringLiteral("^\\*\\.([A-Za-z0-9_]+)$"));
     const QRegularExpressionMatch match = single.match(pattern);
     return match.hasMatch() ? match.captured(1) : defaultExt;
+}
+
+void DatesInDefaultLocale(QFileDialog &dialog)
+{
+    dialog.setProxyModel(new LocaleDates(&dialog));
 }

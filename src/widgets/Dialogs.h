@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class QFileDialog;
 class QWidget;
 
 // The one way the program asks the user something: message boxes and the
@@ -91,3 +92,7 @@ QStringList QtFilterList(const QString &vbFilter);
 // (1-based) of the filter is chosen: that entry's own when it is a single "*.ext",
 // else `defaultExt`; "" when `defaultExt` is "" (then nothing is ever added).
 QString SaveExtension(const QString &vbFilter, int index, const QString &defaultExt);
+
+// The file dialog's date column written in the default locale (the pack's),
+// not in the system's. A native dialog keeps its own.
+void DatesInDefaultLocale(QFileDialog &dialog);

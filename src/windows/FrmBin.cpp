@@ -1,9 +1,12 @@
 #include "windows/FrmBin.h"
 
-#include "platform/MainMod.h"
-#include "widgets/Twips.h"
+#include "app/AccessibleNames.h"
 #include "app/LangPackApply.h"
+#include "platform/MainMod.h"
 #include "settings/LangPack.h"
+#include "widgets/FitButton.h"
+#include "widgets/FitLabel.h"
+#include "widgets/Twips.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -60,7 +63,9 @@ const BoxLayout kOneLine[6] = {
 
 QLabel *Label(QWidget *parent, const char *name, const char16_t *caption, QRect twips)
 {
-    auto *label = new QLabel(QString::fromUtf16(caption), parent);
+    // A pack's caption longer than the place keeps to it, as on the pages.
+    auto *label = new FitLabel(parent);
+    label->setText(QString::fromUtf16(caption));
     label->setObjectName(QLatin1String(name));
     label->setGeometry(twips);
     // Presses on a label drag the window like its background.
@@ -70,7 +75,8 @@ QLabel *Label(QWidget *parent, const char *name, const char16_t *caption, QRect 
 
 QPushButton *Button(QWidget *parent, const char *name, const char16_t *caption, QRect twips)
 {
-    auto *button = new QPushButton(QString::fromUtf16(caption), parent);
+    auto *button = new FitButton(parent);
+    button->setText(QString::fromUtf16(caption));
     button->setObjectName(QLatin1String(name));
     button->setGeometry(twips);
     button->setAutoDefault(false);
@@ -139,6 +145,7 @@ void FrmBin::Build()
         box->installEventFilter(this);
         connect(box, &QLineEdit::textChanged, this, [this, box] { OneLine_Change(box); });
         boxes[size_t(i)] = box;
+        (*labels[i])->setBuddy(box);
     }
     TextMName = boxes[0];
     TextGenre = boxes[1];
@@ -153,6 +160,7 @@ void FrmBin::Build()
     TextAnnotation->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     TextAnnotation->setAcceptDrops(true);
     TextAnnotation->viewport()->installEventFilter(this);
+    LAnnot->setBuddy(TextAnnotation);
     ComPastFromBin =
         Button(this, "ComPastFromBin", u"Вставить в каталог", Twips::Rect(60, 3240, 1755, 315));
     ComClearBin = Button(this, "ComClearBin", u"Очистить", Twips::Rect(1920, 3240, 975, 315));
@@ -174,6 +182,7 @@ void FrmBin::Form_Load(const QString &langFile)
     LangPack pack;
     if (pack.Load(langFile))
         ApplyLangPack(this, pack, LangScope::SmallWindow);
+    NameInputsByBuddies(*this);
     MakeTopMost();
 }
 

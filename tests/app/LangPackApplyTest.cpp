@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace
@@ -174,15 +175,58 @@ TEST(LangPackApply, ControlsListNamesTheMenusWithoutHid)
     EXPECT_EQ(file.readAll(), QByteArray("mnuEditMov\r\nmnuCopyLV\r\n"));
 }
 
-TEST(Drives, TheCDListHoldsOnlyOpticalRootsAndKeepsTheText)
+TEST(Drives, TheCDListHoldsOnlyOpticalAndRemovableRootsAndKeepsTheText)
 {
     QComboBox combo;
     combo.setEditable(true);
     combo.addItem(QStringLiteral("/stale/"));
     combo.setEditText(QStringLiteral("typed"));
-    EXPECT_TRUE(FillCDDrives(combo, QStringLiteral("/")));
-    EXPECT_FALSE(FillCDDrives(combo, QStringLiteral("/no/such/")));
+    EXPECT_TRUE(FillCDDrives(combo, QStringLiteral("/"), QStringLiteral("(none)")));
+    EXPECT_FALSE(FillCDDrives(combo, QStringLiteral("/no/such/"), QStringLiteral("(none)")));
     EXPECT_EQ(combo.currentText(), QStringLiteral("typed"));
-    for (int i = 0; i < combo.count(); ++i)
-        EXPECT_EQ(DriveTypeName(combo.itemText(i)), QStringLiteral("CD-ROM"));
+    ASSERT_GE(combo.count(), 1);
+    const QStringList media = MediaDriveRoots();
+    EXPECT_EQ(combo.count(), media.isEmpty() ? 1 : media.size());
+    if (media.isEmpty())
+    {
+        EXPECT_EQ(combo.itemText(0), QStringLiteral("(none)"));
+    }
+    for (const QString &root : media)
+    {
+        const QString type = DriveTypeName(root);
+        EXPECT_TRUE(type == QLatin1String("CD-ROM") || type == QLatin1String("Removable"))
+            << root.toStdString();
+        EXPECT_GE(combo.findText(root), 0);
+    }
+}
+
+TEST(Drives, AStoredDriveShowsWhenItIsHereAndIsKeptWhenItIsNot)
+{
+    QTemporaryDir here;
+    ASSERT_TRUE(here.isValid());
+    const QString folder = here.path() + QStringLiteral("/");
+    const QString none = QStringLiteral("(none)");
+    const struct
+    {
+        const char *what;
+        QString stored;
+        QString shown;
+        // The box's text put back as it is, and the value stored then.
+        QString storedBack;
+    } cases[] = {
+        {"a Windows drive of another system", QStringLiteral("D:\\"), none, QStringLiteral("D:\\")},
+        {"nothing stored", QString(), none, QString()},
+        {"a folder that is gone", QStringLiteral("/no/such/drive/"), none,
+         QStringLiteral("/no/such/drive/")},
+        {"a mounted folder", folder, folder, folder},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ShownCDdrive(c.stored, none), c.shown);
+        EXPECT_EQ(StoredCDdrive(c.shown, c.stored, none), c.storedBack);
+    }
+    // Choosing "none" over a drive that is here clears it; a root typed is taken.
+    EXPECT_EQ(StoredCDdrive(none, folder, none), QString());
+    EXPECT_EQ(StoredCDdrive(QStringLiteral("E:\\"), folder, none), QStringLiteral("E:\\"));
 }

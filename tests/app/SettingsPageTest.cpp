@@ -39,14 +39,17 @@ TEST_F(MainWindowTest, TheSettingsPageShowsTheValuesRead)
     EXPECT_EQ(p.TextQJPGHid->text(), QStringLiteral("65"));
     EXPECT_EQ(p.TextQJPGHid->maxLength(), 3);
     EXPECT_TRUE(p.TextQJPGHid->alignment() & Qt::AlignRight);
-    EXPECT_EQ(p.ComboCDHid->currentText(), QStringLiteral("D:\\"));
+    // No "D:\" on this system: the box says so, the value read stays.
+    EXPECT_EQ(p.ComboCDHid->currentText(), QStringLiteral("(нет)"));
+    EXPECT_EQ(State().m_sCDdrive, QStringLiteral("D:\\"));
     EXPECT_TRUE(p.CheckLoadLastBD->isChecked());
     EXPECT_TRUE(p.CheckSavBigPix->isChecked());
     EXPECT_TRUE(p.CheckCDAutorun->isChecked());
     EXPECT_FALSE(p.CheckCDAutorun->isEnabled());
     EXPECT_EQ(p.ComboLangHid->currentText(), QStringLiteral("Русский"));
     EXPECT_EQ(p.ComboLangHid->count(), 2);
-    EXPECT_EQ(p.cboPrinterHid->currentText(), QStringLiteral("Null"));
+    EXPECT_EQ(p.cboPrinterHid->currentText(), QStringLiteral("(нет принтера)"));
+    EXPECT_EQ(State().m_sCurrentPrinter, QStringLiteral("Null"));
     EXPECT_EQ(p.TextFontV->text(), QStringLiteral("Arial 12 Bold"));
     EXPECT_EQ(p.TextFontH->text(), QStringLiteral("Arial 12"));
     EXPECT_EQ(p.TextFontLV->text(), QStringLiteral("Arial 8"));
@@ -91,24 +94,26 @@ TEST_F(MainWindowTest, APrinterThatIsNotInstalledShowsMessage14)
     Start();
     Click(6);
     EXPECT_EQ(Settings().cboPrinterHid->count(), 2);
-    EXPECT_EQ(Settings().cboPrinterHid->itemText(1), QStringLiteral("Null"));
+    EXPECT_EQ(Settings().cboPrinterHid->itemText(1), QStringLiteral("(нет принтера)"));
     Settings().cboPrinterHid->setEditText(QStringLiteral("Nowhere"));
     LoseFocus(Settings().cboPrinterHid);
     EXPECT_EQ(Messages(), QStringList({"RU message 14"}));
     EXPECT_EQ(TestDialogs().asked[0].flags, int(Dialogs::vbOKOnly));
-    EXPECT_EQ(Settings().cboPrinterHid->currentText(), QStringLiteral("Null"));
+    EXPECT_EQ(Settings().cboPrinterHid->currentText(), QStringLiteral("(нет принтера)"));
+    EXPECT_EQ(State().m_sCurrentPrinter, QStringLiteral("Null"));
     EXPECT_TRUE(State().m_bSettingsSaved);
     Settings().cboPrinterHid->setEditText(QStringLiteral("Office"));
     LoseFocus(Settings().cboPrinterHid);
     EXPECT_EQ(Messages().size(), 1);
     EXPECT_EQ(State().m_sCurrentPrinter, QStringLiteral("Office"));
     EXPECT_FALSE(State().m_bSettingsSaved);
-    // Entering the page again with a printer that went away shows "Null".
+    // Entering the page again with a printer that went away shows none.
     Click(1);
     const QStringList none;
     InstallPrinterList(&none);
     Click(6);
-    EXPECT_EQ(Settings().cboPrinterHid->currentText(), QStringLiteral("Null"));
+    EXPECT_EQ(Settings().cboPrinterHid->currentText(), QStringLiteral("(нет принтера)"));
+    EXPECT_EQ(State().m_sCurrentPrinter, QStringLiteral("Null"));
     InstallPrinterList(nullptr);
 }
 
@@ -297,7 +302,9 @@ TEST_F(MainWindowTest, EveryChangeOnThePageSurvivesSaveAndARestart)
     // LoadLastBD is off now: the start lands on this page, in English.
     EXPECT_EQ(State().g_iCurPage, 6);
     EXPECT_FALSE(p->CheckLoadLastBD->isChecked());
-    EXPECT_EQ(p->ComboCDHid->currentText(), QStringLiteral("E:\\"));
+    // "E:\" is no folder here: kept as typed, shown as none.
+    EXPECT_EQ(State().m_sCDdrive, QStringLiteral("E:\\"));
+    EXPECT_EQ(p->ComboCDHid->currentText(), QStringLiteral("(нет)"));
     EXPECT_EQ(p->TextQJPGHid->text(), QStringLiteral("55"));
     EXPECT_EQ(State().g_lJpegQuality, 55);
     EXPECT_FALSE(p->CheckSavBigPix->isChecked());

@@ -1,6 +1,8 @@
 #include "FilmsFixture.h"
 
 #include "app/AppState.h"
+#include "app/PackText.h"
+#include "widgets/Dialogs.h"
 
 #include <QAction>
 #include <QDir>
@@ -169,8 +171,16 @@ TEST_F(FilmsPlayTest, EveryBranchOfPlaying)
         EXPECT_EQ(OpenDialogs(), c.chosen ? 1 : 0);
         if (c.chosen)
         {
-            EXPECT_EQ(TestDialogs().asked.first().request.filter,
-                      QStringLiteral("AVI Files (*.AVI)|*.AVI|All Files (*.*)|*.*"));
+            // A moved film may be of any container: the video files come first.
+            const QString filter = TestDialogs().asked.first().request.filter;
+            EXPECT_EQ(filter, FilmOpenFilter(State()));
+            const QStringList filters = QtFilterList(filter);
+            ASSERT_EQ(filters.size(), 3);
+            EXPECT_TRUE(filters[0].startsWith(QStringLiteral("Видеофайлы (")))
+                << filter.toStdString();
+            EXPECT_TRUE(filters[0].contains(QStringLiteral("*.[mM][kK][vV]")));
+            EXPECT_TRUE(filters[0].contains(QStringLiteral("*.[mM][pP]4")));
+            EXPECT_TRUE(filters[1].startsWith(QStringLiteral("AVI Files (")));
         }
         EXPECT_EQ(TestShell().opened, c.opened.isEmpty() ? QStringList() : QStringList{c.opened});
         EXPECT_EQ(MessageNumbers(),

@@ -1,6 +1,8 @@
 #include "EditorFixture.h"
 #include "media/FilmIntake.h"
 
+#include "app/PackText.h"
+
 #include "editor/TrackBar.h"
 #include "media/cAVIFrameExtract.h"
 #include "widgets/PictureBox.h"
@@ -33,15 +35,15 @@ TEST_F(EditorTest, OpeningAFilmFillsTheTechnicalValuesAndSliders)
     const auto &asked = TestDialogs().asked;
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].kind, "open");
-    EXPECT_EQ(asked[0].request.filter, FilmFileFilter());
+    EXPECT_EQ(asked[0].request.filter, FilmOpenFilter(State()));
     EXPECT_EQ(asked[0].request.filterIndex, 1);
     EXPECT_EQ(asked[0].request.defaultExt, "AVI");
     EXPECT_TRUE(asked[0].request.fileMustExist);
-    // "Video files" first, then AVI alone, then all files. The system's
+    // The video files (in the pack's words) first, then AVI alone, then all files. The system's
     // patterns are case-sensitive: "*.AVI" must find "film.avi" too.
     const QStringList filters = QtFilterList(asked[0].request.filter);
     ASSERT_EQ(filters.size(), 3);
-    EXPECT_TRUE(filters[0].startsWith("Video files ("));
+    EXPECT_TRUE(filters[0].startsWith(QStringLiteral("Видеофайлы ("))) << filters[0].toStdString();
     EXPECT_TRUE(filters[1].startsWith("AVI Files ("));
     const auto matches = [](const QString &filter, const char *name) {
         const QString patterns = filter.mid(filter.lastIndexOf('(') + 1).chopped(1);
@@ -292,7 +294,8 @@ TEST_F(EditorTest, AFilmOfAnotherContainerIsTakenInByItsContent)
     EXPECT_EQ(page->m_sFPS, "25");
     EXPECT_EQ(page->m_sResolution, "320 x 240");
     EXPECT_EQ(State().g_sVideo, "H264 - H.264/AVC (h264)");
-    EXPECT_EQ(page->m_sAudioFormat, "48000 Stereo AAC (~0kbps)");
+    // Matroska states no rate for AAC: it is the stream's bytes over its length.
+    EXPECT_EQ(page->m_sAudioFormat, "48000 Stereo AAC (~128kbps)");
     EXPECT_EQ(State().m_sFileLen, QString::number(QFileInfo(file).size() / 1024));
     EXPECT_GE(page->g_lFrameCount, 100);
     EXPECT_FALSE(State().g_bFrameSourceFailed);

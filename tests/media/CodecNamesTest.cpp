@@ -191,3 +191,42 @@ TEST(CodecNames, EveryRowOfTheThreeTables)
             QByteArray(id) + '\t' + GetInfoName(FourCCToLong(QLatin1String(id))).toUtf8() + '\n';
     EXPECT_EQ(digest(info), "6fe0082b2af12404eb96a4f39e35772603acc0a99fd03796e4fb92b2de98d4bd");
 }
+
+// The tags today's encoders write, ffmpeg's default MPEG-4 tag first, come
+// after the table: found in either letter case, never shadowed by a row of it.
+TEST(CodecNames, TagsOfTodaysEncodersHaveNames)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"FMP4", "FFmpeg MPEG-4"},
+        {"fmp4", "FFmpeg MPEG-4"},
+        {"mpg1", "MPEG-1 video"},
+        {"mpg2", "MPEG-2 video"},
+        {"AV01", "AOMedia AV1"},
+        {"VP80", "Google VP8"},
+        {"VP90", "Google VP9"},
+        {"FFV1", "FFmpeg video codec #1 (lossless)"},
+        {"FFVH", "FFmpeg Huffyuv"},
+        {"FLV1", "Sorenson H.263 (Flash)"},
+        {"theo", "Theora"},
+        {"WMV2", "Windows Media Video 8"},
+        {"MPNG", "Motion PNG"},
+        {"mjp2", "Motion JPEG 2000"},
+        {"SNOW", "FFmpeg Snow"},
+        {"ZMBV", "Zip Motion Blocks Video"},
+        // Rows without a name of their own share the one above.
+        {"ULY0", "Ut Video"},
+        {"M8Y0", "MagicYUV"},
+        {"hvc1", "H.265/HEVC"},
+        {"PNG ", "Motion PNG"},
+        // The table's own rows still win.
+        {"H264", "Intel ITU H.264n"},
+        {"cvid", "Cinepak codec by Radius"},
+        {"ABCD", "?"},
+        {"FMP", ""},
+    };
+    for (const auto &[code, name] : cases)
+        EXPECT_EQ(CodecToName(QLatin1String(code)), QLatin1String(name)) << code;
+    EXPECT_EQ(NumCodecs(), 238);
+    for (const CodecRow &row : CodecTable())
+        EXPECT_EQ(AddedCodecToName(row.code.toUpper()), QString()) << row.code.toStdString();
+}

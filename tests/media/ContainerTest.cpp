@@ -18,11 +18,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -80,6 +82,30 @@ QByteArray ReadAll(const QString &path)
     return f.readAll();
 }
 
+// Kilobits a second of stream `index` as its packets' bytes over the film's length.
+double PacketKbps(const QString &path, int index)
+{
+    const QByteArray out =
+        Run(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", QString::number(index),
+                                        "-show_entries", "packet=size", "-of", "csv=p=0", path});
+    qint64 bytes = 0;
+    for (const QByteArray &line : out.split('\n'))
+        bytes += line.trimmed().toLongLong();
+    const double seconds = Probe(path)[QStringLiteral("format")]
+                               .toObject()[QStringLiteral("duration")]
+                               .toString()
+                               .toDouble();
+    return seconds > 0 ? double(bytes) * 8 / seconds / 1000 : 0;
+}
+
+// "~128kbps" of an audio text, -1 when it holds none.
+double TextKbps(const QString &text)
+{
+    const qsizetype from = text.lastIndexOf(QStringLiteral("(~"));
+    const qsizetype to = text.lastIndexOf(QStringLiteral("kbps)"));
+    return from >= 0 && to > from ? text.mid(from + 2, to - from - 2).toDouble() : -1;
+}
+
 class EachFilm : public testing::TestWithParam<const char *>
 {
 };
@@ -98,6 +124,8 @@ TEST_P(EachFilm, SevenTextsAgreeWithFfprobe)
     const QJsonObject format = probe[QStringLiteral("format")].toObject();
     QJsonObject video;
     QStringList audio;
+    // A stream whose container states no rate: its bytes over the length, near enough.
+    std::vector<std::pair<int, double>> measured;
     for (const QJsonValue &value : probe[QStringLiteral("streams")].toArray())
     {
         const QJsonObject s = value.toObject();
@@ -105,13 +133,16 @@ TEST_P(EachFilm, SevenTextsAgreeWithFfprobe)
         if (type == QLatin1String("video") && video.isEmpty())
             video = s;
         else if (type == QLatin1String("audio"))
+        {
+            const qint64 kbps = s[QStringLiteral("bit_rate")].toString().toLongLong() / 1000;
+            if (kbps == 0)
+                measured.emplace_back(int(audio.size()),
+                                      PacketKbps(path, s[QStringLiteral("index")].toInt()));
             audio << s[QStringLiteral("sample_rate")].toString() + u' ' +
                          ChannelsText(s[QStringLiteral("channels")].toInt()) + u' ' +
                          ContainerCodecName(s[QStringLiteral("codec_name")].toString()) +
-                         QStringLiteral(" (~") +
-                         QString::number(s[QStringLiteral("bit_rate")].toString().toLongLong() /
-                                         1000) +
-                         QStringLiteral("kbps)");
+                         QStringLiteral(" (~") + QString::number(kbps) + QStringLiteral("kbps)");
+        }
     }
     ASSERT_FALSE(video.isEmpty());
 
@@ -124,6 +155,17 @@ TEST_P(EachFilm, SevenTextsAgreeWithFfprobe)
     EXPECT_EQ(t.m_sResolution, QString::number(video[QStringLiteral("width")].toInt()) +
                                    QStringLiteral(" x ") +
                                    QString::number(video[QStringLiteral("height")].toInt()));
+    const QStringList ours =
+        t.m_sAudioFormat.isEmpty() ? QStringList() : t.m_sAudioFormat.split(QStringLiteral(", "));
+    ASSERT_EQ(ours.size(), audio.size()) << t.m_sAudioFormat.toStdString();
+    for (const auto &[n, kbps] : measured)
+    {
+        SCOPED_TRACE(ours[n].toStdString());
+        ASSERT_GT(kbps, 1);
+        EXPECT_NEAR(TextKbps(ours[n]), kbps, kbps * 0.05 + 1);
+        audio[n] = audio[n].left(audio[n].lastIndexOf(QStringLiteral("(~"))) +
+                   ours[n].mid(ours[n].lastIndexOf(QStringLiteral("(~")));
+    }
     EXPECT_EQ(t.m_sAudioFormat, audio.join(QStringLiteral(", ")));
     // The container's tag when it has a printable one, then the name, then FFmpeg's name.
     const QString tag = video[QStringLiteral("codec_tag_string")].toString();
@@ -368,7 +410,17 @@ TEST(Containers, HeaderReadersAgreeWithLibavformat)
             EXPECT_EQ(a.frames, b.frames);
             EXPECT_EQ(a.sampleRate, b.sampleRate);
             EXPECT_EQ(a.channels, b.channels);
-            EXPECT_EQ(a.bitRate / 1000, b.bitRate / 1000);
+            if (a.video || b.bitRate != 0)
+            {
+                EXPECT_EQ(a.bitRate / 1000, b.bitRate / 1000);
+            }
+            else
+            {
+                // Libavformat states none here; ours is the stream's bytes over its length.
+                const double kbps = PacketKbps(Film(name), int(i));
+                ASSERT_GT(kbps, 1);
+                EXPECT_NEAR(double(a.bitRate) / 1000, kbps, kbps * 0.05 + 1);
+            }
         }
     }
 }
@@ -419,4 +471,85 @@ TEST(Containers, HeaderReadersSurviveWhatTheFuzzerFound)
     {
         EXPECT_LE(MakeTechnicalTexts(r).m_sAudioFormat.size(), kAudioTextWidth);
     }
+}
+
+// Matroska states no audio rate: Vorbis has a nominal one in its own header,
+// Opus and AAC get their bytes over their length; none is "~0kbps".
+TEST(Containers, MatroskaAudioRatesComeFromTheCodecOrTheBytes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct
+    {
+        const char *name;
+        QStringList audio;
+        bool nominal; // Vorbis: the rate its header states
+    } cases[] = {
+        {"vorbis.mkv", {"-c:a", "libvorbis", "-q:a", "3"}, true},
+        {"opus.mkv", {"-c:a", "libopus", "-b:a", "64k"}, false},
+        {"aac.mka.mkv", {"-c:a", "aac", "-b:a", "96k"}, false},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QLatin1String(c.name));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     QStringList{"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                 "testsrc2=size=160x120:rate=10:duration=3", "-f", "lavfi", "-i",
+                                 "sine=frequency=440:duration=3:sample_rate=44100", "-c:v",
+                                 "mpeg4"} +
+                         c.audio + QStringList{path});
+        ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+        ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+        // Libavformat itself knows no rate for the stream.
+        const QJsonArray streams = Probe(path)[QStringLiteral("streams")].toArray();
+        ASSERT_EQ(streams.size(), 2);
+        ASSERT_EQ(streams[1].toObject()[QStringLiteral("bit_rate")].toString().toLongLong(), 0);
+        double expected = PacketKbps(path, 1);
+        if (c.nominal)
+        {
+            // The same stream in Ogg, where libavformat reads the nominal rate.
+            const QString ogg = dir.filePath(QStringLiteral("vorbis.ogg"));
+            QProcess remux;
+            remux.start(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-y", "-i", path,
+                                                   "-map", "0:a", "-c", "copy", ogg});
+            ASSERT_TRUE(remux.waitForFinished(60000));
+            expected = double(Probe(ogg)[QStringLiteral("streams")]
+                                  .toArray()[0]
+                                  .toObject()[QStringLiteral("bit_rate")]
+                                  .toString()
+                                  .toLongLong()) /
+                       1000;
+        }
+        ASSERT_GT(expected, 1);
+        clsAVIInfo r;
+        ASSERT_TRUE(r.ReadFile(path));
+        const QString text = MakeTechnicalTexts(r).m_sAudioFormat;
+        EXPECT_FALSE(text.contains(QStringLiteral("~0kbps"))) << text.toStdString();
+        if (c.nominal)
+            EXPECT_EQ(TextKbps(text), std::floor(expected)) << text.toStdString();
+        else
+            EXPECT_NEAR(TextKbps(text), expected, expected * 0.05 + 1) << text.toStdString();
+        EXPECT_EQ(r.KBytePerSec(), qint64(TextKbps(text)));
+    }
+
+    // A film whose first clusters alone are measured: far more video than is read.
+    const QString longer = dir.filePath(QStringLiteral("long.mkv"));
+    QProcess ffmpeg;
+    ffmpeg.start(
+        QStringLiteral("ffmpeg"),
+        {"-nostdin", "-v",      "error", "-y",
+         "-f",       "lavfi",   "-i",    "testsrc2=size=640x480:rate=25:duration=40",
+         "-f",       "lavfi",   "-i",    "sine=frequency=440:duration=40:sample_rate=48000",
+         "-c:v",     "mpeg4",   "-q:v",  "2",
+         "-c:a",     "libopus", "-b:a",  "96k",
+         longer});
+    ASSERT_TRUE(ffmpeg.waitForFinished(120000));
+    ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+    ASSERT_GT(QFileInfo(longer).size(), qint64(12) << 20);
+    const double kbps = PacketKbps(longer, 1);
+    clsAVIInfo r;
+    ASSERT_TRUE(r.ReadFile(longer));
+    EXPECT_NEAR(double(r.KBytePerSec()), kbps, kbps * 0.05 + 1);
 }

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -231,4 +232,117 @@ TEST(RealFiles, OpenDmlPartsReadAsTheWholeFilm)
             EXPECT_EQ(b.m_sResolution, a.m_sResolution);
         }
     }
+}
+
+// Films written by ffmpeg with its own default tags: each tag has a name.
+TEST(RealFiles, FfmpegsDefaultTagsHaveNames)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct
+    {
+        const char *encoder;
+        const char *tag;
+        const char *text;
+    } cases[] = {
+        {"mpeg4", "FMP4", "FMP4 - FFmpeg MPEG-4 (FMP4)"},
+        {"mpeg2video", "mpg2", "mpg2 - MPEG-2 video (mpg2)"},
+        {"ffv1", "FFV1", "FFV1 - FFmpeg video codec #1 (lossless) (FFV1)"},
+        {"flv", "FLV1", "FLV1 - Sorenson H.263 (Flash) (FLV1)"},
+        {"wmv2", "WMV2", "WMV2 - Windows Media Video 8 (WMV2)"},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.encoder);
+        const QString path = dir.filePath(QLatin1String(c.encoder) + QStringLiteral(".avi"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-y", "-f", "lavfi",
+                                                "-i", "testsrc2=size=160x120:rate=10:duration=1",
+                                                "-c:v", QLatin1String(c.encoder), path});
+        ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+        ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+        const QJsonArray streams = Probe(path)[QStringLiteral("streams")].toArray();
+        ASSERT_EQ(streams.size(), 1);
+        EXPECT_EQ(Tag(streams[0].toObject()), QLatin1String(c.tag));
+        clsAVIInfo r;
+        ASSERT_TRUE(r.ReadFile(path));
+        EXPECT_EQ(VideoText(r), QLatin1String(c.text));
+    }
+}
+
+namespace
+{
+QString MakeFilm(const QString &path, const QStringList &audio)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 QStringList{"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                             "testsrc2=size=160x120:rate=10:duration=3", "-f", "lavfi", "-i",
+                             "sine=frequency=440:duration=3:sample_rate=44100", "-c:v", "mpeg4"} +
+                     audio + QStringList{path});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+        return QString();
+    return path;
+}
+
+// nAvgBytesPerSec of the first audio stream's format.
+quint32 HeaderBytesPerSecond(const QByteArray &file)
+{
+    const qsizetype auds = file.indexOf("auds");
+    const qsizetype strf = file.indexOf("strf", auds);
+    if (auds < 0 || strf < 0 || strf + 20 > file.size())
+        return 0xFFFFFFFF;
+    const auto *p = reinterpret_cast<const unsigned char *>(file.constData() + strf + 8 + 8);
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+}
+} // namespace
+
+// MP3 of a varying rate, as ffmpeg writes it into an AVI, says 0 bytes a second:
+// the rate is the stream's bytes in the index over its length, or without an
+// index the rate of its first frame.
+TEST(RealFiles, AnMp3StreamThatStatesNoRateIsMeasured)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = MakeFilm(dir.filePath(QStringLiteral("vbr.avi")),
+                                  {"-c:a", "libmp3lame", "-q:a", "4", "-ac", "2"});
+    ASSERT_FALSE(path.isEmpty());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    ASSERT_EQ(HeaderBytesPerSecond(bytes), 0u);
+
+    const QJsonObject audio = Probe(path)[QStringLiteral("streams")].toArray()[1].toObject();
+    const double kbps = audio[QStringLiteral("bit_rate")].toString().toDouble() / 1000;
+    ASSERT_GT(kbps, 8);
+    clsAVIInfo r;
+    ASSERT_TRUE(r.ReadFile(path));
+    EXPECT_NEAR(double(r.KBytePerSec()), kbps, kbps * 0.05 + 1);
+    EXPECT_EQ(r.AllAudio(),
+              QStringLiteral("44100 Stereo MPEG Layer-3 (~%1kbps)").arg(r.KBytePerSec()));
+
+    // Without its index (renamed away) the first frame's header tells the rate.
+    const qsizetype idx1 = bytes.lastIndexOf("idx1");
+    ASSERT_GT(idx1, 0);
+    bytes.replace(idx1, 4, "JUNK");
+    const QString unindexed = dir.filePath(QStringLiteral("noindex.avi"));
+    QFile out(unindexed);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_EQ(out.write(bytes), bytes.size());
+    out.close();
+    clsAVIInfo u;
+    ASSERT_TRUE(u.ReadFile(unindexed));
+    const QList<qint64> layer3 = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    EXPECT_TRUE(layer3.contains(u.KBytePerSec())) << u.KBytePerSec();
+    EXPECT_EQ(u.AllAudio(),
+              QStringLiteral("44100 Stereo MPEG Layer-3 (~%1kbps)").arg(u.KBytePerSec()));
+
+    // A rate the header states is kept as it stands.
+    const QString constant = MakeFilm(dir.filePath(QStringLiteral("cbr.avi")),
+                                      {"-c:a", "libmp3lame", "-b:a", "128k", "-ac", "2"});
+    ASSERT_FALSE(constant.isEmpty());
+    clsAVIInfo c;
+    ASSERT_TRUE(c.ReadFile(constant));
+    EXPECT_EQ(c.AllAudio(), QStringLiteral("44100 Stereo MPEG Layer-3 (~128kbps)"));
 }

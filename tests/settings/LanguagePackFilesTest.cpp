@@ -142,6 +142,14 @@ QStringList RequiredKeys()
     for (const char *key : {"Start.NotWritten", "Write.NoSpace", "Write.TooLarge", "Write.Denied",
                             "Write.ReadOnly", "ReadMe.Unreadable"})
         keys << QLatin1String(key);
+    // The film files' dialog filter and the units of sizes.
+    for (const char *key : {"Filter.VideoFiles", "Size.Bytes", "Size.KB", "Size.MB", "Size.GB",
+                            "Size.TB", "Drive.None", "Printer.None"})
+        keys << QLatin1String(key);
+    // Names a screen reader gives the input boxes that have no label of their own.
+    for (const char *key : {"Access.TextItemHid", "Access.TextFind", "Access.ComboGenre",
+                            "Access.ComboSites", "Access.TextSearchActer"})
+        keys << QLatin1String(key);
 
     QStringList unique;
     QSet<QString> seen;

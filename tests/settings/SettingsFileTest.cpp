@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -112,6 +114,16 @@ struct ReadRule
     const char *what;
 };
 
+namespace
+{
+bool IsSystemFamily(const QString &family)
+{
+    return !family.isEmpty() && family == SystemFontFamily() &&
+           QFontDatabase::families().contains(family) &&
+           QFontInfo(QFont(family)).family() == family;
+}
+} // namespace
+
 TEST(ReadSettings, ReadRulesForMissingAndBadValues)
 {
     const ReadRule rules[] = {
@@ -132,10 +144,18 @@ TEST(ReadSettings, ReadRulesForMissingAndBadValues)
          "size text"},
         {"FONT", "LVFontSize", "9.5", [](auto &s) { return s.m_fontLV.pointSizeF() == 9.5; },
          "size decimal"},
-        {"FONT", "VFontName", nullptr, [](auto &s) { return s.m_fontV.family() == "Arial Cyr"; },
+        // A font the settings do not name is the system's, by a family this system has.
+        {"FONT", "VFontName", nullptr,
+         [](auto &s) { return IsSystemFamily(s.m_fontV.family()) && s.m_fontV.pointSizeF() == 12; },
          "V name missing"},
+        {"FONT", "HFontName", nullptr,
+         [](auto &s) { return IsSystemFamily(s.m_fontH.family()) && s.m_fontH.pointSizeF() == 12; },
+         "H name missing"},
         {"FONT", "LVFontName", nullptr,
-         [](auto &s) { return s.m_fontLV.family() == "MS Sans Serif"; }, "LV name missing"},
+         [](auto &s) {
+             return IsSystemFamily(s.m_fontLV.family()) && s.m_fontLV.pointSizeF() == 8;
+         },
+         "LV name missing"},
         {"FONT", "VFontColor", "abc", [](auto &s) { return s.g_lVFontColor == 1u; }, "colour text"},
         {"FONT", "HFontColor", " 255", [](auto &s) { return s.g_lHFontColor == 255u; },
          "colour blank"},
@@ -158,14 +178,14 @@ TEST(ReadSettings, ReadRulesForMissingAndBadValues)
          "C3 huge negative"},
         {"LIST", "C4", "2147483648", [](auto &s) { return s.m_aListColumns[4].width == 900; },
          "C4 past a Long"},
-        {"LIST", "C5", "-2147483648", [](auto &s) { return s.m_aListColumns[5].width == INT32_MIN; },
-         "C5 smallest Long"},
+        {"LIST", "C5", "-2147483648",
+         [](auto &s) { return s.m_aListColumns[5].width == INT32_MIN; }, "C5 smallest Long"},
         {"LIST", "LastItem", "99999999999", [](auto &s) { return s.g_lLastItem == 0; },
          "LastItem huge"},
         {"FONT", "VFontColor", "1e300", [](auto &s) { return s.g_lVFontColor == 1u; },
          "colour huge"},
-        {"FONT", "HFontColor", "18446744073709551616", [](auto &s) { return s.g_lHFontColor == 1u; },
-         "colour past 64 bits"},
+        {"FONT", "HFontColor", "18446744073709551616",
+         [](auto &s) { return s.g_lHFontColor == 1u; }, "colour past 64 bits"},
         {"FONT", "LVFontColor", "-1", [](auto &s) { return s.g_lLVFontColor == 0xFFFFFFFFu; },
          "colour -1"},
         {"FONT", "VFontSize", "1e308", [](auto &s) { return s.m_fontV.pointSizeF() == 12.0; },
