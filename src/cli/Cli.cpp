@@ -7,6 +7,7 @@
 #include "cli/FrameVerb.h"
 #include "cli/ImportVerb.h"
 #include "cli/InfoVerb.h"
+#include "cli/SheetVerb.h"
 
 #include "platform/FileName.h"
 
@@ -41,6 +42,7 @@ const CliVerb kVerbs[] = {
     {"import", RunImportVerb},
     {"export", RunExport},
     {"add", RunAddVerb},
+    {"sheet", RunSheetVerb},
 };
 const char kUsage[] =
     "Usage: tvk                       start the window program\n"
@@ -56,7 +58,9 @@ const char kUsage[] =
     "       tvk import --csv FILE [--catalog PATH]\n"
     "                                 add the films of a CSV file\n"
     "       tvk add [--catalog PATH] [--parts] FILE|FOLDER...\n"
-    "                                 add every film file found as a new film\n";
+    "                                 add every film file found as a new film\n"
+    "       tvk sheet FILE OUT [--grid CxR] [--width W] [--quality Q]\n"
+    "                                 a contact sheet of a film as JPEG or PNG\n";
 
 int RunHelp(int, char **)
 {
