@@ -106,9 +106,9 @@ QString Parse(const QStringList &args, SheetArgs &r)
     return {};
 }
 
-// The captions of the language pack the window program uses; its own
-// texts when there is none.
-SheetCaptions Captions()
+} // namespace
+
+SheetCaptions SheetVerbCaptions()
 {
     SettingsState state;
     if (QFileInfo::exists(ProgramFile(QStringLiteral("global.ini"))))
@@ -124,8 +124,6 @@ SheetCaptions Captions()
     });
 }
 
-} // namespace
-
 int SheetVerb(const QStringList &args, FILE *err)
 {
     SheetArgs r;
@@ -133,7 +131,7 @@ int SheetVerb(const QStringList &args, FILE *err)
     if (!wrong.isEmpty())
         return Usage(err, wrong);
     ContactSheet sheet;
-    const Status made = MakeContactSheet(r.sheet, Captions(), sheet);
+    const Status made = MakeContactSheet(r.sheet, SheetVerbCaptions(), sheet);
     if (!made)
     {
         Say(err, QStringLiteral("tvk sheet: %1: %2").arg(r.sheet.file, made.error));

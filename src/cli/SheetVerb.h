@@ -1,5 +1,7 @@
 #pragma once
 
+#include "media/ContactSheet.h"
+
 #include <QStringList>
 #include <cstdio>
 
@@ -14,3 +16,6 @@ int SheetVerb(const QStringList &args, FILE *err);
 // The same from the arguments from the verb on (argv[0] is "sheet"); makes
 // the offscreen QGuiApplication the drawing needs.
 int RunSheetVerb(int argc, char **argv);
+// The header's labels from the language pack the window program uses (the
+// program's own texts without one).
+SheetCaptions SheetVerbCaptions();
