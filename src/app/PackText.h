@@ -9,3 +9,7 @@ struct AppState;
 // text, when the pack lacks the key. "\" in the text is a line break, as in
 // the messages.
 QString PackText(const AppState &state, const char *key, const QString &fallback);
+
+// The labels of a contact sheet in the pack in use: the list's column headers.
+struct SheetCaptions;
+SheetCaptions PackSheetCaptions(const AppState &state);

@@ -8,7 +8,6 @@
 #include "app/PackText.h"
 #include "app/PictureViewer.h"
 #include "media/ContactSheet.h"
-#include "settings/Settings.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Twips.h"
 
@@ -37,11 +36,7 @@ void EditorPage::ComSheet_Click()
     if (!m_viewer)
         return;
     const AppState &s = m_state;
-    const SheetCaptions captions =
-        ReadSheetCaptions([&s](const QString &key, int column, const QString &fallback) {
-            return PackText(s, key.toLatin1().constData(),
-                            column > 0 ? DefaultColumnHeader(column) : fallback);
-        });
+    const SheetCaptions captions = PackSheetCaptions(s);
     SheetRequest request;
     request.file = SheetFile();
     // No wider than the screen, so that the viewer shows it whole.

@@ -267,6 +267,26 @@ Status MakeContactSheet(const SheetRequest &request, const SheetCaptions &captio
     return Status::Ok();
 }
 
+Status MakeSheetJpeg(const QString &file, const SheetCaptions &captions, int quality,
+                     QByteArray &jpeg)
+{
+    jpeg.clear();
+    SheetRequest request;
+    request.file = file;
+    ContactSheet sheet;
+    Status status = MakeContactSheet(request, captions, sheet);
+    int64_t size = 0;
+    if (status)
+        status = EncodeJpegBuffer(sheet.image, jpeg, size, quality);
+    if (!status)
+    {
+        jpeg.clear();
+        return status;
+    }
+    jpeg.truncate(qsizetype(size));
+    return status;
+}
+
 bool IsPngName(const QString &path)
 {
     return path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);

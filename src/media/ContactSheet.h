@@ -89,5 +89,8 @@ Status MakeContactSheet(const SheetRequest &request, const SheetCaptions &captio
 bool IsPngName(const QString &path);
 // True when `path` ends in ".jpg" or ".jpeg" (any case).
 bool IsSheetJpegName(const QString &path);
+// The sheet of `file` with the default grid and width as JPEG bytes at `quality`.
+Status MakeSheetJpeg(const QString &file, const SheetCaptions &captions, int quality,
+                     QByteArray &jpeg);
 // Writes the sheet replacing `path` whole: PNG for a ".png" name, else JPEG at `quality`.
 Status SaveSheetFile(const QImage &sheet, const QString &path, int quality);

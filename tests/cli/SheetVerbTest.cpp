@@ -1,5 +1,8 @@
 #include "cli/SheetVerb.h"
+#include "StatusValues.h"
 #include "settings/Settings.h"
+#include "storage/Database.h"
+#include "storage/RecordCursor.h"
 
 #include "TestSupport.h"
 
@@ -37,10 +40,12 @@ Result Sheet(const QStringList &args)
     return {status, text};
 }
 
-void UseEnglishPack()
+void UseEnglishPack(bool sheets = false)
 {
     QByteArray ini = DefaultSettingsBytes();
     ini.replace("LastLang=\xd0\xf3\xf1\xf1\xea\xe8\xe9", "LastLang=English");
+    if (sheets)
+        ini.replace("[EXPORT]\r\n", "[EXPORT]\r\nChSheet = 1\r\n");
     QFile f(TestPath("global.ini"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(ini);
@@ -170,4 +175,48 @@ TEST(SheetVerb, TheProgramDrawsWithoutADisplay)
     ASSERT_TRUE(tvk.waitForFinished(60000));
     EXPECT_EQ(tvk.exitCode(), 0) << tvk.readAllStandardError().toStdString();
     EXPECT_EQ(QImage(out).width(), 400);
+}
+
+// The export verb draws the sheets the settings ask for, without a display.
+TEST(SheetVerb, TheHtmlExportOfTheProgramLinksTheSheetsWhenTicked)
+{
+    const QString catalog = TestPath("tvk.mdb");
+    ASSERT_TRUE(WriteTemplate(kCatalogTemplate, catalog));
+    {
+        auto db = OpenedDatabase(catalog, false);
+        auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
+        rs->MoveFirst();
+        ASSERT_TRUE(rs->Edit());
+        rs->SetField(0, QStringLiteral("Film"));
+        rs->SetField(15, Avi("mpeg4_mp3.avi"));
+        ASSERT_TRUE(rs->Update());
+    }
+    for (const bool ticked : {false, true})
+    {
+        UseEnglishPack(ticked);
+        QProcess tvk;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.insert(QStringLiteral("TVK_HOME"), TestHome());
+        tvk.setProcessEnvironment(env);
+        const QString site = TestPath(ticked ? "with" : "without");
+        tvk.start(QStringLiteral(TVK_EXE), {QStringLiteral("export"), QStringLiteral("--html"),
+                                            site, QStringLiteral("--catalog"), catalog});
+        ASSERT_TRUE(tvk.waitForFinished(60000));
+        ASSERT_EQ(tvk.exitCode(), 0) << tvk.readAllStandardError().toStdString();
+        QFile page(site + QStringLiteral("/tvk1.htm"));
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+        const QByteArray html = page.readAll();
+        const QStringList pix = QDir(site + QStringLiteral("/PIX")).entryList(QDir::Files);
+        EXPECT_EQ(html.contains("Contact sheet"), ticked);
+        ASSERT_EQ(pix.size(), ticked ? 1 : 0);
+        if (ticked)
+        {
+            EXPECT_TRUE(html.contains("<A HREF='PIX/" + pix[0].toUtf8() + "'>Contact sheet</A>"));
+            EXPECT_EQ(QImage(site + QStringLiteral("/PIX/") + pix[0]).width(), 1600);
+        }
+        QFile::remove(TestPath("global.ini"));
+        QFile::remove(TestPath("eng.lng"));
+    }
 }
