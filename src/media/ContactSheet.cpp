@@ -13,7 +13,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <memory>
+#include <system_error>
 #include <thread>
 
 namespace
@@ -40,31 +40,38 @@ void DecodeRange(VideoDecoder &decoder, const std::vector<int64_t> &frames, size
 }
 
 // Each worker decodes one stretch of the frames with a decoder of its own,
-// so that it walks forward through the file; the first reuses `opened`.
+// so that it walks forward through the file; the calling thread takes the
+// first stretch with `opened`, and any stretch no thread could be started for.
 void DecodeTiles(VideoDecoder &opened, const QString &file, const std::vector<int64_t> &frames,
                  QSize size, std::vector<QImage> &tiles)
 {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t workers =
-        std::min({size_t(kMaxWorkers), frames.size(), size_t(std::max(1u, cores))});
+    const size_t workers = std::min({size_t(kMaxWorkers), frames.size(), size_t(cores)});
     tiles.assign(frames.size(), QImage());
     const size_t per = (frames.size() + workers - 1) / workers;
     VideoDecoder::Limits limits;
     limits.threads = int(std::max(1u, cores / unsigned(workers)));
     std::vector<std::thread> threads;
-    for (size_t w = 1; w < workers; ++w)
+    size_t started = per; // frames before this have a thread (or the caller)
+    for (; started < frames.size(); started += per)
     {
-        const size_t from = w * per;
+        const size_t from = started;
         const size_t to = std::min(frames.size(), from + per);
-        if (from >= to)
+        try
+        {
+            threads.emplace_back([&, from, to] {
+                VideoDecoder decoder(limits);
+                if (decoder.Open(file))
+                    DecodeRange(decoder, frames, from, to, size, tiles);
+            });
+        }
+        catch (const std::system_error &)
+        {
             break;
-        threads.emplace_back([&, from, to] {
-            VideoDecoder decoder(limits);
-            if (decoder.Open(file))
-                DecodeRange(decoder, frames, from, to, size, tiles);
-        });
+        }
     }
     DecodeRange(opened, frames, 0, std::min(per, frames.size()), size, tiles);
+    DecodeRange(opened, frames, started, frames.size(), size, tiles);
     for (std::thread &t : threads)
         t.join();
 }
