@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # `tvk sheet` against ffmpeg drawing the same grid: 4x4 frames of a
-# 90-minute 640x480 MPEG-4 film (AVI, and the same stream remuxed into
+# 90-minute 640x480 film (MPEG-4 in AVI, and H.264 with B-frames in
 # Matroska), at the frames `tvk sheet` shows, i = 0..15 at (i + 0.5) / 16 of
 # the length, scaled to the sheet's tile size and tiled by ffmpeg's own
 # filters:
@@ -29,22 +29,31 @@ if [ ! -f long.avi ]; then
     ff -f concat -safe 0 -i minutes.txt -c copy long.avi.tmp.avi
     mv long.avi.tmp.avi long.avi
 fi
-[ -f long.mkv ] || { ff -i long.avi -c copy long.tmp.mkv && mv long.tmp.mkv long.mkv; }
+if [ ! -f long.mkv ]; then
+    ff -f lavfi -i testsrc2=size=640x480:rate=25:duration=60 -c:v libx264 -preset veryfast \
+        -bf 2 -g 250 -pix_fmt yuv420p minute.mkv
+    for _ in $(seq 90); do echo "file 'minute.mkv'"; done > minutes-mkv.txt
+    ff -f concat -safe 0 -i minutes-mkv.txt -c copy long.tmp.mkv
+    mv long.tmp.mkv long.mkv
+fi
 
-frames=$(ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets \
-    -of csv=p=0 long.avi)
-select=""
-for i in $(seq 0 15); do
-    n=$(( (2 * i + 1) * frames / 32 ))
-    select="$select${select:++}eq(n\\,$n)"
-done
+count() {
+    ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets \
+        -of csv=p=0 "$1"
+}
+selection() {
+    local s="" i
+    for i in $(seq 0 15); do s="$s${s:++}eq(n\\,$(( (2 * i + 1) * $1 / 32 )))"; done
+    echo "$s"
+}
 
 now() { date +%s.%N; }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-echo "film frames: $frames; $(nproc) processors; load: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "$(nproc) processors; load: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '| Film | tvk sheet | ffmpeg select+scale+tile | tvk / ffmpeg |\n|---|---|---|---|\n'
 for film in long.avi long.mkv; do
+    frames=$(count "$film"); select=$(selection "$frames")
     : > "$out/t" ; : > "$out/f"
     for _ in $(seq "$runs"); do
         s=$(now); "$tvk" sheet "$film" "$out/s.jpg" 2>/dev/null; e=$(now)
@@ -57,4 +66,29 @@ for film in long.avi long.mkv; do
     done
     t=$(median < "$out/t"); f=$(median < "$out/f")
     printf '| %s | %.2f s | %.2f s | %.3f |\n' "$film" "$t" "$f" "$(echo "$t / $f" | bc -l)"
+done
+
+# Exactness: the 16 frames as the frame source decodes them (`tvk frame`,
+# the same decoding the sheet's tiles come from, before any scaling or
+# drawing) against ffmpeg's frames of the same numbers, PSNR in dB over RGB
+# ("inf" when identical).
+echo
+printf '| Film | lowest PSNR of the 16 frames | frames below 40 dB |\n|---|---|---|\n'
+for film in long.avi long.mkv; do
+    frames=$(count "$film"); select=$(selection "$frames")
+    ff -i "$film" -vf "select=$select" -fps_mode passthrough "$out/ref%02d.png"
+    lowest=inf; below=0; k=1
+    for i in $(seq 0 15); do
+        n=$(( (2 * i + 1) * frames / 32 ))
+        "$tvk" frame "$film" "$n" "$out/ours.bmp" 2>/dev/null
+        p=$(ffmpeg -nostdin -hide_banner -i "$out/ours.bmp" -i "$(printf '%s/ref%02d.png' "$out" "$k")" \
+            -lavfi "[0:v]format=rgb24[a];[1:v]format=rgb24[b];[a][b]psnr" -f null - 2>&1 |
+            sed -n 's/.*average:\([^ ]*\).*/\1/p')
+        k=$((k + 1))
+        if [ "$p" != inf ]; then
+            if [ "$lowest" = inf ] || [ "$(echo "$p < $lowest" | bc -l)" = 1 ]; then lowest=$p; fi
+            [ "$(echo "$p < 40" | bc -l)" = 1 ] && below=$((below + 1))
+        fi
+    done
+    printf '| %s | %s | %d |\n' "$film" "$lowest" "$below"
 done
