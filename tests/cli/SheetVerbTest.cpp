@@ -220,3 +220,12 @@ TEST(SheetVerb, TheHtmlExportOfTheProgramLinksTheSheetsWhenTicked)
         QFile::remove(TestPath("eng.lng"));
     }
 }
+
+TEST(SheetVerb, TheUsageNamesTheVerb)
+{
+    QProcess help;
+    help.start(QStringLiteral(TVK_EXE), {QStringLiteral("--help")});
+    ASSERT_TRUE(help.waitForFinished(30000));
+    EXPECT_TRUE(help.readAllStandardOutput().contains(
+        "tvk sheet FILE OUT [--grid CxR] [--width W] [--quality Q]"));
+}
