@@ -640,7 +640,12 @@ QImage VideoDecoder::Impl::Get(int64_t n)
         if (outcome == Outcome::Failed)
             warm = false;
         if (outcome == Outcome::Missing)
+        {
+            // The frame past the gap was taken from the decoder unnumbered:
+            // the next request starts afresh from its key frame.
+            warm = false;
             error = QStringLiteral("frame %1 is damaged").arg(n);
+        }
         return image;
     }
 }
@@ -998,7 +1003,12 @@ QImage VideoDecoder::Impl::TimedGet(int64_t n)
         if (outcome == Outcome::Failed)
             warm = false;
         if (outcome == Outcome::Missing)
+        {
+            // The frame past the gap was taken from the decoder unnumbered:
+            // the next request starts afresh from its key frame.
+            warm = false;
             error = QStringLiteral("frame %1 is damaged").arg(n);
+        }
         return image;
     }
 }

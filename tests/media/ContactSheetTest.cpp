@@ -2,6 +2,7 @@
 #include "media/TechnicalTexts.h"
 #include "media/clsAVIInfo.h"
 #include "platform/AtomicFile.h"
+#include "platform/VideoDecoder.h"
 
 #include "TestSupport.h"
 #include "VideoOracle.h"
@@ -411,4 +412,36 @@ TEST_F(ContactSheetTest, SavedAsPngOrJpegByTheName)
         EXPECT_EQ(back.size(), sheet.image.size()) << name;
     }
     EXPECT_FALSE(SaveSheetFile(sheet.image, TestPath("no/such/folder/x.png"), 90).IsOk());
+}
+
+// The frame source itself: a damaged stretch of an indexed film gives no
+// frame, and the frames after it keep their numbers, asked for alone or in
+// a walk through the gap.
+TEST_F(ContactSheetTest, FramesAfterADamagedStretchKeepTheirNumbers)
+{
+    const std::vector<int64_t> around = {kFirstBad - 1, kLastBad + 1, kLastBad + 2};
+    const std::vector<QImage> oracle =
+        VideoOracle::FfmpegFrames(Film("mjpeg.avi"), around, 160, 120);
+    ASSERT_EQ(oracle.size(), around.size());
+    for (const bool walk : {false, true})
+    {
+        SCOPED_TRACE(walk ? "walk" : "alone");
+        VideoDecoder decoder;
+        ASSERT_TRUE(decoder.Open(Film("damaged.avi")).IsOk());
+        QImage frame;
+        for (int64_t n = walk ? kFirstBad - 1 : kLastBad + 1; n <= kLastBad + 2; ++n)
+        {
+            const Status got = decoder.Frame(n, frame);
+            const auto at = std::find(around.begin(), around.end(), n);
+            if (n >= kFirstBad && n <= kLastBad)
+            {
+                EXPECT_FALSE(got.IsOk()) << n;
+                EXPECT_EQ(got.message, VideoDecoder::kCannotDecode) << n;
+                continue;
+            }
+            ASSERT_TRUE(got.IsOk()) << n << " " << got.error.toStdString();
+            ASSERT_NE(at, around.end());
+            EXPECT_GE(VideoOracle::Psnr(frame, oracle[size_t(at - around.begin())]), 40.0) << n;
+        }
+    }
 }
