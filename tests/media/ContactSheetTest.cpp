@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -98,18 +97,25 @@ bool DamageAvi(const QString &from, const QString &to, int first, int last)
     if (!in.open(QIODevice::ReadOnly))
         return false;
     QByteArray bytes = in.readAll();
+    // A little-endian 32-bit value of the file, 0 past its end.
+    const auto le32 = [&bytes](qsizetype at) {
+        quint32 value = 0;
+        for (int k = 3; k >= 0; --k)
+            value = (value << 8) | (at + k < bytes.size() ? uchar(bytes[at + k]) : 0u);
+        return value;
+    };
     const qsizetype movi = bytes.indexOf("movi");
     const qsizetype idx1 = bytes.lastIndexOf("idx1");
     if (movi < 0 || idx1 < 0)
         return false;
-    const quint32 size = qFromLittleEndian<quint32>(bytes.constData() + idx1 + 4);
+    const quint32 size = le32(idx1 + 4);
     int video = 0;
     for (qsizetype e = idx1 + 8; e + 16 <= idx1 + 8 + qsizetype(size); e += 16)
     {
         if (bytes.mid(e, 4) != "00dc")
             continue;
-        const qsizetype at = movi + qFromLittleEndian<quint32>(bytes.constData() + e + 8);
-        const quint32 length = qFromLittleEndian<quint32>(bytes.constData() + e + 12);
+        const qsizetype at = movi + le32(e + 8);
+        const quint32 length = le32(e + 12);
         if (bytes.mid(at, 4) != "00dc" || at + 8 + length > bytes.size())
             return false;
         if (video >= first && (last < 0 || video <= last))
