@@ -30,6 +30,7 @@ void RegisterPages(FrmMain &form)
                 target->PasteFromCollector(texts);
             }));
     });
+    target->SetPictureViewer(std::make_unique<ShowPicViewer>(&form, form.State()));
     form.RegisterPage(std::move(editor), {2, 3});
     form.RegisterPage(std::make_unique<PeoplePage>(form), {5});
     form.RegisterPage(std::make_unique<CoverPage>(form), {4});

@@ -3,7 +3,9 @@
 #include "app/AppState.h"
 #include "app/QtTranslations.h"
 #include "media/FilmIntake.h"
+#include "media/ContactSheet.h"
 #include "settings/LangPack.h"
+#include "settings/Settings.h"
 
 #include <QLocale>
 
@@ -49,4 +51,10 @@ QString PackSizeText(const AppState &state, qint64 bytes)
     }
     return locale.toString(value, 'f', 1) + QLatin1Char(' ') +
            PackText(state, kUnits[unit].key, QString::fromUtf8(kUnits[unit].fallback));
+SheetCaptions PackSheetCaptions(const AppState &state)
+{
+    return ReadSheetCaptions([&state](const QString &key, int column, const QString &fallback) {
+        return PackText(state, key.toLatin1().constData(),
+                        column > 0 ? DefaultColumnHeader(column) : fallback);
+    });
 }

@@ -16,3 +16,6 @@ QString FilmOpenFilter(const AppState &state);
 
 // `bytes` as the pack's language writes a size: "512 Б", "1,5 МБ", "2.0 GB".
 QString PackSizeText(const AppState &state, qint64 bytes);
+// The labels of a contact sheet in the pack in use: the list's column headers.
+struct SheetCaptions;
+SheetCaptions PackSheetCaptions(const AppState &state);

@@ -131,6 +131,10 @@ void SettingsPage::BuildExportFrame()
         check->setChecked(true);
         Ch[size_t(i)] = check;
     }
+    // Not one of the fields, and costly (it reads every film's file): "All"
+    // and "Nothing" leave it as it is.
+    ChSheet = MakeControl<QCheckBox>(FrExport, "ChSheet", {6720, 780, 3000, 285},
+                                     QStringLiteral("Лист кадров"));
     ComMarkAll = MakeControl<QPushButton>(FrExport, "ComMarkAll", {5820, 2070, 1500, 315},
                                           QStringLiteral("Все"));
     ComUnmarkAll = MakeControl<QPushButton>(FrExport, "ComUnmarkAll", {7980, 2070, 1500, 315},

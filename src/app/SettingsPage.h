@@ -44,6 +44,7 @@ struct SettingsControls
 
     QGroupBox *FrExport = nullptr;
     std::array<QCheckBox *, 21> Ch{};
+    QCheckBox *ChSheet = nullptr;
     QPushButton *ComMarkAll = nullptr;
     QPushButton *ComUnmarkAll = nullptr;
     QPushButton *ComUpDownHid = nullptr;

@@ -60,6 +60,7 @@ void SettingsPage::Connect()
     for (int i = 0; i < SettingsState::kExportCount; ++i)
         connect(Ch[size_t(i)], &QCheckBox::toggled, this,
                 [this, i](bool on) { m_state.m_abExport[size_t(i)] = on; });
+    connect(ChSheet, &QCheckBox::toggled, this, [this](bool on) { m_state.m_bExportSheet = on; });
     connect(TextQJPGHid, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_state.m_sQJPG = text; });
     connect(cboPrinterHid, &QComboBox::editTextChanged, this, [this](const QString &text) {
@@ -126,6 +127,7 @@ void SettingsPage::ShowSettings()
     CheckLoadLastBD->setChecked(s.m_bLoadLastBD);
     for (int i = 0; i < SettingsState::kExportCount; ++i)
         Ch[size_t(i)]->setChecked(s.m_abExport[size_t(i)]);
+    ChSheet->setChecked(s.m_bExportSheet);
     const QString lastLang = s.m_sLastLang;
     const QStringList languages = s.m_asLanguages;
     ComboLangHid->clear();

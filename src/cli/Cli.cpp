@@ -7,6 +7,7 @@
 #include "cli/FrameVerb.h"
 #include "cli/ImportVerb.h"
 #include "cli/InfoVerb.h"
+#include "cli/SheetVerb.h"
 #include "cli/StatsVerb.h"
 
 #include "platform/FileName.h"
@@ -64,6 +65,11 @@ const CliVerb kVerbs[] = {
      "the figures of the catalogue as text or JSON",
      "  --catalog PATH    the catalogue file (the window's one when absent)\n"
      "  --json            one JSON object with every figure\n"},
+    {"sheet", RunSheetVerb, "sheet FILE OUT [--grid CxR] [--width W] [--quality Q]",
+     "write a contact sheet of a film as PNG or JPEG",
+     "  --grid CxR        C columns and R rows of frames (4x4 when absent)\n"
+     "  --width W         the sheet's width in pixels (1600 when absent)\n"
+     "  --quality Q       JPEG quality from 1 to 100 (80 when absent)\n"},
 };
 
 // The column where a summary starts in `tvk --help`.

@@ -1,6 +1,7 @@
 #include "cli/ExportVerb.h"
 
 #include "cli/Cli.h"
+#include "cli/SheetVerb.h"
 #include "exportcore/CsvExport.h"
 #include "exportcore/ExportFiles.h"
 #include "exportcore/HtmlExport.h"
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <memory>
@@ -133,6 +135,20 @@ ExportCaptions ReadCaptions(const SettingsState &state)
     return captions;
 }
 
+void SetSheetMaker(HtmlExportRequest &html, const SettingsState &state)
+{
+    const SheetCaptions labels = SheetVerbCaptions();
+    const int quality = state.g_lJpegQuality;
+    html.makeSheet = [labels, quality](const QString &film, QByteArray &jpeg) {
+        return MakeSheetJpeg(film, labels, quality, jpeg);
+    };
+    html.sheetCaption = QStringLiteral("Лист кадров");
+    LangPack pack;
+    if (!state.g_sLangFile.isEmpty() && LangFileExists(state.g_sLangFile) &&
+        pack.Load(state.g_sLangFile) && !pack.Read(QStringLiteral("ChSheet.Caption")).isEmpty())
+        html.sheetCaption = pack.Read(QStringLiteral("ChSheet.Caption"));
+}
+
 int Fail(QByteArray &err, const QString &text)
 {
     err += (QStringLiteral("tvk export: ") + text + u'\n').toUtf8();
@@ -174,6 +190,8 @@ int Export(const ExportRequest &r, QByteArray &out, QByteArray &err)
         html.boxes = boxes;
         html.captions = ReadCaptions(state);
         html.recordCount = cursor->RecordCount();
+        if (state.m_bExportSheet)
+            SetSheetMaker(html, state);
         status = WriteHtmlExport(html).status;
         break;
     }
@@ -211,11 +229,14 @@ int ExportVerb(const QStringList &args, QByteArray &out, QByteArray &err)
 
 int RunExport(int argc, char **argv)
 {
-    // The program folder and the per-user data folder are those of the window program.
-    std::optional<QCoreApplication> app;
+    // The program folder and the per-user data folder are those of the window
+    // program. Contact sheets draw text, which needs a QGuiApplication; no
+    // window is shown, so the offscreen platform serves.
+    std::optional<QGuiApplication> app;
     int appArgc = 1;
     if (!QCoreApplication::instance())
     {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
         app.emplace(appArgc, argv);
         QCoreApplication::setOrganizationName(QStringLiteral("Tavro"));
         QCoreApplication::setApplicationName(QStringLiteral("TavroVideoCatalog"));

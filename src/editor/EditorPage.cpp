@@ -5,6 +5,7 @@
 #include "app/EngineErrorText.h"
 #include "app/FrmMain.h"
 #include "app/PictureFieldBoxes.h"
+#include "app/PictureViewer.h"
 #include "app/TextMenu.h"
 #include "editor/BackColour.h"
 #include "editor/CoverCanvas.h"

@@ -31,6 +31,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 class TextMenu;
+class PictureViewer;
 class TrackBar;
 class cAVIFrameExtract;
 
@@ -59,6 +60,7 @@ struct EditorControls
     QPushButton *ComProcessHid = nullptr;
     QPushButton *ComCancel = nullptr;
     QPushButton *ComShowBin = nullptr;
+    QPushButton *ComSheet = nullptr;
     QComboBox *ComboSites = nullptr;
     QPushButton *ComInterGoHid = nullptr;
     PictureBox *movie = nullptr;
@@ -126,6 +128,12 @@ public:
     // The drag-and-drop collector: `show` opens it (handed in when the
     // program is wired); its texts come back through PasteFromCollector.
     void SetCollector(std::function<void()> show) { m_showCollector = std::move(show); }
+    // The window the contact sheet is shown in (and saved from).
+    void SetPictureViewer(std::unique_ptr<PictureViewer> viewer);
+    PictureViewer *Viewer() const { return m_viewer.get(); }
+    void ComSheet_Click();
+    // The film file the sheet is made of: the one open in the preview, else the record's.
+    QString SheetFile() const;
     void ComShowBin_Click();
     void PasteFromCollector(const CollectorTexts &texts);
 
@@ -240,4 +248,5 @@ private:
     // The frame the preview shows, -1 when the last one asked for could not be drawn.
     int32_t m_lPreviewFrame = -1;
     std::function<void()> m_showCollector;
+    std::unique_ptr<PictureViewer> m_viewer;
 };

@@ -208,6 +208,9 @@ void EditorPage::BuildButtons()
     ComAddFolder = MakeButton(f, "ComAddFolder", Ru("Добавить папку..."), kCoverX, 4185, 1935);
     ComAddFolder->setToolTip(Ru("Добавить все фильмы папки или диска"));
     ComAddFolder->hide();
+    ComSheet = MakeButton(f, "ComSheet", Ru("Лист кадров"), kCoverX, 4620, 1935);
+    ComSheet->setToolTip(Ru("Кадры фильма через равные промежутки на одном листе"));
+    connect(ComSheet, &QPushButton::clicked, this, &EditorPage::ComSheet_Click);
     // Beside the key frame buttons, where its caption has room in either language.
     ComShowBin = MakeButton(f, "ComShowBin", Ru("Окно drag-and-drop"), 6060, 3915, 2460);
     SetBackColour(ComShowBin, kShowBinYellow);

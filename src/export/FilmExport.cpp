@@ -4,10 +4,12 @@
 #include "app/ModMSGBox.h"
 #include "app/FrmMain.h"
 #include "app/Hourglass.h"
+#include "app/PackText.h"
 #include "exportcore/CsvExport.h"
 #include "exportcore/ExportFiles.h"
 #include "exportcore/HtmlExport.h"
 #include "exportcore/TextExport.h"
+#include "media/ContactSheet.h"
 #include "widgets/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Shell.h"
@@ -96,6 +98,15 @@ void FilmExport::CommHTMLHid_Click(const Captions &captions)
     request.boxes = m_state.m_abExport;
     request.captions = CaptionsOf(captions);
     request.recordCount = request.films.cursor->RecordCount();
+    if (m_state.m_bExportSheet)
+    {
+        const SheetCaptions labels = PackSheetCaptions(m_state);
+        const int quality = m_state.g_lJpegQuality;
+        request.makeSheet = [labels, quality](const QString &film, QByteArray &jpeg) {
+            return MakeSheetJpeg(film, labels, quality, jpeg);
+        };
+        request.sheetCaption = PackText(m_state, "ChSheet.Caption", QStringLiteral("Лист кадров"));
+    }
     QApplication::processEvents();
     HtmlExportResult result;
     {

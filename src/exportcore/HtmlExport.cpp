@@ -207,7 +207,10 @@ public:
 private:
     QByteArray HeaderLines() const;
     std::array<bool, 4> PictureColumns() const;
-    Status WriteRow(QByteArray &rows, const FilmTexts &texts, const Pictures &pictures);
+    Status WriteRow(QByteArray &rows, const FilmTexts &texts, const Pictures &pictures,
+                    const QString &film);
+    std::vector<QString> FilmFiles() const;
+    Status WriteSheetCell(QByteArray &rows, const QString &film);
     Status WritePicture(const QByteArray &bytes, QString &name);
     QByteArray Page(int page, int pages, const QByteArray &rows) const;
 
@@ -225,6 +228,8 @@ QByteArray HtmlWriter::HeaderLines() const
     for (const ExportTextField &f : ExportTextFields())
         if (m_r.boxes[size_t(f.box)])
             Line(lines, f.headOpen + HtmlText(m_r.captions.HeaderOf(f)) + f.headClose);
+    if (m_r.makeSheet)
+        Line(lines, "<td><b>" + HtmlText(m_r.sheetCaption) + "</b></td>");
     return lines;
 }
 
@@ -258,7 +263,8 @@ Status HtmlWriter::WritePicture(const QByteArray &bytes, QString &name)
     }
 }
 
-Status HtmlWriter::WriteRow(QByteArray &rows, const FilmTexts &texts, const Pictures &pictures)
+Status HtmlWriter::WriteRow(QByteArray &rows, const FilmTexts &texts, const Pictures &pictures,
+                            const QString &film)
 {
     Line(rows, "<tr>");
     const auto &fields = ExportPictureFields();
@@ -289,7 +295,43 @@ Status HtmlWriter::WriteRow(QByteArray &rows, const FilmTexts &texts, const Pict
         AppendHtmlText(rows, value);
         Line(rows, f.smallFont ? "</font></td>" : "</td>");
     }
+    if (m_r.makeSheet)
+    {
+        const Status written = WriteSheetCell(rows, film);
+        if (!written)
+            return written;
+    }
     Line(rows, "</tr>");
+    return Status::Ok();
+}
+
+// The films' file names, read before the picture threads take the cursor.
+std::vector<QString> HtmlWriter::FilmFiles() const
+{
+    std::vector<QString> files;
+    if (!m_r.makeSheet)
+        return files;
+    for (int k = 0; k < m_r.films.Count(); ++k)
+    {
+        m_r.films.MakeCurrent(k);
+        files.push_back(m_r.films.cursor->Field(QStringLiteral("FileName")).toString());
+    }
+    return files;
+}
+
+// A film whose file is not at hand (a disc not inserted) or not a film has
+// no sheet, which is no failure of the export; a sheet not written is.
+Status HtmlWriter::WriteSheetCell(QByteArray &rows, const QString &film)
+{
+    QByteArray jpeg;
+    QString name;
+    if (!film.isEmpty() && m_r.makeSheet(film, jpeg))
+    {
+        const Status written = WritePicture(jpeg, name);
+        if (!written)
+            return written;
+    }
+    Line(rows, HtmlSheetCell(name, m_r.sheetCaption));
     return Status::Ok();
 }
 
@@ -321,6 +363,7 @@ HtmlExportResult HtmlWriter::Run()
     if (!result.status)
         return result;
     const std::vector<FilmTexts> texts = ReadFilmTexts(m_r.films, m_r.boxes);
+    const std::vector<QString> files = FilmFiles();
     const std::array<bool, 4> columns = PictureColumns();
     std::unique_ptr<PictureChecks> checks;
     if (std::find(columns.begin(), columns.end(), true) != columns.end())
@@ -338,7 +381,8 @@ HtmlExportResult HtmlWriter::Run()
             if (pictures.failed)
                 result.status = Status::Error(QString::fromLocal8Bit(std::strerror(ENOMEM)));
             else
-                result.status = WriteRow(rows, texts[size_t(k)], pictures);
+                result.status = WriteRow(rows, texts[size_t(k)], pictures,
+                                         files.empty() ? QString() : files[size_t(k)]);
             result.pictures = m_iPictures;
             if (!result.status)
                 return result;
@@ -387,12 +431,20 @@ QByteArray HtmlNavigation(int page, int pages, int films, int32_t recordCount)
     return line;
 }
 
+QByteArray HtmlSheetCell(const QString &name, const QString &caption)
+{
+    if (name.isEmpty())
+        return "<td>&nbsp;</td>";
+    return "<td><A HREF='PIX/" + HtmlText(name) + "'>" + HtmlText(caption) + "</A></td>";
+}
+
 QByteArray HtmlPictureCell(const QString &name)
 {
     if (name.isEmpty())
         return "<td>&nbsp;</td>";
     const QByteArray ref = "PIX/" + HtmlText(name);
-    return "<td><A HREF='" + ref + "'><IMG SRC='" + ref + "' BORDER=0 width=100 height=60></A></td>";
+    return "<td><A HREF='" + ref + "'><IMG SRC='" + ref +
+           "' BORDER=0 width=100 height=60></A></td>";
 }
 
 HtmlExportResult WriteHtmlExport(const HtmlExportRequest &request)

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The HTML export: numbered pages of at most 30 films, each a table whose
 // columns are the ticked boxes (pictures first, then the text fields in field
@@ -31,6 +32,11 @@ struct HtmlExportRequest
     ExportCaptions captions;
     // RecordCount of the whole catalogue, shown in the range.
     int32_t recordCount = 0;
+    // When set, a last column headed `sheetCaption` links each film to the
+    // contact sheet this makes (JPEG bytes) of its file, written into PIX; a
+    // film whose file gives none gets an empty cell.
+    std::function<Status(const QString &film, QByteArray &jpeg)> makeSheet;
+    QString sheetCaption;
 };
 
 struct HtmlExportResult
@@ -48,3 +54,5 @@ HtmlExportResult WriteHtmlExport(const HtmlExportRequest &request);
 
 // A picture cell: the thumbnail linking to PIX/name, or "&nbsp;" without a picture.
 QByteArray HtmlPictureCell(const QString &name);
+// A contact sheet cell: `caption` linking to PIX/name, or "&nbsp;" without a sheet.
+QByteArray HtmlSheetCell(const QString &name, const QString &caption);

@@ -149,6 +149,7 @@ struct VideoDecoder::Impl
     {
         Frame,    // the frame wanted is in the image
         Overshot, // the first frame after the seek lies beyond the one wanted
+        Missing,  // frames before and after the one wanted came, but not it (damaged)
         End,      // the stream ended before the frame wanted
         Failed,   // a call failed or the deadline passed; `error` says which
     };
@@ -157,6 +158,13 @@ struct VideoDecoder::Impl
     // to stop with, or none to receive again (a packet was fed, or a damaged
     // one dropped).
     std::optional<Outcome> WithoutFrame(int rc);
+    // A packet the decoder refused, or a picture it could not make, takes a
+    // number all the same, so that the frames after it keep theirs.
+    void LoseFrame()
+    {
+        if (anchored)
+            ++nextOut;
+    }
     void MeasureDelay();
     QImage Get(int64_t n);
     int64_t PrevKey(int64_t position) const
@@ -490,6 +498,8 @@ int VideoDecoder::Impl::FeedPacket()
         return Fail(rc, "avcodec_send_packet"), rc;
     if (rc < 0)
         Fail(rc, "avcodec_send_packet"); // a damaged packet: noted, and decoding goes on
+    if (rc == AVERROR_INVALIDDATA)
+        LoseFrame();
     return 0;
 }
 
@@ -502,6 +512,8 @@ std::optional<VideoDecoder::Impl::Outcome> VideoDecoder::Impl::WithoutFrame(int 
     }
     if (rc != AVERROR(EAGAIN) && rc != AVERROR_INVALIDDATA)
         return Fail(rc, "avcodec_receive_frame"), Outcome::Failed;
+    if (rc == AVERROR_INVALIDDATA)
+        LoseFrame();
     if (rc == AVERROR(EAGAIN))
     {
         const int fed = FeedPacket();
@@ -518,6 +530,9 @@ std::optional<VideoDecoder::Impl::Outcome> VideoDecoder::Impl::WithoutFrame(int 
 
 VideoDecoder::Impl::Outcome VideoDecoder::Impl::DecodeUntil(int64_t n, QImage &image)
 {
+    // A frame before n came: one past n then means n itself was lost, and
+    // seeking further back would only meet the same gap again.
+    bool before = false;
     for (;;)
     {
         if (Late())
@@ -537,9 +552,10 @@ VideoDecoder::Impl::Outcome VideoDecoder::Impl::DecodeUntil(int64_t n, QImage &i
             anchored = true;
             nextOut = number + 1;
             if (number > n)
-                return Outcome::Overshot;
+                return before ? Outcome::Missing : Outcome::Overshot;
             if (number == n)
                 return Outcome::Frame;
+            before = true;
             continue;
         }
         if (rc == 0)
@@ -554,7 +570,7 @@ VideoDecoder::Impl::Outcome VideoDecoder::Impl::DecodeUntil(int64_t n, QImage &i
             if (nextOut > n)
             {
                 Ff().av_frame_unref(frame.get());
-                return Outcome::Overshot;
+                return before ? Outcome::Missing : Outcome::Overshot;
             }
             const int64_t number = nextOut++;
             if (number == n)
@@ -562,6 +578,7 @@ VideoDecoder::Impl::Outcome VideoDecoder::Impl::DecodeUntil(int64_t n, QImage &i
             Ff().av_frame_unref(frame.get());
             if (number == n)
                 return Outcome::Frame;
+            before = true;
             continue;
         }
         if (const std::optional<Outcome> stop = WithoutFrame(rc))
@@ -610,6 +627,9 @@ QImage VideoDecoder::Impl::Get(int64_t n)
     if (!sortedPts.empty() && key > 0)
         key = std::max<int64_t>(PrevKey(key - 1), 0);
     bool forward = warm && anchored && n >= nextOut && key <= nextOut;
+    // Each retry reaches twice as far back: where every frame is a key frame,
+    // a damaged stretch would otherwise be decoded once per frame in it.
+    int64_t back = 1;
     for (;;)
     {
         if (!forward && !SeekTo(key))
@@ -618,12 +638,20 @@ QImage VideoDecoder::Impl::Get(int64_t n)
         const Outcome outcome = DecodeUntil(n, image);
         if (outcome == Outcome::Overshot && key > 0)
         {
-            key = std::max<int64_t>(PrevKey(key - 1), 0);
+            key = std::max<int64_t>(PrevKey(std::max<int64_t>(key - back, 0)), 0);
+            back *= 2;
             forward = false;
             continue;
         }
         if (outcome == Outcome::Failed)
             warm = false;
+        if (outcome == Outcome::Missing)
+        {
+            // The frame past the gap was taken from the decoder unnumbered:
+            // the next request starts afresh from its key frame.
+            warm = false;
+            error = QStringLiteral("frame %1 is damaged").arg(n);
+        }
         return image;
     }
 }
@@ -994,6 +1022,13 @@ QImage VideoDecoder::Impl::TimedGet(int64_t n)
         }
         if (outcome == Outcome::Failed)
             warm = false;
+        if (outcome == Outcome::Missing)
+        {
+            // The frame past the gap was taken from the decoder unnumbered:
+            // the next request starts afresh from its key frame.
+            warm = false;
+            error = QStringLiteral("frame %1 is damaged").arg(n);
+        }
         return image;
     }
 }
@@ -1299,6 +1334,20 @@ QString VideoDecoder::CodecName() const
     if ((!d->own && !d->Format()) || d->stream < 0)
         return {};
     return QString::fromLatin1(Ff().avcodec_get_name(d->Parameters()->codec_id));
+}
+
+double VideoDecoder::SampleAspect() const
+{
+    if (!IsOpen())
+        return 1.0;
+    // The decoder learns it from the bitstream (MPEG-4 in AVI states it
+    // nowhere else); the container's word comes next.
+    AVRational r = d->codec->sample_aspect_ratio;
+    if (r.num <= 0 || r.den <= 0)
+        r = d->Parameters()->sample_aspect_ratio;
+    if ((r.num <= 0 || r.den <= 0) && !d->own && d->Format())
+        r = d->Format()->streams[d->stream]->sample_aspect_ratio;
+    return r.num > 0 && r.den > 0 ? double(r.num) / double(r.den) : 1.0;
 }
 
 namespace

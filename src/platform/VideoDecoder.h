@@ -79,6 +79,9 @@ public:
     int64_t PrevKeyFrame(int64_t position) const;
     // FFmpeg's name of the video codec ("" when closed).
     QString CodecName() const;
+    // Width of a pixel over its height as the stream or its decoded frames
+    // state it; 1 when neither states one (or when closed).
+    double SampleAspect() const;
 
     // Frame n as Format_RGB888 into `out` (a null image on failure).
     Status Frame(int64_t n, QImage &out);

@@ -191,6 +191,7 @@ void SetOwnValues(const ProfileSetter &set, const SettingsState &state)
     for (int i = 0; i < SettingsState::kExportCount; ++i)
         set(kExport, QLatin1String(SettingsState::kExportKeys[size_t(i)]),
             Flag(state.m_abExport[size_t(i)]));
+    set(kExport, QStringLiteral("ChSheet"), Flag(state.m_bExportSheet));
     const std::tuple<QString, const QFont *, uint32_t> fonts[] = {
         {QStringLiteral("V"), &state.m_fontV, state.g_lVFontColor},
         {QStringLiteral("H"), &state.m_fontH, state.g_lHFontColor},
@@ -312,6 +313,8 @@ void ReadSettingsFile(SettingsState &state, const QString &name, SettingsHost *h
             IniRead(kExport, QLatin1String(SettingsState::kExportKeys[size_t(i)]), path);
         state.m_abExport[size_t(i)] = VbIsNumeric(value) ? IntVal(value) != 0 : true;
     }
+    const QString sheet = IniRead(kExport, QStringLiteral("ChSheet"), path);
+    state.m_bExportSheet = VbIsNumeric(sheet) && IntVal(sheet) != 0;
     state.m_sCDdrive = IniRead(kCD, QStringLiteral("CDdrive"), path);
     state.g_lLastItem = IntVal(IniRead(kList, QStringLiteral("LastItem"), path));
     const QString family = SystemFontFamily();

@@ -69,6 +69,9 @@ struct SettingsState
     std::array<ListColumn, 19> m_aListColumns;
     // Export check boxes, indexed by ExportField; all ticked at design.
     std::array<bool, kExportCount> m_abExport = MakeAllTicked();
+    // ChSheet: the HTML export links each film to its contact sheet; off
+    // unless ticked, since every film's file is then read.
+    bool m_bExportSheet = false;
     // The fonts held by LblFontVHid, LblFontHHid, LblFontLVHid.
     QFont m_fontV;
     QFont m_fontH;

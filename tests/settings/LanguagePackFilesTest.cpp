@@ -31,14 +31,14 @@ const char *const kMainButtons[] = {
     "ComOptSave", "ComShowAn",     "ComPlay",      "ComNext",         "ComFind",      "ComShowFa",
     "ComFilter",  "ComSelMovIcon", "ComCancelAct", "ComActFotoDel",   "ComActPast",   "ComActEdit",
     "ComActDel",  "ComActSave",    "ComAddAct",       "CmdPdf",          "ComRestoreBD",
-    "ComAddFolder"};
+    "ComAddFolder", "ComSheet"};
 
 const char *const kMainCheckBoxes[] = {
     "ChScaleP",       "ChPropP",        "ChName", "ChFront",    "ChSS3",   "ChSS2",
     "ChSS1",          "ChAnnot",        "ChUser", "ChFileName", "ChVideo", "ChCDN",
     "ChFPS",          "ChAudio",        "ChRes",  "ChFileLen",  "ChTime",  "ChRole",
     "ChDirector",     "ChCountry",      "ChYear", "ChGenre",    "ChLbl",   "CheckSavBigPix",
-    "CheckCDAutorun", "CheckLoadLastBD"};
+    "CheckCDAutorun", "CheckLoadLastBD", "ChSheet"};
 
 const char *const kMainMenus[] = {
     "mnuMovieSaveFrame", "mnuMovieCopyClip", "mnuFaceFit",       "mnuSaveFace", "mnuCopyFace",
@@ -121,6 +121,9 @@ QStringList RequiredKeys()
     // Refused files: a copy that is no catalogue, objects the program does not
     // make, an earlier compacted copy put aside.
     for (const char *key : {"Backup.NotACatalog", "File.ForeignObjects", "Compact.LeftoverKept"})
+        keys << QLatin1String(key);
+    // The contact sheet's refusals.
+    for (const char *key : {"Sheet.Damaged", "Sheet.Failed"})
         keys << QLatin1String(key);
     // The unreadable settings file, the people register not opened, and the
     // engine's common failures.

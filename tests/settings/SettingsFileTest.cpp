@@ -138,6 +138,10 @@ TEST(ReadSettings, ReadRulesForMissingAndBadValues)
          "C2 decimal"},
         {"EXPORT", "ChName", "abc", [](auto &s) { return s.m_abExport[0]; }, "ChName text"},
         {"EXPORT", "ChLbl", "0", [](auto &s) { return !s.m_abExport[1]; }, "ChLbl 0"},
+        {"EXPORT", "ChSheet", nullptr, [](auto &s) { return !s.m_bExportSheet; },
+         "ChSheet missing"},
+        {"EXPORT", "ChSheet", "abc", [](auto &s) { return !s.m_bExportSheet; }, "ChSheet text"},
+        {"EXPORT", "ChSheet", "1", [](auto &s) { return s.m_bExportSheet; }, "ChSheet 1"},
         {"FONT", "HFontBold", "TRUE", [](auto &s) { return s.m_fontH.bold(); }, "bold any case"},
         {"FONT", "VFontBold", "yes", [](auto &s) { return !s.m_fontV.bold(); }, "bold other text"},
         {"FONT", "VFontSize", "abc", [](auto &s) { return s.m_fontV.pointSizeF() == 12.0; },
@@ -274,6 +278,7 @@ TEST(SaveSettings, WritesGlobalFirstThenTheProfileInUseAndReadsBack)
     state.m_sCurrentPrinter = QStringLiteral("Office");
     state.m_aListColumns[3].width = 1234;
     state.m_abExport[SettingsState::ChSS2] = false;
+    state.m_bExportSheet = true;
     state.m_fontV = QFont(QStringLiteral("DejaVu Sans"), 14);
     state.m_fontV.setItalic(true);
     state.g_lVFontColor = 255;
@@ -307,6 +312,7 @@ TEST(SaveSettings, WritesGlobalFirstThenTheProfileInUseAndReadsBack)
     EXPECT_EQ(back.m_aListColumns[3].width, 1234);
     EXPECT_FALSE(back.m_abExport[SettingsState::ChSS2]);
     EXPECT_TRUE(back.m_abExport[SettingsState::ChSS1]);
+    EXPECT_TRUE(back.m_bExportSheet);
     EXPECT_EQ(back.m_fontV.family(), QStringLiteral("DejaVu Sans"));
     EXPECT_EQ(back.m_fontV.pointSizeF(), 14.0);
     EXPECT_TRUE(back.m_fontV.italic());
