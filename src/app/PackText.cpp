@@ -51,6 +51,8 @@ QString PackSizeText(const AppState &state, qint64 bytes)
     }
     return locale.toString(value, 'f', 1) + QLatin1Char(' ') +
            PackText(state, kUnits[unit].key, QString::fromUtf8(kUnits[unit].fallback));
+}
+
 SheetCaptions PackSheetCaptions(const AppState &state)
 {
     return ReadSheetCaptions([&state](const QString &key, int column, const QString &fallback) {
