@@ -174,6 +174,7 @@ int Export(const ExportRequest &r, QByteArray &out, QByteArray &err)
         html.boxes = boxes;
         html.captions = ReadCaptions(state);
         html.recordCount = cursor->RecordCount();
+        html.jpegQuality = state.g_lJpegQuality;
         status = WriteHtmlExport(html).status;
         break;
     }

@@ -96,6 +96,7 @@ void FilmExport::CommHTMLHid_Click(const Captions &captions)
     request.boxes = m_state.m_abExport;
     request.captions = CaptionsOf(captions);
     request.recordCount = request.films.cursor->RecordCount();
+    request.jpegQuality = m_state.g_lJpegQuality;
     QApplication::processEvents();
     HtmlExportResult result;
     {

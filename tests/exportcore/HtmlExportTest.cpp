@@ -21,6 +21,17 @@ QByteArray Jpeg(int w, int h)
     return bytes;
 }
 
+// The picture as the export writes it: `stored` decoded and coded again at `quality`.
+QByteArray Recoded(const QByteArray &stored, int quality)
+{
+    QImage image;
+    EXPECT_TRUE(DecodeJpegBuffer(image, stored));
+    QByteArray bytes;
+    int64_t size = 0;
+    EXPECT_TRUE(EncodeJpegBuffer(image, bytes, size, quality));
+    return bytes;
+}
+
 QString ExportFolder()
 {
     return TestPath(QStringLiteral("html"));
@@ -366,11 +377,13 @@ TEST(HtmlExport, EveryPictureStaysInItsFilmsRowAcrossPages)
         ASSERT_TRUE(EncodeJpegBuffer(image, shot, size, 90));
         if (i % 9 == 4)
             shot.chop(shot.size() / 2);
-        shots.push_back(i % 9 == 4 ? QByteArray() : shot);
-        covers.push_back(i % 4 == 0 ? Jpeg(24 + i % 5, 18) : QByteArray());
+        // Stored at 90, written at the export's 80.
+        shots.push_back(i % 9 == 4 ? QByteArray() : Recoded(shot, 80));
+        const QByteArray cover = i % 4 == 0 ? Jpeg(24 + i % 5, 18) : QByteArray();
+        covers.push_back(cover.isEmpty() ? cover : Recoded(cover, 80));
         Film film = {{0, QStringLiteral("Film %1").arg(i)}, {19, shot}};
-        if (!covers.back().isEmpty())
-            film[22] = covers.back();
+        if (!cover.isEmpty())
+            film[22] = cover;
         films.push_back(film);
     }
     TestCatalog catalog(films);
@@ -378,6 +391,7 @@ TEST(HtmlExport, EveryPictureStaysInItsFilmsRowAcrossPages)
     for (auto box : {SettingsState::ChSS1, SettingsState::ChFront, SettingsState::ChName})
         boxes[box] = true;
     HtmlExportRequest r = Request(catalog, boxes);
+    r.jpegQuality = 80;
     const HtmlExportResult result = WriteHtmlExport(r);
     ASSERT_TRUE(result.status) << S(result.status.error);
     ASSERT_EQ(result.pages.size(), 4);
