@@ -140,8 +140,9 @@ void PictureCoder::Code(int k, Pictures &p)
         const Status coded = EncodeJpegBuffer(image, p.bytes[i], size, m_r.jpegQuality);
         if (!coded)
         {
-            p.failure = coded.error.isEmpty() ? Status::Error(QStringLiteral("Failed to save to JPG"))
-                                              : coded;
+            p.failure = coded.error.isEmpty()
+                            ? Status::Error(QStringLiteral("Failed to save to JPG"))
+                            : coded;
             return;
         }
         p.bytes[i].truncate(qsizetype(size));
@@ -329,8 +330,8 @@ HtmlExportResult HtmlWriter::Run()
         for (int k = first; k < last; ++k)
         {
             const Pictures &pictures = coder ? coder->Film(k) : none;
-            result.status = pictures.failure ? WriteRow(rows, texts[size_t(k)], pictures)
-                                             : pictures.failure;
+            result.status =
+                pictures.failure ? WriteRow(rows, texts[size_t(k)], pictures) : pictures.failure;
             if (!result.status)
                 return result;
         }
