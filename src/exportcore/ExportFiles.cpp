@@ -237,9 +237,9 @@ Status ExportFolderUpdate::Begin()
             if (QFileInfo(level).isRoot())
                 break;
         }
+        m_madeFolders = missing;
         if (!QDir().mkpath(m_folder))
             return Failed(m_folder, QStringLiteral("the folder cannot be made"));
-        m_madeFolders = missing;
     }
     if (!QFileInfo(m_folder).isDir())
         return Failed(m_folder, QStringLiteral("not a folder"));

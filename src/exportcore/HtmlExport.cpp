@@ -86,9 +86,9 @@ private:
 PictureCoder::PictureCoder(const HtmlExportRequest &r, const std::array<bool, 4> &columns)
     : m_r(r), m_columns(columns), m_count(r.films.Count())
 {
-    // The writer, creating one file after another, is the slowest step: eight
-    // threads keep far enough ahead of it, and more only take its cores on a
-    // busy machine. Four films a thread keep every thread busy while the
+    // Decoding and coding the pictures again is most of the work: it runs on
+    // up to eight threads, a core left to the writer, which creates one file
+    // after another. Four films a thread keep every thread busy while the
     // writer waits for the next film; never more than two pages of films are
     // held.
     const unsigned cores = std::thread::hardware_concurrency();
