@@ -60,6 +60,10 @@ public:
     // Writes page `name` of the folder, in place only at Commit.
     Status WritePage(const QString &name, const QByteArray &bytes);
     // The new export in place of the old one; the pages' paths in `pages`.
+    // When the flush fails nothing is put in place. When a page cannot be put
+    // in place after others were, or the folder cannot be flushed after, the
+    // failure is reported and nothing old is removed: every page there still
+    // finds its pictures.
     Status Commit(QStringList &pages);
     // Removes everything written so far; the old export is untouched.
     void Discard();
