@@ -1,13 +1,16 @@
 // Exports against their references in one run: the text export of 30,000
 // selected films against a bare read of the same fields in the same order;
 // the HTML export of 30,000 films without pictures; the HTML export of 1,000
-// films with four pictures each into an empty folder against writing the same
-// pages and pictures (bytes read beforehand) to the same files with the same
-// writers and the same closing flush, and the same export over the one before.
+// films with four pictures each into an empty folder against decoding the
+// same stored pictures (read beforehand), coding them again at the same
+// quality and writing them and the same pages to the same files with the same
+// writers and the same closing flush, on one thread and on as many threads as
+// the export codes with; and the same export over the one before.
 #include "CatalogMaker.h"
 #include "exportcore/ExportFiles.h"
 #include "exportcore/HtmlExport.h"
 #include "exportcore/TextExport.h"
+#include "platform/Jpeg.h"
 #include "storage/Database.h"
 #include "storage/RecordCursor.h"
 
@@ -15,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -25,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <thread>
 
 namespace
 {
@@ -121,6 +126,9 @@ void BM_HtmlExport30000(benchmark::State &state)
     }
 }
 
+// The JPEG quality of the default settings.
+constexpr int kQuality = 80;
+
 HtmlExportRequest PictureRequest(const QString &folder)
 {
     Catalog &c = Films(1000, true);
@@ -129,6 +137,7 @@ HtmlExportRequest PictureRequest(const QString &folder)
     r.films = Selected(*c.rs);
     r.boxes = Boxes(true);
     r.recordCount = c.rs->RecordCount();
+    r.jpegQuality = kQuality;
     return r;
 }
 
@@ -160,8 +169,8 @@ void BM_HtmlExport1000PicturesOverOld(benchmark::State &state)
     ExportPictures(state, true);
 }
 
-// The files of one export, in the order it writes them: each page's pictures,
-// then the page.
+// The files of one export, in the order it writes them: each page's pictures
+// (the stored bytes they are coded from), then the page.
 struct ExportFile
 {
     bool picture;
@@ -173,8 +182,18 @@ std::vector<ExportFile> ExportFiles()
 {
     const HtmlExportRequest r = PictureRequest(QStringLiteral("model"));
     const HtmlExportResult model = WriteHtmlExport(r);
-    SyncExportFolder(r.folder);
+    (void)SyncExportFolder(r.folder);
+    // Every field of the model holds a picture that decodes, so the pages name
+    // them in film order, each film's in field order.
+    std::vector<QByteArray> stored;
+    for (int k = 0; k < r.films.Count(); ++k)
+    {
+        r.films.MakeCurrent(k);
+        for (const ExportPictureField &f : ExportPictureFields())
+            stored.push_back(r.films.cursor->FieldBytes(f.field));
+    }
     std::vector<ExportFile> files;
+    size_t next = 0;
     const QRegularExpression ref(QStringLiteral("<IMG SRC='PIX/([^']+)'"));
     for (const QString &page : model.pages)
     {
@@ -185,18 +204,40 @@ std::vector<ExportFile> ExportFiles()
         for (auto it = ref.globalMatch(QString::fromLatin1(bytes)); it.hasNext();)
         {
             const QString name = it.next().captured(1);
-            QFile picture(r.folder + QStringLiteral("/PIX/") + name);
-            if (!picture.open(QIODevice::ReadOnly))
-                std::fprintf(stderr, "cannot read %s\n", qPrintable(name));
-            files.push_back({true, name, picture.readAll()});
+            files.push_back({true, name, next < stored.size() ? stored[next] : QByteArray()});
+            ++next;
         }
         files.push_back({false, QFileInfo(page).fileName(), bytes});
     }
+    if (next != stored.size())
+        std::fprintf(stderr, "the model export names %zu of %zu pictures\n", next, stored.size());
     return files;
 }
 
-// The same 34 pages and 4,000 pictures written into an empty folder.
-void BM_WriteSameFiles(benchmark::State &state)
+// The stored picture decoded and coded again at the export's quality.
+QByteArray Recode(const QByteArray &stored)
+{
+    QImage image;
+    QByteArray coded;
+    int64_t size = 0;
+    if (!DecodeJpegBuffer(image, stored) || !EncodeJpegBuffer(image, coded, size, kQuality))
+        return {};
+    coded.truncate(qsizetype(size));
+    return coded;
+}
+
+// As many threads as the export codes pictures with on this machine.
+size_t CodingThreads()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp<size_t>(cores > 1 ? cores - 1 : 2, 2, 8);
+}
+
+// The same 34 pages and 4,000 pictures, each picture decoded and coded again
+// at the same quality, written into an empty folder: the pictures coded on
+// `threads` threads (an even share each, all coded before the first write;
+// one thread codes each just before writing it).
+void WriteSameFiles(benchmark::State &state, size_t threads)
 {
     const std::vector<ExportFile> files = ExportFiles();
     if (std::count_if(files.begin(), files.end(), [](const ExportFile &f) { return f.picture; }) !=
@@ -204,6 +245,7 @@ void BM_WriteSameFiles(benchmark::State &state)
         state.SkipWithError("the model export has not 4,000 pictures");
     const QString folder = Scratch().filePath(QStringLiteral("bytes"));
     const QString pix = folder + QStringLiteral("/PIX/");
+    std::vector<QByteArray> coded(files.size());
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -211,12 +253,28 @@ void BM_WriteSameFiles(benchmark::State &state)
         state.ResumeTiming();
         if (!QDir().mkpath(pix))
             state.SkipWithError("no folder");
-        for (const ExportFile &f : files)
+        if (threads > 1)
         {
-            const Status written = f.picture
-                                       ? WriteNewExportFile(pix + f.name, f.bytes)
-                                       : WriteExportFile(folder + QLatin1Char('/') + f.name, f.bytes,
-                                                         false);
+            std::vector<std::thread> pool;
+            for (size_t t = 0; t < threads; ++t)
+                pool.emplace_back([&, t] {
+                    for (size_t i = t; i < files.size(); i += threads)
+                        if (files[i].picture)
+                            coded[i] = Recode(files[i].bytes);
+                });
+            for (std::thread &thread : pool)
+                thread.join();
+        }
+        for (size_t i = 0; i < files.size(); ++i)
+        {
+            const ExportFile &f = files[i];
+            if (f.picture && threads <= 1)
+                coded[i] = Recode(f.bytes);
+            if (f.picture && coded[i].isEmpty())
+                state.SkipWithError("a picture did not code");
+            const Status written =
+                f.picture ? WriteNewExportFile(pix + f.name, coded[i])
+                          : WriteExportFile(folder + QLatin1Char('/') + f.name, f.bytes, false);
             if (!written)
                 state.SkipWithError("write failed");
         }
@@ -225,11 +283,22 @@ void BM_WriteSameFiles(benchmark::State &state)
     }
 }
 
+void BM_CodeAndWriteSameFiles(benchmark::State &state)
+{
+    WriteSameFiles(state, 1);
+}
+
+void BM_CodeOnThreadsAndWriteSameFiles(benchmark::State &state)
+{
+    WriteSameFiles(state, CodingThreads());
+}
+
 BENCHMARK(BM_TextExport30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareRead30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HtmlExport30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HtmlExport1000Pictures)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteSameFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CodeAndWriteSameFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CodeOnThreadsAndWriteSameFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HtmlExport1000PicturesOverOld)->Unit(benchmark::kMillisecond);
 
 } // namespace

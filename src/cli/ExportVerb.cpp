@@ -192,6 +192,7 @@ int Export(const ExportRequest &r, QByteArray &out, QByteArray &err)
         html.recordCount = cursor->RecordCount();
         if (state.m_bExportSheet)
             SetSheetMaker(html, state);
+        html.jpegQuality = state.g_lJpegQuality;
         status = WriteHtmlExport(html).status;
         break;
     }

@@ -107,6 +107,7 @@ void FilmExport::CommHTMLHid_Click(const Captions &captions)
         };
         request.sheetCaption = PackText(m_state, "ChSheet.Caption", QStringLiteral("Лист кадров"));
     }
+    request.jpegQuality = m_state.g_lJpegQuality;
     QApplication::processEvents();
     HtmlExportResult result;
     {

@@ -1,6 +1,7 @@
 #include "exportcore/ExportFiles.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/MainMod.h"
 #include "storage/FileChecks.h"
 
 #include <QDir>
@@ -212,19 +213,142 @@ OldExport FindOldExport(const QString &folder)
     return old;
 }
 
-Status PrepareExportFolder(const QString &folder)
+ExportFolderUpdate::ExportFolderUpdate(const QString &folder) : m_folder(folder) {}
+
+ExportFolderUpdate::~ExportFolderUpdate()
 {
-    if (QFileInfo(folder).isDir())
+    if (!m_bCommitted)
+        Discard();
+}
+
+Status ExportFolderUpdate::Begin()
+{
+    if (QFileInfo(m_folder).isDir())
+        m_old = FindOldExport(m_folder);
+    else
     {
-        const OldExport old = FindOldExport(folder);
-        for (const QString &path : old.pictures)
-            RemoveEntry(path);
-        for (const QString &path : old.pages)
-            RemoveEntry(path);
+        // The levels made here go again when the export fails.
+        QStringList missing;
+        for (QString level = QFileInfo(m_folder).absoluteFilePath();
+             !QFileInfo::exists(level) && !QFileInfo(level).isSymLink();
+             level = QFileInfo(level).absolutePath())
+        {
+            missing.prepend(level);
+            if (QFileInfo(level).isRoot())
+                break;
+        }
+        m_madeFolders = missing;
+        if (!QDir().mkpath(m_folder))
+            return Failed(m_folder, QStringLiteral("the folder cannot be made"));
     }
-    else if (!QDir().mkpath(folder))
-        return Failed(folder, QStringLiteral("the folder cannot be made"));
-    if (!QFileInfo(folder).isDir())
-        return Failed(folder, QStringLiteral("not a folder"));
-    return EnsureFolder(folder + QStringLiteral("/PIX"));
+    if (!QFileInfo(m_folder).isDir())
+        return Failed(m_folder, QStringLiteral("not a folder"));
+    const QString pix = m_folder + QStringLiteral("/PIX");
+    mode_t mode = 0;
+    const bool hadPix = EntryKind(pix, mode) && S_ISDIR(mode);
+    const Status made = EnsureFolder(pix);
+    if (made && !hadPix)
+        m_madeFolders << pix;
+    return made;
+}
+
+Status ExportFolderUpdate::WritePicture(const QByteArray &bytes, QString &name)
+{
+    const QString pix = m_folder + QStringLiteral("/PIX/");
+    for (;;)
+    {
+        const QString candidate = MakeUniqueName(QString(), QStringLiteral(".jpg"));
+        bool taken = false;
+        const Status written = WriteNewExportFile(pix + candidate, bytes, &taken);
+        if (taken)
+            continue;
+        if (!written)
+            return written;
+        m_pictures << pix + candidate;
+        name = candidate;
+        return Status::Ok();
+    }
+}
+
+Status ExportFolderUpdate::WritePage(const QString &name, const QByteArray &bytes)
+{
+    const QString path = m_folder + QLatin1Char('/') + name;
+    struct stat old;
+    const bool existed = ::lstat(QFile::encodeName(path).constData(), &old) == 0;
+    if (existed && S_ISDIR(old.st_mode))
+        return Failed(path, SystemError(EISDIR));
+    QByteArray temporary;
+    const int fd = CreateTemporary(path, temporary);
+    if (fd < 0)
+        return Failed(path, SystemError(errno));
+    int failure = WriteAll(fd, bytes.constData(), bytes.size());
+    if (failure == 0 && existed && S_ISREG(old.st_mode))
+        ::fchmod(fd, old.st_mode & 07777);
+    if (::close(fd) != 0 && failure == 0)
+        failure = errno;
+    if (failure != 0)
+    {
+        ::unlink(temporary.constData());
+        return Failed(path, SystemError(failure));
+    }
+    m_pages.append({path, temporary});
+    return Status::Ok();
+}
+
+Status ExportFolderUpdate::Commit(QStringList &pages)
+{
+    pages.clear();
+    // Late write errors (a full disk) surface here, while the old export is whole.
+    if (const Status flushed = SyncExportFolder(m_folder); !flushed)
+    {
+        Discard();
+        return flushed;
+    }
+    for (qsizetype k = 0; k < m_pages.size(); ++k)
+    {
+        const auto &[path, temporary] = m_pages[k];
+        if (::rename(temporary.constData(), QFile::encodeName(path).constData()) == 0)
+        {
+            pages << path;
+            continue;
+        }
+        const Status failed = Failed(path, SystemError(errno));
+        if (k == 0)
+        {
+            Discard();
+            return failed;
+        }
+        // Some new pages are in place: they keep their pictures, and the old
+        // pages still there keep theirs.
+        for (qsizetype rest = k; rest < m_pages.size(); ++rest)
+            ::unlink(m_pages[rest].second.constData());
+        m_bCommitted = true;
+        return failed;
+    }
+    m_bCommitted = true;
+    if (const Status flushed = FlushFolderToDisk(m_folder); !flushed)
+        return flushed;
+    const QSet<QString> written(m_pictures.begin(), m_pictures.end());
+    for (const QString &path : m_old.pictures)
+        if (!written.contains(path))
+            RemoveEntry(path);
+    const QSet<QString> placed(pages.begin(), pages.end());
+    for (const QString &path : m_old.pages)
+        if (!placed.contains(path))
+            RemoveEntry(path);
+    return Status::Ok();
+}
+
+void ExportFolderUpdate::Discard()
+{
+    for (const QString &path : m_pictures)
+        RemoveEntry(path);
+    for (const auto &page : m_pages)
+        ::unlink(page.second.constData());
+    // Only the folders made for this export, and only when empty.
+    for (auto it = m_madeFolders.crbegin(); it != m_madeFolders.crend(); ++it)
+        ::rmdir(QFile::encodeName(*it).constData());
+    m_pictures.clear();
+    m_pages.clear();
+    m_madeFolders.clear();
 }

@@ -3,8 +3,11 @@
 #include "platform/Status.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 // Writes `bytes` to `path` through a temporary file in the same folder that
 // replaces the target only when every byte is written; with `sync` the data
@@ -34,9 +37,43 @@ struct OldExport
 };
 OldExport FindOldExport(const QString &folder);
 
-// Prepares `folder` for a new export: removes the old pages and the pictures
-// they name (a link is removed itself, never followed; nothing else in the
-// folder or outside it is touched), then makes sure the folder and its "PIX"
-// folder exist as real folders. Files that cannot be removed stay; the new
-// export gives its pictures other names and writes its pages over old ones.
-Status PrepareExportFolder(const QString &folder);
+// One HTML export written beside the one before it, which stays whole until
+// the new one is: pictures go into "PIX" under names nothing has yet, pages
+// into temporaries beside their names. Commit flushes them, puts the pages in
+// place and only then removes the old pages and the pictures they name (a link
+// is removed itself, never followed; the user's own files stay). Any failure
+// before that, or going without a commit, removes what this export wrote and
+// leaves the old export as it was.
+class ExportFolderUpdate
+{
+public:
+    explicit ExportFolderUpdate(const QString &folder);
+    ~ExportFolderUpdate();
+    ExportFolderUpdate(const ExportFolderUpdate &) = delete;
+    ExportFolderUpdate &operator=(const ExportFolderUpdate &) = delete;
+
+    // Notes the old export and makes sure the folder and its "PIX" exist as
+    // real folders (a link or file in place of "PIX" is removed itself).
+    Status Begin();
+    // Writes `bytes` as a new picture in "PIX"; `name` becomes its file name.
+    Status WritePicture(const QByteArray &bytes, QString &name);
+    // Writes page `name` of the folder, in place only at Commit.
+    Status WritePage(const QString &name, const QByteArray &bytes);
+    // The new export in place of the old one; the pages' paths in `pages`.
+    // When the flush fails nothing is put in place. When a page cannot be put
+    // in place after others were, or the folder cannot be flushed after, the
+    // failure is reported and nothing old is removed: every page there still
+    // finds its pictures.
+    Status Commit(QStringList &pages);
+    // Removes everything written so far; the old export is untouched.
+    void Discard();
+
+private:
+    QString m_folder;
+    OldExport m_old;
+    QStringList m_pictures;
+    // Final path and temporary path of every page written.
+    QList<std::pair<QString, QByteArray>> m_pages;
+    QStringList m_madeFolders;
+    bool m_bCommitted = false;
+};

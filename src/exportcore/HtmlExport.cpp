@@ -3,8 +3,9 @@
 #include "exportcore/ExportFiles.h"
 #include "exportcore/HtmlText.h"
 #include "platform/Jpeg.h"
-#include "platform/MainMod.h"
 #include "storage/RecordCursor.h"
+
+#include <QImage>
 
 #include <algorithm>
 #include <array>
@@ -20,8 +21,8 @@
 namespace
 {
 
-// Threads that read and check pictures at most.
-constexpr size_t kCheckThreads = 8;
+// Threads that read and code pictures at most.
+constexpr size_t kCodeThreads = 8;
 
 void Line(QByteArray &page, const QByteArray &text)
 {
@@ -29,33 +30,36 @@ void Line(QByteArray &page, const QByteArray &text)
     page += "\r\n";
 }
 
-// The stored pictures of one film, by picture column, and whether each decodes.
+// The pictures of one film as the export writes them, by picture column: the
+// stored picture coded again at the export's quality, empty when the field is
+// empty or does not decode.
 struct Pictures
 {
     std::array<QByteArray, 4> bytes;
-    std::array<bool, 4> decodes{};
-    // Reading or checking them ran out of memory on a checking thread.
-    bool failed = false;
+    // A decoded picture that could not be coded again, or a coding thread out
+    // of memory: the export fails with it.
+    Status failure;
 };
 
-// Reads the pictures of the selected films and checks that they decode, on a
-// few threads, a bounded number of films ahead of the writer, which takes them
-// film by film in order. While it runs the cursor is its own.
-class PictureChecks
+// Reads the pictures of the selected films, decodes them and codes them again
+// at the export's quality, on a few threads, a bounded number of films ahead
+// of the writer, which takes them film by film in order. While it runs the
+// cursor is its own.
+class PictureCoder
 {
 public:
-    PictureChecks(const HtmlExportRequest &r, const std::array<bool, 4> &columns);
-    ~PictureChecks();
-    PictureChecks(const PictureChecks &) = delete;
-    PictureChecks &operator=(const PictureChecks &) = delete;
+    PictureCoder(const HtmlExportRequest &r, const std::array<bool, 4> &columns);
+    ~PictureCoder();
+    PictureCoder(const PictureCoder &) = delete;
+    PictureCoder &operator=(const PictureCoder &) = delete;
 
-    // The pictures of film k, read and checked; films are taken in order and
+    // The pictures of film k, read and coded; films are taken in order and
     // each is held only until the next one is asked for.
     const Pictures &Film(int k);
 
 private:
     void Work();
-    void Check(int k, Pictures &p);
+    void Code(int k, Pictures &p);
     size_t Slot(int k) const { return size_t(k) % m_slots.size(); }
 
     const HtmlExportRequest &m_r;
@@ -64,7 +68,7 @@ private:
     std::mutex m_cursor;
     std::mutex m_lock;
     std::condition_variable m_room;
-    std::condition_variable m_checked;
+    std::condition_variable m_coded;
     // Film k is in slot k % size while it is ahead of the writer.
     std::vector<Pictures> m_slots;
     std::vector<char> m_ready;
@@ -79,16 +83,16 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-PictureChecks::PictureChecks(const HtmlExportRequest &r, const std::array<bool, 4> &columns)
+PictureCoder::PictureCoder(const HtmlExportRequest &r, const std::array<bool, 4> &columns)
     : m_r(r), m_columns(columns), m_count(r.films.Count())
 {
-    // The writer, creating one file after another, is the slowest step: eight
-    // threads keep far enough ahead of it, and more only take its cores on a
-    // busy machine. Four films a thread keep every thread busy while the
+    // Decoding and coding the pictures again is most of the work: it runs on
+    // up to eight threads, a core left to the writer, which creates one file
+    // after another. Four films a thread keep every thread busy while the
     // writer waits for the next film; never more than two pages of films are
     // held.
     const unsigned cores = std::thread::hardware_concurrency();
-    const size_t threads = std::clamp<size_t>(cores > 1 ? cores - 1 : 2, 2, kCheckThreads);
+    const size_t threads = std::clamp<size_t>(cores > 1 ? cores - 1 : 2, 2, kCodeThreads);
     const size_t ahead = std::clamp<size_t>(4 * threads, 8, 2 * kFilmsPerPage);
     m_slots.resize(ahead);
     m_ready.assign(ahead, 0);
@@ -100,11 +104,11 @@ PictureChecks::PictureChecks(const HtmlExportRequest &r, const std::array<bool, 
     }
     catch (const std::system_error &)
     {
-        // Fewer threads; with none the writer checks each film itself.
+        // Fewer threads; with none the writer codes each film itself.
     }
 }
 
-PictureChecks::~PictureChecks()
+PictureCoder::~PictureCoder()
 {
     {
         const std::lock_guard<std::mutex> lock(m_lock);
@@ -115,22 +119,37 @@ PictureChecks::~PictureChecks()
         thread.join();
 }
 
-void PictureChecks::Check(int k, Pictures &p)
+void PictureCoder::Code(int k, Pictures &p)
 {
     const auto &fields = ExportPictureFields();
+    std::array<QByteArray, 4> stored;
     {
         const std::lock_guard<std::mutex> lock(m_cursor);
         const RecordCursor &cursor = *m_r.films.cursor;
         m_r.films.MakeCurrent(k);
         for (size_t i = 0; i < fields.size(); ++i)
             if (m_columns[i] && cursor.FieldSize(fields[i].field) > 0)
-                p.bytes[i] = cursor.FieldBytes(fields[i].field);
+                stored[i] = cursor.FieldBytes(fields[i].field);
     }
     for (size_t i = 0; i < fields.size(); ++i)
-        p.decodes[i] = !p.bytes[i].isEmpty() && JpegDecodes(p.bytes[i]);
+    {
+        QImage image;
+        if (stored[i].isEmpty() || !DecodeJpegBuffer(image, stored[i]))
+            continue;
+        int64_t size = 0;
+        const Status coded = EncodeJpegBuffer(image, p.bytes[i], size, m_r.jpegQuality);
+        if (!coded)
+        {
+            p.failure = coded.error.isEmpty()
+                            ? Status::Error(QStringLiteral("Failed to save to JPG"))
+                            : coded;
+            return;
+        }
+        p.bytes[i].truncate(qsizetype(size));
+    }
 }
 
-void PictureChecks::Work()
+void PictureCoder::Work()
 {
     for (;;)
     {
@@ -147,13 +166,13 @@ void PictureChecks::Work()
         Pictures p;
         try
         {
-            Check(k, p);
+            Code(k, p);
         }
         catch (const std::bad_alloc &)
         {
             // An exception must not leave a thread; the writer reports it.
             p = Pictures();
-            p.failed = true;
+            p.failure = Status::Error(QString::fromLocal8Bit(std::strerror(ENOMEM)));
         }
         bool awaited = false;
         {
@@ -163,11 +182,11 @@ void PictureChecks::Work()
             awaited = k == m_awaited;
         }
         if (awaited)
-            m_checked.notify_one();
+            m_coded.notify_one();
     }
 }
 
-const Pictures &PictureChecks::Film(int k)
+const Pictures &PictureCoder::Film(int k)
 {
     std::unique_lock<std::mutex> lock(m_lock);
     if (k > 0)
@@ -185,11 +204,11 @@ const Pictures &PictureChecks::Film(int k)
     {
         m_next = k + 1;
         lock.unlock();
-        Check(k, m_slots[Slot(k)]);
+        Code(k, m_slots[Slot(k)]);
         return m_slots[Slot(k)];
     }
     m_awaited = k;
-    m_checked.wait(lock, [&] { return m_ready[Slot(k)] != 0; });
+    m_coded.wait(lock, [&] { return m_ready[Slot(k)] != 0; });
     m_awaited = -1;
     return m_slots[Slot(k)];
 }
@@ -197,10 +216,7 @@ const Pictures &PictureChecks::Film(int k)
 class HtmlWriter
 {
 public:
-    explicit HtmlWriter(const HtmlExportRequest &r)
-        : m_r(r), m_pix(r.folder + QStringLiteral("/PIX"))
-    {
-    }
+    explicit HtmlWriter(const HtmlExportRequest &r) : m_r(r), m_folder(r.folder) {}
 
     HtmlExportResult Run();
 
@@ -211,11 +227,10 @@ private:
                     const QString &film);
     std::vector<QString> FilmFiles() const;
     Status WriteSheetCell(QByteArray &rows, const QString &film);
-    Status WritePicture(const QByteArray &bytes, QString &name);
     QByteArray Page(int page, int pages, const QByteArray &rows) const;
 
     const HtmlExportRequest &m_r;
-    const QString m_pix;
+    ExportFolderUpdate m_folder;
     int m_iPictures = 0;
 };
 
@@ -242,27 +257,6 @@ std::array<bool, 4> HtmlWriter::PictureColumns() const
     return columns;
 }
 
-// The field already holds a JPEG stream: once it is known to decode, its bytes
-// are the file (coding it again would only lose quality and time). The name is
-// new to this export and to the folder: a name already in PIX is passed over.
-Status HtmlWriter::WritePicture(const QByteArray &bytes, QString &name)
-{
-    for (;;)
-    {
-        const QString candidate = MakeUniqueName(QString(), QStringLiteral(".jpg"));
-        bool taken = false;
-        const Status written =
-            WriteNewExportFile(m_pix + QLatin1Char('/') + candidate, bytes, &taken);
-        if (taken)
-            continue;
-        if (!written)
-            return written;
-        name = candidate;
-        ++m_iPictures;
-        return Status::Ok();
-    }
-}
-
 Status HtmlWriter::WriteRow(QByteArray &rows, const FilmTexts &texts, const Pictures &pictures,
                             const QString &film)
 {
@@ -273,11 +267,12 @@ Status HtmlWriter::WriteRow(QByteArray &rows, const FilmTexts &texts, const Pict
         if (!m_r.boxes[size_t(fields[i].box)])
             continue;
         QString name;
-        if (pictures.decodes[i])
+        if (!pictures.bytes[i].isEmpty())
         {
-            const Status written = WritePicture(pictures.bytes[i], name);
+            const Status written = m_folder.WritePicture(pictures.bytes[i], name);
             if (!written)
                 return written;
+            ++m_iPictures;
         }
         Line(rows, HtmlPictureCell(name));
     }
@@ -327,9 +322,10 @@ Status HtmlWriter::WriteSheetCell(QByteArray &rows, const QString &film)
     QString name;
     if (!film.isEmpty() && m_r.makeSheet(film, jpeg))
     {
-        const Status written = WritePicture(jpeg, name);
+        const Status written = m_folder.WritePicture(jpeg, name);
         if (!written)
             return written;
+        ++m_iPictures;
     }
     Line(rows, HtmlSheetCell(name, m_r.sheetCaption));
     return Status::Ok();
@@ -359,15 +355,15 @@ HtmlExportResult HtmlWriter::Run()
     const int films = m_r.films.Count();
     if (films == 0 || !m_r.films.cursor)
         return result;
-    result.status = PrepareExportFolder(m_r.folder);
+    result.status = m_folder.Begin();
     if (!result.status)
         return result;
     const std::vector<FilmTexts> texts = ReadFilmTexts(m_r.films, m_r.boxes);
     const std::vector<QString> files = FilmFiles();
     const std::array<bool, 4> columns = PictureColumns();
-    std::unique_ptr<PictureChecks> checks;
+    std::unique_ptr<PictureCoder> coder;
     if (std::find(columns.begin(), columns.end(), true) != columns.end())
-        checks = std::make_unique<PictureChecks>(m_r, columns);
+        coder = std::make_unique<PictureCoder>(m_r, columns);
     const Pictures none;
     const int pages = HtmlPageCount(films);
     for (int p = 1; p <= pages; ++p)
@@ -377,25 +373,23 @@ HtmlExportResult HtmlWriter::Run()
         const int last = std::min(p * kFilmsPerPage, films);
         for (int k = first; k < last; ++k)
         {
-            const Pictures &pictures = checks ? checks->Film(k) : none;
-            if (pictures.failed)
-                result.status = Status::Error(QString::fromLocal8Bit(std::strerror(ENOMEM)));
-            else
-                result.status = WriteRow(rows, texts[size_t(k)], pictures,
-                                         files.empty() ? QString() : files[size_t(k)]);
-            result.pictures = m_iPictures;
+            const Pictures &pictures = coder ? coder->Film(k) : none;
+            result.status = pictures.failure
+                                ? WriteRow(rows, texts[size_t(k)], pictures,
+                                           files.empty() ? QString() : files[size_t(k)])
+                                : pictures.failure;
             if (!result.status)
                 return result;
         }
-        const QString path = m_r.folder + QLatin1Char('/') + HtmlPageName(p);
-        result.status = WriteExportFile(path, Page(p, pages, rows), false);
-        result.pictures = m_iPictures;
+        result.status = m_folder.WritePage(HtmlPageName(p), Page(p, pages, rows));
         if (!result.status)
             return result;
-        result.pages << path;
     }
-    checks.reset();
-    result.status = SyncExportFolder(m_r.folder);
+    coder.reset();
+    result.status = m_folder.Commit(result.pages);
+    // Pages put in place before a failure keep their pictures.
+    if (!result.pages.isEmpty())
+        result.pictures = m_iPictures;
     return result;
 }
 

@@ -37,19 +37,24 @@ struct HtmlExportRequest
     // film whose file gives none gets an empty cell.
     std::function<Status(const QString &film, QByteArray &jpeg)> makeSheet;
     QString sheetCaption;
+    // Every picture is decoded and written again at this JPEG quality (1-100).
+    int32_t jpegQuality = 80;
 };
 
 struct HtmlExportResult
 {
     Status status;
-    // The pages written, in order.
+    // The pages in place, in order.
     QStringList pages;
+    // The pictures those pages show.
     int pictures = 0;
 };
 
-// Writes the pages of `request` after removing the old export's pages and
-// pictures. With no film nothing is written or removed. Stops at the first
-// file that cannot be written.
+// Writes the pages and pictures of `request` beside the old export and, once
+// every one is written and flushed, puts them in its place and removes the
+// old pages and the pictures they name. A failure before that stops at the
+// first file that cannot be written and leaves the old export whole, without
+// a file of the new one. With no film nothing is written or removed.
 HtmlExportResult WriteHtmlExport(const HtmlExportRequest &request);
 
 // A picture cell: the thumbnail linking to PIX/name, or "&nbsp;" without a picture.

@@ -1,17 +1,22 @@
 #include "cli/ExportVerb.h"
 
+#include "FullDisk.h"
 #include "TestSupport.h"
 #include "StatusValues.h"
+#include "platform/Jpeg.h"
 #include "settings/Settings.h"
 #include "storage/Database.h"
 #include "storage/RecordCursor.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QStringDecoder>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace
 {
@@ -81,6 +86,34 @@ void WriteSettings(const QString &catalog)
     Write(TestPath("global.ini"), ini);
     ASSERT_TRUE(QFile::copy(QStringLiteral(TVK_SOURCE_DIR "/resources/eng.lng"),
                             TestPath("eng.lng")));
+}
+
+// A grainy 320 x 240 JPEG stored at quality 90.
+QByteArray GrainPicture(int seed)
+{
+    QImage image(320, 240, QImage::Format_RGB888);
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x)
+            image.setPixel(x, y,
+                           qRgb((x * 7 + y * seed) & 255, (x ^ y) & 255, (x * y + seed) & 255));
+    QByteArray bytes;
+    int64_t size = 0;
+    EXPECT_TRUE(EncodeJpegBuffer(image, bytes, size, 90));
+    return bytes;
+}
+
+// The files under `folder` (relative names) with their bytes.
+std::map<QString, QByteArray> FilesUnder(const QString &folder)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+    {
+        const QString path = it.next();
+        files[path.mid(folder.size() + 1)] = Read(path);
+    }
+    return files;
 }
 
 } // namespace
@@ -186,4 +219,60 @@ TEST(ExportVerb, RunsAsTheProgram)
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 2);
     EXPECT_TRUE(p.readAllStandardError().contains("unknown argument: --pdf"));
+}
+
+// The pictures take the JPEG quality of the settings; a re-export that cannot
+// be written exits with 1 and leaves the site before it as it was.
+TEST(ExportVerb, HtmlPicturesTakeTheSettingsQualityAndAFailureKeepsTheOldSite)
+{
+    const QString films = MakeFilms("films.mdb");
+    {
+        auto db = OpenedDatabase(films, false);
+        auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
+        int seed = 1;
+        for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext())
+        {
+            ASSERT_TRUE(rs->Edit());
+            ASSERT_TRUE(rs->SetField(19, GrainPicture(seed++)));
+            ASSERT_TRUE(rs->Update());
+        }
+    }
+    WriteSettings(films);
+    const QByteArray ini = Read(TestPath("global.ini"));
+    ASSERT_TRUE(ini.contains("ChSS1 = 0") && ini.contains("QJPG=80"));
+    const QString site = TestPath("site");
+    qint64 total[2] = {};
+    std::map<QString, QByteArray> old;
+    for (const int quality : {100, 5})
+    {
+        QByteArray edited = ini;
+        edited.replace("ChSS1 = 0", "ChSS1 = 1")
+            .replace("QJPG=80", "QJPG=" + QByteArray::number(quality));
+        Write(TestPath("global.ini"), edited);
+        const Outcome html = Export({"--html", site});
+        ASSERT_EQ(html.status, 0) << html.err.toStdString();
+        const QStringList pictures = QDir(site + "/PIX").entryList(QDir::Files);
+        ASSERT_EQ(pictures.size(), 2) << quality;
+        for (const QString &name : pictures)
+        {
+            const QByteArray bytes = Read(site + "/PIX/" + name);
+            QImage image;
+            EXPECT_TRUE(DecodeJpegBuffer(image, bytes)) << quality;
+            EXPECT_EQ(image.size(), QSize(320, 240));
+            total[quality == 5] += bytes.size();
+        }
+        old = FilesUnder(site);
+    }
+    EXPECT_LT(total[1], total[0]);
+    ASSERT_EQ(old.size(), 3u);
+
+    Outcome failed;
+    {
+        const FileSizeLimit limit(64);
+        failed = Export({"--html", site});
+    }
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_TRUE(failed.err.startsWith("tvk export: ")) << failed.err.toStdString();
+    EXPECT_TRUE(failed.err.contains(TooLargeText())) << failed.err.toStdString();
+    EXPECT_EQ(FilesUnder(site), old);
 }

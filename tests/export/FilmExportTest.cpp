@@ -1,9 +1,11 @@
 #include "../browser/FilmsFixture.h"
+#include "FullDisk.h"
 #include "export/FilmExport.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLabel>
@@ -132,6 +134,55 @@ TEST_F(FilmExportTest, AnExportThatCannotBeWrittenSaysWhy)
     ASSERT_EQ(TestDialogs().asked.size(), 1);
     EXPECT_EQ(Dialogs::IconOf(TestDialogs().asked[0].flags), int(Dialogs::vbCritical));
     EXPECT_TRUE(TestDialogs().asked[0].text.contains(QStringLiteral("html")));
+}
+
+// The pictures take the quality of the settings; a re-export that fails says
+// why and leaves the export before it as it was.
+TEST_F(FilmExportTest, PicturesTakeTheSettingsQualityAndAFailureKeepsTheOldExport)
+{
+    FilmsPage &films = StartWithExport(3);
+    ClickRow(0);
+    QTest::keyClick(films.ListView, Qt::Key_A, Qt::ControlModifier);
+    const auto files = [&] {
+        std::map<QString, QByteArray> found;
+        for (QDirIterator it(Html(QString()), QDir::Files | QDir::Hidden | QDir::System,
+                             QDirIterator::Subdirectories);
+             it.hasNext();)
+        {
+            QFile file(it.next());
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            found[file.fileName()] = file.readAll();
+        }
+        return found;
+    };
+    qint64 pictures[2] = {};
+    for (const int quality : {100, 5})
+    {
+        State().g_lJpegQuality = quality;
+        films.mnuHTML->trigger();
+        ASSERT_TRUE(TestDialogs().asked.isEmpty()) << quality;
+        int count = 0;
+        for (const auto &[path, bytes] : files())
+            if (path.endsWith(QLatin1String(".jpg")))
+            {
+                pictures[quality == 5] += bytes.size();
+                ++count;
+            }
+        EXPECT_EQ(count, 5) << quality;
+    }
+    EXPECT_LT(pictures[1], pictures[0]);
+
+    const std::map<QString, QByteArray> old = files();
+    {
+        const FileSizeLimit limit(64);
+        films.mnuHTML->trigger();
+    }
+    ASSERT_EQ(TestDialogs().asked.size(), 1);
+    EXPECT_EQ(Dialogs::IconOf(TestDialogs().asked[0].flags), int(Dialogs::vbCritical));
+    EXPECT_TRUE(TestDialogs().asked[0].text.contains(TooLargeText()))
+        << TestDialogs().asked[0].text.toStdString();
+    EXPECT_EQ(files(), old);
+    EXPECT_EQ(TestShell().opened.size(), 2);
 }
 
 TEST_F(FilmExportTest, TextOfTheSelectedFilmsGoesToTheClipboard)

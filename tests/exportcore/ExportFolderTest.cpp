@@ -5,8 +5,12 @@
 #include "platform/Jpeg.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
+
+#include <map>
 
 #include <sys/stat.h>
 
@@ -227,4 +231,189 @@ TEST(ExportFolder, UnflushedFilesAreWrittenWholeOrNotAtAll)
     EXPECT_EQ(FileBytes(html + "/tvk1.htm"), "new page");
     EXPECT_EQ(Entries(html), (QStringList{"dangling.jpg", "link.jpg", "new.jpg", "old.jpg",
                                           "tvk1.htm", "tvk2.htm", "tvk3.htm"}));
+}
+
+namespace
+{
+
+// A grainy picture whose JPEG size grows with its area, `seed` making it its own.
+QByteArray Grain(int w, int h, int seed)
+{
+    QImage image(w, h, QImage::Format_RGB888);
+    uint32_t x = 2463534242u + uint32_t(seed) * 7919u;
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c)
+        {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            image.setPixel(c, r, qRgb(int(x & 255), int((x >> 8) & 255), int((x >> 16) & 255)));
+        }
+    QByteArray bytes;
+    int64_t size = 0;
+    EXPECT_TRUE(EncodeJpegBuffer(image, bytes, size, 90));
+    return bytes;
+}
+
+// `count` films with four pictures each, films from `bigFrom` on with large
+// ones, every annotation `annotation` characters long.
+std::vector<Film> PictureFilms(int count, int bigFrom, int annotation, int seed)
+{
+    std::vector<Film> films;
+    for (int i = 0; i < count; ++i)
+    {
+        const bool big = i >= bigFrom;
+        Film film = {{0, QStringLiteral("Film %1").arg(i)},
+                     {17, QString(annotation, QLatin1Char('a' + i % 26))}};
+        for (int field : {19, 20, 21, 22})
+            film[field] =
+                big ? Grain(320, 240, seed + i * 4 + field) : Grain(48, 32, seed + i * 4 + field);
+        films.push_back(film);
+    }
+    return films;
+}
+
+// Every entry under `folder` with its bytes ("<folder>" for a folder, "-> " and
+// the target for a link).
+std::map<QString, QByteArray> Snapshot(const QString &folder)
+{
+    std::map<QString, QByteArray> entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+    {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        const QString name = path.mid(folder.size() + 1);
+        if (info.isSymLink())
+            entries[name] = "-> " + QFile::encodeName(info.symLinkTarget());
+        else if (info.isDir())
+            entries[name] = "<folder>";
+        else
+            entries[name] = FileBytes(path);
+    }
+    return entries;
+}
+
+// The pictures the pages name, as "PIX/" + name.
+QStringList NamedPictures(const QStringList &pages)
+{
+    QStringList names;
+    const QRegularExpression ref(QStringLiteral("<IMG SRC='(PIX/[^']+)'"));
+    for (const QString &page : pages)
+        for (auto it = ref.globalMatch(QString::fromLatin1(FileBytes(page))); it.hasNext();)
+            names << it.next().captured(1);
+    names.sort();
+    return names;
+}
+
+struct FailedExportCase
+{
+    const char *name;
+    FullKind kind;
+    // The new export: films from this one on have large pictures.
+    int bigFrom;
+    int annotation;
+    // What the failure names.
+    const char *failed;
+};
+
+void PrintTo(const FailedExportCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FailedExport : public testing::TestWithParam<FailedExportCase>
+{
+};
+
+} // namespace
+
+// A re-export that fails part-way (a picture, or the page after all its
+// pictures) leaves the export before it byte for byte, the user's file beside
+// it too, and nothing of its own; the next export that succeeds leaves exactly
+// its own pages and pictures.
+TEST_P(FailedExport, LeavesTheExportBeforeWhole)
+{
+    const FailedExportCase &c = GetParam();
+    TestCatalog before(PictureFilms(6, 6, 10, 1), QStringLiteral("before.mdb"));
+    TestCatalog after(PictureFilms(6, c.bigFrom, c.annotation, 1000), QStringLiteral("after.mdb"));
+    std::map<QString, QByteArray> old;
+    QString html;
+    FullDiskCase disk;
+    disk.limit = 20000;
+    disk.prepare = [&](const QString &folder) {
+        html = folder + QStringLiteral("/html");
+        const HtmlExportResult first = WriteHtmlExport(Request(before, html));
+        ASSERT_TRUE(first.status) << S(first.status.error);
+        ASSERT_EQ(first.pictures, 24);
+        ASSERT_TRUE(WriteBytes(html + "/notes.txt", "mine"));
+        old = Snapshot(html);
+        for (const auto &[name, bytes] : old)
+            ASSERT_LT(bytes.size(), qsizetype(disk.limit)) << S(name);
+    };
+    disk.writeAndCheck = [&](const QString &folder, const QString &expectedText) {
+        const HtmlExportResult second = WriteHtmlExport(Request(after, html));
+        EXPECT_FALSE(second.status);
+        EXPECT_TRUE(second.status.error.contains(expectedText)) << S(second.status.error);
+        EXPECT_TRUE(second.status.error.contains(QLatin1String(c.failed)))
+            << S(second.status.error);
+        EXPECT_TRUE(second.pages.isEmpty());
+        EXPECT_EQ(second.pictures, 0);
+        const std::map<QString, QByteArray> left = Snapshot(html);
+        ASSERT_EQ(left.size(), 27u);
+        ASSERT_EQ(left.size(), old.size());
+        for (const auto &[name, bytes] : old)
+        {
+            const auto found = left.find(name);
+            ASSERT_NE(found, left.end()) << S(name);
+            EXPECT_EQ(found->second, bytes) << S(name);
+        }
+
+        // With room again an export goes through and replaces the old one.
+        const FileSizeLimit room(RLIM_INFINITY);
+        QFile::remove(folder + QStringLiteral("/filler"));
+        TestCatalog fewer(PictureFilms(2, 2, 10, 2000), QStringLiteral("fewer.mdb"));
+        const HtmlExportResult third = WriteHtmlExport(Request(fewer, html));
+        ASSERT_TRUE(third.status) << S(third.status.error);
+        EXPECT_EQ(third.pages, QStringList{html + "/tvk1.htm"});
+        EXPECT_EQ(third.pictures, 8);
+        EXPECT_EQ(Entries(html), (QStringList{"PIX", "notes.txt", "tvk1.htm"}));
+        EXPECT_EQ(FileBytes(html + "/notes.txt"), "mine");
+        const QStringList named = NamedPictures(third.pages);
+        ASSERT_EQ(named.size(), 8);
+        QStringList pix;
+        for (const QString &name : Entries(html + "/PIX"))
+            pix << QStringLiteral("PIX/") + name;
+        EXPECT_EQ(pix, named);
+        EXPECT_EQ(Entries(folder), (QStringList{"html"}));
+    };
+    QString why;
+    if (!RunOnFullDisk(c.kind, disk, &why))
+        GTEST_SKIP() << S(why);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExportFolder, FailedExport,
+    testing::Values(FailedExportCase{"PictureOnAFullDisk", FullKind::Tmpfs, 0, 10, "PIX/"},
+                    FailedExportCase{"PictureOverTheSizeLimit", FullKind::SizeLimit, 3, 10, "PIX/"},
+                    FailedExportCase{"PageOverTheSizeLimit", FullKind::SizeLimit, 6, 6000,
+                                     "tvk1.htm"}),
+    [](const testing::TestParamInfo<FailedExportCase> &info) { return info.param.name; });
+
+// An export into a folder that was not there, failing, takes away what it made.
+TEST(ExportFolder, AFirstExportThatFailsLeavesNoFolder)
+{
+    const QString html = TestPath(QStringLiteral("new/html"));
+    TestCatalog catalog(PictureFilms(2, 1, 10, 1));
+    HtmlExportResult result;
+    {
+        const FileSizeLimit limit(20000);
+        result = WriteHtmlExport(Request(catalog, html));
+    }
+    EXPECT_FALSE(result.status);
+    EXPECT_TRUE(result.status.error.contains(TooLargeText())) << S(result.status.error);
+    EXPECT_FALSE(QFileInfo::exists(html));
+    EXPECT_FALSE(QFileInfo::exists(TestPath(QStringLiteral("new"))));
+    EXPECT_TRUE(QFileInfo(TestHome()).isDir());
 }

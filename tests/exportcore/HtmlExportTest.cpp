@@ -21,6 +21,17 @@ QByteArray Jpeg(int w, int h)
     return bytes;
 }
 
+// The picture as the export writes it: `stored` decoded and coded again at `quality`.
+QByteArray Recoded(const QByteArray &stored, int quality)
+{
+    QImage image;
+    EXPECT_TRUE(DecodeJpegBuffer(image, stored));
+    QByteArray bytes;
+    int64_t size = 0;
+    EXPECT_TRUE(EncodeJpegBuffer(image, bytes, size, quality));
+    return bytes;
+}
+
 QString ExportFolder()
 {
     return TestPath(QStringLiteral("html"));
@@ -349,6 +360,44 @@ TEST(HtmlExport, PicturesAreWrittenOnlyWhenTheyDecode)
     EXPECT_EQ(rows[2].toList()[1].toString(), QStringLiteral("\u00a0"));
 }
 
+// Every picture is written at the quality asked, not copied from the
+// catalogue: a lower quality gives a smaller file of the same picture.
+TEST(HtmlExport, PicturesAreWrittenAtTheQualityAsked)
+{
+    QImage image(320, 240, QImage::Format_RGB888);
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x)
+            image.setPixel(x, y, qRgb((x * 7 + y) & 255, (x ^ y) & 255, (x * y / 3) & 255));
+    QByteArray stored;
+    int64_t storedSize = 0;
+    ASSERT_TRUE(EncodeJpegBuffer(image, stored, storedSize, 90));
+    TestCatalog catalog({{{0, QStringLiteral("A")}, {19, stored}}});
+    ExportBoxes boxes = AllBoxes(false);
+    boxes[SettingsState::ChSS1] = true;
+
+    std::vector<QByteArray> written;
+    for (const int quality : {5, 50, 100})
+    {
+        QDir(ExportFolder()).removeRecursively();
+        HtmlExportRequest r = Request(catalog, boxes);
+        r.jpegQuality = quality;
+        const HtmlExportResult result = WriteHtmlExport(r);
+        ASSERT_TRUE(result.status) << S(result.status.error);
+        const QStringList files = QDir(ExportFolder() + "/PIX").entryList(QDir::Files);
+        ASSERT_EQ(files.size(), 1) << quality;
+        const QByteArray bytes = FileBytes(ExportFolder() + "/PIX/" + files[0]);
+        EXPECT_NE(bytes, stored) << quality;
+        EXPECT_EQ(bytes, Recoded(stored, quality)) << quality;
+        QImage decoded;
+        ASSERT_TRUE(DecodeJpegBuffer(decoded, bytes)) << quality;
+        EXPECT_EQ(decoded.size(), image.size()) << quality;
+        written.push_back(bytes);
+    }
+    EXPECT_LT(written[0].size(), written[1].size());
+    EXPECT_LT(written[1].size(), stored.size());
+    EXPECT_LT(stored.size(), written[2].size());
+}
+
 // Pictures are read and checked well ahead of the page being written: over
 // several pages, more films than are held ahead at once, every row still links
 // to its own film's picture, and a damaged one leaves its own cell empty.
@@ -366,11 +415,13 @@ TEST(HtmlExport, EveryPictureStaysInItsFilmsRowAcrossPages)
         ASSERT_TRUE(EncodeJpegBuffer(image, shot, size, 90));
         if (i % 9 == 4)
             shot.chop(shot.size() / 2);
-        shots.push_back(i % 9 == 4 ? QByteArray() : shot);
-        covers.push_back(i % 4 == 0 ? Jpeg(24 + i % 5, 18) : QByteArray());
+        // Stored at 90, written at the export's 80.
+        shots.push_back(i % 9 == 4 ? QByteArray() : Recoded(shot, 80));
+        const QByteArray cover = i % 4 == 0 ? Jpeg(24 + i % 5, 18) : QByteArray();
+        covers.push_back(cover.isEmpty() ? cover : Recoded(cover, 80));
         Film film = {{0, QStringLiteral("Film %1").arg(i)}, {19, shot}};
-        if (!covers.back().isEmpty())
-            film[22] = covers.back();
+        if (!cover.isEmpty())
+            film[22] = cover;
         films.push_back(film);
     }
     TestCatalog catalog(films);
@@ -378,6 +429,7 @@ TEST(HtmlExport, EveryPictureStaysInItsFilmsRowAcrossPages)
     for (auto box : {SettingsState::ChSS1, SettingsState::ChFront, SettingsState::ChName})
         boxes[box] = true;
     HtmlExportRequest r = Request(catalog, boxes);
+    r.jpegQuality = 80;
     const HtmlExportResult result = WriteHtmlExport(r);
     ASSERT_TRUE(result.status) << S(result.status.error);
     ASSERT_EQ(result.pages.size(), 4);
