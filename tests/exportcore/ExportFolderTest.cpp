@@ -442,7 +442,8 @@ TEST(ExportFolder, PicturesOfAKilledExportGoWithTheNextOne)
     const QByteArray page = FileBytes(html + "/tvk1.htm");
     for (const QString &name : pix)
     {
-        if (name != "2027.jpg")
-            EXPECT_TRUE(page.contains(name.toLatin1())) << S(name);
+        if (name == "2027.jpg")
+            continue;
+        EXPECT_TRUE(page.contains(name.toLatin1())) << S(name);
     }
 }
