@@ -72,81 +72,18 @@ public:
 
     Status Feed(QStringView text, QList<CsvRecord> &records)
     {
-        const qsizetype n = text.size();
-        // Ordinary characters go in by runs: a file is mostly those.
-        const auto runEnd = [&](qsizetype i, bool quoted) {
-            for (++i; i < n; ++i)
-            {
-                const QChar c = text[i];
-                if (c == u'"' || c == u'\n' || (!quoted && (c == m_separator || c == u'\r')))
-                    break;
-            }
-            return i;
-        };
-        for (qsizetype i = 0; i < n; ++i)
+        for (qsizetype i = 0; i < text.size(); ++i)
         {
-            const QChar c = text[i];
+            bool taken = false;
             if (m_quoted)
             {
-                if (m_closing)
-                {
-                    m_closing = false;
-                    if (c == u'"')
-                    {
-                        if (Status added = Add(text.sliced(i, 1)); !added)
-                            return added;
-                        continue;
-                    }
-                    m_quoted = false; // the quote closed the field; c is read below
-                }
-                else if (c == u'"')
-                {
-                    m_closing = true;
-                    continue;
-                }
-                else
-                {
-                    const qsizetype end = c == u'\n' ? i + 1 : runEnd(i, true);
-                    if (c == u'\n')
-                        ++m_line;
-                    if (Status added = Add(text.sliced(i, end - i)); !added)
-                        return added;
-                    i = end - 1;
-                    continue;
-                }
-            }
-            if (m_afterCr)
-            {
-                m_afterCr = false;
-                if (c == u'\n')
+                if (Status fed = FeedQuoted(text, i, taken); !fed)
+                    return fed;
+                if (taken)
                     continue;
             }
-            if (c == u'"' && m_field.isEmpty() && !m_wasQuoted)
-            {
-                m_quoted = m_wasQuoted = m_any = true;
-                m_quoteLine = m_line;
-            }
-            else if (c == m_separator)
-            {
-                m_any = true;
-                if (Status counted = Count(); !counted)
-                    return counted;
-                EndField();
-            }
-            else if (c == u'\r' || c == u'\n')
-            {
-                ++m_line;
-                EndRecord(records);
-                m_afterCr = c == u'\r';
-            }
-            else
-            {
-                m_any = true;
-                const qsizetype end = runEnd(i, false);
-                if (Status added = Add(text.sliced(i, end - i)); !added)
-                    return added;
-                i = end - 1;
-            }
+            if (Status fed = FeedPlain(text, i, records); !fed)
+                return fed;
         }
         return Status::Ok();
     }
@@ -161,6 +98,86 @@ public:
     }
 
 private:
+    // Ordinary characters go in by runs: a file is mostly those. The end of
+    // the run that starts at `i`.
+    qsizetype RunEnd(QStringView text, qsizetype i, bool quoted) const
+    {
+        for (++i; i < text.size(); ++i)
+        {
+            const QChar c = text[i];
+            if (c == u'"' || c == u'\n' || (!quoted && (c == m_separator || c == u'\r')))
+                break;
+        }
+        return i;
+    }
+
+    // Character `i` inside quotes; `taken` stays false when the quote before
+    // it closed the field and it is read as outside quotes.
+    Status FeedQuoted(QStringView text, qsizetype &i, bool &taken)
+    {
+        const QChar c = text[i];
+        taken = true;
+        if (m_closing)
+        {
+            m_closing = false;
+            if (c == u'"')
+                return Add(text.sliced(i, 1));
+            m_quoted = false; // the quote closed the field
+            taken = false;
+            return Status::Ok();
+        }
+        if (c == u'"')
+        {
+            m_closing = true;
+            return Status::Ok();
+        }
+        const qsizetype end = c == u'\n' ? i + 1 : RunEnd(text, i, true);
+        if (c == u'\n')
+            ++m_line;
+        const Status added = Add(text.sliced(i, end - i));
+        i = end - 1;
+        return added;
+    }
+
+    // Character `i` outside quotes.
+    Status FeedPlain(QStringView text, qsizetype &i, QList<CsvRecord> &records)
+    {
+        const QChar c = text[i];
+        if (m_afterCr)
+        {
+            m_afterCr = false;
+            if (c == u'\n')
+                return Status::Ok();
+        }
+        if (c == u'"' && m_field.isEmpty() && !m_wasQuoted)
+        {
+            m_quoted = m_wasQuoted = m_any = true;
+            m_quoteLine = m_line;
+        }
+        else if (c == m_separator)
+        {
+            m_any = true;
+            if (Status counted = Count(); !counted)
+                return counted;
+            EndField();
+        }
+        else if (c == u'\r' || c == u'\n')
+        {
+            ++m_line;
+            EndRecord(records);
+            m_afterCr = c == u'\r';
+        }
+        else
+        {
+            m_any = true;
+            const qsizetype end = RunEnd(text, i, false);
+            const Status added = Add(text.sliced(i, end - i));
+            i = end - 1;
+            return added;
+        }
+        return Status::Ok();
+    }
+
     Status Count()
     {
         if (++m_recordSize > kLineLimit)
