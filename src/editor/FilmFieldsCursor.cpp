@@ -21,11 +21,12 @@ int32_t RecordNumberOf(RecordCursor &cursor)
 {
     if (cursor.IsEOF() || cursor.IsBOF())
         return 0;
-    const qint64 key = cursor.Field(QStringLiteral("key")).toLongLong();
-    const auto keyAt = [&cursor](int32_t n) {
+    const int keyField = cursor.FieldOrdinal(FilmColumnName(FilmColumn::Key));
+    const qint64 key = cursor.Field(keyField).toLongLong();
+    const auto keyAt = [&cursor, keyField](int32_t n) {
         cursor.MoveFirst();
         cursor.Move(n);
-        return cursor.Field(QStringLiteral("key")).toLongLong();
+        return cursor.Field(keyField).toLongLong();
     };
     // Keys grow with the record number, so the record is found by halving.
     int32_t low = 0;

@@ -1,6 +1,7 @@
 #include "people/ActerList.h"
 
 #include "storage/ActerNames.h"
+#include "storage/CatalogSchema.h"
 
 #include "platform/MainMod.h"
 #include "storage/RecordCursor.h"
@@ -228,7 +229,7 @@ std::vector<ActerEntry> ReadActerEntries(RecordCursor &people, const QString &cu
 {
     std::vector<ActerEntry> entries;
     entries.reserve(static_cast<size_t>(std::max(0, people.RecordCount())));
-    const int nameField = people.FieldOrdinal(QStringLiteral("Name"));
+    const int nameField = people.FieldOrdinal(ActerColumns()[0]);
     int32_t count = 0;
     people.MoveFirst();
     while (!people.IsEOF())
