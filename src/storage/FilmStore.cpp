@@ -227,11 +227,20 @@ Status FilmSchema::Read(SqliteConnection &connection, FilmSchema &schema)
         return status;
     if (!status || sql.isEmpty())
         return Status::Error(QStringLiteral("The file holds no film table."));
+    // Every save reads the schema; the table's text tells whether it is the last one read.
+    thread_local QString lastSql;
+    thread_local FilmSchema lastSchema;
+    if (sql == lastSql)
+    {
+        schema = lastSchema;
+        return Status::Ok();
+    }
     std::unique_ptr<SqliteStatement> info;
     status = connection.Prepare("SELECT name, upper(type) FROM pragma_table_info('Storage')", info);
     if (!status)
         return status;
-    while (info->Step() == SqliteStep::Row)
+    SqliteStep step;
+    while ((step = info->Step()) == SqliteStep::Row)
     {
         const QString name = info->ColumnText(0);
         const int column = FilmColumnOf(name);
@@ -252,6 +261,10 @@ Status FilmSchema::Read(SqliteConnection &connection, FilmSchema &schema)
             schema.range[size_t(column)] =
                 std::pair(match.captured(1).toLongLong(), match.captured(2).toLongLong());
     }
+    if (step == SqliteStep::Error)
+        return Status::Error(info->ErrorText());
+    lastSql = sql;
+    lastSchema = schema;
     return Status::Ok();
 }
 
