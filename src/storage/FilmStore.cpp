@@ -531,3 +531,23 @@ Status WriteFilm(RecordCursor &cursor, const Film &film, const FilmColumnSet &co
     }
     return Status::Ok();
 }
+
+Status AddFilm(RecordCursor &cursor, Film &film, const FilmColumnSet &columns, const FilmFit &fit)
+{
+    FilmSchema schema;
+    Status status = FilmSchema::Read(cursor, schema);
+    Film fitted = film;
+    if (status)
+        status = FitFilm(schema, fit, columns, fitted);
+    if (status)
+        status = cursor.AddNew();
+    if (!status)
+        return status;
+    if (!(status = WriteFilm(cursor, fitted, columns)) || !(status = cursor.Update()))
+    {
+        cursor.CancelUpdate();
+        return status;
+    }
+    film = std::move(fitted);
+    return Status::Ok();
+}

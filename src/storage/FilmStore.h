@@ -136,3 +136,8 @@ Film ReadFilm(const RecordCursor &cursor, const FilmColumnSet &columns);
 // Sets `columns` of the record the cursor edits or adds (no Update); an Error
 // carries the cursor's reason.
 Status WriteFilm(RecordCursor &cursor, const Film &film, const FilmColumnSet &columns);
+// A new record through the cursor: its texts fitted to the cursor's table by
+// `fit` (`film` takes what was stored), written and updated. On failure the
+// new record is dropped and the file is as before.
+Status AddFilm(RecordCursor &cursor, Film &film, const FilmColumnSet &columns,
+               const FilmFit &fit = {});

@@ -275,3 +275,71 @@ TEST(FilmStore, WritesThroughTheCursorAndRefusesReadOnly)
     EXPECT_FALSE(writer.Open(*db, AllFilmColumns()));
     EXPECT_FALSE(writer.Add(film));
 }
+
+TEST(FilmStore, AddsThroughTheCursorOrLeavesTheFileAsItWas)
+{
+    const QString path = TestPath("film_store_add.mdb");
+    ASSERT_TRUE(WriteTemplate(kCatalogTemplate, path));
+    auto db = OpenedDatabase(path, false);
+    auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
+    const FilmColumnSet columns = FilmColumns(
+        {FilmColumn::MovieName, FilmColumn::FileName, FilmColumn::FileLen, FilmColumn::SnapShot1});
+    FilmFit fit;
+    fit.cut.set(FilmColumn::MovieName);
+    fit.cutKeepingEnd.set(FilmColumn::FileName);
+    Film film;
+    film.MovieName = QString(300, u't');
+    film.FileName = QStringLiteral("/d/") + QString(300, u'f') + QStringLiteral(".avi");
+    film.FileLen = 123;
+    film.shots[0] = QByteArray("\xFF\xD8\xFF", 3);
+    film.Label = QStringLiteral("not in the columns");
+    const int32_t before = rs->RecordCount();
+    QString error;
+    ASSERT_TRUE(KeepError(error, AddFilm(*rs, film, columns, fit))) << error.toStdString();
+    EXPECT_EQ(film.MovieName, QString(255, u't'));
+    EXPECT_TRUE(film.FileName.endsWith(QLatin1String("f.avi")));
+    EXPECT_EQ(film.FileName.size(), 255);
+    ASSERT_TRUE(rs->Requery());
+    EXPECT_EQ(rs->RecordCount(), before + 1);
+    rs->MoveLast();
+    const Film back = ReadFilm(*rs, AllFilmColumns());
+    EXPECT_EQ(back.MovieName, film.MovieName);
+    EXPECT_EQ(back.FileName, film.FileName);
+    EXPECT_EQ(back.FileLen, 123);
+    EXPECT_EQ(back.shots[0], film.shots[0]);
+    EXPECT_TRUE(back.Label.isNull()); // not written
+
+    // Too wide and not to be cut: refused, nothing added, the cursor not left editing.
+    Film wide;
+    wide.Label = QString(101, u'l');
+    EXPECT_FALSE(AddFilm(*rs, wide, FilmColumns({FilmColumn::Label})));
+    // Past the range: the same.
+    Film large;
+    large.FileLen = int64_t(1) << 40;
+    EXPECT_FALSE(AddFilm(*rs, large, columns));
+    EXPECT_EQ(rs->EditMode(), RecordCursor::dbEditNone);
+    ASSERT_TRUE(rs->Requery());
+    EXPECT_EQ(rs->RecordCount(), before + 1);
+}
+
+TEST(FilmStore, AnUpdateTheEngineRefusesAddsNothing)
+{
+    // A rule of the table that no width tells: only the engine knows it.
+    const QString path = CatalogWithTable("film_store_refused.mdb", [](QString &sql) {
+        sql.replace(QLatin1String("length(Label) <= 100"),
+                    QLatin1String("length(Label) <= 100 AND Label <> 'bad'"));
+    });
+    auto db = OpenedDatabase(path, false);
+    auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
+    const int32_t before = rs->RecordCount();
+    Film film;
+    film.Label = QStringLiteral("bad");
+    const Status status = AddFilm(*rs, film, TextFilmColumns());
+    EXPECT_FALSE(status);
+    EXPECT_TRUE(status.error.contains("CHECK", Qt::CaseInsensitive)) << status.error.toStdString();
+    EXPECT_EQ(rs->EditMode(), RecordCursor::dbEditNone);
+    ASSERT_TRUE(rs->Requery());
+    EXPECT_EQ(rs->RecordCount(), before);
+    film.Label = QStringLiteral("good");
+    EXPECT_TRUE(AddFilm(*rs, film, TextFilmColumns()));
+}
