@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/FilmRow.h"
+#include "storage/CatalogSchema.h"
 
 #include <QVariant>
 #include <array>
@@ -17,8 +18,8 @@ class RecordCursor;
 namespace FilmRowBuilder
 {
 
-constexpr int kFieldFPS = 11;
-constexpr int kFieldUser = 16;
+constexpr int kFieldFPS = FilmColumn::FPS;
+constexpr int kFieldUser = FilmColumn::User;
 constexpr uint32_t kLentColourXor = 0x004080;
 
 // Fields 0-16 of one record.

@@ -1,6 +1,7 @@
 #include "storage/FilmList.h"
 
 #include "platform/Sqlite.h"
+#include "storage/CatalogSchema.h"
 #include "storage/Database.h"
 
 namespace FilmList
@@ -8,15 +9,11 @@ namespace FilmList
 namespace
 {
 
-const char *const kColumns[kFields] = {
-    "MovieName", "Label",       "Janr", "Year",    "Country", "Company", "Regisser", "Role",     "Time",
-    "Resolution", "AudioFormat", "FPS", "FileLen", "CDN",     "Video",   "FileName", "User"};
-
 QByteArray ColumnList()
 {
     QByteArrayList names;
-    for (const char *name : kColumns)
-        names.append(SqliteQuoteName(QLatin1String(name)));
+    for (int column = 0; column < kFields; ++column)
+        names.append(SqliteQuoteName(FilmColumnName(column)));
     return names.join(", ");
 }
 

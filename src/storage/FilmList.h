@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Status.h"
+#include "storage/CatalogSchema.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -20,7 +21,7 @@ namespace FilmList
 {
 
 // Columns 0-16 of Storage (MovieName ... User): what a list row shows.
-constexpr int kFields = 17;
+constexpr int kFields = FilmColumn::kListCount;
 using Fields = std::array<QVariant, kFields>;
 
 constexpr const char *kIndexName = "ListCover";

@@ -54,7 +54,8 @@ public:
     int FieldCount() const;
     QString FieldName(int ordinal) const;
     int FieldOrdinal(const QString &name) const;
-    // Invalid QVariant for Null. Text as QString, integers as qint64-compatible, binary as QByteArray.
+    // Invalid QVariant for Null. Text as QString, integers as qint64-compatible, binary as
+    // QByteArray.
     QVariant Field(int ordinal) const;
     QVariant Field(const QString &name) const;
     // Only while editing or adding.
@@ -75,4 +76,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
     friend class Database;
+    friend struct FilmSchema;
 };
