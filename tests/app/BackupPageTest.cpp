@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 
 namespace
@@ -57,7 +58,8 @@ TEST_F(MainWindowTest, TheDailyCopyIsShownAndACopyIsRestored)
     EXPECT_TRUE(TestDialogs().messages().last().startsWith(QStringLiteral("Каталог восстановлен")));
     // The replaced state is a copy of its own, with the film added after.
     const QList<Backups::Copy> copies = Backups::List(folder);
-    ASSERT_EQ(copies.size(), 2) << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
+    ASSERT_EQ(copies.size(), 2)
+        << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
     EXPECT_EQ(Films(copies.first().path), before + 1);
 
     // Cancelled, nothing changes.
@@ -125,7 +127,12 @@ TEST_F(MainWindowTest, TheBackupStateFollowsTheLanguagePack)
         const QString told = russian.mid(QString::fromUtf8(c.russian).size());
         State().g_sLangFile = ProgramFile("eng.lng");
         form->ComLangOk();
-        EXPECT_EQ(p.LBackupHid->text(), QString::fromUtf8(c.english) + told);
+        // A copy's time is written as the pack's language writes times.
+        const QDateTime when = QDateTime::fromString(told, QStringLiteral("dd.MM.yyyy HH:mm"));
+        const QString toldInEnglish =
+            when.isValid() ? QLocale(QStringLiteral("en")).toString(when, QLocale::ShortFormat)
+                           : told;
+        EXPECT_EQ(p.LBackupHid->text(), QString::fromUtf8(c.english) + toldInEnglish);
         State().g_sLangFile = ProgramFile("rus.lng");
         form->ComLangOk();
         EXPECT_EQ(p.LBackupHid->text(), russian);
