@@ -100,7 +100,7 @@ struct Cover
         MustSucceed(rs.Update(), "cover");
         rs.MoveFirst();
         main->show();
-        main->VerticalMenu_MenuItemClick(1, 4);
+        main->ShowPage(PageId::Cover);
     }
     ~Cover()
     {

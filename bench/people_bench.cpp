@@ -156,7 +156,7 @@ Program &TheProgram()
     program.form->resize(1024, 768);
     program.form->show();
     program.form->Form_Load();
-    program.form->VerticalMenu_MenuItemClick(1, 5);
+    program.form->ShowPage(PageId::People);
     return program;
 }
 

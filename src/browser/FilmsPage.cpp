@@ -360,9 +360,9 @@ void FilmsPage::Connect()
     connect(mnuPlayM, &QAction::triggered, this, &FilmsPage::ComPlay_Click);
     connect(ComPlay, &QPushButton::clicked, this, &FilmsPage::ComPlay_Click);
     connect(mnuEditMov, &QAction::triggered, this,
-            [this] { m_form.VerticalMenu_MenuItemClick(1, 2); });
+            [this] { m_form.ShowPage(PageId::Editor); });
     connect(mnuAddNewMov, &QAction::triggered, this,
-            [this] { m_form.VerticalMenu_MenuItemClick(1, 3); });
+            [this] { m_form.ShowPage(PageId::New); });
     connect(mnuCopyLV, &QAction::triggered, this, &FilmsPage::ExportTextRequested);
     connect(mnuHTML, &QAction::triggered, this, &FilmsPage::ExportHtmlRequested);
     connect(mnuCSV, &QAction::triggered, this, &FilmsPage::ExportCsvRequested);

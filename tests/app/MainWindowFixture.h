@@ -65,7 +65,8 @@ protected:
 
     AppState &State() { return form->State(); }
     SettingsPage &Settings() { return form->Settings(); }
-    void Click(int item) { form->VerticalMenu_MenuItemClick(1, item); }
+    // A click on the vertical menu's item `item`.
+    void Click(int item) { form->VerticalMenu->Item(item)->click(); }
     QStringList Messages() { return TestDialogs().messages(); }
 
     template <typename P> P *Register(QGroupBox *frame, std::initializer_list<int> numbers)

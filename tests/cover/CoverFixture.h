@@ -77,7 +77,7 @@ protected:
         rs.MoveFirst();
     }
 
-    void Go(int pageNumber) { main->VerticalMenu_MenuItemClick(1, pageNumber); }
+    void Go(int pageNumber) { main->ShowPage(static_cast<PageId>(pageNumber)); }
     AppState &State() { return main->State(); }
 
     // The colour of the screen sheet at (x, y) mm.

@@ -174,7 +174,7 @@ protected:
 
     AppState &State() { return form->State(); }
     RecordCursor &Rs() { return *form->State().m_rsPeople; }
-    void Go(int number) { form->VerticalMenu_MenuItemClick(1, number); }
+    void Go(int number) { form->ShowPage(static_cast<PageId>(number)); }
     QString Msg(int number) const { return form->State().g_asMsg[size_t(number)]; }
     QStringList Messages() const { return TestDialogs().messages(); }
 
