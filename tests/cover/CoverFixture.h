@@ -83,7 +83,7 @@ protected:
     // The colour of the screen sheet at (x, y) mm.
     QColor SheetAt(double x, double y) const
     {
-        const QImage &image = page->PicCoverPaper->Picture();
+        const QImage &image = page->Controls().PicCoverPaper->Picture();
         const double perMmX = image.dotsPerMeterX() / 1000.0;
         const double perMmY = image.dotsPerMeterY() / 1000.0;
         return image.pixelColor(int(x * perMmX), int(y * perMmY));
