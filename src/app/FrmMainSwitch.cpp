@@ -71,8 +71,7 @@ void FrmMain::ShowPage(PageId page)
     AppState &s = m_state;
     if (s.g_bNoCatalog)
         s.g_sCatalogPath.clear();
-    if (s.g_bExportExpanded)
-        m_settings->ComUpDownHid_Click();
+    m_settings->FoldExportFields();
     if (item != kNew && item == s.g_iCurPage)
         return;
     if (item == kAbout)
@@ -93,12 +92,12 @@ void FrmMain::ShowPage(PageId page)
     TearDown();
     if (s.g_sCatalogPath.isEmpty() && item <= kAbout)
     {
-        m_settings->ComCompact->setEnabled(false);
+        m_settings->Controls().ComCompact->setEnabled(false);
         if (s.m_bSettingsSaved)
         {
             FrameOption->show();
             ShowMessage(s, 21, Dialogs::vbInformation);
-            m_settings->ComOpenBD->setFocus();
+            m_settings->Controls().ComOpenBD->setFocus();
         }
         BuildPage(kSettings);
         return;
@@ -113,7 +112,7 @@ bool FrmMain::ResolveSettingsLeave(int page)
     if (page != kSettings && m_state.g_iCurPage == kSettings && !m_state.m_bSettingsSaved)
     {
         if (ShowMessage(m_state, 6, Dialogs::vbYesNo) == Dialogs::vbYes)
-            m_settings->ComOptSave_Click();
+            m_settings->SavePageSettings();
     }
     return true;
 }

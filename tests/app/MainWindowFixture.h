@@ -19,6 +19,13 @@
 #include <gtest/gtest.h>
 
 // The real main window with recording pages for 1-5 and the test packs.
+// Drops the list of `combo` down as a click on its arrow does, and closes it.
+inline void DropDown(QComboBox *combo)
+{
+    combo->showPopup();
+    combo->hidePopup();
+}
+
 class MainWindowTest : public testing::Test
 {
 protected:

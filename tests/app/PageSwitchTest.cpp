@@ -150,7 +150,7 @@ TEST_F(MainWindowTest, LeavingChangedSettingsAsksAndYesSaves)
     {
         Click(6);
         TestDialogs().clear();
-        Settings().CheckLoadLastBD->click();
+        Settings().Controls().CheckLoadLastBD->click();
         EXPECT_FALSE(State().m_bSettingsSaved);
         TestDialogs().answers = {answer};
         Click(1);
@@ -159,7 +159,7 @@ TEST_F(MainWindowTest, LeavingChangedSettingsAsksAndYesSaves)
         EXPECT_EQ(State().g_iCurPage, 1);
         const QString saved = IniRead("GLOBAL", "LoadLastBD", ProgramFile("global.ini"));
         EXPECT_EQ(saved, answer == Dialogs::vbYes ? QStringLiteral("0") : QStringLiteral("1"));
-        Settings().CheckLoadLastBD->setChecked(true);
+        Settings().Controls().CheckLoadLastBD->setChecked(true);
         State().m_bLoadLastBD = true;
     }
     // Unchanged settings leave without a question.
@@ -207,14 +207,14 @@ TEST_F(MainWindowTest, TheExportFrameFoldsAtEveryPageSwitch)
 {
     Start();
     Click(6);
-    Settings().ComUpDownHid->click();
+    Settings().Controls().ComUpDownHid->click();
     EXPECT_TRUE(State().g_bExportExpanded);
-    EXPECT_EQ(Settings().FrExport->height(), Twips::ToPixelsY(2475));
-    EXPECT_EQ(Settings().ComUpDownHid->text(), QStringLiteral("^"));
+    EXPECT_EQ(Settings().Controls().FrExport->height(), Twips::ToPixelsY(2475));
+    EXPECT_EQ(Settings().Controls().ComUpDownHid->text(), QStringLiteral("^"));
     Click(1);
     EXPECT_FALSE(State().g_bExportExpanded);
-    EXPECT_EQ(Settings().FrExport->height(), Twips::ToPixelsY(765));
-    EXPECT_EQ(Settings().ComUpDownHid->text(), QStringLiteral("v"));
+    EXPECT_EQ(Settings().Controls().FrExport->height(), Twips::ToPixelsY(765));
+    EXPECT_EQ(Settings().Controls().ComUpDownHid->text(), QStringLiteral("v"));
 }
 
 TEST_F(MainWindowTest, ExitClosesTheWindow)

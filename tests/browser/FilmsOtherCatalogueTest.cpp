@@ -27,7 +27,7 @@ TEST_F(FilmsPageTest, TheCellLineIsEmptiedWhenAnotherCatalogueIsOpened)
     form->ShowPage(PageId::Settings);
     TestDialogs().clear();
     TestDialogs().files.push_back(other);
-    form->Settings().ComOpenBD->click();
+    form->Settings().Controls().ComOpenBD->click();
     ASSERT_EQ(State().g_sCatalogPath, other);
     form->ShowPage(PageId::Films);
     EXPECT_EQ(Titles(), QStringList({"Other T0", "Other T1"}));
@@ -57,7 +57,7 @@ TEST_F(FilmsPageTest, ARestoredCopyIsListedAndCountedInTheCaption)
     form->ShowPage(PageId::Settings);
     TestDialogs().clear();
     TestDialogs().items.push_back(1);
-    form->Settings().ComRestoreBD->click();
+    form->Settings().Controls().ComRestoreBD->click();
     ASSERT_EQ(State().m_rsCatalog->RecordCount(), 5);
     form->ShowPage(PageId::Films);
     EXPECT_EQ(Model().Count(), 5);

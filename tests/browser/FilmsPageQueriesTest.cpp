@@ -61,7 +61,7 @@ TEST_F(FilmsPageTest, TheSettingsSaveTakesTheColumnWidthsAsDragged)
     EXPECT_EQ(widths[2], Twips::ToTwipsX(150));
     const int hidden = State().m_aListColumns[6].width;
     form->ShowPage(PageId::Settings);
-    form->Settings().ComOptSave->click();
+    form->Settings().Controls().ComOptSave->click();
     EXPECT_EQ(State().m_aListColumns[3].width, Twips::ToTwipsX(150));
     EXPECT_EQ(State().m_aListColumns[6].width, hidden);
 }

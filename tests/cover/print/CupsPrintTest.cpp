@@ -86,7 +86,7 @@ TEST_F(CupsPrintTest, PrintsTheSheetOnAnA4PageThroughTheScheduler)
 {
     // The Settings page lists the scheduler's printers, then none.
     Go(6);
-    QComboBox *combo = main->Settings().cboPrinterHid;
+    QComboBox *combo = main->Settings().Controls().cboPrinterHid;
     ASSERT_GE(combo->count(), 2);
     EXPECT_EQ(combo->itemText(0), kQueue);
     EXPECT_EQ(combo->itemText(combo->count() - 1), QStringLiteral("(нет принтера)"));
