@@ -51,6 +51,40 @@ TEST_F(MainWindowTest, EveryPageShowsItsFrameAndTearsTheOthersDown)
     EXPECT_TRUE(Messages().isEmpty());
 }
 
+// A page asked for by name is the one the menu's item of that number shows.
+TEST_F(MainWindowTest, EachNamedPageIsBuiltLikeItsMenuItem)
+{
+    Start();
+    const struct
+    {
+        PageId page;
+        QGroupBox *frame;
+        RecordingPage *owner;
+    } cases[] = {
+        {PageId::Editor, form->FrameAdd, editor},   {PageId::Cover, form->FrameCover, cover},
+        {PageId::People, form->FrameActer, people}, {PageId::Settings, form->FrameOption, nullptr},
+        {PageId::Films, form->FrameView, films},    {PageId::New, form->FrameAdd, editor}};
+    for (const auto &c : cases)
+    {
+        const int number = PageNumber(c.page);
+        form->ShowPage(c.page);
+        EXPECT_EQ(State().g_iCurPage, number);
+        EXPECT_EQ(form->VerticalMenu->MenuItemCur(), number);
+        EXPECT_TRUE(c.frame->isVisible()) << number;
+        if (c.owner)
+        {
+            EXPECT_EQ(c.owner->calls.last(), QStringLiteral("Build %1").arg(number));
+        }
+        // Back to the films through the menu's own item.
+        if (c.page != PageId::Films)
+        {
+            Click(PageNumber(PageId::Films));
+            EXPECT_TRUE(form->FrameView->isVisible()) << number;
+        }
+    }
+    EXPECT_TRUE(Messages().isEmpty());
+}
+
 TEST_F(MainWindowTest, TheHourglassShowsWhilePagesThreeToSixAreBuilt)
 {
     Start();
