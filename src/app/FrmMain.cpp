@@ -1,8 +1,8 @@
 #include "app/FrmMain.h"
 
 #include "Version.h"
-#include "app/Controls.h"
 #include "app/CatalogHost.h"
+#include "app/Controls.h"
 #include "app/Hourglass.h"
 #include "app/Page.h"
 #include "app/SettingsPage.h"
@@ -83,8 +83,9 @@ void FrmMain::BuildFrames()
     for (int n = 1; n <= ::VerticalMenu::kItemCount; ++n)
         VerticalMenu->SetMenuItemCaption(n, QString::fromUtf8(kItemCaptions[n - 1]));
     VerticalMenu->SetMenuItemHotKey(2, QLatin1Char('n'));
+    // The menu's items are numbered as the pages are.
     connect(VerticalMenu, &::VerticalMenu::MenuItemClick, this,
-            &FrmMain::VerticalMenu_MenuItemClick);
+            [this](int /*group*/, int item) { ShowPage(static_cast<PageId>(item)); });
 
     FrameView = MakeFrame(this, "FrameView", kFrameHeight);
     FrameAdd = MakeFrame(this, "FrameAdd", kFrameHeight);

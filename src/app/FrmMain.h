@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/FilmNotice.h"
+#include "app/PageSwitch.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -70,8 +71,10 @@ public:
     void Form_Load();
     // The first activation: focus and scroll the film list, unload the splash.
     void Form_Activate();
-    // The page switch; `group` is not looked at.
-    void VerticalMenu_MenuItemClick(int group, int item);
+    // The page switch: resolves unsaved work on the page being left, runs the
+    // guards and builds `page` (the order is told in app/Page.h). The vertical
+    // menu's items and every page's own ways to another page come here.
+    void ShowPage(PageId page);
 
     // Reads `name`.ini and, for "global", the catalogue's own file after it.
     void ReadSettings(const QString &name);

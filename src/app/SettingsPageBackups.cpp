@@ -88,7 +88,7 @@ void SettingsPage::ShowBackupLine()
 {
     if (!m_sBackupError.isEmpty())
     {
-        LBackupHid->setText(
+        m_c.LBackupHid->setText(
             PackText(m_state, "Backup.Failed", QStringLiteral("Копия каталога не записана: %1"))
                 .arg(m_sBackupError));
         return;
@@ -96,7 +96,7 @@ void SettingsPage::ShowBackupLine()
     const QString catalog = BackupCatalog(m_state);
     const QList<Backups::Copy> copies =
         catalog.isEmpty() ? QList<Backups::Copy>() : Backups::List(Backups::FolderFor(catalog));
-    LBackupHid->setText(
+    m_c.LBackupHid->setText(
         copies.isEmpty()
             ? PackText(m_state, "Backup.None", QStringLiteral("Копий каталога пока нет"))
             : PackText(m_state, "Backup.Latest", QStringLiteral("Последняя копия каталога: %1"))

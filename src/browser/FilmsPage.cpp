@@ -359,10 +359,8 @@ void FilmsPage::Connect()
             [this] { ListView->SetMultiSelect(false); });
     connect(mnuPlayM, &QAction::triggered, this, &FilmsPage::ComPlay_Click);
     connect(ComPlay, &QPushButton::clicked, this, &FilmsPage::ComPlay_Click);
-    connect(mnuEditMov, &QAction::triggered, this,
-            [this] { m_form.VerticalMenu_MenuItemClick(1, 2); });
-    connect(mnuAddNewMov, &QAction::triggered, this,
-            [this] { m_form.VerticalMenu_MenuItemClick(1, 3); });
+    connect(mnuEditMov, &QAction::triggered, this, [this] { m_form.ShowPage(PageId::Editor); });
+    connect(mnuAddNewMov, &QAction::triggered, this, [this] { m_form.ShowPage(PageId::New); });
     connect(mnuCopyLV, &QAction::triggered, this, &FilmsPage::ExportTextRequested);
     connect(mnuHTML, &QAction::triggered, this, &FilmsPage::ExportHtmlRequested);
     connect(mnuCSV, &QAction::triggered, this, &FilmsPage::ExportCsvRequested);

@@ -138,5 +138,5 @@ void FilmsPage::TextItemHid_MouseUp()
 
 void FilmsPage::mnuShowThisActer_Click()
 {
-    m_form.VerticalMenu_MenuItemClick(1, 5);
+    m_form.ShowPage(PageId::People);
 }

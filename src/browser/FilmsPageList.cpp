@@ -223,7 +223,7 @@ void FilmsPage::ListView_MouseDown(int button, QPoint pixels)
 
 void FilmsPage::ListView_DblClick()
 {
-    m_form.VerticalMenu_MenuItemClick(1, 2);
+    m_form.ShowPage(PageId::Editor);
 }
 
 // Headers and widths from the settings; a new header text drops the sort marker.

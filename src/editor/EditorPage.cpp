@@ -195,7 +195,7 @@ void EditorPage::ComCancel_Click()
     if (!FrameAdd->isVisible())
         return;
     // A typed film is asked about (message 6) as on any other way off the page.
-    m_form.VerticalMenu_MenuItemClick(1, 1);
+    m_form.ShowPage(PageId::Films);
     if (!FrameAdd->isVisible())
     {
         m_state.g_bMovieOpen = false;

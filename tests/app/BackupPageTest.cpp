@@ -32,8 +32,9 @@ TEST_F(MainWindowTest, TheDailyCopyIsShownAndACopyIsRestored)
     const QString catalog = ProgramFile("tvk.mdb");
     const QString folder = Backups::FolderFor(catalog);
     ASSERT_EQ(Backups::List(folder).size(), 1);
-    EXPECT_TRUE(p.LBackupHid->text().startsWith(QStringLiteral("Последняя копия каталога: ")))
-        << p.LBackupHid->text().toStdString();
+    EXPECT_TRUE(
+        p.Controls().LBackupHid->text().startsWith(QStringLiteral("Последняя копия каталога: ")))
+        << p.Controls().LBackupHid->text().toStdString();
     EXPECT_EQ(Backups::List(folder, QStringLiteral("people")).size(), 1);
     const qint64 before = Films(catalog);
 
@@ -48,7 +49,7 @@ TEST_F(MainWindowTest, TheDailyCopyIsShownAndACopyIsRestored)
     Click(6);
     TestDialogs().clear();
     TestDialogs().items.push_back(0);
-    p.ComRestoreBD->click();
+    p.Controls().ComRestoreBD->click();
     EXPECT_EQ(Films(catalog), before);
     ASSERT_TRUE(State().m_rsCatalog);
     EXPECT_EQ(State().m_rsCatalog->RecordCount(), before);
@@ -64,7 +65,7 @@ TEST_F(MainWindowTest, TheDailyCopyIsShownAndACopyIsRestored)
 
     // Cancelled, nothing changes.
     TestDialogs().clear();
-    p.ComRestoreBD->click();
+    p.Controls().ComRestoreBD->click();
     EXPECT_EQ(TestDialogs().messages().size(), 0);
     EXPECT_EQ(Films(catalog), before);
 }
@@ -81,8 +82,9 @@ TEST_F(MainWindowTest, ACopyThatCannotBeWrittenIsToldOnThePage)
     SettingsPage &p = Settings();
     p.WaitForBackup();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(p.LBackupHid->text().startsWith(QStringLiteral("Копия каталога не записана: ")))
-        << p.LBackupHid->text().toStdString();
+    EXPECT_TRUE(
+        p.Controls().LBackupHid->text().startsWith(QStringLiteral("Копия каталога не записана: ")))
+        << p.Controls().LBackupHid->text().toStdString();
     EXPECT_TRUE(State().m_rsCatalog);
     EXPECT_TRUE(TestDialogs().messages().isEmpty());
 }
@@ -122,7 +124,7 @@ TEST_F(MainWindowTest, TheBackupStateFollowsTheLanguagePack)
         SettingsPage &p = Settings();
         p.WaitForBackup();
         QCoreApplication::processEvents();
-        const QString russian = p.LBackupHid->text();
+        const QString russian = p.Controls().LBackupHid->text();
         ASSERT_TRUE(russian.startsWith(QString::fromUtf8(c.russian))) << russian.toStdString();
         const QString told = russian.mid(QString::fromUtf8(c.russian).size());
         State().g_sLangFile = ProgramFile("eng.lng");
@@ -132,9 +134,9 @@ TEST_F(MainWindowTest, TheBackupStateFollowsTheLanguagePack)
         const QString toldInEnglish =
             when.isValid() ? QLocale(QStringLiteral("en")).toString(when, QLocale::ShortFormat)
                            : told;
-        EXPECT_EQ(p.LBackupHid->text(), QString::fromUtf8(c.english) + toldInEnglish);
+        EXPECT_EQ(p.Controls().LBackupHid->text(), QString::fromUtf8(c.english) + toldInEnglish);
         State().g_sLangFile = ProgramFile("rus.lng");
         form->ComLangOk();
-        EXPECT_EQ(p.LBackupHid->text(), russian);
+        EXPECT_EQ(p.Controls().LBackupHid->text(), russian);
     }
 }
