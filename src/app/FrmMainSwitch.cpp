@@ -10,6 +10,7 @@
 #include "app/ReadMeWindow.h"
 #include "app/SettingsPage.h"
 #include "app/VerticalMenu.h"
+#include "storage/RecordCursor.h"
 #include "app/frmSplash.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Shell.h"
@@ -147,8 +148,8 @@ bool FrmMain::ResolvePendingEdit(int pageNumber, bool people)
         }
         if (people)
             m_state.g_bActerEdit = false;
-        else
-            Notice().FilmChanged();
+        else if (m_state.m_rsCatalog)
+            Notice().FilmChanged(m_state.m_rsCatalog->Key());
         return true;
     case Dialogs::vbNo:
         page->CancelPendingEdit();
