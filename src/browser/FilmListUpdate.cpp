@@ -48,7 +48,8 @@ void FilmListUpdate::Insert(FilmRow row, const Order &order)
     m_model.ShiftRecNos(row.recNo, 1);
     if (!Shown(row))
         return;
-    m_model.InsertRow(PlaceOf(row, order, -1), std::move(row));
+    const int at = PlaceOf(row, order, -1);
+    m_model.InsertRow(at, std::move(row));
 }
 
 void FilmListUpdate::Change(FilmRow row, const Order &order)
@@ -58,7 +59,10 @@ void FilmListUpdate::Change(FilmRow row, const Order &order)
     if (index < 0)
     {
         if (shown)
-            m_model.InsertRow(PlaceOf(row, order, -1), std::move(row));
+        {
+            const int at = PlaceOf(row, order, -1);
+            m_model.InsertRow(at, std::move(row));
+        }
         return;
     }
     if (!shown)
