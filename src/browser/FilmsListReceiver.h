@@ -10,7 +10,11 @@ class FilmsPage::ListReceiver : public FilmNotice
 public:
     explicit ListReceiver(FilmsPage &page) : m_page(page) {}
 
-    void FilmAdded(int64_t key) override { m_page.ApplyAddedFilm(key); }
+    void FilmAdded(int64_t key) override
+    {
+        m_page.ApplyAddedFilm(key);
+        m_page.CheckListCount();
+    }
     void FilmsAdded(const std::vector<int64_t> &keys) override
     {
         // The whole-range rule: past half the list, reading it anew is cheaper.
@@ -21,9 +25,14 @@ public:
         }
         for (int64_t key : keys)
             m_page.ApplyAddedFilm(key);
+        m_page.CheckListCount();
     }
     void FilmChanged(int64_t key) override { m_page.ApplyChangedFilm(key); }
-    void FilmRemoved(int64_t key) override { m_page.ApplyRemovedFilm(key); }
+    void FilmRemoved(int64_t key) override
+    {
+        m_page.ApplyRemovedFilm(key);
+        m_page.CheckListCount();
+    }
     void CatalogReplaced() override { m_page.MarkListStale(); }
     void ListLookChanged() override { m_page.MarkListStale(); }
 

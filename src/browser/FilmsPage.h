@@ -198,6 +198,8 @@ private:
     void ApplyAddedFilm(int64_t key);
     void ApplyChangedFilm(int64_t key);
     void ApplyRemovedFilm(int64_t key);
+    // Rows that do not add up to the catalogue's films leave the list stale.
+    void CheckListCount();
     void MarkListStale() { m_eListState = ListState::Stale; }
     // After single rows changed: the row a rebuild would select becomes current.
     void ShowUpdatedRows();

@@ -56,8 +56,6 @@ void FilmsPage::ApplyAddedFilm(int64_t key)
         !found)
         return MarkListStale();
     m_listUpdate->Insert(std::move(row), {m_state.g_iSortColumn, SortDescending()});
-    if (!CountsAgree(*m_model, *rs, m_listUpdate->Filtered()))
-        return MarkListStale();
     m_lAddedKey = key;
     m_eListState = ListState::RowsUpdated;
 }
@@ -87,12 +85,18 @@ void FilmsPage::ApplyRemovedFilm(int64_t key)
     if (m_eListState == ListState::Stale || !rs || index < 0 || rs->IndexOfKey(key) >= 0)
         return MarkListStale();
     m_listUpdate->Remove(key, m_model->Row(index).recNo);
-    // The last film deleted leaves a blank one, which the list does not have.
-    if (!CountsAgree(*m_model, *rs, m_listUpdate->Filtered()))
-        return MarkListStale();
     if (m_lAddedKey == key)
         m_lAddedKey = -1;
     m_eListState = ListState::RowsUpdated;
+}
+
+void FilmsPage::CheckListCount()
+{
+    // E.g. the last film deleted leaves a blank one the list does not have.
+    RecordCursor *rs = m_state.m_rsCatalog.get();
+    if (m_eListState == ListState::RowsUpdated &&
+        (!rs || !CountsAgree(*m_model, *rs, m_listUpdate->Filtered())))
+        MarkListStale();
 }
 
 void FilmsPage::ShowUpdatedRows()
