@@ -7,23 +7,25 @@
 //    list's walk and by the record cursor), applying a filter;
 //  - "Начать поиск" for a title only the last film has, the annotation search
 //    over every film;
+//  - one new film saved until the list shows it, by its notice and by a rebuild;
 //  - resident memory with the 100,000-film list built.
 // Catalogues are kept in TVK_BENCH_DATA (default: bench-data in the current
 // folder) and made once with the foundation's generator.
 #include "BenchStatus.h"
 #include "CatalogMaker.h"
 
+#include "FakeDialogs.h"
+#include "app/AppState.h"
 #include "app/FrmMain.h"
 #include "browser/FilmListModel.h"
 #include "browser/FilmsPage.h"
 #include "browser/FrmFilter.h"
-#include "FakeDialogs.h"
 #include "platform/MainMod.h"
-#include "widgets/PictureBox.h"
 #include "platform/ProgramFolder.h"
 #include "settings/INI.h"
 #include "settings/Settings.h"
 #include "storage/RecordCursor.h"
+#include "widgets/PictureBox.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -145,6 +147,58 @@ void BM_AddChildItems(benchmark::State &state)
     state.counters["list_ms"] = list / n;
     state.counters["bare_ms"] = bare / n;
     state.counters["ratio"] = list / bare;
+    state.counters["rows"] = page.m_model->Count();
+}
+
+// One new film saved as the editor saves it, until the list shows its row:
+// by the notice of its key (one row) against the full rebuild it replaced,
+// alternately in the same run. The film is deleted again between runs.
+void BM_SaveNewFilm(benchmark::State &state)
+{
+    FilmsPage &page = PageFor(state);
+    AppState &s = page.Form().State();
+    RecordCursor &rs = *s.m_rsCatalog;
+    double notice = 0, rebuild = 0;
+    int shown = 0;
+    const auto save = [&](int n) {
+        MustSucceed(rs.AddNew(), "add");
+        rs.SetField(0, QStringLiteral("Bench film %1").arg(n));
+        MustSucceed(rs.Update(), "save");
+        rs.MoveLast();
+        return rs.Key();
+    };
+    const auto drop = [&](int64_t key) {
+        rs.MoveLast();
+        MustSucceed(rs.Delete(), "delete");
+        rs.MoveLast();
+        page.Form().Notice().FilmRemoved(key);
+        page.Build(1);
+    };
+    int n = 0;
+    for (auto _ : state)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        int64_t key = save(++n);
+        page.Form().Notice().FilmAdded(key);
+        QCoreApplication::processEvents();
+        notice += Ms(timer);
+        shown += page.m_model->IndexOfKey(key) >= 0;
+        drop(key);
+
+        timer.restart();
+        key = save(++n);
+        page.AddChildItems();
+        QCoreApplication::processEvents();
+        rebuild += Ms(timer);
+        shown += page.m_model->IndexOfKey(key) >= 0;
+        drop(key);
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["notice_ms"] = notice / iterations;
+    state.counters["rebuild_ms"] = rebuild / iterations;
+    state.counters["ratio"] = notice / rebuild;
+    state.counters["shown"] = shown / (2 * iterations);
     state.counters["rows"] = page.m_model->Count();
 }
 
@@ -365,6 +419,7 @@ void BM_ListMemory(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_AddChildItems)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SaveNewFilm)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_SortBySize)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_SortByTitle)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_FilterOpen)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);

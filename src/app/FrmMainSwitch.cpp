@@ -10,10 +10,10 @@
 #include "app/ReadMeWindow.h"
 #include "app/SettingsPage.h"
 #include "app/VerticalMenu.h"
-#include "storage/RecordCursor.h"
 #include "app/frmSplash.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Shell.h"
+#include "storage/RecordCursor.h"
 #include "widgets/Dialogs.h"
 
 #include <QDir>

@@ -15,7 +15,9 @@ bool FilmListUpdate::Shown(const FilmRow &row) const
 int FilmListUpdate::PlaceOf(const FilmRow &row, const Order &order, int skip) const
 {
     const int count = m_model.Count() - (skip >= 0 ? 1 : 0);
-    auto at = [&](int j) -> const FilmRow & { return m_model.Row(skip >= 0 && j >= skip ? j + 1 : j); };
+    auto at = [&](int j) -> const FilmRow & {
+        return m_model.Row(skip >= 0 && j >= skip ? j + 1 : j);
+    };
     const bool byRecord = order.column < 1 || order.column > FilmRow::kColumns;
     std::optional<FilmSort::RowCompare> compare;
     if (!byRecord)

@@ -11,9 +11,6 @@
 #include "browser/FrmFilter.h"
 #include "platform/BgrColor.h"
 #include "storage/PictureFields.h"
-#include "widgets/PictureBox.h"
-#include "widgets/Twips.h"
-#include "widgets/cScrollBars.h"
 #include "storage/RecordCursor.h"
 #include "widgets/PictureBox.h"
 #include "widgets/Twips.h"
@@ -263,8 +260,8 @@ void FilmsPage::Build(int)
     ClearPanes();
     // Rows that notices kept current need no reading anew.
     const bool rowsKept = m_eListState == ListState::RowsUpdated;
-    if (m_state.m_rsCatalog && ((m_state.g_bListDirty && !rowsKept) ||
-                                m_state.m_rsCatalog->EditMode() != 0))
+    if (m_state.m_rsCatalog &&
+        ((m_state.g_bListDirty && !rowsKept) || m_state.m_rsCatalog->EditMode() != 0))
     {
         ListView->SetMultiSelect(false);
         AddChildItems();

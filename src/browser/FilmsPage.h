@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Page.h"
 #include "app/FilmNotice.h"
+#include "app/Page.h"
 #include "app/PageLinks.h"
 #include "browser/FilmFilter.h"
 #include "browser/FrmFilter.h"

@@ -1,7 +1,7 @@
 // The list's owner: notices of single films change their rows in place; the
 // rest leave the list to be read anew when the page is shown next.
-#include "browser/FilmsPage.h"
 #include "browser/FilmsListReceiver.h"
+#include "browser/FilmsPage.h"
 
 #include "app/FilmExporter.h"
 #include "app/FrmMain.h"
@@ -36,8 +36,7 @@ namespace
 // Every film of the catalogue is a row unless a filter took some out.
 bool CountsAgree(const FilmListModel &model, const RecordCursor &cursor, bool filtered)
 {
-    return filtered ? model.Count() <= cursor.RecordCount()
-                    : model.Count() == cursor.RecordCount();
+    return filtered ? model.Count() <= cursor.RecordCount() : model.Count() == cursor.RecordCount();
 }
 
 } // namespace

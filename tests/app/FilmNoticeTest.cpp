@@ -11,7 +11,10 @@ TEST_F(MainWindowTest, EveryFilmNoticeMarksTheListForRebuilding)
     Create();
     const std::pair<const char *, std::function<void(FilmNotice &)>> notices[] = {
         {"FilmAdded", [](FilmNotice &n) { n.FilmAdded(1); }},
-        {"FilmsAdded", [](FilmNotice &n) { n.FilmsAdded({1, 2}); }},
+        {"FilmsAdded",
+         [](FilmNotice &n) {
+             n.FilmsAdded({1, 2});
+         }},
         {"FilmChanged", [](FilmNotice &n) { n.FilmChanged(1); }},
         {"FilmRemoved", [](FilmNotice &n) { n.FilmRemoved(1); }},
         {"CatalogReplaced", [](FilmNotice &n) { n.CatalogReplaced(); }},

@@ -162,7 +162,8 @@ TEST_F(FilmListUpdateTest, NewFilmGoesWhereTheSortPutsItOrStaysHidden)
             Announced seen(model);
             update.Insert(row, c.order);
             const std::vector<FilmRow> expected = Rebuilt(c.order, c.filter);
-            EXPECT_EQ(Shown(model.Rows()), Shown(expected)) << c.name << " " << film.title.toStdString();
+            EXPECT_EQ(Shown(model.Rows()), Shown(expected))
+                << c.name << " " << film.title.toStdString();
             const bool shown = !c.filter || FilmFilter::RowPasses(row, *c.filter);
             EXPECT_EQ(seen.inserted.count(), shown ? 1 : 0) << c.name;
             EXPECT_EQ(seen.removed.count() + seen.reset.count() + seen.layout.count(), 0) << c.name;
@@ -188,7 +189,8 @@ TEST_F(FilmListUpdateTest, ChangedFilmIsOneRowChangeInItsNewPlace)
         {
             Open(kFilms);
             Show(c.order, c.filter);
-            const bool wasShown = !c.filter || FilmFilter::RowPasses(catalog[size_t(change.recNo)], *c.filter);
+            const bool wasShown =
+                !c.filter || FilmFilter::RowPasses(catalog[size_t(change.recNo)], *c.filter);
             const FilmRow row = ChangeInCatalog(change.recNo, change.film);
             const bool shown = !c.filter || FilmFilter::RowPasses(row, *c.filter);
             Announced seen(model);
@@ -209,13 +211,16 @@ TEST_F(FilmListUpdateTest, RemovedFilmIsOneRemovalAndLaterNumbersCloseUp)
         {
             Open(kFilms);
             Show(c.order, c.filter);
-            const bool wasShown = !c.filter || FilmFilter::RowPasses(catalog[size_t(recNo)], *c.filter);
+            const bool wasShown =
+                !c.filter || FilmFilter::RowPasses(catalog[size_t(recNo)], *c.filter);
             const auto [key, number] = RemoveFromCatalog(recNo);
             Announced seen(model);
             update.Remove(key, number);
-            EXPECT_EQ(Shown(model.Rows()), Shown(Rebuilt(c.order, c.filter))) << c.name << " " << recNo;
+            EXPECT_EQ(Shown(model.Rows()), Shown(Rebuilt(c.order, c.filter)))
+                << c.name << " " << recNo;
             EXPECT_EQ(seen.removed.count(), wasShown ? 1 : 0) << c.name;
-            EXPECT_EQ(seen.inserted.count() + seen.reset.count() + seen.layout.count(), 0) << c.name;
+            EXPECT_EQ(seen.inserted.count() + seen.reset.count() + seen.layout.count(), 0)
+                << c.name;
             EXPECT_EQ(seen.RowChanges(), 0) << c.name;
         }
 }

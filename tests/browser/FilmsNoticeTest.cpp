@@ -75,12 +75,14 @@ struct Spies
 TEST_F(FilmsNoticeTest, SavesAndDeletesChangeOneRowOfTheSortedList)
 {
     Start(ManyFilms());
-    QAbstractItemModelTester tester(&Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester tester(&Model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
     page->ListView_ColumnClick(1); // by title, ascending
     ASSERT_EQ(Shown(Model().Rows()), Rebuilt());
     ClickRow(30);
     const QString selected = CurrentTitle();
-    page->ListView->verticalScrollBar()->setValue(page->ListView->verticalScrollBar()->maximum() / 2);
+    page->ListView->verticalScrollBar()->setValue(page->ListView->verticalScrollBar()->maximum() /
+                                                  2);
     const int scroll = Scroll();
     ASSERT_GT(scroll, 0);
     State().g_lLastItem = Model().Row(Model().Current()).recNo; // as the editor leaves it
