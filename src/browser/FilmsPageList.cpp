@@ -112,6 +112,9 @@ void FilmsPage::AddChildItems()
     }
     m_model->Rebuild(std::move(rows));
     m_listUpdate->SetFilter(std::nullopt);
+    // Read anew, the list takes single rows again.
+    if (m_eListState == ListState::Stale)
+        m_eListState = ListState::Shown;
     // The cell it showed belonged to the rows just replaced, perhaps of
     // another catalogue.
     TextItemHid->clear();

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "browser/FilmRowBuilder.h"
 #include "browser/FilmSort.h"
+#include "storage/CatalogFiles.h"
 
 #include <QAbstractItemModelTester>
 #include <QScrollBar>
@@ -184,4 +185,22 @@ TEST_F(FilmsNoticeTest, OnlyWholeListNoticesAndLargeBatchesReadTheListAnew)
         EXPECT_EQ(Shown(Model().Rows()), Rebuilt()) << c.name;
         form.reset();
     }
+}
+
+// Deleting the last film leaves a blank one in its place: rows that no longer
+// add up to the catalogue's films are read anew.
+TEST_F(FilmsNoticeTest, RowsThatDoNotAddUpToTheCatalogueAreReadAnew)
+{
+    Start(NamedFilms(1));
+    Rs().MoveFirst();
+    const int64_t key = Rs().Key();
+    ASSERT_TRUE(Rs().Delete());
+    ASSERT_TRUE(ApplyBlankRecordRule(Rs()));
+    form->Notice().FilmRemoved(key);
+    EXPECT_TRUE(page->ListStale());
+    page->Build(1);
+    EXPECT_FALSE(page->ListStale());
+    ASSERT_EQ(Model().Count(), 1);
+    EXPECT_EQ(Shown(Model().Rows()), Rebuilt());
+    EXPECT_EQ(Titles(), QStringList{QString()});
 }
