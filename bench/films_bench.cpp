@@ -51,9 +51,9 @@ QString CatalogOf(int films, bool pictures = true)
     if (dir.isEmpty())
         dir = QDir::currentPath() + QStringLiteral("/bench-data");
     QDir().mkpath(dir);
-    const QString path = dir + (pictures ? QStringLiteral("/films%1.mdb")
-                                         : QStringLiteral("/films%1-texts.mdb"))
-                                   .arg(films);
+    const QString path =
+        dir + (pictures ? QStringLiteral("/films%1.mdb") : QStringLiteral("/films%1-texts.mdb"))
+                  .arg(films);
     if (!QFileInfo::exists(path))
     {
         std::fprintf(stderr, "making %s ...\n", qPrintable(path));
