@@ -64,8 +64,11 @@ public:
     // What the database procedures call back into (caption, labels, settings).
     CatalogHost &Catalog() const { return *m_catalogHost; }
     // Where pages tell of changed films (the one path by which the film list
-    // learns that it must be rebuilt).
+    // learns of them).
     FilmNotice &Notice() const { return *m_listNotice; }
+    // The page that keeps the film list and receives every notice after the
+    // main window has marked the list changed; nullptr for none.
+    void SetListOwner(FilmNotice *owner);
 
     // The start sequence; shows nothing itself (the caller shows the window).
     void Form_Load();

@@ -14,6 +14,7 @@
 #include "app/frmSplash.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Shell.h"
+#include "storage/RecordCursor.h"
 #include "widgets/Dialogs.h"
 
 #include <QDir>
@@ -145,8 +146,8 @@ bool FrmMain::ResolvePendingEdit(int pageNumber, bool people)
         }
         if (people)
             m_state.g_bActerEdit = false;
-        else
-            Notice().FilmChanged();
+        else if (m_state.m_rsCatalog)
+            Notice().FilmChanged(m_state.m_rsCatalog->Key());
         return true;
     case Dialogs::vbNo:
         page->CancelPendingEdit();

@@ -2,6 +2,7 @@
 
 #include "browser/FilmRow.h"
 #include "storage/CatalogSchema.h"
+#include "platform/Status.h"
 
 #include <QVariant>
 #include <array>
@@ -26,6 +27,11 @@ constexpr uint32_t kLentColourXor = 0x004080;
 using RecordFields = std::array<QVariant, FilmRow::kTextColumns>;
 
 FilmRow MakeRow(const RecordFields &fields, int32_t recNo, uint32_t listColour);
+
+// The row of the film with `key` at record number `recNo`, read from the
+// database alone; `found` is false when the film is not there.
+Status ReadRow(Database &database, int64_t key, int32_t recNo, uint32_t listColour, FilmRow &row,
+               bool &found);
 
 // Reads every record of `cursor` from the first, in record order; record n
 // gets record number n.

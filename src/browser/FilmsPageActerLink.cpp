@@ -33,7 +33,12 @@ public:
     }
 
     int FilmCount() const override { return m_page.m_model->Count(); }
-    void FillFilmList() override { m_page.AddChildItems(); }
+    void FillFilmList() override
+    {
+        m_page.AddChildItems();
+        // The list is now what the catalogue holds.
+        m_state.g_bListDirty = false;
+    }
     QStringView FilmDirector(int index) const override
     {
         return m_page.m_model->Row(index).CellView(kDirectorColumn);

@@ -168,11 +168,12 @@ void EditorPage::CancelPendingEdit()
     // The new film was stored without its values only so that parts could be
     // added to it; dropping the film drops that row too.
     m_bStoredForParts = false;
+    const int64_t key = rs->Key();
     if (const Status deleted = rs->Delete(); !deleted)
         TheDialogs().MsgBox(EngineErrorText(m_state, deleted.error),
                             Dialogs::vbOKOnly | Dialogs::vbCritical);
     rs->MoveLast();
-    m_form.Notice().FilmRemoved();
+    m_form.Notice().FilmRemoved(key);
 }
 
 std::vector<LangComboRule> EditorPage::LangComboRules() const

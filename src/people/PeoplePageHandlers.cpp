@@ -337,10 +337,7 @@ void PeoplePage::ComSelMovIcon_Click()
     FilmMarkLink &films = *m_state.m_pFilmMarks;
     ClearFilmMarks(films);
     if (films.FilmCount() == 0)
-    {
         films.FillFilmList();
-        m_state.g_bListDirty = false;
-    }
     QStringList words;
     for (int i = 0; i < m_c.ListBActHid->count(); ++i)
     {

@@ -68,6 +68,30 @@ Status Walk(Database &database, const std::function<void(int64_t key, const Fiel
     return Status::Ok();
 }
 
+Status ReadOne(Database &database, int64_t key, Fields &fields, bool &found)
+{
+    found = false;
+    SqliteConnection *connection = database.Connection();
+    if (!connection)
+        return Status::Error(QStringLiteral("The database is closed."));
+    SqliteStatement *read = nullptr;
+    const Status status =
+        connection->Cached("SELECT " + ColumnList() + " FROM Storage WHERE \"key\" = ?1", read);
+    if (!status)
+        return status;
+    read->BindInt64(1, key);
+    const SqliteStep step = read->Step();
+    if (step == SqliteStep::Row)
+    {
+        found = true;
+        for (int i = 0; i < kFields; ++i)
+            fields[size_t(i)] = read->ColumnVariant(i);
+    }
+    const QString error = step == SqliteStep::Error ? read->ErrorText() : QString();
+    read->Reset();
+    return error.isEmpty() ? Status::Ok() : Status::Error(error);
+}
+
 int64_t RowValues::Key() const
 {
     return m_statement.ColumnInt64(0);

@@ -39,6 +39,9 @@ QByteArray WalkSql(bool indexed);
 // Storage) with its key and fields 0-16. A failure carries the engine's text.
 Status Walk(Database &database, const std::function<void(int64_t key, const Fields &)> &row);
 
+// Fields 0-16 of the film with `key`; `found` is false when there is none.
+Status ReadOne(Database &database, int64_t key, Fields &fields, bool &found);
+
 // Calls `row` with the key and the texts of `columns` (names of Storage) for
 // every film in key order, reading neither pictures nor other columns.
 Status WalkColumns(Database &database, const QStringList &columns,

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class Database;
 
@@ -35,6 +36,15 @@ public:
     bool IsEOF() const;
     bool IsBOF() const;
     int32_t RecordCount() const;
+    // The key of record `index` (0-based), -1 when there is none; the
+    // record number of `key`, -1 when the cursor does not hold it.
+    int64_t KeyAt(int32_t index) const;
+    // The key of the current record, -1 when there is none.
+    int64_t Key() const;
+    // The keys of record `from` to the last; as keys only grow, after a
+    // Requery these are the films added since the count was `from`.
+    std::vector<int64_t> KeysFrom(int32_t from) const;
+    int32_t IndexOfKey(int64_t key) const;
     // Reads the table's records anew (films written past this cursor, a whole
     // import); positioned on the first record. Refused while an edit is
     // pending. On failure the cursor keeps the records it had.
