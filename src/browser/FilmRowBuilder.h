@@ -1,8 +1,8 @@
 #pragma once
 
 #include "browser/FilmRow.h"
-#include "storage/CatalogSchema.h"
 #include "platform/Status.h"
+#include "storage/CatalogSchema.h"
 
 #include <QVariant>
 #include <array>
