@@ -11,6 +11,7 @@
 #include "app/SettingsPage.h"
 #include "app/VerticalMenu.h"
 #include "app/frmSplash.h"
+#include "platform/MessageIds.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Shell.h"
 #include "widgets/Dialogs.h"
@@ -79,7 +80,7 @@ void FrmMain::VerticalMenu_MenuItemClick(int /*group*/, int item)
     if (item == kAbout)
     {
         const int answer =
-            TheDialogs().MsgBox(VersionCaption() + s.g_asMsg[7], Dialogs::vbOKCancel);
+            TheDialogs().MsgBox(VersionCaption() + s.g_asMsg[kMsgAbout], Dialogs::vbOKCancel);
         if (answer == Dialogs::vbOK)
             ShowGuide();
         return;
@@ -98,7 +99,7 @@ void FrmMain::VerticalMenu_MenuItemClick(int /*group*/, int item)
         if (s.m_bSettingsSaved)
         {
             FrameOption->show();
-            ShowMessage(s, 21, Dialogs::vbInformation);
+            ShowMessage(s, kMsgNoCatalogue, Dialogs::vbInformation);
             m_settings->ComOpenBD->setFocus();
         }
         BuildPage(kSettings);
@@ -113,7 +114,7 @@ bool FrmMain::ResolveSettingsLeave(int page)
 {
     if (page != kSettings && m_state.g_iCurPage == kSettings && !m_state.m_bSettingsSaved)
     {
-        if (ShowMessage(m_state, 6, Dialogs::vbYesNo) == Dialogs::vbYes)
+        if (ShowMessage(m_state, kMsgSaveChanges, Dialogs::vbYesNo) == Dialogs::vbYes)
             m_settings->ComOptSave_Click();
     }
     return true;
@@ -134,7 +135,7 @@ bool FrmMain::ResolvePendingEdit(int pageNumber, bool people)
     if (!page || !page->HasPendingEdit())
         return true;
     page->PreparePendingQuestion();
-    switch (ShowMessage(m_state, 6, Dialogs::vbYesNoCancel))
+    switch (ShowMessage(m_state, kMsgSaveChanges, Dialogs::vbYesNoCancel))
     {
     case Dialogs::vbYes:
         page->SavePendingEdit();
@@ -181,12 +182,12 @@ bool FrmMain::GuardEditorPage(int page)
     bool refused = (page == kEditor && s.g_bMultiSel);
     if (!refused && s.g_bCatalogReadOnly)
     {
-        ShowMessage(s, 24, Dialogs::vbInformation);
+        ShowMessage(s, kMsgCatalogueReadOnly, Dialogs::vbInformation);
         refused = true;
     }
     else if (!refused && s.g_bCatalogLocked)
     {
-        ShowMessage(s, 22, Dialogs::vbInformation);
+        ShowMessage(s, kMsgCatalogueLocked, Dialogs::vbInformation);
         refused = true;
     }
     if (!refused)

@@ -1,6 +1,7 @@
 #include "app/ModMSGBox.h"
 
 #include "app/AppState.h"
+#include "platform/MessageIds.h"
 #include "widgets/Dialogs.h"
 
 int CenteredMsgBox(const QString &prompt, int flags, const QString &title)
@@ -22,12 +23,12 @@ bool CatalogWritable(const AppState &state)
 {
     if (state.g_bCatalogReadOnly)
     {
-        ShowMessage(state, 24, Dialogs::vbOKOnly | Dialogs::vbInformation);
+        ShowMessage(state, kMsgCatalogueReadOnly, Dialogs::vbOKOnly | Dialogs::vbInformation);
         return false;
     }
     if (state.g_bCatalogLocked)
     {
-        ShowMessage(state, 22, Dialogs::vbOKOnly | Dialogs::vbInformation);
+        ShowMessage(state, kMsgCatalogueLocked, Dialogs::vbOKOnly | Dialogs::vbInformation);
         return false;
     }
     return true;

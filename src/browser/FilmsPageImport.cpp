@@ -1,7 +1,7 @@
 // Films from a spreadsheet: "Импорт из CSV..." of the list menu.
 #include "browser/FilmsPage.h"
 
-#include "app/EngineErrorText.h"
+#include "app/FailureReport.h"
 #include "app/FilmNotice.h"
 #include "app/FrmMain.h"
 #include "app/ModMSGBox.h"
@@ -81,7 +81,7 @@ void FilmsPage::mnuImportCSV_Click()
     }
     if (!status)
     {
-        TheDialogs().MsgBox(failed.arg(EngineErrorText(s, status.error)), kStop);
+        TheDialogs().MsgBox(failed.arg(FailureText(s, status)), kStop);
         return;
     }
     if (summary.cancelled)
@@ -95,7 +95,7 @@ void FilmsPage::mnuImportCSV_Click()
     {
         // The cursor keeps the record keys it read; it reads them anew for the new films.
         if (const Status read = s.m_rsCatalog->Requery(); !read)
-            TheDialogs().MsgBox(EngineErrorText(s, read.error), kStop);
+            ReportFailure(s, read, kStop);
         m_form.Notice().FilmAdded();
         AddChildItems();
         // The page stays shown: its count is not set again by an entry.

@@ -2,7 +2,7 @@
 #include "editor/EditorPage.h"
 
 #include "app/AppState.h"
-#include "app/EngineErrorText.h"
+#include "app/FailureReport.h"
 #include "app/FrameSource.h"
 #include "app/FrmMain.h"
 #include "app/Hourglass.h"
@@ -178,8 +178,7 @@ void EditorPage::ComAdd_Click()
         const bool adding = rs->EditMode() == RecordCursor::dbEditAdd;
         if (const Status updated = rs->Update(); !updated)
         {
-            TheDialogs().MsgBox(EngineErrorText(m_state, updated.error),
-                                Dialogs::vbOKOnly | Dialogs::vbCritical);
+            ReportFailure(m_state, updated, Dialogs::vbOKOnly | Dialogs::vbCritical);
             return;
         }
         if (adding)

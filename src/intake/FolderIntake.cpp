@@ -7,6 +7,7 @@
 #include "media/clsAVIInfo.h"
 #include "platform/Jpeg.h"
 #include "platform/MainMod.h"
+#include "platform/MessageIds.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Sqlite.h"
 #include "settings/INI.h"
@@ -135,7 +136,7 @@ bool ReadHeader(clsAVIInfo &reader, const QString &path, Film &film)
     reader.ReadFile(path);
     if (reader.numFrames() <= 0)
     {
-        film.message = 10;
+        film.message = kMsgVideoNotOpened;
         film.why = QStringLiteral("no video the catalogue reads");
         return false;
     }
@@ -408,8 +409,9 @@ Film ReadFilm(const QStringList &files, const Options &options, uint32_t seed)
     if (!opened)
     {
         film.message = opened.message;
-        film.why = opened.message == 9 ? QStringLiteral("no decoder for the video (%1)").arg(film.Video)
-                                       : opened.error;
+        film.why = opened.message == kMsgNoCodec
+                       ? QStringLiteral("no decoder for the video (%1)").arg(film.Video)
+                       : opened.error;
         return film;
     }
     RandomSource random(seed);
@@ -449,7 +451,7 @@ Status Run(Database &database, const QStringList &paths, const Options &options,
 {
     summary = Summary();
     if (!database.Connection() || database.IsReadOnly())
-        return Status::Message(24);
+        return Status::Message(kMsgCatalogueReadOnly);
     std::unique_ptr<RecordCursor> cursor;
     const Status opened = database.OpenRecordset(QStringLiteral("Storage"), cursor);
     if (!opened)
