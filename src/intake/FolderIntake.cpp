@@ -133,8 +133,7 @@ bool ReadHeader(clsAVIInfo &reader, const QString &path, Film &film)
         film.why = QStringLiteral("the file cannot be read");
         return false;
     }
-    reader.ReadFile(path);
-    if (reader.numFrames() <= 0)
+    if (!reader.ReadFile(path) || reader.numFrames() <= 0)
     {
         film.message = kMsgVideoNotOpened;
         film.why = QStringLiteral("no video the catalogue reads");
