@@ -3,26 +3,16 @@
 #include "app/AppState.h"
 #include "app/CatalogCommands.h"
 #include "app/EngineErrorText.h"
+#include "app/ModMSGBox.h"
 #include "platform/MessageIds.h"
 #include "platform/Status.h"
 #include "storage/SchemaCheck.h"
-
-namespace
-{
-
-QString TableMessage(const AppState &state, int number)
-{
-    return (number > 0 && number < int(state.g_asMsg.size())) ? state.g_asMsg[size_t(number)]
-                                                              : QString();
-}
-
-} // namespace
 
 QString FailureText(const AppState &state, const Status &status)
 {
     if (status.message == 0)
         return EngineErrorText(state, status.error);
-    const QString message = TableMessage(state, status.message);
+    const QString message = MessageText(state, status.message);
     if (status.message == kMsgCatalogueDamaged)
     {
         if (status.source == QLatin1String(kForeignObjectsSource))

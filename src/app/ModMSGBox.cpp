@@ -11,12 +11,15 @@ int CenteredMsgBox(const QString &prompt, int flags, const QString &title)
     return TheDialogs().MsgBox(prompt, flags, title);
 }
 
+QString MessageText(const AppState &state, int number)
+{
+    return (number > 0 && number < int(state.g_asMsg.size())) ? state.g_asMsg[size_t(number)]
+                                                              : QString();
+}
+
 int ShowMessage(const AppState &state, int number, int flags)
 {
-    const QString text = (number > 0 && number < int(state.g_asMsg.size()))
-                             ? state.g_asMsg[size_t(number)]
-                             : QString();
-    return TheDialogs().MsgBox(text, flags);
+    return TheDialogs().MsgBox(MessageText(state, number), flags);
 }
 
 bool CatalogWritable(const AppState &state)
