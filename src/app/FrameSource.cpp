@@ -21,7 +21,7 @@ bool OpenFrameSourceFile(AppState &state, cAVIFrameExtract &frames, const QStrin
     }
     const Status status = frames.setFilename(path);
     state.g_bFrameSourceFailed = !status.IsOk();
-    // A missing decoder is told with the video's codec, the file read.
+    // A missing decoder is told with the codec the file names.
     if (status.message == kMsgNoCodec)
         ReportFailure(state, Status::Message(kMsgNoCodec, state.g_sVideo), kInformation);
     else if (!status.IsOk())
