@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
+#include <memory>
 
 namespace
 {
@@ -100,7 +101,7 @@ struct Cover
         MustSucceed(rs.Update(), "cover");
         rs.MoveFirst();
         main->show();
-        main->VerticalMenu_MenuItemClick(1, 4);
+        main->ShowPage(PageId::Cover);
     }
     ~Cover()
     {
@@ -109,10 +110,15 @@ struct Cover
     }
 };
 
+// Made on first use and dropped before the application object goes: a
+// window outliving QApplication crashes at exit.
+std::unique_ptr<Cover> g_cover;
+
 Cover &TheCover()
 {
-    static Cover cover;
-    return cover;
+    if (!g_cover)
+        g_cover = std::make_unique<Cover>();
+    return *g_cover;
 }
 
 std::map<std::string, double> g_seconds;
@@ -226,6 +232,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_cover.reset();
     PrintSummary();
     return 0;
 }

@@ -84,7 +84,7 @@ struct Editor
         s.m_rsCatalog->MoveFirst();
         s.g_sCatalogPath = catalog;
         main->show();
-        main->VerticalMenu_MenuItemClick(1, 3);
+        main->ShowPage(PageId::New);
     }
     ~Editor()
     {

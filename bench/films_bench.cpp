@@ -7,23 +7,25 @@
 //    list's walk and by the record cursor), applying a filter;
 //  - "Начать поиск" for a title only the last film has, the annotation search
 //    over every film;
+//  - one new film saved until the list shows it, by its notice and by a rebuild;
 //  - resident memory with the 100,000-film list built.
 // Catalogues are kept in TVK_BENCH_DATA (default: bench-data in the current
 // folder) and made once with the foundation's generator.
 #include "BenchStatus.h"
 #include "CatalogMaker.h"
 
+#include "FakeDialogs.h"
+#include "app/AppState.h"
 #include "app/FrmMain.h"
 #include "browser/FilmListModel.h"
 #include "browser/FilmsPage.h"
 #include "browser/FrmFilter.h"
-#include "FakeDialogs.h"
 #include "platform/MainMod.h"
-#include "widgets/PictureBox.h"
 #include "platform/ProgramFolder.h"
 #include "settings/INI.h"
 #include "settings/Settings.h"
 #include "storage/RecordCursor.h"
+#include "widgets/PictureBox.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -33,6 +35,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <array>
 #include <benchmark/benchmark.h>
@@ -42,17 +45,19 @@
 namespace
 {
 
-QString CatalogOf(int films)
+QString CatalogOf(int films, bool pictures = true)
 {
     QString dir = qEnvironmentVariable("TVK_BENCH_DATA");
     if (dir.isEmpty())
         dir = QDir::currentPath() + QStringLiteral("/bench-data");
     QDir().mkpath(dir);
-    const QString path = dir + QStringLiteral("/films%1.mdb").arg(films);
+    const QString path =
+        dir + (pictures ? QStringLiteral("/films%1.mdb") : QStringLiteral("/films%1-texts.mdb"))
+                  .arg(films);
     if (!QFileInfo::exists(path))
     {
         std::fprintf(stderr, "making %s ...\n", qPrintable(path));
-        const Status made = MakeBenchCatalog(path, films);
+        const Status made = MakeBenchCatalog(path, films, pictures);
         if (!made)
             qFatal("cannot make the catalogue: %s", qPrintable(made.error));
     }
@@ -69,12 +74,13 @@ struct Program
 
 std::map<int, Program> g_programs;
 
-Program &ProgramFor(int films)
+// A catalogue without pictures is kept under the negative count.
+Program &ProgramFor(int films, bool pictures = true)
 {
-    Program &program = g_programs[films];
+    Program &program = g_programs[pictures ? films : -films];
     if (program.form)
         return program;
-    program.path = CatalogOf(films);
+    program.path = CatalogOf(films, pictures);
     MustSucceed(WriteDefaultSettings(QStringLiteral("global.ini")), "settings");
     MustSucceed(IniWrite(QStringLiteral("GLOBAL"), QStringLiteral("LastBD"), program.path,
                          ProgramFile(QStringLiteral("global.ini"))),
@@ -145,6 +151,99 @@ void BM_AddChildItems(benchmark::State &state)
     state.counters["list_ms"] = list / n;
     state.counters["bare_ms"] = bare / n;
     state.counters["ratio"] = list / bare;
+    state.counters["rows"] = page.m_model->Count();
+}
+
+// One new film saved as the editor saves it, until the list shows its row:
+// by the notice of its key (one row) against the full rebuild it replaced,
+// alternately in the same run. The film is deleted again between runs.
+void BM_SaveNewFilm(benchmark::State &state)
+{
+    // Without pictures: the list reads none, and the daily backup the start
+    // makes of the file is small.
+    FilmsPage &page = *ProgramFor(static_cast<int>(state.range(0)), false).page;
+    AppState &s = page.Form().State();
+    RecordCursor &rs = *s.m_rsCatalog;
+    double notice = 0, rebuild = 0, saving = 0, noticeOnly = 0, events = 0, idle = 0;
+    int shown = 0;
+    const auto save = [&](int n) {
+        MustSucceed(rs.AddNew(), "add");
+        rs.SetField(0, QStringLiteral("Bench film %1").arg(n));
+        MustSucceed(rs.Update(), "save");
+        rs.MoveLast();
+        return rs.Key();
+    };
+    const auto drop = [&](int64_t key) {
+        rs.MoveLast();
+        MustSucceed(rs.Delete(), "delete");
+        rs.MoveLast();
+        page.Form().Notice().FilmRemoved(key);
+        page.Build(1);
+    };
+    // The start's own daily backup reads the whole file: wait until a film
+    // can be written and deleted again.
+    for (int tries = 0;; ++tries)
+    {
+        MustSucceed(rs.AddNew(), "add");
+        rs.SetField(0, QStringLiteral("Bench warm-up"));
+        Status done = rs.Update();
+        if (done)
+        {
+            rs.MoveLast();
+            const int64_t key = rs.Key();
+            done = rs.Delete();
+            rs.MoveLast();
+            if (!done)
+                page.Form().Notice().FilmAdded(key); // deleted on the next try
+            else
+                break;
+        }
+        else
+            rs.CancelUpdate();
+        if (tries == 3000)
+            MustSucceed(done, "warm-up");
+        QThread::msleep(100);
+        QCoreApplication::processEvents();
+    }
+    page.Build(1);
+    int n = 0;
+    for (auto _ : state)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        int64_t key = save(++n);
+        saving += Ms(timer);
+        QElapsedTimer told;
+        told.start();
+        page.Form().Notice().FilmAdded(key);
+        noticeOnly += Ms(told);
+        told.restart();
+        QCoreApplication::processEvents();
+        events += Ms(told);
+        notice += Ms(timer);
+        told.restart();
+        QCoreApplication::processEvents();
+        idle += Ms(told);
+        shown += page.m_model->IndexOfKey(key) >= 0;
+        drop(key);
+
+        timer.restart();
+        key = save(++n);
+        page.AddChildItems();
+        QCoreApplication::processEvents();
+        rebuild += Ms(timer);
+        shown += page.m_model->IndexOfKey(key) >= 0;
+        drop(key);
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["notice_ms"] = notice / iterations;
+    state.counters["rebuild_ms"] = rebuild / iterations;
+    state.counters["ratio"] = notice / rebuild;
+    state.counters["save_ms"] = saving / iterations;
+    state.counters["row_ms"] = noticeOnly / iterations;
+    state.counters["events_ms"] = events / iterations;
+    state.counters["idle_ms"] = idle / iterations;
+    state.counters["shown"] = shown / (2 * iterations);
     state.counters["rows"] = page.m_model->Count();
 }
 
@@ -365,6 +464,7 @@ void BM_ListMemory(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_AddChildItems)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SaveNewFilm)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_SortBySize)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_SortByTitle)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_FilterOpen)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);

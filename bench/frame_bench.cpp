@@ -312,6 +312,13 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     av_log_set_level(AV_LOG_FATAL);
+    // The frame source loads libavformat only for files its own AVI reading
+    // leaves to it; the reference's handles need it from the start.
+    if (!FFmpeg())
+    {
+        std::fprintf(stderr, "frame_bench: FFmpeg cannot be loaded\n");
+        return 1;
+    }
     if (!Folder().isValid() || !MakeFilms())
     {
         std::fprintf(stderr, "frame_bench: cannot make the test films\n");

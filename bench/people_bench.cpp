@@ -31,6 +31,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -156,7 +157,7 @@ Program &TheProgram()
     program.form->resize(1024, 768);
     program.form->show();
     program.form->Form_Load();
-    program.form->VerticalMenu_MenuItemClick(1, 5);
+    program.form->ShowPage(PageId::People);
     return program;
 }
 
@@ -241,13 +242,13 @@ void BM_TypeAheadLastEntry(benchmark::State &state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        page.TextSearchLVActTypeHid->blockSignals(true);
-        page.TextSearchLVActTypeHid->setText(QString::fromUtf8("финальны"));
-        page.TextSearchLVActTypeHid->blockSignals(false);
+        page.Controls().TextSearchLVActTypeHid->blockSignals(true);
+        page.Controls().TextSearchLVActTypeHid->setText(QString::fromUtf8("финальны"));
+        page.Controls().TextSearchLVActTypeHid->blockSignals(false);
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        page.TextSearchLVActTypeHid->setText(QString::fromUtf8("финальный"));
+        page.Controls().TextSearchLVActTypeHid->setText(QString::fromUtf8("финальный"));
         total += Ms(timer);
     }
     state.counters["keystroke_ms"] = total / static_cast<double>(state.iterations());
@@ -275,19 +276,25 @@ void BM_MarkingRun(benchmark::State &state)
     Program &program = TheProgram();
     PeoplePage &page = *program.people;
     // A card whose words are one director's and one actor's.
-    page.ListBActHid->clear();
-    page.ListBActHid->addItems({QString::fromUtf8("Режиссёр"), QString::fromUtf8("Актриса")});
-    page.ListBActHid->item(0)->setSelected(true);
-    page.ListBActHid->item(1)->setSelected(true);
+    page.Controls().ListBActHid->clear();
+    page.Controls().ListBActHid->addItems(
+        {QString::fromUtf8("Режиссёр"), QString::fromUtf8("Актриса")});
+    page.Controls().ListBActHid->item(0)->setSelected(true);
+    page.Controls().ListBActHid->item(1)->setSelected(true);
     if (program.films->m_model->Count() == 0)
         program.films->AddChildItems();
+    if (!page.Controls().ComSelMovIcon->isEnabled())
+    {
+        state.SkipWithError("the marking button is off");
+        return;
+    }
     double run = 0, bare = 0;
     int hits = 0;
     for (auto _ : state)
     {
         QElapsedTimer timer;
         timer.start();
-        page.ComSelMovIcon_Click();
+        page.Controls().ComSelMovIcon->click();
         run += Ms(timer);
         timer.restart();
         hits = BareScan(*program.films->m_model, QString::fromUtf8("Режиссёр"), QString::fromUtf8("Актриса"));
@@ -316,12 +323,12 @@ void BM_PickLargePhoto(benchmark::State &state)
         QElapsedTimer timer;
         timer.start();
         page.PickRow(large);
-        page.PicActFoto->repaint();
+        page.Controls().PicActFoto->repaint();
         total += Ms(timer);
     }
     state.counters["pick_ms"] = total / static_cast<double>(state.iterations());
-    state.counters["photo_w"] = page.PicActFoto->width();
-    state.counters["photo_h"] = page.PicActFoto->height();
+    state.counters["photo_w"] = page.Controls().PicActFoto->width();
+    state.counters["photo_h"] = page.Controls().PicActFoto->height();
 }
 
 } // namespace

@@ -24,7 +24,8 @@ struct AppState : CatalogState, SettingsState, MediaState
     // The catalogue file named last, kept when it could not be opened: its
     // copies beside it can still be restored from the Settings page.
     QString m_sNamedCatalogPath;
-    // The Films list must be rebuilt when its page is shown next.
+    // The films changed since the Films page last showed its list: set by the
+    // notice receiver only, cleared by the Films page when shown.
     bool g_bListDirty = false;
     int32_t g_lListIndex = 0;
 

@@ -1,21 +1,28 @@
 #pragma once
 
-// What a page tells about the catalogue's films. The main window's receiver
-// turns every notice into one flag, AppState::g_bListDirty, which the Films
-// page reads when it is shown next and rebuilds its list. Pages send through
-// FrmMain::Notice() and never set the flag themselves; a receiver overrides
-// only the notices it cares about.
+#include <cstdint>
+#include <vector>
+
+// What a page tells about the catalogue's films, by their keys (the Storage
+// column "key"). Pages send through FrmMain::Notice() and never touch the
+// list themselves: the main window's receiver marks AppState::g_bListDirty
+// (the list changed since the Films page last showed it) and hands the
+// notice to the list's owner, which updates the rows of those films or, for
+// a replaced catalogue, a new list look or a large batch, builds the list
+// anew. A receiver overrides only the notices it cares about.
 class FilmNotice
 {
 public:
     virtual ~FilmNotice() = default;
 
     // A film was added and saved.
-    virtual void FilmAdded() {}
+    virtual void FilmAdded(int64_t /*key*/) {}
+    // Several films were added at once (a folder, an import).
+    virtual void FilmsAdded(const std::vector<int64_t> & /*keys*/) {}
     // A film's fields or pictures were saved.
-    virtual void FilmChanged() {}
+    virtual void FilmChanged(int64_t /*key*/) {}
     // A film was deleted.
-    virtual void FilmRemoved() {}
+    virtual void FilmRemoved(int64_t /*key*/) {}
     // Another catalogue is open, or the open one was created, compacted or
     // opened anew: every row may have changed.
     virtual void CatalogReplaced() {}

@@ -1,8 +1,8 @@
 #include "app/FrmMain.h"
 
 #include "Version.h"
-#include "app/Controls.h"
 #include "app/CatalogHost.h"
+#include "app/Controls.h"
 #include "app/Hourglass.h"
 #include "app/Page.h"
 #include "app/SettingsPage.h"
@@ -30,21 +30,56 @@ QGroupBox *MakeFrame(QWidget *parent, const char *name, int heightTwips)
 
 } // namespace
 
-// Every notice means the same to the list: build it anew when shown next.
+// Every notice marks the list changed since it was shown; the list's owner,
+// when there is one, updates its rows at once.
 class FrmMain::ListNotice : public FilmNotice
 {
 public:
     explicit ListNotice(AppState &state) : m_state(state) {}
-    void FilmAdded() override { MarkDirty(); }
-    void FilmChanged() override { MarkDirty(); }
-    void FilmRemoved() override { MarkDirty(); }
-    void CatalogReplaced() override { MarkDirty(); }
-    void ListLookChanged() override { MarkDirty(); }
+    void SetOwner(FilmNotice *owner) { m_owner = owner; }
+
+    void FilmAdded(int64_t key) override
+    {
+        MarkDirty();
+        if (m_owner)
+            m_owner->FilmAdded(key);
+    }
+    void FilmsAdded(const std::vector<int64_t> &keys) override
+    {
+        MarkDirty();
+        if (m_owner)
+            m_owner->FilmsAdded(keys);
+    }
+    void FilmChanged(int64_t key) override
+    {
+        MarkDirty();
+        if (m_owner)
+            m_owner->FilmChanged(key);
+    }
+    void FilmRemoved(int64_t key) override
+    {
+        MarkDirty();
+        if (m_owner)
+            m_owner->FilmRemoved(key);
+    }
+    void CatalogReplaced() override
+    {
+        MarkDirty();
+        if (m_owner)
+            m_owner->CatalogReplaced();
+    }
+    void ListLookChanged() override
+    {
+        MarkDirty();
+        if (m_owner)
+            m_owner->ListLookChanged();
+    }
 
 private:
     void MarkDirty() { m_state.g_bListDirty = true; }
 
     AppState &m_state;
+    FilmNotice *m_owner = nullptr;
 };
 
 FrmMain::FrmMain(QWidget *parent)
@@ -83,8 +118,9 @@ void FrmMain::BuildFrames()
     for (int n = 1; n <= ::VerticalMenu::kItemCount; ++n)
         VerticalMenu->SetMenuItemCaption(n, QString::fromUtf8(kItemCaptions[n - 1]));
     VerticalMenu->SetMenuItemHotKey(2, QLatin1Char('n'));
+    // The menu's items are numbered as the pages are.
     connect(VerticalMenu, &::VerticalMenu::MenuItemClick, this,
-            &FrmMain::VerticalMenu_MenuItemClick);
+            [this](int /*group*/, int item) { ShowPage(static_cast<PageId>(item)); });
 
     FrameView = MakeFrame(this, "FrameView", kFrameHeight);
     FrameAdd = MakeFrame(this, "FrameAdd", kFrameHeight);
@@ -93,6 +129,11 @@ void FrmMain::BuildFrames()
     FrameOption = MakeFrame(this, "FrameOption", kFrameOptionHeight);
     FrameOption->setTitle(QStringLiteral("Настройки "));
     FrameOption->hide();
+}
+
+void FrmMain::SetListOwner(FilmNotice *owner)
+{
+    static_cast<ListNotice &>(*m_listNotice).SetOwner(owner);
 }
 
 Page *FrmMain::RegisterPage(std::unique_ptr<Page> page, std::initializer_list<int> numbers)

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/FilmNotice.h"
+#include "app/PageSwitch.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -63,15 +64,20 @@ public:
     // What the database procedures call back into (caption, labels, settings).
     CatalogHost &Catalog() const { return *m_catalogHost; }
     // Where pages tell of changed films (the one path by which the film list
-    // learns that it must be rebuilt).
+    // learns of them).
     FilmNotice &Notice() const { return *m_listNotice; }
+    // The page that keeps the film list and receives every notice after the
+    // main window has marked the list changed; nullptr for none.
+    void SetListOwner(FilmNotice *owner);
 
     // The start sequence; shows nothing itself (the caller shows the window).
     void Form_Load();
     // The first activation: focus and scroll the film list, unload the splash.
     void Form_Activate();
-    // The page switch; `group` is not looked at.
-    void VerticalMenu_MenuItemClick(int group, int item);
+    // The page switch: resolves unsaved work on the page being left, runs the
+    // guards and builds `page` (the order is told in app/Page.h). The vertical
+    // menu's items and every page's own ways to another page come here.
+    void ShowPage(PageId page);
 
     // Reads `name`.ini and, for "global", the catalogue's own file after it.
     void ReadSettings(const QString &name);

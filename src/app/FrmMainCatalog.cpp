@@ -27,16 +27,16 @@ public:
     }
     void SetLabelCurrBD(const QString &path) override
     {
-        m_form.Settings().LabelCurrBDHid->setText(path);
+        m_form.Settings().Controls().LabelCurrBDHid->setText(path);
     }
-    void EnableComOptSave() override { m_form.Settings().ComOptSave->setEnabled(true); }
+    void EnableComOptSave() override { m_form.Settings().Controls().ComOptSave->setEnabled(true); }
     void SetLBDSize(const QString &kilobytes) override
     {
-        m_form.Settings().LBDSizeHid->setText(kilobytes);
+        m_form.Settings().Controls().LBDSizeHid->setText(kilobytes);
     }
     void SetLABDSize(const QString &kilobytes) override
     {
-        m_form.Settings().LABDSizeHid->setText(kilobytes);
+        m_form.Settings().Controls().LABDSizeHid->setText(kilobytes);
     }
     void SetHourglass(bool busy) override
     {

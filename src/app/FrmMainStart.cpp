@@ -13,11 +13,11 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <algorithm>
 #include <QGroupBox>
 #include <QScreen>
 #include <QTime>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 
@@ -68,12 +68,12 @@ void FrmMain::Form_Load()
     Settings().StartDailyBackup();
     s.g_iSortColumn = 0;
     GetDecimalSeparator();
-    int first = 6;
+    PageId first = PageId::Settings;
     if (s.m_bLoadLastBD && !s.g_bNoCatalog)
-        first = 1;
+        first = PageId::Films;
     else
         Notice().CatalogReplaced();
-    VerticalMenu_MenuItemClick(1, first);
+    ShowPage(first);
 }
 
 void FrmMain::Form_Activate()
@@ -177,7 +177,7 @@ void FrmMain::SaveLastItem()
     if (m_state.m_asReportedUnreadable.contains(path))
         return;
     (void)IniWrite(QStringLiteral("LIST"), QStringLiteral("LastItem"),
-             QLatin1Char(' ') + QString::number(m_state.g_lLastItem), path);
+                   QLatin1Char(' ') + QString::number(m_state.g_lLastItem), path);
 }
 
 void FrmMain::RegisterAuxiliaryWindow(QWidget *window)

@@ -7,13 +7,14 @@
 #include "app/ModMSGBox.h"
 #include "app/PackText.h"
 #include "app/Page.h"
+#include "app/PageSwitch.h"
 #include "app/ReadMeWindow.h"
 #include "app/SettingsPage.h"
 #include "app/VerticalMenu.h"
 #include "app/frmSplash.h"
-#include "platform/MessageIds.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Shell.h"
+#include "storage/RecordCursor.h"
 #include "widgets/Dialogs.h"
 
 #include <QDir>
@@ -27,17 +28,14 @@
 namespace
 {
 
-enum PageNumber
-{
-    kFilms = 1,
-    kEditor = 2,
-    kNew = 3,
-    kCover = 4,
-    kPeople = 5,
-    kSettings = 6,
-    kAbout = 7,
-    kExit = 8,
-};
+constexpr int kFilms = PageNumber(PageId::Films);
+constexpr int kEditor = PageNumber(PageId::Editor);
+constexpr int kNew = PageNumber(PageId::New);
+constexpr int kCover = PageNumber(PageId::Cover);
+constexpr int kPeople = PageNumber(PageId::People);
+constexpr int kSettings = PageNumber(PageId::Settings);
+constexpr int kAbout = PageNumber(PageId::About);
+constexpr int kExit = PageNumber(PageId::Exit);
 
 } // namespace
 
@@ -68,13 +66,13 @@ void FrmMain::ShowGuide()
     window->show();
 }
 
-void FrmMain::VerticalMenu_MenuItemClick(int /*group*/, int item)
+void FrmMain::ShowPage(PageId page)
 {
+    const int item = PageNumber(page);
     AppState &s = m_state;
     if (s.g_bNoCatalog)
         s.g_sCatalogPath.clear();
-    if (s.g_bExportExpanded)
-        m_settings->ComUpDownHid_Click();
+    m_settings->FoldExportFields();
     if (item != kNew && item == s.g_iCurPage)
         return;
     if (item == kAbout)
@@ -95,12 +93,12 @@ void FrmMain::VerticalMenu_MenuItemClick(int /*group*/, int item)
     TearDown();
     if (s.g_sCatalogPath.isEmpty() && item <= kAbout)
     {
-        m_settings->ComCompact->setEnabled(false);
+        m_settings->Controls().ComCompact->setEnabled(false);
         if (s.m_bSettingsSaved)
         {
             FrameOption->show();
             ShowMessage(s, kMsgNoCatalogue, Dialogs::vbInformation);
-            m_settings->ComOpenBD->setFocus();
+            m_settings->Controls().ComOpenBD->setFocus();
         }
         BuildPage(kSettings);
         return;
@@ -115,7 +113,7 @@ bool FrmMain::ResolveSettingsLeave(int page)
     if (page != kSettings && m_state.g_iCurPage == kSettings && !m_state.m_bSettingsSaved)
     {
         if (ShowMessage(m_state, kMsgSaveChanges, Dialogs::vbYesNo) == Dialogs::vbYes)
-            m_settings->ComOptSave_Click();
+            m_settings->SavePageSettings();
     }
     return true;
 }
@@ -148,8 +146,8 @@ bool FrmMain::ResolvePendingEdit(int pageNumber, bool people)
         }
         if (people)
             m_state.g_bActerEdit = false;
-        else
-            Notice().FilmChanged();
+        else if (m_state.m_rsCatalog)
+            Notice().FilmChanged(m_state.m_rsCatalog->Key());
         return true;
     case Dialogs::vbNo:
         page->CancelPendingEdit();
@@ -194,7 +192,7 @@ bool FrmMain::GuardEditorPage(int page)
         return true;
     // Set first so that the switch to Films is not taken for a repeat.
     s.g_iCurPage = page;
-    VerticalMenu_MenuItemClick(1, kFilms);
+    ShowPage(PageId::Films);
     return false;
 }
 

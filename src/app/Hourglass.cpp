@@ -1,6 +1,6 @@
 #include "app/Hourglass.h"
 
-#include "platform/Sqlite.h"
+#include "storage/Database.h"
 
 #include <QApplication>
 #include <QThread>
@@ -33,5 +33,5 @@ void BusyWhileLocked()
 
 void ShowBusyPointerWhileDatabaseWaits()
 {
-    SetSqliteBusyHook(&BusyWhileLocked);
+    Database::SetBusyHook(&BusyWhileLocked);
 }

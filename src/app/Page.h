@@ -9,9 +9,9 @@
 
 // One page of the main window (Films, Editor/New, Cover, People, Settings).
 // A page object builds its controls inside its frame of FrmMain when it is
-// created, is registered with FrmMain under its page numbers, and is then
-// driven only by the page switch (FrmMain::VerticalMenu_MenuItemClick), the
-// resize rules and the shutdown. Pages never include each other; what one
+// created, is registered with FrmMain under its page numbers (PageId in
+// app/PageSwitch.h), and is then driven only by the page switch
+// (FrmMain::ShowPage), the resize rules and the shutdown. Pages never include each other; what one
 // page needs of another goes through FrmMain and AppState. Every page holds
 // them by the same two names: `FrmMain &m_form` and `AppState &m_state`.
 // Changes to films are told through FrmMain::Notice() (app/FilmNotice.h);

@@ -81,7 +81,7 @@ struct SettingsControls
 // The Settings page on FrameOption: database commands, general options, the
 // export fields, the language, the printer and the three fonts. The values
 // live in AppState; the controls show them and every handler writes back.
-class SettingsPage : public QObject, public Page, public SettingsControls
+class SettingsPage : public QObject, public Page
 {
     Q_OBJECT
 
@@ -97,6 +97,32 @@ public:
     // The database labels: catalogue path and the two sizes in KB.
     void ShowDatabaseLabels();
 
+    // Saves the settings as the page's save button does (the page switch's
+    // answer Yes to unsaved settings).
+    void SavePageSettings();
+    // Folds the export field list away (the page switch leaves it folded).
+    void FoldExportFields();
+    // The controls, for what drives them as the user does.
+    const SettingsControls &Controls() const { return m_c; }
+
+    QString NotRestoredText(const QString &copy, const Status &restored) const;
+
+    // The daily copy of the catalogue and of people.mdb, made in the
+    // background on a connection of its own; its outcome shows in LBackupHid.
+    void StartDailyBackup();
+    // LBackupHid after a copy was made (or not): the newest copy's time, or
+    // the reason the last one could not be written.
+    void ShowBackupState(const Status &lastAttempt = Status::Ok());
+    // LBackupHid anew in the pack's words, keeping the last outcome.
+    void ShowBackupLine();
+    // Waits for a backup still running (at shutdown, before a compaction).
+    void WaitForBackup();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Handlers, reached through their controls.
     void ComNewBD_Click();
     void ComOpenBD_Click();
     void ComCompact_Click();
@@ -117,23 +143,7 @@ public:
     void ComFontLV_Click();
     void CommandHid_Click();
     void ComRestoreBD_Click();
-    QString NotRestoredText(const QString &copy, const Status &restored) const;
 
-    // The daily copy of the catalogue and of people.mdb, made in the
-    // background on a connection of its own; its outcome shows in LBackupHid.
-    void StartDailyBackup();
-    // LBackupHid after a copy was made (or not): the newest copy's time, or
-    // the reason the last one could not be written.
-    void ShowBackupState(const Status &lastAttempt = Status::Ok());
-    // LBackupHid anew in the pack's words, keeping the last outcome.
-    void ShowBackupLine();
-    // Waits for a backup still running (at shutdown, before a compaction).
-    void WaitForBackup();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
     void BuildDatabaseFrame();
     void BuildGlobalFrame();
     void BuildExportFrame();
@@ -152,6 +162,7 @@ private:
 
     FrmMain &m_form;
     AppState &m_state;
+    SettingsControls m_c;
     QPointer<QThread> m_backupThread;
     QString m_sBackupError;
 };

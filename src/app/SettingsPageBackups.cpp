@@ -8,6 +8,7 @@
 #include "app/Hourglass.h"
 #include "app/ModMSGBox.h"
 #include "app/PackText.h"
+#include "app/QtTranslations.h"
 #include "storage/Backups.h"
 #include "widgets/Dialogs.h"
 
@@ -23,9 +24,12 @@ namespace
 constexpr int kInformation = Dialogs::vbOKOnly | Dialogs::vbInformation;
 constexpr int kStop = Dialogs::vbOKOnly | Dialogs::vbCritical;
 
-QString TimeText(const QDateTime &time)
+// A copy's time as the pack's language writes it ("05.03.2024 14:30", "3/5/24 2:30 PM").
+QString TimeText(const AppState &state, const QDateTime &time)
 {
-    return time.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    const QString name = PackLocaleName(state.g_sLangFile);
+    return QLocale(name.isEmpty() ? QStringLiteral("ru") : name)
+        .toString(time, QLocale::ShortFormat);
 }
 
 // The catalogue whose copies the page shows: the open one, else the one named
@@ -84,20 +88,19 @@ void SettingsPage::ShowBackupLine()
 {
     if (!m_sBackupError.isEmpty())
     {
-        LBackupHid->setText(PackText(m_state, "Backup.Failed",
-                                     QStringLiteral("Копия каталога не записана: %1"))
-                                .arg(m_sBackupError));
+        m_c.LBackupHid->setText(
+            PackText(m_state, "Backup.Failed", QStringLiteral("Копия каталога не записана: %1"))
+                .arg(m_sBackupError));
         return;
     }
     const QString catalog = BackupCatalog(m_state);
     const QList<Backups::Copy> copies =
         catalog.isEmpty() ? QList<Backups::Copy>() : Backups::List(Backups::FolderFor(catalog));
-    LBackupHid->setText(copies.isEmpty()
-                            ? PackText(m_state, "Backup.None",
-                                       QStringLiteral("Копий каталога пока нет"))
-                            : PackText(m_state, "Backup.Latest",
-                                       QStringLiteral("Последняя копия каталога: %1"))
-                                  .arg(TimeText(copies.first().time)));
+    m_c.LBackupHid->setText(
+        copies.isEmpty()
+            ? PackText(m_state, "Backup.None", QStringLiteral("Копий каталога пока нет"))
+            : PackText(m_state, "Backup.Latest", QStringLiteral("Последняя копия каталога: %1"))
+                  .arg(TimeText(m_state, copies.first().time)));
 }
 
 // Why a copy was not put back, in the pack's words where the cause has some.
@@ -133,16 +136,16 @@ void SettingsPage::ComRestoreBD_Click()
     const QList<Backups::Copy> copies = Backups::List(folder);
     if (copies.isEmpty())
     {
-        TheDialogs().MsgBox(PackText(m_state, "Backup.NoCopies",
-                                     QStringLiteral("Копий каталога нет в папке %1."))
-                                .arg(folder),
-                            kInformation);
+        TheDialogs().MsgBox(
+            PackText(m_state, "Backup.NoCopies", QStringLiteral("Копий каталога нет в папке %1."))
+                .arg(folder),
+            kInformation);
         return;
     }
     QStringList items;
     for (const Backups::Copy &copy : copies)
         items << QStringLiteral("%1    %2    %3")
-                     .arg(TimeText(copy.time))
+                     .arg(TimeText(m_state, copy.time))
                      .arg(Backups::FilmCount(copy.path))
                      .arg(PackSizeText(m_state, copy.size));
     const int chosen = TheDialogs().ChooseItem(
@@ -157,8 +160,8 @@ void SettingsPage::ComRestoreBD_Click()
     {
         Hourglass busy;
         m_state.CloseCatalog();
-        restored = Backups::Restore(catalog, copies[chosen].path, QDateTime::currentDateTime(),
-                                    &saved);
+        restored =
+            Backups::Restore(catalog, copies[chosen].path, QDateTime::currentDateTime(), &saved);
         // What is in the catalogue's place now (the copy, or the file untouched) is opened.
         m_state.g_sCatalogPath = catalog;
         m_state.g_bNoCatalog = !OpenCatalog(m_state, m_form.Catalog());
@@ -175,8 +178,9 @@ void SettingsPage::ComRestoreBD_Click()
         return;
     }
     TheDialogs().MsgBox(
-        PackText(m_state, "Backup.Restored",
-                 QStringLiteral("Каталог восстановлен из копии %1.\\Прежний файл сохранен в копии %2."))
+        PackText(
+            m_state, "Backup.Restored",
+            QStringLiteral("Каталог восстановлен из копии %1.\\Прежний файл сохранен в копии %2."))
             .arg(QFileInfo(copies[chosen].path).fileName(), QFileInfo(saved).fileName()),
         kInformation);
 }

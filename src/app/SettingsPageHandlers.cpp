@@ -23,9 +23,9 @@
 #include "widgets/Twips.h"
 
 #include <QAbstractItemView>
-#include <QDir>
 #include <QCheckBox>
 #include <QDateTime>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -36,43 +36,45 @@
 
 void SettingsPage::Connect()
 {
-    connect(ComNewBD, &QPushButton::clicked, this, &SettingsPage::ComNewBD_Click);
-    connect(ComOpenBD, &QPushButton::clicked, this, &SettingsPage::ComOpenBD_Click);
-    connect(ComCompact, &QPushButton::clicked, this, &SettingsPage::ComCompact_Click);
-    connect(ComCompactA, &QPushButton::clicked, this, &SettingsPage::ComCompactA_Click);
-    connect(ComOptSave, &QPushButton::clicked, this, &SettingsPage::ComOptSave_Click);
-    connect(ComUpDownHid, &QPushButton::clicked, this, &SettingsPage::ComUpDownHid_Click);
-    connect(ComMarkAll, &QPushButton::clicked, this, &SettingsPage::ComMarkAll_Click);
-    connect(ComUnmarkAll, &QPushButton::clicked, this, &SettingsPage::ComUnmarkAll_Click);
-    connect(CheckLoadLastBD, &QCheckBox::clicked, this, &SettingsPage::CheckLoadLastBD_Click);
-    connect(ComLangOk, &QPushButton::clicked, this, &SettingsPage::ComLangOk_Click);
-    connect(ComFontV, &QPushButton::clicked, this, &SettingsPage::ComFontV_Click);
-    connect(ComFontH, &QPushButton::clicked, this, &SettingsPage::ComFontH_Click);
-    connect(ComFontLV, &QPushButton::clicked, this, &SettingsPage::ComFontLV_Click);
-    connect(CommandHid, &QPushButton::clicked, this, &SettingsPage::CommandHid_Click);
-    connect(ComRestoreBD, &QPushButton::clicked, this, &SettingsPage::ComRestoreBD_Click);
+    connect(m_c.ComNewBD, &QPushButton::clicked, this, &SettingsPage::ComNewBD_Click);
+    connect(m_c.ComOpenBD, &QPushButton::clicked, this, &SettingsPage::ComOpenBD_Click);
+    connect(m_c.ComCompact, &QPushButton::clicked, this, &SettingsPage::ComCompact_Click);
+    connect(m_c.ComCompactA, &QPushButton::clicked, this, &SettingsPage::ComCompactA_Click);
+    connect(m_c.ComOptSave, &QPushButton::clicked, this, &SettingsPage::ComOptSave_Click);
+    connect(m_c.ComUpDownHid, &QPushButton::clicked, this, &SettingsPage::ComUpDownHid_Click);
+    connect(m_c.ComMarkAll, &QPushButton::clicked, this, &SettingsPage::ComMarkAll_Click);
+    connect(m_c.ComUnmarkAll, &QPushButton::clicked, this, &SettingsPage::ComUnmarkAll_Click);
+    connect(m_c.CheckLoadLastBD, &QCheckBox::clicked, this, &SettingsPage::CheckLoadLastBD_Click);
+    connect(m_c.ComLangOk, &QPushButton::clicked, this, &SettingsPage::ComLangOk_Click);
+    connect(m_c.ComFontV, &QPushButton::clicked, this, &SettingsPage::ComFontV_Click);
+    connect(m_c.ComFontH, &QPushButton::clicked, this, &SettingsPage::ComFontH_Click);
+    connect(m_c.ComFontLV, &QPushButton::clicked, this, &SettingsPage::ComFontLV_Click);
+    connect(m_c.CommandHid, &QPushButton::clicked, this, &SettingsPage::CommandHid_Click);
+    connect(m_c.ComRestoreBD, &QPushButton::clicked, this, &SettingsPage::ComRestoreBD_Click);
     connect(&m_form, &FrmMain::PackApplied, this, &SettingsPage::ShowBackupLine);
     connect(&m_form, &FrmMain::PackApplied, this, &SettingsPage::ShowDriveAndPrinter);
-    connect(ComboCDHid, &QComboBox::editTextChanged, this, &SettingsPage::ComboCDHid_Change);
-    connect(static_cast<DropDownCombo *>(ComboCDHid), &DropDownCombo::DropDown, this,
+    connect(m_c.ComboCDHid, &QComboBox::editTextChanged, this, &SettingsPage::ComboCDHid_Change);
+    connect(static_cast<DropDownCombo *>(m_c.ComboCDHid), &DropDownCombo::DropDown, this,
             &SettingsPage::ComboCDHid_DropDown);
-    connect(CheckSavBigPix, &QCheckBox::toggled, this,
+    connect(m_c.CheckSavBigPix, &QCheckBox::toggled, this,
             [this](bool on) { m_state.m_bSaveBigPix = on; });
     for (int i = 0; i < SettingsState::kExportCount; ++i)
-        connect(Ch[size_t(i)], &QCheckBox::toggled, this,
+        connect(m_c.Ch[size_t(i)], &QCheckBox::toggled, this,
                 [this, i](bool on) { m_state.m_abExport[size_t(i)] = on; });
-    connect(ChSheet, &QCheckBox::toggled, this, [this](bool on) { m_state.m_bExportSheet = on; });
-    connect(TextQJPGHid, &QLineEdit::textChanged, this,
+    connect(m_c.ChSheet, &QCheckBox::toggled, this,
+            [this](bool on) { m_state.m_bExportSheet = on; });
+    connect(m_c.TextQJPGHid, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_state.m_sQJPG = text; });
-    connect(cboPrinterHid, &QComboBox::editTextChanged, this, [this](const QString &text) {
+    connect(m_c.cboPrinterHid, &QComboBox::editTextChanged, this, [this](const QString &text) {
         // "Null" is how the settings say "no printer", whatever the pack shows.
         m_state.m_sCurrentPrinter = text == NoPrinterText() ? QStringLiteral("Null") : text;
     });
-    connect(ComboLangHid, &QComboBox::editTextChanged, this,
+    connect(m_c.ComboLangHid, &QComboBox::editTextChanged, this,
             [this](const QString &text) { m_state.m_sLastLang = text; });
-    connect(ComboLangHid, &QComboBox::activated, this, [this] { ComboLangHid_LostFocus(); });
-    for (QWidget *w : {static_cast<QWidget *>(TextQJPGHid), static_cast<QWidget *>(cboPrinterHid),
-                       static_cast<QWidget *>(ComboLangHid)})
+    connect(m_c.ComboLangHid, &QComboBox::activated, this, [this] { ComboLangHid_LostFocus(); });
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_c.TextQJPGHid), static_cast<QWidget *>(m_c.cboPrinterHid),
+          static_cast<QWidget *>(m_c.ComboLangHid)})
         w->installEventFilter(this);
 }
 
@@ -80,11 +82,11 @@ bool SettingsPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusOut)
     {
-        if (watched == TextQJPGHid)
+        if (watched == m_c.TextQJPGHid)
             TextQJPGHid_LostFocus();
-        else if (watched == cboPrinterHid)
+        else if (watched == m_c.cboPrinterHid)
             cboPrinterHid_LostFocus();
-        else if (watched == ComboLangHid)
+        else if (watched == m_c.ComboLangHid)
             ComboLangHid_LostFocus();
     }
     return QObject::eventFilter(watched, event);
@@ -104,36 +106,36 @@ void SettingsPage::Build(int)
 
 void SettingsPage::TearDown()
 {
-    ComCompact->setEnabled(true);
+    m_c.ComCompact->setEnabled(true);
 }
 
 void SettingsPage::ShowDatabaseLabels()
 {
     if (!m_state.g_sCatalogPath.isEmpty())
     {
-        LabelCurrBDHid->setText(m_state.g_sCatalogPath);
-        LBDSizeHid->setText(FileSizeKbText(m_state.g_sCatalogPath));
+        m_c.LabelCurrBDHid->setText(m_state.g_sCatalogPath);
+        m_c.LBDSizeHid->setText(FileSizeKbText(m_state.g_sCatalogPath));
     }
     const QString people = m_state.g_sPeoplePath.isEmpty()
                                ? ProgramFile(QStringLiteral("people.mdb"))
                                : m_state.g_sPeoplePath;
-    LABDSizeHid->setText(FileSizeKbText(people));
+    m_c.LABDSizeHid->setText(FileSizeKbText(people));
 }
 
 void SettingsPage::ShowSettings()
 {
     const SettingsState &s = m_state;
-    TextQJPGHid->setText(s.m_sQJPG);
-    CheckSavBigPix->setChecked(s.m_bSaveBigPix);
-    CheckLoadLastBD->setChecked(s.m_bLoadLastBD);
+    m_c.TextQJPGHid->setText(s.m_sQJPG);
+    m_c.CheckSavBigPix->setChecked(s.m_bSaveBigPix);
+    m_c.CheckLoadLastBD->setChecked(s.m_bLoadLastBD);
     for (int i = 0; i < SettingsState::kExportCount; ++i)
-        Ch[size_t(i)]->setChecked(s.m_abExport[size_t(i)]);
-    ChSheet->setChecked(s.m_bExportSheet);
+        m_c.Ch[size_t(i)]->setChecked(s.m_abExport[size_t(i)]);
+    m_c.ChSheet->setChecked(s.m_bExportSheet);
     const QString lastLang = s.m_sLastLang;
     const QStringList languages = s.m_asLanguages;
-    ComboLangHid->clear();
-    ComboLangHid->addItems(languages);
-    ComboLangHid->setEditText(lastLang);
+    m_c.ComboLangHid->clear();
+    m_c.ComboLangHid->addItems(languages);
+    m_c.ComboLangHid->setEditText(lastLang);
     ShowDriveAndPrinter();
     ShowFonts();
 }
@@ -151,9 +153,9 @@ QString SettingsPage::NoPrinterText() const
 void SettingsPage::ShowDriveAndPrinter()
 {
     {
-        QSignalBlocker block(ComboCDHid);
-        FillCDDrives(*ComboCDHid, QString(), NoDriveText());
-        ComboCDHid->setEditText(ShownCDdrive(m_state.m_sCDdrive, NoDriveText()));
+        QSignalBlocker block(m_c.ComboCDHid);
+        FillCDDrives(*m_c.ComboCDHid, QString(), NoDriveText());
+        m_c.ComboCDHid->setEditText(ShownCDdrive(m_state.m_sCDdrive, NoDriveText()));
     }
     const QString printer = m_state.m_sCurrentPrinter;
     const bool none = printer.isEmpty() || printer == QLatin1String("Null");
@@ -162,22 +164,22 @@ void SettingsPage::ShowDriveAndPrinter()
 
 void SettingsPage::ShowFonts()
 {
-    LblFontVHid->setFont(m_state.m_fontV);
-    LblFontHHid->setFont(m_state.m_fontH);
-    LblFontLVHid->setFont(m_state.m_fontLV);
-    TextFontV->setText(FontDescription(m_state.m_fontV));
-    TextFontH->setText(FontDescription(m_state.m_fontH));
-    TextFontLV->setText(FontDescription(m_state.m_fontLV));
+    m_c.LblFontVHid->setFont(m_state.m_fontV);
+    m_c.LblFontHHid->setFont(m_state.m_fontH);
+    m_c.LblFontLVHid->setFont(m_state.m_fontLV);
+    m_c.TextFontV->setText(FontDescription(m_state.m_fontV));
+    m_c.TextFontH->setText(FontDescription(m_state.m_fontH));
+    m_c.TextFontLV->setText(FontDescription(m_state.m_fontLV));
 }
 
 void SettingsPage::RefillPrinters(const QString &text)
 {
-    cboPrinterHid->clear();
-    cboPrinterHid->addItems(InstalledPrinters());
-    cboPrinterHid->addItem(NoPrinterText());
-    cboPrinterHid->setEditText(text);
+    m_c.cboPrinterHid->clear();
+    m_c.cboPrinterHid->addItems(InstalledPrinters());
+    m_c.cboPrinterHid->addItem(NoPrinterText());
+    m_c.cboPrinterHid->setEditText(text);
     if (text != NoPrinterText() && text != QLatin1String("Null") && SelectPrinter(text))
-        cboPrinterHid->setEditText(NoPrinterText());
+        m_c.cboPrinterHid->setEditText(NoPrinterText());
 }
 
 void SettingsPage::ComNewBD_Click()
@@ -261,50 +263,51 @@ void SettingsPage::ComOptSave_Click()
 void SettingsPage::ComUpDownHid_Click()
 {
     m_state.g_bExportExpanded = !m_state.g_bExportExpanded;
-    const QRect g = FrExport->geometry();
+    const QRect g = m_c.FrExport->geometry();
     const int height = Twips::ToPixelsY(m_state.g_bExportExpanded ? 2475 : 765);
-    FrExport->setGeometry(g.x(), g.y(), g.width(), height);
-    ComUpDownHid->setText(m_state.g_bExportExpanded ? QStringLiteral("^") : QStringLiteral("v"));
-    FrExport->raise();
+    m_c.FrExport->setGeometry(g.x(), g.y(), g.width(), height);
+    m_c.ComUpDownHid->setText(m_state.g_bExportExpanded ? QStringLiteral("^")
+                                                        : QStringLiteral("v"));
+    m_c.FrExport->raise();
 }
 
 void SettingsPage::ComMarkAll_Click()
 {
-    for (QCheckBox *box : Ch)
+    for (QCheckBox *box : m_c.Ch)
         box->setChecked(true);
 }
 
 void SettingsPage::ComUnmarkAll_Click()
 {
-    for (QCheckBox *box : Ch)
+    for (QCheckBox *box : m_c.Ch)
         box->setChecked(false);
 }
 
 void SettingsPage::CheckLoadLastBD_Click()
 {
-    m_state.m_bLoadLastBD = CheckLoadLastBD->isChecked();
+    m_state.m_bLoadLastBD = m_c.CheckLoadLastBD->isChecked();
     m_state.m_bSettingsSaved = false;
 }
 
 void SettingsPage::TextQJPGHid_LostFocus()
 {
-    const double value = VbVal(TextQJPGHid->text());
+    const double value = VbVal(m_c.TextQJPGHid->text());
     if (!(value >= 1 && value <= 100))
-        TextQJPGHid->setText(QStringLiteral("80"));
-    m_state.g_lJpegQuality = QualityFromText(TextQJPGHid->text());
-    m_state.m_sQJPG = TextQJPGHid->text();
+        m_c.TextQJPGHid->setText(QStringLiteral("80"));
+    m_state.g_lJpegQuality = QualityFromText(m_c.TextQJPGHid->text());
+    m_state.m_sQJPG = m_c.TextQJPGHid->text();
     m_state.m_bSettingsSaved = false;
 }
 
 void SettingsPage::cboPrinterHid_LostFocus()
 {
-    const QString name = cboPrinterHid->currentText();
+    const QString name = m_c.cboPrinterHid->currentText();
     if (name == QLatin1String("Null") || name == NoPrinterText())
         return;
     if (SelectPrinter(name))
     {
         ShowMessage(m_state, kMsgNoSuchPrinter, Dialogs::vbOKOnly);
-        cboPrinterHid->setEditText(NoPrinterText());
+        m_c.cboPrinterHid->setEditText(NoPrinterText());
         return;
     }
     m_state.m_sCurrentPrinter = name;
@@ -314,24 +317,24 @@ void SettingsPage::cboPrinterHid_LostFocus()
 void SettingsPage::ComboCDHid_Change()
 {
     m_state.m_sCDdrive =
-        StoredCDdrive(ComboCDHid->currentText(), m_state.m_sCDdrive, NoDriveText());
+        StoredCDdrive(m_c.ComboCDHid->currentText(), m_state.m_sCDdrive, NoDriveText());
     m_state.m_bSettingsSaved = false;
 }
 
 void SettingsPage::ComboCDHid_DropDown()
 {
     {
-        QSignalBlocker block(ComboCDHid);
-        FillCDDrives(*ComboCDHid, QString(), NoDriveText());
+        QSignalBlocker block(m_c.ComboCDHid);
+        FillCDDrives(*m_c.ComboCDHid, QString(), NoDriveText());
     }
     m_state.m_sCDdrive =
-        StoredCDdrive(ComboCDHid->currentText(), m_state.m_sCDdrive, NoDriveText());
+        StoredCDdrive(m_c.ComboCDHid->currentText(), m_state.m_sCDdrive, NoDriveText());
     m_state.m_bSettingsSaved = false;
 }
 
 void SettingsPage::ComboLangHid_LostFocus()
 {
-    const QString name = ComboLangHid->currentText();
+    const QString name = m_c.ComboLangHid->currentText();
     m_state.m_sLastLang = name;
     for (int i = 0; i < m_state.m_asLanguages.size(); ++i)
     {
@@ -387,4 +390,15 @@ void SettingsPage::ComFontLV_Click()
 void SettingsPage::CommandHid_Click()
 {
     WriteControlsList(m_form.window(), ProgramFile(QStringLiteral("controls.txt")));
+}
+
+void SettingsPage::SavePageSettings()
+{
+    ComOptSave_Click();
+}
+
+void SettingsPage::FoldExportFields()
+{
+    if (m_state.g_bExportExpanded)
+        ComUpDownHid_Click();
 }

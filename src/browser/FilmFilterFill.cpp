@@ -31,9 +31,6 @@ BoxEntries FillBoxes(Database *database, RecordCursor &cursor, const QLocale &lo
     {
         // Only the columns the boxes are filled from, read from the list's
         // covering index: no cast, title or file name texts are made.
-        static const char *const kNames[FilmList::kFields] = {
-            "MovieName", "Label", "Janr",    "Year", "Country", "Company",  "Regisser", "Role", "Time",
-            "Resolution", "AudioFormat", "FPS", "FileLen", "CDN", "Video", "FileName", "User"};
         QStringList columns;
         std::array<int, kBoxCount> boxColumn;
         boxColumn.fill(-1);
@@ -43,7 +40,7 @@ BoxEntries FillBoxes(Database *database, RecordCursor &cursor, const QLocale &lo
             if (field < 0 || field >= FilmList::kFields)
                 continue;
             boxColumn[size_t(b)] = int(columns.size());
-            columns << QLatin1String(kNames[field]);
+            columns << FilmColumnName(field);
         }
         // A box's text met before adds nothing to it, and catalogues repeat
         // most of theirs: such a text is known by its bytes, no string is made.

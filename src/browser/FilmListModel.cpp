@@ -168,6 +168,85 @@ void FilmListModel::KeepRows(const std::vector<bool> &keep)
     emit SelectionReset();
 }
 
+void FilmListModel::InsertRow(int at, FilmRow row)
+{
+    at = std::clamp(at, 0, Count());
+    row.selected = false;
+    beginInsertRows(QModelIndex(), at, at);
+    m_rows.insert(m_rows.begin() + at, std::move(row));
+    if (m_current >= at)
+        ++m_current;
+    endInsertRows();
+}
+
+void FilmListModel::ChangeRow(int index, FilmRow row, int to)
+{
+    if (index < 0 || index >= Count())
+        return;
+    to = std::clamp(to, 0, Count() - 1);
+    FilmRow &old = m_rows[static_cast<size_t>(index)];
+    row.selected = old.selected;
+    row.smallIcon = old.smallIcon;
+    if (to != index)
+    {
+        // Qt names the destination by the rows before the move.
+        beginMoveRows(QModelIndex(), index, index, QModelIndex(), to > index ? to + 1 : to);
+        FilmRow moved = std::move(old);
+        m_rows.erase(m_rows.begin() + index);
+        m_rows.insert(m_rows.begin() + to, std::move(moved));
+        if (m_current == index)
+            m_current = to;
+        else if (index < m_current && m_current <= to)
+            --m_current;
+        else if (to <= m_current && m_current < index)
+            ++m_current;
+        endMoveRows();
+    }
+    m_rows[static_cast<size_t>(to)] = std::move(row);
+    emit dataChanged(this->index(to, 0), this->index(to, kColumns - 1));
+}
+
+void FilmListModel::RemoveRow(int index)
+{
+    if (index < 0 || index >= Count())
+        return;
+    const bool wasCurrent = m_current == index;
+    beginRemoveRows(QModelIndex(), index, index);
+    m_rows.erase(m_rows.begin() + index);
+    if (m_current > index)
+        --m_current;
+    else if (wasCurrent)
+        m_current = index < Count() ? index : Count() - 1;
+    endRemoveRows();
+    if (wasCurrent)
+        emit SelectionReset();
+}
+
+void FilmListModel::ShiftRecNos(int32_t from, int delta)
+{
+    int first = Count();
+    int last = -1;
+    for (int i = 0; i < Count(); ++i)
+    {
+        FilmRow &row = m_rows[static_cast<size_t>(i)];
+        if (row.recNo < from)
+            continue;
+        row.recNo += delta;
+        first = std::min(first, i);
+        last = i;
+    }
+    if (last >= 0)
+        emit dataChanged(index(first, kColumns - 1), index(last, kColumns - 1), {Qt::DisplayRole});
+}
+
+int FilmListModel::IndexOfKey(int64_t key) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (m_rows[static_cast<size_t>(i)].key == key)
+            return i;
+    return -1;
+}
+
 void FilmListModel::SetCurrent(int index)
 {
     const int value = index >= 0 && index < Count() ? index : -1;

@@ -48,6 +48,21 @@ public:
     // passes the current mark to the next kept row, else to the last one.
     void KeepRows(const std::vector<bool> &keep);
 
+    // One film's row changes, each announced as one insertion, change or
+    // removal (never a reset); selection and current row follow their rows.
+    // A new row is not selected.
+    void InsertRow(int at, FilmRow row);
+    // Gives row `index` the texts, colour and key of `row` (its selection
+    // and small icon stay) and moves it to `to`, the index it has afterwards.
+    void ChangeRow(int index, FilmRow row, int to);
+    // A removed current row passes the current mark as KeepRows does.
+    void RemoveRow(int index);
+    // Adds `delta` to every record number at or after `from`, as a change
+    // of the NN column.
+    void ShiftRecNos(int32_t from, int delta);
+    // Index of the row of the film with `key`; -1 when the list has none.
+    int IndexOfKey(int64_t key) const;
+
     // The current row (the list's selected item), 0-based; -1 for none.
     int Current() const { return m_current; }
     void SetCurrent(int index);

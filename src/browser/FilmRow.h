@@ -18,6 +18,8 @@ struct FilmRow
     // End offset in `text` of columns 1-17; column k spans [end[k-2], end[k-1]).
     std::array<uint32_t, kTextColumns> end{};
     int32_t recNo = 0;
+    // The film's key in the catalogue (what notices name it by).
+    int64_t key = -1;
     // 0x00BBGGRR; only used when hasForeColor.
     uint32_t foreColor = 0;
     bool hasForeColor = false;

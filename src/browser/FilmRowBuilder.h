@@ -1,6 +1,8 @@
 #pragma once
 
 #include "browser/FilmRow.h"
+#include "storage/CatalogSchema.h"
+#include "platform/Status.h"
 
 #include <QVariant>
 #include <array>
@@ -17,14 +19,19 @@ class RecordCursor;
 namespace FilmRowBuilder
 {
 
-constexpr int kFieldFPS = 11;
-constexpr int kFieldUser = 16;
+constexpr int kFieldFPS = FilmColumn::FPS;
+constexpr int kFieldUser = FilmColumn::User;
 constexpr uint32_t kLentColourXor = 0x004080;
 
 // Fields 0-16 of one record.
 using RecordFields = std::array<QVariant, FilmRow::kTextColumns>;
 
 FilmRow MakeRow(const RecordFields &fields, int32_t recNo, uint32_t listColour);
+
+// The row of the film with `key` at record number `recNo`, read from the
+// database alone; `found` is false when the film is not there.
+Status ReadRow(Database &database, int64_t key, int32_t recNo, uint32_t listColour, FilmRow &row,
+               bool &found);
 
 // Reads every record of `cursor` from the first, in record order; record n
 // gets record number n.

@@ -21,6 +21,7 @@ std::vector<FilmRow> ReadRows(RecordCursor &cursor, uint32_t listColour)
         for (int i = 0; i < FilmRow::kTextColumns; ++i)
             fields[i] = cursor.Field(i);
         rows.push_back(MakeRow(fields, n, listColour));
+        rows.back().key = cursor.KeyAt(n);
         ++n;
         cursor.MoveNext();
     }
@@ -36,8 +37,9 @@ std::vector<FilmRow> ReadRows(Database *database, RecordCursor &cursor, uint32_t
         rows.reserve(static_cast<size_t>(std::max(0, cursor.RecordCount())));
         int32_t n = 0;
         const Status walked =
-            FilmList::Walk(*database, [&](int64_t, const FilmList::Fields &fields) {
+            FilmList::Walk(*database, [&](int64_t key, const FilmList::Fields &fields) {
                 rows.push_back(MakeRow(fields, n++, listColour));
+                rows.back().key = key;
             });
         // The cursor's record numbers are its key order; the walk must have seen the same films.
         if (walked && n == cursor.RecordCount())
@@ -49,6 +51,19 @@ std::vector<FilmRow> ReadRows(Database *database, RecordCursor &cursor, uint32_t
         }
     }
     return ReadRows(cursor, listColour);
+}
+
+Status ReadRow(Database &database, int64_t key, int32_t recNo, uint32_t listColour, FilmRow &row,
+               bool &found)
+{
+    FilmList::Fields fields;
+    const Status read = FilmList::ReadOne(database, key, fields, found);
+    if (read && found)
+    {
+        row = MakeRow(fields, recNo, listColour);
+        row.key = key;
+    }
+    return read;
 }
 
 } // namespace FilmRowBuilder

@@ -15,7 +15,7 @@ bool MatchAnnotations(Database &database, const RecordCursor &cursor, const QStr
     // The annotation alone from the table rows: the pictures after it in each
     // row are never read, and no cursor fills its run of all the texts.
     const Status walked = FilmList::WalkRows(
-        database, {QStringLiteral("Annotation")}, [&](const FilmList::RowValues &row) {
+        database, {FilmColumnName(FilmColumn::Annotation)}, [&](const FilmList::RowValues &row) {
             // As the cursor reads a text field: a blob there counts as Null.
             QString annotation;
             if (row.IsText(0))

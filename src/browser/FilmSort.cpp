@@ -218,30 +218,34 @@ template <typename Less> void StableSort(std::vector<int> &order, bool descendin
         std::stable_sort(order.begin(), order.end(), less);
 }
 
+ValueKey ValueKeyOf(const FilmRow &row, int column, Route route, const Context &context)
+{
+    ValueKey key;
+    if (column == FilmRow::kColumns)
+    {
+        key.has = true;
+        key.value = row.recNo;
+        return key;
+    }
+    const QStringView cell = row.CellView(column);
+    if (route == Route::Number)
+        key.has = ParseNumber(cell, context.number, &key.value);
+    else
+    {
+        int64_t n = 0;
+        key.has = route == Route::Duration ? ParseDuration(cell, &n)
+                                           : ParseDateKey(cell, context.locale, &n);
+        key.value = static_cast<double>(n);
+    }
+    return key;
+}
+
 std::vector<ValueKey> ValueKeys(const std::vector<FilmRow> &rows, int column, Route route,
                                 const Context &context)
 {
     std::vector<ValueKey> keys(rows.size());
     for (size_t i = 0; i < rows.size(); ++i)
-    {
-        ValueKey &key = keys[i];
-        if (column == FilmRow::kColumns)
-        {
-            key.has = true;
-            key.value = rows[i].recNo;
-            continue;
-        }
-        const QStringView cell = rows[i].CellView(column);
-        if (route == Route::Number)
-            key.has = ParseNumber(cell, context.number, &key.value);
-        else
-        {
-            int64_t n = 0;
-            key.has = route == Route::Duration ? ParseDuration(cell, &n)
-                                               : ParseDateKey(cell, context.locale, &n);
-            key.value = static_cast<double>(n);
-        }
-    }
+        keys[i] = ValueKeyOf(rows[i], column, route, context);
     return keys;
 }
 
@@ -259,6 +263,20 @@ void SortByText(const std::vector<FilmRow> &rows, int column, bool descending,
 }
 
 } // namespace
+
+RowCompare::RowCompare(int column, const Context &context)
+    : m_column(column), m_route(RouteOf(column)), m_context(context), m_collation(context.locale)
+{
+}
+
+int RowCompare::operator()(const FilmRow &a, const FilmRow &b) const
+{
+    if (m_route == Route::Text)
+        return m_collation.Key(a.Cell(m_column)).compare(m_collation.Key(b.Cell(m_column)));
+    const ValueKey ka = ValueKeyOf(a, m_column, m_route, m_context);
+    const ValueKey kb = ValueKeyOf(b, m_column, m_route, m_context);
+    return ka < kb ? -1 : kb < ka ? 1 : 0;
+}
 
 std::vector<int> SortOrder(const std::vector<FilmRow> &rows, int column, bool descending,
                            const Context &context)

@@ -70,6 +70,21 @@ struct Context
     static Context Of(const QLocale &locale);
 };
 
+// Two rows in the ascending order SortOrder gives by 1-based `column`:
+// negative, zero (equal keys) or positive.
+class RowCompare
+{
+public:
+    RowCompare(int column, const Context &context);
+    int operator()(const FilmRow &a, const FilmRow &b) const;
+
+private:
+    int m_column;
+    Route m_route;
+    Context m_context;
+    TextCollation m_collation;
+};
+
 // The new order of `rows` sorted by 1-based `column`: element i is the old
 // index of the row that goes to position i.
 std::vector<int> SortOrder(const std::vector<FilmRow> &rows, int column, bool descending,

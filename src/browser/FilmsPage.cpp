@@ -7,12 +7,10 @@
 #include "app/PictureViewer.h"
 #include "browser/FilmListModel.h"
 #include "browser/FilmListView.h"
+#include "browser/FilmsListReceiver.h"
 #include "browser/FrmFilter.h"
 #include "platform/BgrColor.h"
 #include "storage/PictureFields.h"
-#include "widgets/PictureBox.h"
-#include "widgets/Twips.h"
-#include "widgets/cScrollBars.h"
 #include "storage/RecordCursor.h"
 #include "widgets/PictureBox.h"
 #include "widgets/Twips.h"
@@ -118,9 +116,8 @@ FilmsPage::FilmsPage(FrmMain &form) : m_form(form), m_state(form.State())
     Connect();
     ConnectActerLink();
     ApplyListColumns();
+    AttachListOwner();
 }
-
-FilmsPage::~FilmsPage() = default;
 
 void FilmsPage::SetPictureViewer(std::unique_ptr<PictureViewer> viewer)
 {
@@ -261,13 +258,20 @@ void FilmsPage::Build(int)
 {
     ApplyListFont();
     ClearPanes();
-    if (m_state.m_rsCatalog && (m_state.g_bListDirty || m_state.m_rsCatalog->EditMode() != 0))
+    // Rows that notices kept current need no reading anew.
+    const bool rowsKept = m_eListState == ListState::RowsUpdated;
+    if (m_state.m_rsCatalog &&
+        ((m_state.g_bListDirty && !rowsKept) || m_state.m_rsCatalog->EditMode() != 0))
     {
         ListView->SetMultiSelect(false);
         AddChildItems();
         SetFilterColour(false);
     }
+    else if (m_state.m_rsCatalog && m_state.g_bListDirty)
+        ShowUpdatedRows();
     m_state.g_bListDirty = false;
+    m_eListState = ListState::Shown;
+    m_lAddedKey = -1;
     m_state.g_bNewPage = false;
     m_state.g_bMovieOpen = false;
     m_state.g_bEditPage = false;
@@ -359,10 +363,8 @@ void FilmsPage::Connect()
             [this] { ListView->SetMultiSelect(false); });
     connect(mnuPlayM, &QAction::triggered, this, &FilmsPage::ComPlay_Click);
     connect(ComPlay, &QPushButton::clicked, this, &FilmsPage::ComPlay_Click);
-    connect(mnuEditMov, &QAction::triggered, this,
-            [this] { m_form.VerticalMenu_MenuItemClick(1, 2); });
-    connect(mnuAddNewMov, &QAction::triggered, this,
-            [this] { m_form.VerticalMenu_MenuItemClick(1, 3); });
+    connect(mnuEditMov, &QAction::triggered, this, [this] { m_form.ShowPage(PageId::Editor); });
+    connect(mnuAddNewMov, &QAction::triggered, this, [this] { m_form.ShowPage(PageId::New); });
     connect(mnuCopyLV, &QAction::triggered, this, &FilmsPage::ExportTextRequested);
     connect(mnuHTML, &QAction::triggered, this, &FilmsPage::ExportHtmlRequested);
     connect(mnuCSV, &QAction::triggered, this, &FilmsPage::ExportCsvRequested);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/FilmNotice.h"
 #include "app/Page.h"
 #include "app/PageLinks.h"
 #include "browser/FilmFilter.h"
@@ -13,6 +14,7 @@
 
 struct AppState;
 class FilmListModel;
+class FilmListUpdate;
 class FilmExporter;
 class FilmListView;
 class FrmMain;
@@ -156,6 +158,12 @@ public:
     void TextItemHid_MouseUp();
     void mnuShowThisActer_Click();
 
+    // True when the list waits to be read anew when shown next (another
+    // catalogue, a new look, a large batch, a change it could not place).
+    bool ListStale() const { return m_eListState == ListState::Stale; }
+    // The film notices the page's list is built from (it owns the list).
+    FilmNotice &ListOwner() const;
+
     FilmListModel *m_model = nullptr;
     cScrollBars *m_cScroll = nullptr;
     TextMenu *m_cTextMenu = nullptr;
@@ -179,6 +187,22 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    class ListReceiver;
+    enum class ListState
+    {
+        Shown,       // as the page last showed it
+        RowsUpdated, // single films' rows changed since
+        Stale,       // to be read anew
+    };
+    void AttachListOwner();
+    void ApplyAddedFilm(int64_t key);
+    void ApplyChangedFilm(int64_t key);
+    void ApplyRemovedFilm(int64_t key);
+    // Rows that do not add up to the catalogue's films leave the list stale.
+    void CheckListCount();
+    void MarkListStale() { m_eListState = ListState::Stale; }
+    // After single rows changed: the row a rebuild would select becomes current.
+    void ShowUpdatedRows();
     void BuildList();
     void BuildPanes();
     void BuildFindFrame();
@@ -221,4 +245,9 @@ private:
     // Column widths last taken from the settings (pixels), so a new header text
     // does not undo a column the user has dragged.
     std::array<int, 19> m_aAppliedWidths{};
+    std::unique_ptr<FilmListUpdate> m_listUpdate;
+    std::unique_ptr<ListReceiver> m_listReceiver;
+    ListState m_eListState = ListState::Shown;
+    // The film added last since the page was shown; -1 for none.
+    int64_t m_lAddedKey = -1;
 };

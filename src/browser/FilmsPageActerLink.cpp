@@ -5,6 +5,7 @@
 #include "app/FrmMain.h"
 #include "app/TextMenu.h"
 #include "browser/FilmListModel.h"
+#include "storage/CatalogSchema.h"
 
 #include <QAction>
 #include <QEvent>
@@ -14,8 +15,9 @@
 namespace
 {
 
-constexpr int kDirectorColumn = 7; // sub-item 6, Regisser
-constexpr int kCastColumn = 8;     // sub-item 7, Role
+// List columns are 1-based.
+constexpr int kDirectorColumn = FilmColumn::Regisser + 1;
+constexpr int kCastColumn = FilmColumn::Role + 1;
 
 class FilmsMarkLink : public FilmMarkLink
 {
@@ -31,7 +33,12 @@ public:
     }
 
     int FilmCount() const override { return m_page.m_model->Count(); }
-    void FillFilmList() override { m_page.AddChildItems(); }
+    void FillFilmList() override
+    {
+        m_page.AddChildItems();
+        // The list is now what the catalogue holds.
+        m_state.g_bListDirty = false;
+    }
     QStringView FilmDirector(int index) const override
     {
         return m_page.m_model->Row(index).CellView(kDirectorColumn);
@@ -73,8 +80,8 @@ protected:
         {
             // The box finishes its own selection first.
             const bool handled = QObject::eventFilter(watched, event);
-            QMetaObject::invokeMethod(&m_page, [this] { m_page.TextItemHid_MouseUp(); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &m_page, [this] { m_page.TextItemHid_MouseUp(); }, Qt::QueuedConnection);
             return handled;
         }
         return QObject::eventFilter(watched, event);
@@ -136,5 +143,5 @@ void FilmsPage::TextItemHid_MouseUp()
 
 void FilmsPage::mnuShowThisActer_Click()
 {
-    m_form.VerticalMenu_MenuItemClick(1, 5);
+    m_form.ShowPage(PageId::People);
 }

@@ -6,6 +6,7 @@
 #include "app/Hourglass.h"
 #include "browser/CatalogRecord.h"
 #include "browser/FilmListModel.h"
+#include "browser/FilmListUpdate.h"
 #include "browser/FilmListView.h"
 #include "browser/FrmFilter.h"
 #include "storage/RecordCursor.h"
@@ -65,6 +66,7 @@ void FilmsPage::DelFilterItems(const FilmFilter::BoxTexts &texts)
     {
         SetFilterColour(true);
         m_model->KeepRows(keep);
+        m_listUpdate->SetFilter(texts);
     }
     if (m_model->Count() == 0)
     {

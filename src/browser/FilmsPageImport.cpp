@@ -55,6 +55,7 @@ void FilmsPage::mnuImportCSV_Click()
     }
     Timer2->stop();
     CsvImport::Summary summary;
+    const int32_t filmsBefore = s.m_rsCatalog->RecordCount();
     {
         std::unique_ptr<QProgressDialog> progress;
         if (reader.Rows() > kProgressRows)
@@ -94,10 +95,20 @@ void FilmsPage::mnuImportCSV_Click()
     if (summary.added > 0)
     {
         // The cursor keeps the record keys it read; it reads them anew for the new films.
-        if (const Status read = s.m_rsCatalog->Requery(); !read)
+        const Status read = s.m_rsCatalog->Requery();
+        if (!read)
             ReportFailure(s, read, kStop);
-        m_form.Notice().FilmAdded();
-        AddChildItems();
+        // Without the new keys the list can only be read anew.
+        if (read)
+            m_form.Notice().FilmsAdded(s.m_rsCatalog->KeysFrom(filmsBefore));
+        else
+            m_form.Notice().CatalogReplaced();
+        // A batch too large for single rows leaves the list to be read anew,
+        // and the page is shown.
+        if (ListStale())
+            AddChildItems();
+        else
+            ShowUpdatedRows();
         // The page stays shown: its count is not set again by an entry.
         SetCaption();
     }

@@ -6,6 +6,7 @@
 #include "app/PictureViewer.h"
 #include "browser/CatalogRecord.h"
 #include "browser/FilmListModel.h"
+#include "browser/FilmListUpdate.h"
 #include "browser/FilmListView.h"
 #include "browser/FilmRowBuilder.h"
 #include "browser/FrmFilter.h"
@@ -110,6 +111,10 @@ void FilmsPage::AddChildItems()
         }
     }
     m_model->Rebuild(std::move(rows));
+    m_listUpdate->SetFilter(std::nullopt);
+    // Read anew, the list takes single rows again.
+    if (m_eListState == ListState::Stale)
+        m_eListState = ListState::Shown;
     // The cell it showed belonged to the rows just replaced, perhaps of
     // another catalogue.
     TextItemHid->clear();
@@ -223,7 +228,7 @@ void FilmsPage::ListView_MouseDown(int button, QPoint pixels)
 
 void FilmsPage::ListView_DblClick()
 {
-    m_form.VerticalMenu_MenuItemClick(1, 2);
+    m_form.ShowPage(PageId::Editor);
 }
 
 // Headers and widths from the settings; a new header text drops the sort marker.

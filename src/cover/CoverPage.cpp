@@ -154,10 +154,10 @@ CoverPage::CoverPage(FrmMain &form) : m_form(form), m_state(form.State())
     if (m_form.FrameCover->title().isEmpty())
         m_form.FrameCover->setTitle(QStringLiteral(" Обложка для CD"));
     BuildControls();
-    connect(ChScaleP, &QCheckBox::clicked, this, &CoverPage::ChScaleP_Click);
-    connect(ChPropP, &QCheckBox::clicked, this, &CoverPage::ChPropP_Click);
-    connect(CmdPrint, &QPushButton::clicked, this, &CoverPage::CmdPrint_Click);
-    connect(CmdPdf, &QPushButton::clicked, this, &CoverPage::CmdPdf_Click);
+    connect(m_c.ChScaleP, &QCheckBox::clicked, this, &CoverPage::ChScaleP_Click);
+    connect(m_c.ChPropP, &QCheckBox::clicked, this, &CoverPage::ChPropP_Click);
+    connect(m_c.CmdPrint, &QPushButton::clicked, this, &CoverPage::CmdPrint_Click);
+    connect(m_c.CmdPdf, &QPushButton::clicked, this, &CoverPage::CmdPdf_Click);
 }
 
 CoverPage::~CoverPage() = default;
@@ -165,39 +165,40 @@ CoverPage::~CoverPage() = default;
 void CoverPage::BuildControls()
 {
     QWidget *frame = m_form.FrameCover;
-    PicPrintScroll = MakeControl<QAbstractScrollArea>(frame, "PicPrintScroll", {120, 240, 10335, 7365});
-    PicCoverPaper =
-        MakeControl<CoverPaper>(PicPrintScroll->viewport(), "PicCoverPaper", {0, 0, 11940, 16860});
-    FrPrintBotHid = MakeControl<QFrame>(frame, "FrPrintBotHid", {240, 7710, 10155, 585});
-    FrPrintBotHid->setFrameShape(QFrame::NoFrame);
-    QWidget *bottom = FrPrintBotHid;
-    ChScaleP = MakeControl<QCheckBox>(bottom, "ChScaleP", {0, 0, 3495, 255});
-    ChScaleP->setText(QStringLiteral("Сжать/Растянуть до границ"));
-    ChScaleP->setChecked(true);
-    ChPropP = MakeControl<QCheckBox>(bottom, "ChPropP", {0, 300, 3495, 255});
-    ChPropP->setText(QStringLiteral("Сохранить пропорции"));
-    Line2 = MakeControl<QFrame>(bottom, "Line2", {3585, 0, 30, 600});
-    Line2->setFrameShape(QFrame::VLine);
-    LCurPrinter = MakeControl<QLabel>(bottom, "LCurPrinter", {3720, 0, 1500, 255});
-    LCurPrinter->setText(QStringLiteral("Принтер:"));
-    LabelCPrinter = MakeControl<QLabel>(bottom, "LabelCPrinter", {3720, 360, 6435, 285});
-    LabelCPrinter->setText(kNull);
-    CmdPdf = MakeControl<QPushButton>(bottom, "CmdPdf", {5880, 0, 2055, 315});
-    CmdPdf->setText(QStringLiteral("В PDF..."));
-    CmdPrint = MakeControl<QPushButton>(bottom, "CmdPrint", {8040, 0, 2055, 315});
-    CmdPrint->setText(QStringLiteral("Принтер"));
-    CmdPrint->setDefault(true);
+    m_c.PicPrintScroll =
+        MakeControl<QAbstractScrollArea>(frame, "PicPrintScroll", {120, 240, 10335, 7365});
+    m_c.PicCoverPaper = MakeControl<CoverPaper>(m_c.PicPrintScroll->viewport(), "PicCoverPaper",
+                                                {0, 0, 11940, 16860});
+    m_c.FrPrintBotHid = MakeControl<QFrame>(frame, "FrPrintBotHid", {240, 7710, 10155, 585});
+    m_c.FrPrintBotHid->setFrameShape(QFrame::NoFrame);
+    QWidget *bottom = m_c.FrPrintBotHid;
+    m_c.ChScaleP = MakeControl<QCheckBox>(bottom, "ChScaleP", {0, 0, 3495, 255});
+    m_c.ChScaleP->setText(QStringLiteral("Сжать/Растянуть до границ"));
+    m_c.ChScaleP->setChecked(true);
+    m_c.ChPropP = MakeControl<QCheckBox>(bottom, "ChPropP", {0, 300, 3495, 255});
+    m_c.ChPropP->setText(QStringLiteral("Сохранить пропорции"));
+    m_c.Line2 = MakeControl<QFrame>(bottom, "Line2", {3585, 0, 30, 600});
+    m_c.Line2->setFrameShape(QFrame::VLine);
+    m_c.LCurPrinter = MakeControl<QLabel>(bottom, "LCurPrinter", {3720, 0, 1500, 255});
+    m_c.LCurPrinter->setText(QStringLiteral("Принтер:"));
+    m_c.LabelCPrinter = MakeControl<QLabel>(bottom, "LabelCPrinter", {3720, 360, 6435, 285});
+    m_c.LabelCPrinter->setText(kNull);
+    m_c.CmdPdf = MakeControl<QPushButton>(bottom, "CmdPdf", {5880, 0, 2055, 315});
+    m_c.CmdPdf->setText(QStringLiteral("В PDF..."));
+    m_c.CmdPrint = MakeControl<QPushButton>(bottom, "CmdPrint", {8040, 0, 2055, 315});
+    m_c.CmdPrint->setText(QStringLiteral("Принтер"));
+    m_c.CmdPrint->setDefault(true);
 }
 
 void CoverPage::Build(int)
 {
     m_state.g_bNewPage = false;
     m_state.g_bEditPage = false;
-    map_cScroll = std::make_unique<cScrollBars>();
-    map_cScroll->Create(PicPrintScroll);
-    connect(map_cScroll.get(), &cScrollBars::Change, this, &CoverPage::map_cScroll_Scroll);
-    connect(map_cScroll.get(), &cScrollBars::Scroll, this, &CoverPage::map_cScroll_Scroll);
-    PicCoverPaper->move(0, 0);
+    m_c.map_cScroll = std::make_unique<cScrollBars>();
+    m_c.map_cScroll->Create(m_c.PicPrintScroll);
+    connect(m_c.map_cScroll.get(), &cScrollBars::Change, this, &CoverPage::map_cScroll_Scroll);
+    connect(m_c.map_cScroll.get(), &cScrollBars::Scroll, this, &CoverPage::map_cScroll_Scroll);
+    m_c.PicCoverPaper->move(0, 0);
     SetUpPrinter();
     ComposeSheet();
     ShowSheet();
@@ -214,25 +215,26 @@ void CoverPage::SetUpPrinter()
     if (chosen != kNull)
         m_sPrinter =
             InstalledPrinters().contains(chosen) ? chosen : QPrinterInfo::defaultPrinterName();
-    CmdPrint->setEnabled(!m_sPrinter.isEmpty());
-    LabelCPrinter->setText(m_sPrinter.isEmpty() ? kNull : m_sPrinter);
+    m_c.CmdPrint->setEnabled(!m_sPrinter.isEmpty());
+    m_c.LabelCPrinter->setText(m_sPrinter.isEmpty() ? kNull : m_sPrinter);
 }
 
 void CoverPage::ComposeSheet()
 {
     CoverInput input;
     input.title = RecordText(m_state.m_rsCatalog.get(), 0);
-    input.annotation = m_state.m_rsCatalog
-                           ? RecordText(m_state.m_rsCatalog.get(),
-                                        m_state.m_rsCatalog->FieldOrdinal(QStringLiteral("Annotation")))
-                           : QString();
+    input.annotation =
+        m_state.m_rsCatalog
+            ? RecordText(m_state.m_rsCatalog.get(),
+                         m_state.m_rsCatalog->FieldOrdinal(QStringLiteral("Annotation")))
+            : QString();
     input.cover = CurrentCover(m_state);
     input.fontV = m_state.m_fontV;
     input.colorV = m_state.g_lVFontColor;
     input.fontH = m_state.m_fontH;
     input.colorH = m_state.g_lHFontColor;
-    input.scale = ChScaleP->isChecked();
-    input.prop = ChPropP->isChecked();
+    input.scale = m_c.ChScaleP->isChecked();
+    input.prop = m_c.ChPropP->isChecked();
     input.screenDpiX = ScreenDpiX();
     input.screenDpiY = ScreenDpiY();
     m_sheet = ComposeCoverSheet(input);
@@ -240,26 +242,26 @@ void CoverPage::ComposeSheet()
 
 void CoverPage::ShowSheet()
 {
-    PicCoverPaper->SetPicture(
-        RenderCoverSheet(m_sheet, PicCoverPaper->size(), ScreenDpiX(), ScreenDpiY()));
+    m_c.PicCoverPaper->SetPicture(
+        RenderCoverSheet(m_sheet, m_c.PicCoverPaper->size(), ScreenDpiX(), ScreenDpiY()));
 }
 
 void CoverPage::DrawFrontFace()
 {
-    m_sheet.FitFront(ChScaleP->isChecked(), ChPropP->isChecked());
+    m_sheet.FitFront(m_c.ChScaleP->isChecked(), m_c.ChPropP->isChecked());
     ShowSheet();
 }
 
 void CoverPage::ChScaleP_Click()
 {
-    if (ChScaleP->isChecked())
+    if (m_c.ChScaleP->isChecked())
     {
-        ChPropP->setEnabled(true);
+        m_c.ChPropP->setEnabled(true);
     }
     else
     {
-        ChPropP->setChecked(true);
-        ChPropP->setEnabled(false);
+        m_c.ChPropP->setChecked(true);
+        m_c.ChPropP->setEnabled(false);
     }
     DrawFrontFace();
 }
@@ -305,7 +307,7 @@ void CoverPage::CmdPdf_Click()
 {
     const QString heading = m_sheet.texts.isEmpty() ? QString() : m_sheet.texts.first().text;
     Dialogs::FileRequest request;
-    request.title = CmdPdf->text().remove(QStringLiteral("...")).trimmed();
+    request.title = m_c.CmdPdf->text().remove(QStringLiteral("...")).trimmed();
     request.filter = QStringLiteral("PDF|*.pdf");
     request.defaultExt = QStringLiteral("pdf");
     request.overwritePrompt = true;
@@ -326,29 +328,29 @@ void CoverPage::CmdPdf_Click()
 void CoverPage::LayoutPage()
 {
     const QWidget *frame = m_form.FrameCover;
-    PicPrintScroll->resize(std::max(0, frame->width() - 14), std::max(0, frame->height() - 80));
+    m_c.PicPrintScroll->resize(std::max(0, frame->width() - 14), std::max(0, frame->height() - 80));
     const int top = Twips::ToPixelsY(Twips::ToTwipsY(frame->height()) - 700);
-    FrPrintBotHid->move(FrPrintBotHid->x(), top);
+    m_c.FrPrintBotHid->move(m_c.FrPrintBotHid->x(), top);
     PicPrintScroll_Resize();
 }
 
 void CoverPage::PicPrintScroll_Resize()
 {
-    if (!m_form.FrameCover->isVisible() || !map_cScroll || m_bInLayout)
+    if (!m_form.FrameCover->isVisible() || !m_c.map_cScroll || m_bInLayout)
         return;
     // Moving bars resize the viewport, which may call back here.
     m_bInLayout = true;
-    LayOutViewportBars(*map_cScroll, *PicPrintScroll, *PicCoverPaper);
+    LayOutViewportBars(*m_c.map_cScroll, *m_c.PicPrintScroll, *m_c.PicCoverPaper);
     m_bInLayout = false;
 }
 
 void CoverPage::map_cScroll_Scroll(int bar)
 {
-    ScrollViewportPicture(*map_cScroll, bar, *PicCoverPaper);
+    ScrollViewportPicture(*m_c.map_cScroll, bar, *m_c.PicCoverPaper);
 }
 
 void CoverPage::Shutdown()
 {
-    PicCoverPaper->RemovePicture();
-    map_cScroll.reset();
+    m_c.PicCoverPaper->RemovePicture();
+    m_c.map_cScroll.reset();
 }

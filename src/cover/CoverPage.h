@@ -45,6 +45,22 @@ private:
     QImage m_picture;
 };
 
+// The controls of the Cover page, inside FrmMain's FrameCover.
+struct CoverControls
+{
+    QAbstractScrollArea *PicPrintScroll = nullptr;
+    CoverPaper *PicCoverPaper = nullptr;
+    QFrame *FrPrintBotHid = nullptr;
+    QCheckBox *ChScaleP = nullptr;
+    QCheckBox *ChPropP = nullptr;
+    QFrame *Line2 = nullptr;
+    QLabel *LCurPrinter = nullptr;
+    QLabel *LabelCPrinter = nullptr;
+    QPushButton *CmdPdf = nullptr;
+    QPushButton *CmdPrint = nullptr;
+    std::unique_ptr<cScrollBars> map_cScroll;
+};
+
 // The Cover page (page 4): the CD cover sheet of the current film on screen,
 // printed or saved as PDF. Its controls live in FrmMain's FrameCover; the
 // sheet is composed anew at every entry, only the check boxes carry over.
@@ -61,6 +77,13 @@ public:
     void LayoutPage() override;
     void Shutdown() override;
 
+    const CoverSheet &Sheet() const { return m_sheet; }
+    // The printer CmdPrint starts from ("" when none).
+    QString CurrentPrinter() const { return m_sPrinter; }
+    // The page's controls, for what drives them as the user does.
+    const CoverControls &Controls() const { return m_c; }
+
+private:
     void ChScaleP_Click();
     void ChPropP_Click();
     void CmdPrint_Click();
@@ -70,23 +93,6 @@ public:
     // Blanks the front square and paints the cover as the check boxes say.
     void DrawFrontFace();
 
-    const CoverSheet &Sheet() const { return m_sheet; }
-    // The printer CmdPrint starts from ("" when none).
-    QString CurrentPrinter() const { return m_sPrinter; }
-
-    QAbstractScrollArea *PicPrintScroll = nullptr;
-    CoverPaper *PicCoverPaper = nullptr;
-    QFrame *FrPrintBotHid = nullptr;
-    QCheckBox *ChScaleP = nullptr;
-    QCheckBox *ChPropP = nullptr;
-    QFrame *Line2 = nullptr;
-    QLabel *LCurPrinter = nullptr;
-    QLabel *LabelCPrinter = nullptr;
-    QPushButton *CmdPdf = nullptr;
-    QPushButton *CmdPrint = nullptr;
-    std::unique_ptr<cScrollBars> map_cScroll;
-
-private:
     void BuildControls();
     void SetUpPrinter();
     void ComposeSheet();
@@ -94,6 +100,7 @@ private:
 
     FrmMain &m_form;
     AppState &m_state;
+    CoverControls m_c;
     CoverSheet m_sheet;
     QString m_sPrinter;
     bool m_bInLayout = false;

@@ -168,10 +168,11 @@ void EditorPage::CancelPendingEdit()
     // The new film was stored without its values only so that parts could be
     // added to it; dropping the film drops that row too.
     m_bStoredForParts = false;
+    const int64_t key = rs->Key();
     if (const Status deleted = rs->Delete(); !deleted)
         ReportFailure(m_state, deleted, Dialogs::vbOKOnly | Dialogs::vbCritical);
     rs->MoveLast();
-    m_form.Notice().FilmRemoved();
+    m_form.Notice().FilmRemoved(key);
 }
 
 std::vector<LangComboRule> EditorPage::LangComboRules() const
@@ -194,7 +195,7 @@ void EditorPage::ComCancel_Click()
     if (!FrameAdd->isVisible())
         return;
     // A typed film is asked about (message 6) as on any other way off the page.
-    m_form.VerticalMenu_MenuItemClick(1, 1);
+    m_form.ShowPage(PageId::Films);
     if (!FrameAdd->isVisible())
     {
         m_state.g_bMovieOpen = false;

@@ -42,6 +42,7 @@ void EditorPage::ComAddFolder_Click()
     FolderIntake::Options options;
     options.jpegQuality = s.g_lJpegQuality;
     options.saveBigPix = s.m_bSaveBigPix;
+    const int32_t filmsBefore = s.m_rsCatalog ? s.m_rsCatalog->RecordCount() : 0;
     FolderIntake::Summary summary;
     Status status;
     int notRead = 0; // films of the folder a cancel left out
@@ -69,11 +70,16 @@ void EditorPage::ComAddFolder_Click()
         // The cursor keeps the record keys it read; it reads them anew for the
         // new films, and the page goes on adding a film of its own.
         s.m_rsCatalog->CancelUpdate();
-        if (const Status read = s.m_rsCatalog->Requery(); !read)
+        const Status read = s.m_rsCatalog->Requery();
+        if (!read)
             ReportFailure(s, read, Dialogs::vbOKOnly | Dialogs::vbCritical);
         if (s.g_bNewPage)
             (void)s.m_rsCatalog->AddNew(); // a refusal surfaces when the record is saved
-        m_form.Notice().FilmAdded();
+        // Without the new keys the list can only be read anew.
+        if (read)
+            m_form.Notice().FilmsAdded(s.m_rsCatalog->KeysFrom(filmsBefore));
+        else
+            m_form.Notice().CatalogReplaced();
     }
     if (!status)
     {

@@ -184,7 +184,7 @@ void EditorPage::ComAdd_Click()
         if (adding)
         {
             rs->MoveLast();
-            m_form.Notice().FilmAdded();
+            m_form.Notice().FilmAdded(rs->Key());
             m_bStoredForParts = true;
         }
         (void)rs->Edit(); // a refusal surfaces when the record is saved

@@ -230,12 +230,12 @@ void EditorPage::ComSaveRec_Click()
     g_bShotChanged.fill(false);
     g_bCoverChanged = false;
     m_bStoredForParts = false;
-    adding ? m_form.Notice().FilmAdded() : m_form.Notice().FilmChanged();
-    ComDel->setEnabled(true);
-    SetSaveColour(kSaveDone);
     // Keys only grow, so the film just added is the last record.
     if (adding)
         rs->MoveLast();
+    adding ? m_form.Notice().FilmAdded(rs->Key()) : m_form.Notice().FilmChanged(rs->Key());
+    ComDel->setEnabled(true);
+    SetSaveColour(kSaveDone);
 }
 
 void EditorPage::ComDel_Click()
@@ -247,6 +247,8 @@ void EditorPage::ComDel_Click()
     // What was captured, pasted or removed belonged to the deleted film; the
     // neighbour shown next must not take it over on its next Save.
     DiscardChanges();
+    const int64_t key = rs->Key();
+    int64_t blankKey = -1;
     if (const Status deleted = rs->Delete(); !deleted)
     {
         ReportFailure(m_state, deleted, Dialogs::vbOKOnly | Dialogs::vbCritical);
@@ -263,10 +265,13 @@ void EditorPage::ComDel_Click()
             if (!blank)
                 ReportFailure(m_state, blank, Dialogs::vbOKOnly | Dialogs::vbCritical);
             ComDel->setEnabled(false);
+            blankKey = rs->Key();
         }
     }
-    m_form.Notice().FilmRemoved();
-    // The rebuilt list selects the film the editor shows now.
+    m_form.Notice().FilmRemoved(key);
+    if (blankKey >= 0)
+        m_form.Notice().FilmAdded(blankKey);
+    // The list selects the film the editor shows now.
     m_state.g_lLastItem = CurrentRecordNumber();
     LoadFilmPictures();
     LoadFilmFields();

@@ -19,6 +19,7 @@
 namespace
 {
 constexpr int kSheetWidth = 1600;
+constexpr int kSmallestSheet = 64;
 } // namespace
 
 void EditorPage::SetPictureViewer(std::unique_ptr<PictureViewer> viewer)
@@ -39,15 +40,25 @@ void EditorPage::ComSheet_Click()
     const SheetCaptions captions = PackSheetCaptions(s);
     SheetRequest request;
     request.file = SheetFile();
-    // No wider than the screen, so that the viewer shows it whole.
-    if (const QScreen *screen = m_form.screen())
-        request.width = std::min(kSheetWidth, screen->availableGeometry().width() - 40);
+    // No wider and no taller than the screen, so that the viewer shows it whole.
+    const QScreen *screen = m_form.screen();
+    const QRect room = screen ? screen->availableGeometry().adjusted(20, 20, -20, -20) : QRect();
+    if (room.isValid())
+        request.width = std::min(kSheetWidth, room.width());
     ContactSheet sheet;
     Status made = Status::Error(QStringLiteral("no film file"));
     if (!request.file.isEmpty())
     {
         Hourglass wait;
         made = MakeContactSheet(request, captions, sheet);
+        if (made && room.isValid() && sheet.image.height() > room.height())
+        {
+            // The tiles keep the film's aspect: a narrower sheet is a lower one.
+            request.width =
+                std::max(kSmallestSheet, int(std::floor(double(request.width) * room.height() /
+                                                        double(sheet.image.height()))));
+            made = MakeContactSheet(request, captions, sheet);
+        }
     }
     if (!made)
     {
@@ -58,11 +69,15 @@ void EditorPage::ComSheet_Click()
         return;
     }
     m_viewer->SetPicture(sheet.image);
+    // Centred on the main window, and kept on the screen.
     const QRect main = m_form.frameGeometry();
     const QSize viewer = m_viewer->SizeTwips();
-    const auto left = Twips::ToTwipsX(main.x()) +
-                      std::max(0.0, (Twips::ToTwipsX(main.width()) - viewer.width()) / 2.0);
-    const auto top = Twips::ToTwipsY(main.y()) +
-                     std::max(0.0, (Twips::ToTwipsY(main.height()) - viewer.height()) / 2.0);
-    m_viewer->ShowAt(int32_t(std::lround(left)), int32_t(std::lround(top)));
+    QRect place(0, 0, Twips::ToPixelsX(viewer.width()), Twips::ToPixelsY(viewer.height()));
+    place.moveCenter(main.center());
+    if (room.isValid())
+    {
+        place.moveLeft(std::max(room.left(), std::min(place.left(), room.right() - place.width())));
+        place.moveTop(std::max(room.top(), std::min(place.top(), room.bottom() - place.height())));
+    }
+    m_viewer->ShowAt(Twips::ToTwipsX(place.x()), Twips::ToTwipsY(place.y()));
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "storage/FilmStore.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QVariant>
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -34,6 +37,13 @@ FilmFields ClearedFilmFields();
 // name longer than its column keeps its last 255 characters, and `fields`
 // takes the cut name too so the box can show what was stored.
 QList<QPair<QString, QVariant>> FilmColumnsToStore(FilmFields &fields);
+
+// The columns a save writes, in that order.
+const std::array<int, 18> &SavedFilmColumns();
+FilmColumnSet SavedFilmColumnSet();
+// The film a save writes, its technical texts cut to the widths of `schema`
+// (the widths above when there is none); `fields` takes the cut file name.
+Film FilmToStore(FilmFields &fields, const FilmSchema *schema = nullptr);
 
 // The same on the catalogue cursor: read the current record, write into the
 // record being edited or added (no Update).

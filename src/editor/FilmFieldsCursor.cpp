@@ -1,33 +1,32 @@
 #include "editor/FilmFields.h"
 
+#include "storage/FilmStore.h"
 #include "storage/RecordCursor.h"
 
 FilmFields LoadFilmFieldsFrom(const RecordCursor &cursor)
 {
-    return FilmFieldsFrom([&cursor](const QString &name) {
-        if (cursor.IsEOF() || cursor.IsBOF() || cursor.FieldOrdinal(name) < 0)
-            return QVariant();
-        return cursor.Field(name);
-    });
+    const Film film = ReadFilm(cursor, TextFilmColumns());
+    return FilmFieldsFrom([&film](const QString &name) { return film.Value(FilmColumnOf(name)); });
 }
 
 bool StoreFilmFieldsInto(RecordCursor &cursor, FilmFields &fields)
 {
-    bool ok = true;
-    for (const auto &[name, value] : FilmColumnsToStore(fields))
-        ok = cursor.SetField(name, value) && ok;
-    return ok;
+    FilmSchema schema;
+    const bool known = FilmSchema::Read(cursor, schema).IsOk();
+    const Film film = FilmToStore(fields, known ? &schema : nullptr);
+    return WriteFilm(cursor, film, SavedFilmColumnSet()).IsOk();
 }
 
 int32_t RecordNumberOf(RecordCursor &cursor)
 {
     if (cursor.IsEOF() || cursor.IsBOF())
         return 0;
-    const qint64 key = cursor.Field(QStringLiteral("key")).toLongLong();
-    const auto keyAt = [&cursor](int32_t n) {
+    const int keyField = cursor.FieldOrdinal(FilmColumnName(FilmColumn::Key));
+    const qint64 key = cursor.Field(keyField).toLongLong();
+    const auto keyAt = [&cursor, keyField](int32_t n) {
         cursor.MoveFirst();
         cursor.Move(n);
-        return cursor.Field(QStringLiteral("key")).toLongLong();
+        return cursor.Field(keyField).toLongLong();
     };
     // Keys grow with the record number, so the record is found by halving.
     int32_t low = 0;

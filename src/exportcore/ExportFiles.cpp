@@ -52,6 +52,14 @@ void RemoveEntry(const QString &path)
         ::unlink(QFile::encodeName(path).constData());
 }
 
+// A picture name the export gives (MakeUniqueName: a time to the millisecond
+// and three random digits).
+bool IsExportPictureName(const QString &name)
+{
+    static const QRegularExpression picture(QStringLiteral("^[0-9]{20}\\.jpg$"));
+    return picture.match(name).hasMatch();
+}
+
 bool IsPageName(const QString &name)
 {
     static const QRegularExpression page(QStringLiteral("^tvk[0-9]+\\.htm$"),
@@ -175,7 +183,8 @@ Status WriteExportFile(const QString &path, const QByteArray &bytes, bool sync)
 
 Status SyncExportFolder(const QString &folder)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return Failed(folder, SystemError(errno));
     const bool ok = ::syncfs(fd) == 0;
@@ -189,7 +198,8 @@ OldExport FindOldExport(const QString &folder)
     OldExport old;
     QSet<QString> pictures;
     const QDir dir(folder);
-    for (const QString &name : dir.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+    for (const QString &name :
+         dir.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
     {
         if (!IsPageName(name))
             continue;
@@ -336,6 +346,15 @@ Status ExportFolderUpdate::Commit(QStringList &pages)
     for (const QString &path : m_old.pages)
         if (!placed.contains(path))
             RemoveEntry(path);
+    // Pictures of an export killed before its pages were in place are named
+    // by no page: without this they would pile up, one export's worth a kill.
+    const QString pix = m_folder + QStringLiteral("/PIX");
+    for (const QString &name : QDir(pix).entryList(QDir::Files | QDir::System))
+    {
+        const QString path = pix + QLatin1Char('/') + name;
+        if (IsExportPictureName(name) && !written.contains(path))
+            RemoveEntry(path);
+    }
     return Status::Ok();
 }
 

@@ -7,7 +7,6 @@
 #include "media/clsAVIInfo.h"
 #include "platform/Jpeg.h"
 #include "platform/MainMod.h"
-#include "platform/MessageIds.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Sqlite.h"
 #include "settings/INI.h"
@@ -358,20 +357,17 @@ Options OptionsFor(const QString &catalogPath)
     return options;
 }
 
-Film ReadFilm(const QStringList &files, const Options &options, uint32_t seed)
+namespace
 {
-    Film film;
-    film.files = files;
-    if (files.isEmpty())
-        return film;
+
+// The title, the technical texts, the size and the disc of the first file.
+void TakeTexts(const clsAVIInfo &reader, const QStringList &files, Film &film)
+{
     const QString &first = files.first();
-    clsAVIInfo reader;
-    if (!ReadHeader(reader, first, film))
-        return film;
     const TechnicalTexts texts = MakeTechnicalTexts(reader);
     film.FileName = first;
-    film.MovieName = TitleOf(files.size() > 1 ? PartOf(first).bare + QStringLiteral(".x") : first,
-                             &film.Year);
+    film.MovieName =
+        TitleOf(files.size() > 1 ? PartOf(first).bare + QStringLiteral(".x") : first, &film.Year);
     film.Time = texts.m_sTime;
     film.TimeMS = texts.m_sTimeMS;
     film.FPS = texts.m_sFPS;
@@ -380,16 +376,19 @@ Film ReadFilm(const QStringList &files, const Options &options, uint32_t seed)
     film.AudioFormat = texts.m_sAudioFormat;
     film.FileLen = LenientWholeNumber(FileLenText(QFileInfo(first).size()));
     film.CDN = QStringLiteral("1");
-    const int32_t frameCount = int32_t(reader.numFrames());
-    const qint64 width = reader.Width(), height = reader.Height();
-    // Further parts add their length, size and disc as the editor's ComAdd does.
+}
+
+// Further parts add their length, size and disc as the editor's ComAdd does;
+// false (with why) when one cannot be read.
+bool AddParts(const QStringList &files, Film &film)
+{
     for (qsizetype n = 1; n < files.size(); ++n)
     {
         clsAVIInfo part;
         if (!ReadHeader(part, files[n], film))
         {
             film.why = files[n] + QStringLiteral(": ") + film.why;
-            return film;
+            return false;
         }
         const PartTotals totals =
             AddPartTotals(film.TimeMS, QString::number(film.FileLen), film.CDN, part.PlayLength(),
@@ -399,19 +398,42 @@ Film ReadFilm(const QStringList &files, const Options &options, uint32_t seed)
         film.FileLen = totals.fileLen;
         film.CDN = QString::number(totals.cdn);
     }
-    // The screenshots come from the first part, the film's own start.
+    return true;
+}
+
+// The stored bytes of one screenshot; empty when the picture or its coding failed.
+QByteArray ShotJpeg(const QImage &frame, qint64 width, qint64 height, const Options &options)
+{
+    const QImage picture = ShotPicture(frame, width, height, options.saveBigPix);
+    if (picture.isNull())
+        return {};
+    QByteArray jpeg;
+    int64_t size = 0;
+    if (!EncodeJpegBuffer(picture, jpeg, size, options.jpegQuality))
+        return {};
+    if (size < jpeg.size())
+        jpeg.truncate(qsizetype(size));
+    return jpeg;
+}
+
+// The screenshots, from the first part, the film's own start; false (with
+// why) when its frames cannot be read.
+bool TakeShots(const clsAVIInfo &reader, const Options &options, uint32_t seed, Film &film)
+{
+    const int32_t frameCount = int32_t(reader.numFrames());
+    const qint64 width = reader.Width(), height = reader.Height();
     VideoDecoder::Limits limits;
     if (options.threads != 1)
         limits.threads = 1; // the files run side by side already
     cAVIFrameExtract frames(limits);
-    const Status opened = frames.setFilename(first);
+    const Status opened = frames.setFilename(film.files.first());
     if (!opened)
     {
         film.message = opened.message;
         film.why = opened.message == kMsgNoCodec
                        ? QStringLiteral("no decoder for the video (%1)").arg(film.Video)
                        : opened.error;
-        return film;
+        return false;
     }
     RandomSource random(seed);
     const int32_t length = frames.AVIStreamLength();
@@ -429,18 +451,183 @@ Film ReadFilm(const QStringList &files, const Options &options, uint32_t seed)
     const auto shots = TakeRandomShotFrames(random, frameCount, keys);
     for (size_t n = 0; n < shots.size(); ++n)
     {
-        const int32_t frame = held(shots[n]);
-        const QImage picture = ShotPicture(frames.FrameImage(frame), width, height, options.saveBigPix);
-        if (picture.isNull())
-            continue;
-        QByteArray jpeg;
-        int64_t size = 0;
-        if (!EncodeJpegBuffer(picture, jpeg, size, options.jpegQuality))
-            continue;
-        if (size < jpeg.size())
-            jpeg.truncate(qsizetype(size));
-        film.shots[n] = jpeg;
+        const QByteArray jpeg = ShotJpeg(frames.FrameImage(held(shots[n])), width, height, options);
+        if (!jpeg.isEmpty())
+            film.shots[n] = jpeg;
     }
+    return true;
+}
+
+// Tells the progress; false when the user cancelled, which the summary then says.
+bool GoOn(const Progress &progress, int done, int total, const Report *report, Summary &summary)
+{
+    if (progress && !progress(done, total, report))
+    {
+        summary.cancelled = true;
+        return false;
+    }
+    return true;
+}
+
+// Paths that were no file or folder to take, each a failed report.
+void ReportMissing(const Found &found, Summary &summary)
+{
+    for (const auto &[path, why] : found.failures)
+    {
+        Report report;
+        report.files = {path};
+        report.why = why;
+        summary.reports.append(report);
+        ++summary.failed;
+    }
+}
+
+// The films to read, with each one's seed for its screenshots.
+struct Jobs
+{
+    QList<QStringList> films;
+    QList<uint32_t> seeds;
+};
+
+// Films already stored are skipped before any reading; the others become
+// jobs. False when the user cancelled.
+bool SkipStored(Database &database, const QList<QStringList> &groups, const Options &options,
+                const Progress &progress, int total, int &done, Summary &summary, Jobs &jobs)
+{
+    const QSet<QString> stored = StoredFiles(database);
+    RandomSource seeder = options.seed ? RandomSource(options.seed) : RandomSource();
+    for (const QStringList &group : groups)
+    {
+        int64_t kilobytes = 0;
+        for (const QString &file : group)
+            kilobytes += KiloBytesOf(QFileInfo(file).size());
+        if (QFileInfo(group.first()).isFile() &&
+            stored.contains(StoredKey(group.first(), kilobytes)))
+        {
+            Report report;
+            report.outcome = Report::Skipped;
+            report.files = group;
+            report.title = TitleOf(group.first());
+            summary.reports.append(report);
+            ++summary.skipped;
+            ++done;
+            if (!GoOn(progress, done, total, &summary.reports.last(), summary))
+                return false;
+            continue;
+        }
+        jobs.films.append(group);
+        jobs.seeds.append(uint32_t(seeder.Next() * 4294967295.0) + 1);
+    }
+    return true;
+}
+
+// Reads the jobs' films on worker threads, in any order; Take hands them out
+// in the jobs' order.
+class Readers
+{
+public:
+    Readers(const Jobs &jobs, const Options &options) : m_jobs(jobs), m_options(options)
+    {
+        int threads = options.threads;
+        if (threads <= 0)
+            threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+        threads = std::min<int>(threads, std::max<int>(1, int(jobs.films.size())));
+        for (int t = 0; t < threads && !jobs.films.isEmpty(); ++t)
+            m_workers.emplace_back([this] { Work(); });
+    }
+    ~Readers()
+    {
+        m_stop.store(true);
+        for (std::thread &worker : m_workers)
+            worker.join();
+    }
+    Readers(const Readers &) = delete;
+    Readers &operator=(const Readers &) = delete;
+
+    // The film of `job` once read; while waiting, the progress is told every
+    // 100 ms, and false from it (cancelled) ends the wait without a film.
+    bool Take(int job, const Progress &progress, int done, int total, Summary &summary, Film &film)
+    {
+        for (;;)
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (m_ready.wait_for(lock, std::chrono::milliseconds(100),
+                                 [&] { return m_finished.count(job) > 0; }))
+            {
+                film = std::move(m_finished[job]);
+                m_finished.erase(job);
+                return true;
+            }
+            lock.unlock();
+            if (!GoOn(progress, done, total, nullptr, summary))
+                return false;
+        }
+    }
+
+private:
+    void Work()
+    {
+        for (;;)
+        {
+            const int job = m_nextJob.fetch_add(1);
+            if (job >= m_jobs.films.size() || m_stop.load())
+                return;
+            Film film = ReadFilm(m_jobs.films[job], m_options, m_jobs.seeds[job]);
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_finished.emplace(job, std::move(film));
+            m_ready.notify_one();
+        }
+    }
+
+    const Jobs &m_jobs;
+    const Options &m_options;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::map<int, Film> m_finished;
+    std::atomic<int> m_nextJob{0};
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_workers;
+};
+
+// Stores one film read, or says why it was not; the report of it.
+Report StoreRead(RecordCursor &cursor, const Film &film, Summary &summary)
+{
+    Report report;
+    report.files = film.files;
+    report.title = film.MovieName.isEmpty() ? TitleOf(film.files.first()) : film.MovieName;
+    if (!film.ok)
+    {
+        report.message = film.message;
+        report.why = film.why;
+        ++summary.failed;
+    }
+    else if (const Status saved = Store(cursor, film); !saved)
+    {
+        report.why = saved.error;
+        ++summary.failed;
+    }
+    else
+    {
+        report.outcome = Report::Added;
+        ++summary.added;
+    }
+    return report;
+}
+
+} // namespace
+
+Film ReadFilm(const QStringList &files, const Options &options, uint32_t seed)
+{
+    Film film;
+    film.files = files;
+    if (files.isEmpty())
+        return film;
+    clsAVIInfo reader;
+    if (!ReadHeader(reader, files.first(), film))
+        return film;
+    TakeTexts(reader, files, film);
+    if (!AddParts(files, film) || !TakeShots(reader, options, seed, film))
+        return film;
     film.ok = true;
     return film;
 }
@@ -458,131 +645,29 @@ Status Run(Database &database, const QStringList &paths, const Options &options,
 
     const Found found = FindFilms(paths);
     summary.otherFiles = found.otherFiles;
-    for (const auto &[path, why] : found.failures)
-    {
-        Report report;
-        report.files = {path};
-        report.why = why;
-        summary.reports.append(report);
-        ++summary.failed;
-    }
+    ReportMissing(found, summary);
     const QList<QStringList> groups = GroupFilms(found.files, options.parts);
     const int total = int(groups.size()) + int(found.failures.size());
     int done = int(found.failures.size());
     for (const Report &report : summary.reports)
-        if (progress && !progress(done, total, &report))
-        {
-            summary.cancelled = true;
+        if (!GoOn(progress, done, total, &report, summary))
             return Status::Ok();
-        }
-
-    // Films already stored are skipped before any reading.
-    const QSet<QString> stored = StoredFiles(database);
-    QList<QStringList> jobs;
-    QList<uint32_t> seeds;
-    RandomSource seeder = options.seed ? RandomSource(options.seed) : RandomSource();
-    for (const QStringList &group : groups)
-    {
-        int64_t kilobytes = 0;
-        for (const QString &file : group)
-            kilobytes += KiloBytesOf(QFileInfo(file).size());
-        if (QFileInfo(group.first()).isFile() && stored.contains(StoredKey(group.first(), kilobytes)))
-        {
-            Report report;
-            report.outcome = Report::Skipped;
-            report.files = group;
-            report.title = TitleOf(group.first());
-            summary.reports.append(report);
-            ++summary.skipped;
-            ++done;
-            if (progress && !progress(done, total, &summary.reports.last()))
-            {
-                summary.cancelled = true;
-                return Status::Ok();
-            }
-            continue;
-        }
-        jobs.append(group);
-        seeds.append(uint32_t(seeder.Next() * 4294967295.0) + 1);
-    }
-
-    int threads = options.threads;
-    if (threads <= 0)
-        threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
-    threads = std::min<int>(threads, std::max<int>(1, int(jobs.size())));
-
-    std::mutex mutex;
-    std::condition_variable ready;
-    std::map<int, Film> finished;
-    std::atomic<int> nextJob{0};
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> workers;
-    for (int t = 0; t < threads && !jobs.isEmpty(); ++t)
-    {
-        workers.emplace_back([&] {
-            for (;;)
-            {
-                const int job = nextJob.fetch_add(1);
-                if (job >= jobs.size() || stop.load())
-                    return;
-                Film film = ReadFilm(jobs[job], options, seeds[job]);
-                std::lock_guard<std::mutex> lock(mutex);
-                finished.emplace(job, std::move(film));
-                ready.notify_one();
-            }
-        });
-    }
+    Jobs jobs;
+    if (!SkipStored(database, groups, options, progress, total, done, summary, jobs))
+        return Status::Ok();
 
     // Records go in the order the files were found, each in its own transaction.
-    for (int job = 0; job < jobs.size() && !summary.cancelled; ++job)
+    Readers readers(jobs, options);
+    for (int job = 0; job < jobs.films.size(); ++job)
     {
         Film film;
-        for (;;)
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            if (ready.wait_for(lock, std::chrono::milliseconds(100),
-                               [&] { return finished.count(job) > 0; }))
-            {
-                film = std::move(finished[job]);
-                finished.erase(job);
-                break;
-            }
-            lock.unlock();
-            if (progress && !progress(done, total, nullptr))
-            {
-                summary.cancelled = true;
-                break;
-            }
-        }
-        if (summary.cancelled)
+        if (!readers.Take(job, progress, done, total, summary, film))
             break;
-        Report report;
-        report.files = film.files;
-        report.title = film.MovieName.isEmpty() ? TitleOf(film.files.first()) : film.MovieName;
-        if (!film.ok)
-        {
-            report.message = film.message;
-            report.why = film.why;
-            ++summary.failed;
-        }
-        else if (const Status saved = Store(*cursor, film); !saved)
-        {
-            report.why = saved.error;
-            ++summary.failed;
-        }
-        else
-        {
-            report.outcome = Report::Added;
-            ++summary.added;
-        }
-        summary.reports.append(report);
+        summary.reports.append(StoreRead(*cursor, film, summary));
         ++done;
-        if (progress && !progress(done, total, &summary.reports.last()))
-            summary.cancelled = true;
+        if (!GoOn(progress, done, total, &summary.reports.last(), summary))
+            break;
     }
-    stop.store(true);
-    for (std::thread &worker : workers)
-        worker.join();
     return Status::Ok();
 }
 

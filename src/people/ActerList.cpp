@@ -1,7 +1,7 @@
 #include "people/ActerList.h"
 
-#include "platform/Sqlite.h"
-#include "storage/Database.h"
+#include "storage/ActerNames.h"
+#include "storage/CatalogSchema.h"
 
 #include "platform/MainMod.h"
 #include "storage/RecordCursor.h"
@@ -229,7 +229,7 @@ std::vector<ActerEntry> ReadActerEntries(RecordCursor &people, const QString &cu
 {
     std::vector<ActerEntry> entries;
     entries.reserve(static_cast<size_t>(std::max(0, people.RecordCount())));
-    const int nameField = people.FieldOrdinal(QStringLiteral("Name"));
+    const int nameField = people.FieldOrdinal(ActerColumns()[0]);
     int32_t count = 0;
     people.MoveFirst();
     while (!people.IsEOF())
@@ -248,34 +248,25 @@ std::vector<ActerEntry> ReadActerEntries(RecordCursor &people, const QString &cu
 std::vector<ActerEntry> ReadActerEntries(Database *database, RecordCursor &people,
                                          const QString &currentName, int32_t &lastPos)
 {
-    SqliteConnection *connection = database ? database->Connection() : nullptr;
-    if (connection)
+    if (database)
     {
-        // The names alone, in key order (the cursor's record order): no
-        // biography or photo is read.
-        std::unique_ptr<SqliteStatement> names;
-        if (connection->Prepare("SELECT Name FROM Acter ORDER BY \"key\"", names))
+        std::vector<ActerEntry> entries;
+        entries.reserve(static_cast<size_t>(std::max(0, people.RecordCount())));
+        int32_t count = 0;
+        int32_t found = lastPos;
+        const Status walked = WalkActerNames(*database, [&](QString &&name) {
+            ++count;
+            if (name == currentName)
+                found = count;
+            entries.push_back({std::move(name), count});
+        });
+        // The cursor's record positions are its key order; the walk must have seen the same cards.
+        if (walked && count == people.RecordCount())
         {
-            std::vector<ActerEntry> entries;
-            entries.reserve(static_cast<size_t>(std::max(0, people.RecordCount())));
-            int32_t count = 0;
-            int32_t found = lastPos;
-            SqliteStep step;
-            while ((step = names->Step()) == SqliteStep::Row)
-            {
-                ++count;
-                QString name = names->ColumnText(0);
-                if (name == currentName)
-                    found = count;
-                entries.push_back({std::move(name), count});
-            }
-            if (step == SqliteStep::Done && count == people.RecordCount())
-            {
-                lastPos = found;
-                people.MoveLast();
-                people.MoveNext();
-                return entries;
-            }
+            lastPos = found;
+            people.MoveLast();
+            people.MoveNext();
+            return entries;
         }
     }
     return ReadActerEntries(people, currentName, lastPos);

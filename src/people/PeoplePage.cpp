@@ -94,80 +94,82 @@ void PeoplePage::BuildControls()
 {
     QWidget *frame = m_form.FrameActer;
     m_model = new ActerListModel(this);
-    LVActer = MakeControl<QTreeView>(frame, "LVActer", {120, 210, 4335, 6405});
-    LVActer->setModel(m_model);
-    LVActer->setRootIsDecorated(false);
-    LVActer->setItemsExpandable(false);
-    LVActer->setUniformRowHeights(true);
-    LVActer->setHeaderHidden(true);
-    LVActer->setSelectionMode(QAbstractItemView::SingleSelection);
-    LVActer->setSelectionBehavior(QAbstractItemView::SelectRows);
-    LVActer->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LVActer->header()->setStretchLastSection(false);
-    LVActer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    TextSearchLVActTypeHid =
+    m_c.LVActer = MakeControl<QTreeView>(frame, "LVActer", {120, 210, 4335, 6405});
+    m_c.LVActer->setModel(m_model);
+    m_c.LVActer->setRootIsDecorated(false);
+    m_c.LVActer->setItemsExpandable(false);
+    m_c.LVActer->setUniformRowHeights(true);
+    m_c.LVActer->setHeaderHidden(true);
+    m_c.LVActer->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_c.LVActer->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_c.LVActer->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_c.LVActer->header()->setStretchLastSection(false);
+    m_c.LVActer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_c.TextSearchLVActTypeHid =
         MakeControl<QLineEdit>(frame, "TextSearchLVActTypeHid", {120, 6660, 4335, 285});
-    LActMarkHelp = Label(frame, "LActMarkHelp", "Выделите имена для поиска в каталоге", 240, 7020);
-    LActMarkHelp->setWordWrap(true);
-    LActMarkHelp->setGeometry(Twips::Rect(240, 7020, 1740, 585));
-    ListBActHid = MakeControl<QListWidget>(frame, "ListBActHid", {2040, 7020, 2415, 840});
-    ListBActHid->setSelectionMode(QAbstractItemView::MultiSelection);
-    LActMarkCount = MakeControl<QLabel>(frame, "LActMarkCount", {120, 7620, 1860, 255});
-    LActMarkCount->setText(QString::fromUtf8("Помечено: 0"));
-    LActMarkCount->setAlignment(Qt::AlignCenter);
-    ComSelMovIcon = Button(frame, "ComSelMovIcon", "Показать в каталоге фильмы с участием",
-                           {120, 7920, 4335, 375});
-    ComSelMovIcon->setEnabled(false);
+    m_c.LActMarkHelp =
+        Label(frame, "LActMarkHelp", "Выделите имена для поиска в каталоге", 240, 7020);
+    m_c.LActMarkHelp->setWordWrap(true);
+    m_c.LActMarkHelp->setGeometry(Twips::Rect(240, 7020, 1740, 585));
+    m_c.ListBActHid = MakeControl<QListWidget>(frame, "ListBActHid", {2040, 7020, 2415, 840});
+    m_c.ListBActHid->setSelectionMode(QAbstractItemView::MultiSelection);
+    m_c.LActMarkCount = MakeControl<QLabel>(frame, "LActMarkCount", {120, 7620, 1860, 255});
+    m_c.LActMarkCount->setText(QString::fromUtf8("Помечено: 0"));
+    m_c.LActMarkCount->setAlignment(Qt::AlignCenter);
+    m_c.ComSelMovIcon = Button(frame, "ComSelMovIcon", "Показать в каталоге фильмы с участием",
+                               {120, 7920, 4335, 375});
+    m_c.ComSelMovIcon->setEnabled(false);
 
-    LFoto = Label(frame, "LFoto", "Фото", 4500, 0);
-    PicActFotoScroll =
+    m_c.LFoto = Label(frame, "LFoto", "Фото", 4500, 0);
+    m_c.PicActFotoScroll =
         MakeControl<QAbstractScrollArea>(frame, "PicActFotoScroll", {4560, 240, 3975, 3735});
-    PicActFotoScroll->viewport()->setStyleSheet(
+    m_c.PicActFotoScroll->viewport()->setStyleSheet(
         QStringLiteral("background: %1;").arg(Css(kPhotoGrey)));
-    PicActFoto = MakeControl<PictureBox>(PicActFotoScroll->viewport(), "PicActFoto");
-    PicActFoto->setGeometry(0, 0, 1, 1);
-    PicActFoto->SetBackColor(kPhotoGrey);
-    PicActFoto->SetAutoSize(true);
+    m_c.PicActFoto = MakeControl<PictureBox>(m_c.PicActFotoScroll->viewport(), "PicActFoto");
+    m_c.PicActFoto->setGeometry(0, 0, 1, 1);
+    m_c.PicActFoto->SetBackColor(kPhotoGrey);
+    m_c.PicActFoto->SetAutoSize(true);
     PicTempHid = MakeControl<PictureBox>(frame, "PicTempHid");
     PicTempHid->setGeometry(0, 0, 1, 1);
     PicTempHid->hide();
-    ma_cScroll = new cScrollBars(this);
-    ma_cScroll->Create(PicActFotoScroll);
+    m_c.ma_cScroll = new cScrollBars(this);
+    m_c.ma_cScroll->Create(m_c.PicActFotoScroll);
 
-    LActName = Label(frame, "LActName", "Имя (рус/eng)", 4560, 4080);
-    TextActName = MakeControl<QLineEdit>(frame, "TextActName", {4560, 4320, 5895, 285});
-    TextActName->setMaxLength(100);
-    LActBio = Label(frame, "LActBio", "Биография", 4560, 4680);
-    TextActBio = MakeControl<QPlainTextEdit>(frame, "TextActBio", {4560, 4920, 5895, 3375});
-    TextActBio->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_c.LActName = Label(frame, "LActName", "Имя (рус/eng)", 4560, 4080);
+    m_c.TextActName = MakeControl<QLineEdit>(frame, "TextActName", {4560, 4320, 5895, 285});
+    m_c.TextActName->setMaxLength(100);
+    m_c.LActBio = Label(frame, "LActBio", "Биография", 4560, 4680);
+    m_c.TextActBio = MakeControl<QPlainTextEdit>(frame, "TextActBio", {4560, 4920, 5895, 3375});
+    m_c.TextActBio->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     SetBoxColour(kBoxBrowse);
     SetBoxesEditable(false);
 
-    ComAddAct = Button(frame, "ComAddAct", "Добавить", {8760, 240, 1575, 375});
-    ComActEdit = Button(frame, "ComActEdit", "Редактировать", {8760, 720, 1575, 375});
-    ComActSave = Button(frame, "ComActSave", "Сохранить", {8760, 1200, 1575, 375});
-    FrameFoto = MakeControl<QGroupBox>(frame, "FrameFoto", {8640, 1680, 1815, 1335});
-    FrameFoto->setTitle(QString::fromUtf8("Фото"));
-    ComActPast = Button(FrameFoto, "ComActPast", "Вставить из буфера обмена",
-                        {120, 240, 1575, 495});
-    ComActPast->setToolTip(QString::fromUtf8("Вставить фото из буфера обмена"));
-    ComActFotoDel = Button(FrameFoto, "ComActFotoDel", "Удалить фото", {120, 840, 1575, 375});
-    ComActDel = Button(frame, "ComActDel", "Удалить", {8760, 3210, 1575, 375});
-    ComCancelAct = Button(frame, "ComCancelAct", "Отмена", {8760, 3750, 1575, 375});
-    ComCancelAct->setEnabled(false);
+    m_c.ComAddAct = Button(frame, "ComAddAct", "Добавить", {8760, 240, 1575, 375});
+    m_c.ComActEdit = Button(frame, "ComActEdit", "Редактировать", {8760, 720, 1575, 375});
+    m_c.ComActSave = Button(frame, "ComActSave", "Сохранить", {8760, 1200, 1575, 375});
+    m_c.FrameFoto = MakeControl<QGroupBox>(frame, "FrameFoto", {8640, 1680, 1815, 1335});
+    m_c.FrameFoto->setTitle(QString::fromUtf8("Фото"));
+    m_c.ComActPast =
+        Button(m_c.FrameFoto, "ComActPast", "Вставить из буфера обмена", {120, 240, 1575, 495});
+    m_c.ComActPast->setToolTip(QString::fromUtf8("Вставить фото из буфера обмена"));
+    m_c.ComActFotoDel =
+        Button(m_c.FrameFoto, "ComActFotoDel", "Удалить фото", {120, 840, 1575, 375});
+    m_c.ComActDel = Button(frame, "ComActDel", "Удалить", {8760, 3210, 1575, 375});
+    m_c.ComCancelAct = Button(frame, "ComCancelAct", "Отмена", {8760, 3750, 1575, 375});
+    m_c.ComCancelAct->setEnabled(false);
     SetSaveColour(false);
 
-    popActHid = new QMenu(&m_form);
-    popActHid->setObjectName(QStringLiteral("popActHid"));
-    mnuSaveFoto = popActHid->addAction(QString::fromUtf8("Сохранить фото как..."));
-    mnuSaveFoto->setObjectName(QStringLiteral("mnuSaveFoto"));
-    mnuCopyFoto = popActHid->addAction(QString::fromUtf8("Скопировать в буфер"));
-    mnuCopyFoto->setObjectName(QStringLiteral("mnuCopyFoto"));
+    m_c.popActHid = new QMenu(&m_form);
+    m_c.popActHid->setObjectName(QStringLiteral("popActHid"));
+    m_c.mnuSaveFoto = m_c.popActHid->addAction(QString::fromUtf8("Сохранить фото как..."));
+    m_c.mnuSaveFoto->setObjectName(QStringLiteral("mnuSaveFoto"));
+    m_c.mnuCopyFoto = m_c.popActHid->addAction(QString::fromUtf8("Скопировать в буфер"));
+    m_c.mnuCopyFoto->setObjectName(QStringLiteral("mnuCopyFoto"));
 }
 
 void PeoplePage::Connect()
 {
-    connect(LVActer->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(m_c.LVActer->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current, const QModelIndex &previous) {
                 if (m_bQuietSelect || !current.isValid())
                     return;
@@ -175,40 +177,42 @@ void PeoplePage::Connect()
                 PickEntry(current.row(), previous.isValid() ? previous.row() : -1);
             });
     // A click on the entry already selected picks it again.
-    connect(LVActer, &QTreeView::clicked, this, [this](const QModelIndex &index) {
+    connect(m_c.LVActer, &QTreeView::clicked, this, [this](const QModelIndex &index) {
         if (!m_bPickedByPress && index.isValid())
             PickEntry(index.row(), index.row());
         m_bPickedByPress = false;
     });
-    connect(TextSearchLVActTypeHid, &QLineEdit::textChanged, this,
+    connect(m_c.TextSearchLVActTypeHid, &QLineEdit::textChanged, this,
             &PeoplePage::TextSearchLVActTypeHid_Change);
-    connect(ListBActHid, &QListWidget::itemSelectionChanged, this, &PeoplePage::ListBActHid_Click);
-    connect(ComSelMovIcon, &QPushButton::clicked, this, &PeoplePage::ComSelMovIcon_Click);
-    connect(ComAddAct, &QPushButton::clicked, this, &PeoplePage::ComAddAct_Click);
-    connect(ComActEdit, &QPushButton::clicked, this, &PeoplePage::ComActEdit_Click);
-    connect(ComActSave, &QPushButton::clicked, this, &PeoplePage::ComActSave_Click);
-    connect(ComCancelAct, &QPushButton::clicked, this, &PeoplePage::ComCancelAct_Click);
-    connect(ComActDel, &QPushButton::clicked, this, &PeoplePage::ComActDel_Click);
-    connect(ComActPast, &QPushButton::clicked, this, &PeoplePage::ComActPast_Click);
-    connect(ComActFotoDel, &QPushButton::clicked, this, &PeoplePage::ComActFotoDel_Click);
-    connect(PicActFoto, &PictureBox::MouseDown, this,
+    connect(m_c.ListBActHid, &QListWidget::itemSelectionChanged, this,
+            &PeoplePage::ListBActHid_Click);
+    connect(m_c.ComSelMovIcon, &QPushButton::clicked, this, &PeoplePage::ComSelMovIcon_Click);
+    connect(m_c.ComAddAct, &QPushButton::clicked, this, &PeoplePage::ComAddAct_Click);
+    connect(m_c.ComActEdit, &QPushButton::clicked, this, &PeoplePage::ComActEdit_Click);
+    connect(m_c.ComActSave, &QPushButton::clicked, this, &PeoplePage::ComActSave_Click);
+    connect(m_c.ComCancelAct, &QPushButton::clicked, this, &PeoplePage::ComCancelAct_Click);
+    connect(m_c.ComActDel, &QPushButton::clicked, this, &PeoplePage::ComActDel_Click);
+    connect(m_c.ComActPast, &QPushButton::clicked, this, &PeoplePage::ComActPast_Click);
+    connect(m_c.ComActFotoDel, &QPushButton::clicked, this, &PeoplePage::ComActFotoDel_Click);
+    connect(m_c.PicActFoto, &PictureBox::MouseDown, this,
             [this](int button, int, int, int) { PicActFoto_MouseDown(button); });
-    connect(mnuSaveFoto, &QAction::triggered, this, &PeoplePage::mnuSaveFoto_Click);
-    connect(mnuCopyFoto, &QAction::triggered, this, &PeoplePage::mnuCopyFoto_Click);
-    connect(ma_cScroll, &cScrollBars::Change, this, &PeoplePage::ma_cScroll_Change);
-    connect(ma_cScroll, &cScrollBars::Scroll, this, &PeoplePage::ma_cScroll_Change);
-    for (QObject *watched : {static_cast<QObject *>(LVActer), static_cast<QObject *>(LVActer->viewport()),
-                             static_cast<QObject *>(TextActName),
-                             static_cast<QObject *>(TextActBio),
-                             static_cast<QObject *>(PicActFotoScroll->viewport())})
+    connect(m_c.mnuSaveFoto, &QAction::triggered, this, &PeoplePage::mnuSaveFoto_Click);
+    connect(m_c.mnuCopyFoto, &QAction::triggered, this, &PeoplePage::mnuCopyFoto_Click);
+    connect(m_c.ma_cScroll, &cScrollBars::Change, this, &PeoplePage::ma_cScroll_Change);
+    connect(m_c.ma_cScroll, &cScrollBars::Scroll, this, &PeoplePage::ma_cScroll_Change);
+    for (QObject *watched :
+         {static_cast<QObject *>(m_c.LVActer), static_cast<QObject *>(m_c.LVActer->viewport()),
+          static_cast<QObject *>(m_c.TextActName), static_cast<QObject *>(m_c.TextActBio),
+          static_cast<QObject *>(m_c.PicActFotoScroll->viewport())})
         watched->installEventFilter(this);
 }
 
 bool PeoplePage::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if ((watched == TextActName || watched == TextActBio) &&
-        (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride))
+    if ((watched == m_c.TextActName || watched == m_c.TextActBio) &&
+        (type == QEvent::KeyPress || type == QEvent::KeyRelease ||
+         type == QEvent::ShortcutOverride))
     {
         // Outside an edit the boxes take no key; Tab still moves on.
         const int key = static_cast<QKeyEvent *>(event)->key();
@@ -218,14 +222,14 @@ bool PeoplePage::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if (watched == TextActName && type == QEvent::FocusOut)
+    if (watched == m_c.TextActName && type == QEvent::FocusOut)
     {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         // A message box or another window taking the focus is no leaving of the box.
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
             TextActName_LostFocus();
     }
-    if (watched == LVActer && type == QEvent::KeyPress)
+    if (watched == m_c.LVActer && type == QEvent::KeyPress)
     {
         const auto *key = static_cast<QKeyEvent *>(event);
         const bool keypad = key->modifiers() & Qt::KeypadModifier;
@@ -240,11 +244,11 @@ bool PeoplePage::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if (watched == LVActer->viewport() && type == QEvent::MouseButtonPress)
+    if (watched == m_c.LVActer->viewport() && type == QEvent::MouseButtonPress)
     {
         m_bPickedByPress = false;
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        const QModelIndex index = LVActer->indexAt(mouse->position().toPoint());
+        const QModelIndex index = m_c.LVActer->indexAt(mouse->position().toPoint());
         // With a card pending the question comes before the list moves its
         // highlight: the list would highlight the clicked entry after a refusal.
         if (HasPendingEdit() && index.isValid() && index.row() != SelectedRow())
@@ -254,12 +258,13 @@ bool PeoplePage::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if (watched == LVActer->viewport() && type == QEvent::MouseButtonRelease && m_bSwallowRelease)
+    if (watched == m_c.LVActer->viewport() && type == QEvent::MouseButtonRelease &&
+        m_bSwallowRelease)
     {
         m_bSwallowRelease = false;
         return true;
     }
-    if (watched == PicActFotoScroll->viewport() && type == QEvent::Resize)
+    if (watched == m_c.PicActFotoScroll->viewport() && type == QEvent::Resize)
         PicActFotoScroll_Resize();
     return QObject::eventFilter(watched, event);
 }
@@ -268,26 +273,26 @@ bool PeoplePage::eventFilter(QObject *watched, QEvent *event)
 
 void PeoplePage::SetBoxColour(uint32_t colour)
 {
-    PaintBack(TextActName, QStringLiteral("QLineEdit"), colour);
-    PaintBack(TextActBio, QStringLiteral("QPlainTextEdit"), colour);
+    PaintBack(m_c.TextActName, QStringLiteral("QLineEdit"), colour);
+    PaintBack(m_c.TextActBio, QStringLiteral("QPlainTextEdit"), colour);
 }
 
 void PeoplePage::SetBoxesEditable(bool editable)
 {
     // Keys are discarded by the filter; this also stops paste and drop by mouse.
-    TextActName->setReadOnly(!editable);
-    TextActBio->setReadOnly(!editable);
+    m_c.TextActName->setReadOnly(!editable);
+    m_c.TextActBio->setReadOnly(!editable);
 }
 
 void PeoplePage::SetSaveColour(bool pending)
 {
     if (pending)
     {
-        PaintBack(ComActSave, QStringLiteral("QPushButton"), kSavePending);
+        PaintBack(m_c.ComActSave, QStringLiteral("QPushButton"), kSavePending);
         return;
     }
-    ComActSave->setProperty("BackColor", QVariant());
-    ComActSave->setStyleSheet(QString());
+    m_c.ComActSave->setProperty("BackColor", QVariant());
+    m_c.ComActSave->setStyleSheet(QString());
 }
 
 // The controls of the Browse state (false) or of the Adding and Editing states.
@@ -297,12 +302,13 @@ void PeoplePage::SetStateControls(bool editing)
         SetSaveColour(true);
     SetBoxColour(editing ? kBoxEdit : kBoxBrowse);
     SetBoxesEditable(editing);
-    for (QWidget *w : {static_cast<QWidget *>(ComActSave), static_cast<QWidget *>(ComActPast),
-                       static_cast<QWidget *>(ComActFotoDel), static_cast<QWidget *>(ComCancelAct)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_c.ComActSave), static_cast<QWidget *>(m_c.ComActPast),
+          static_cast<QWidget *>(m_c.ComActFotoDel), static_cast<QWidget *>(m_c.ComCancelAct)})
         w->setEnabled(editing);
-    for (QWidget *w : {static_cast<QWidget *>(ComActEdit), static_cast<QWidget *>(ComActDel),
-                       static_cast<QWidget *>(ComAddAct),
-                       static_cast<QWidget *>(TextSearchLVActTypeHid)})
+    for (QWidget *w : {static_cast<QWidget *>(m_c.ComActEdit),
+                       static_cast<QWidget *>(m_c.ComActDel), static_cast<QWidget *>(m_c.ComAddAct),
+                       static_cast<QWidget *>(m_c.TextSearchLVActTypeHid)})
         w->setEnabled(!editing);
 }
 
@@ -339,7 +345,7 @@ int32_t PeoplePage::PositionOfRow(int row) const
 
 int PeoplePage::SelectedRow() const
 {
-    const QModelIndex current = LVActer->currentIndex();
+    const QModelIndex current = m_c.LVActer->currentIndex();
     return current.isValid() ? current.row() : -1;
 }
 
@@ -349,11 +355,11 @@ void PeoplePage::SelectRow(int row, bool scroll)
         return;
     m_bQuietSelect = true;
     const QModelIndex index = m_model->index(row, 0);
-    LVActer->selectionModel()->setCurrentIndex(
-        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_c.LVActer->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                              QItemSelectionModel::Rows);
     m_bQuietSelect = false;
     if (scroll)
-        LVActer->scrollTo(index);
+        m_c.LVActer->scrollTo(index);
 }
 
 void PeoplePage::PickRow(int row)
@@ -366,7 +372,7 @@ void PeoplePage::PickRow(int row)
         PickEntry(row, row);
         return;
     }
-    LVActer->selectionModel()->setCurrentIndex(
+    m_c.LVActer->selectionModel()->setCurrentIndex(
         m_model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
@@ -394,39 +400,40 @@ void PeoplePage::FillActerList()
     if (!m_state.m_rsPeople)
         return;
     Hourglass busy;
-    LVActer->setUpdatesEnabled(false);
-    std::vector<ActerEntry> entries =
-        ReadActerEntries(m_state.m_dbPeople.get(), *m_state.m_rsPeople, TextActName->text(), g_lActerPos);
+    m_c.LVActer->setUpdatesEnabled(false);
+    std::vector<ActerEntry> entries = ReadActerEntries(
+        m_state.m_dbPeople.get(), *m_state.m_rsPeople, m_c.TextActName->text(), g_lActerPos);
     const int32_t count = static_cast<int32_t>(entries.size());
     g_lActerPos = std::clamp<int32_t>(g_lActerPos, 1, std::max<int32_t>(1, count));
     m_model->Rebuild(std::move(entries));
     SelectRow(m_model->RowOfPosition(g_lActerPos), false);
-    LVActer->setUpdatesEnabled(true);
-    m_form.FrameActer->setTitle(m_state.m_sActerCaption + QString::number(count) + QLatin1Char(')'));
+    m_c.LVActer->setUpdatesEnabled(true);
+    m_form.FrameActer->setTitle(m_state.m_sActerCaption + QString::number(count) +
+                                QLatin1Char(')'));
 }
 
 void PeoplePage::ShowActerFields()
 {
     if (!m_state.m_rsPeople)
         return;
-    TextActName->setText(ActerFieldText(*m_state.m_rsPeople, QStringLiteral("Name")));
-    TextActBio->setPlainText(ActerFieldText(*m_state.m_rsPeople, QStringLiteral("Bio")));
+    m_c.TextActName->setText(ActerFieldText(*m_state.m_rsPeople, QStringLiteral("Name")));
+    m_c.TextActBio->setPlainText(ActerFieldText(*m_state.m_rsPeople, QStringLiteral("Bio")));
 }
 
 void PeoplePage::StoreActerFields()
 {
-    m_state.m_rsPeople->SetField(QStringLiteral("Name"), TextActName->text());
-    m_state.m_rsPeople->SetField(QStringLiteral("Bio"), TextActBio->toPlainText());
+    m_state.m_rsPeople->SetField(QStringLiteral("Name"), m_c.TextActName->text());
+    m_state.m_rsPeople->SetField(QStringLiteral("Bio"), m_c.TextActBio->toPlainText());
 }
 
 void PeoplePage::PicActFotoScroll_Resize()
 {
-    if (!ma_cScroll)
+    if (!m_c.ma_cScroll)
         return;
     // Showing a bar narrows the viewport; fit again until it keeps its size.
     for (int pass = 0; pass < 3; ++pass)
     {
-        const QSize before = PicActFotoScroll->viewport()->size();
+        const QSize before = m_c.PicActFotoScroll->viewport()->size();
         const QSize inner = before;
         struct Axis
         {
@@ -435,9 +442,9 @@ void PeoplePage::PicActFotoScroll_Resize()
             int innerTwips;
             double perPixel;
         };
-        const Axis axes[] = {{cScrollBars::efsVertical, Twips::ToTwipsY(PicActFoto->height()),
+        const Axis axes[] = {{cScrollBars::efsVertical, Twips::ToTwipsY(m_c.PicActFoto->height()),
                               Twips::ToTwipsY(inner.height()), Twips::PerPixelY()},
-                             {cScrollBars::efsHorizontal, Twips::ToTwipsX(PicActFoto->width()),
+                             {cScrollBars::efsHorizontal, Twips::ToTwipsX(m_c.PicActFoto->width()),
                               Twips::ToTwipsX(inner.width()), Twips::PerPixelX()}};
         for (const Axis &axis : axes)
         {
@@ -445,19 +452,19 @@ void PeoplePage::PicActFotoScroll_Resize()
             const ScrollAxisFit fit = FitScrollAxis(axis.pictureTwips, axis.innerTwips, perPixel);
             if (!fit.visible)
             {
-                ma_cScroll->SetValue(axis.bar, 0);
-                ma_cScroll->SetVisible(axis.bar, false);
+                m_c.ma_cScroll->SetValue(axis.bar, 0);
+                m_c.ma_cScroll->SetVisible(axis.bar, false);
                 if (axis.bar == cScrollBars::efsVertical)
-                    PicActFoto->move(PicActFoto->x(), 0);
+                    m_c.PicActFoto->move(m_c.PicActFoto->x(), 0);
                 else
-                    PicActFoto->move(0, PicActFoto->y());
+                    m_c.PicActFoto->move(0, m_c.PicActFoto->y());
                 continue;
             }
-            ma_cScroll->SetMax(axis.bar, fit.max);
-            ma_cScroll->SetLargeChange(axis.bar, fit.largeChange);
-            ma_cScroll->SetVisible(axis.bar, true);
+            m_c.ma_cScroll->SetMax(axis.bar, fit.max);
+            m_c.ma_cScroll->SetLargeChange(axis.bar, fit.largeChange);
+            m_c.ma_cScroll->SetVisible(axis.bar, true);
         }
-        if (PicActFotoScroll->viewport()->size() == before)
+        if (m_c.PicActFotoScroll->viewport()->size() == before)
             break;
     }
 }
@@ -465,11 +472,11 @@ void PeoplePage::PicActFotoScroll_Resize()
 void PeoplePage::ma_cScroll_Change(int bar)
 {
     // Values are whole pixels of overflow: value x twips per pixel in twips.
-    const int value = ma_cScroll->Value(bar);
+    const int value = m_c.ma_cScroll->Value(bar);
     if (bar == cScrollBars::efsVertical)
-        PicActFoto->move(PicActFoto->x(), -value);
+        m_c.PicActFoto->move(m_c.PicActFoto->x(), -value);
     else
-        PicActFoto->move(-value, PicActFoto->y());
+        m_c.PicActFoto->move(-value, m_c.PicActFoto->y());
 }
 
 // --- photo ------------------------------------------------------------------
@@ -477,13 +484,13 @@ void PeoplePage::ma_cScroll_Change(int bar)
 bool PeoplePage::ReadActerPhoto()
 {
     PictureFieldHost host{m_state, *PicTempHid, m_state.g_lJpegQuality, m_bNoCover};
-    return ShowPictureField(host, *PicActFoto, kPicturePeople, 2);
+    return ShowPictureField(host, *m_c.PicActFoto, kPicturePeople, 2);
 }
 
 bool PeoplePage::WriteActerPhoto(QString *error)
 {
     PictureFieldHost host{m_state, *PicTempHid, m_state.g_lJpegQuality, m_bNoCover};
-    const Status stored = StorePictureField(host, *PicActFoto, kPicturePeople, 2);
+    const Status stored = StorePictureField(host, *m_c.PicActFoto, kPicturePeople, 2);
     if (stored)
         return true;
     if (error)
@@ -493,38 +500,38 @@ bool PeoplePage::WriteActerPhoto(QString *error)
 
 void PeoplePage::ClearPhoto()
 {
-    PicActFoto->RemovePicture();
-    PicActFoto->SizeTo(1, 1);
+    m_c.PicActFoto->RemovePicture();
+    m_c.PicActFoto->SizeTo(1, 1);
 }
 
 void PeoplePage::LoadShownPhoto()
 {
     ClearPhoto();
     if (m_state.m_rsPeople && ReadActerPhoto())
-        PicActFoto->Commit();
-    PicActFoto->Refresh();
+        m_c.PicActFoto->Commit();
+    m_c.PicActFoto->Refresh();
 }
 
 // --- page -------------------------------------------------------------------
 
 void PeoplePage::ShowMarkCount(int32_t count, bool signBlank)
 {
-    LActMarkCount->setText(MarkCountText(m_state.m_sMarkCaption, count, signBlank));
+    m_c.LActMarkCount->setText(MarkCountText(m_state.m_sMarkCaption, count, signBlank));
 }
 
 void PeoplePage::Build(int /*number*/)
 {
     std::optional<Hourglass> busy;
     busy.emplace();
-    ComActSave->setEnabled(false);
-    ComActPast->setEnabled(false);
-    ComActFotoDel->setEnabled(false);
+    m_c.ComActSave->setEnabled(false);
+    m_c.ComActPast->setEnabled(false);
+    m_c.ComActFotoDel->setEnabled(false);
     m_state.g_bNewPage = false;
     m_state.g_bEditPage = false;
     if (!m_state.m_rsCatalog || m_state.g_sCatalogPath.isEmpty())
-        ComSelMovIcon->setEnabled(false);
-    LVActer->setColumnWidth(0, LVActer->width() - Twips::ToPixelsX(70));
-    LVActer->setColumnWidth(1, Twips::ToPixelsX(600));
+        m_c.ComSelMovIcon->setEnabled(false);
+    m_c.LVActer->setColumnWidth(0, m_c.LVActer->width() - Twips::ToPixelsX(70));
+    m_c.LVActer->setColumnWidth(1, Twips::ToPixelsX(600));
     FillActerList();
     if (m_model->Count() > 0)
     {
@@ -534,7 +541,7 @@ void PeoplePage::Build(int /*number*/)
         MoveToPosition(PositionOfRow(row));
     }
     busy.reset();
-    ListBActHid->clear();
+    m_c.ListBActHid->clear();
     m_form.FrameActer->show();
     LoadShownPhoto();
     ShowActerFields();
@@ -551,9 +558,9 @@ bool PeoplePage::HasPendingEdit() const
 void PeoplePage::PreparePendingQuestion()
 {
     SetBoxColour(kBoxBrowse);
-    ComActSave->setEnabled(false);
-    ComActPast->setEnabled(false);
-    ComActFotoDel->setEnabled(false);
+    m_c.ComActSave->setEnabled(false);
+    m_c.ComActPast->setEnabled(false);
+    m_c.ComActFotoDel->setEnabled(false);
 }
 
 void PeoplePage::SavePendingEdit()
@@ -570,12 +577,12 @@ void PeoplePage::KeepPendingEdit()
 {
     m_state.g_bActerEdit = true;
     SetStateControls(true);
-    TextActName->setFocus();
+    m_c.TextActName->setFocus();
 }
 
 std::optional<QString> PeoplePage::MarkCountCaption() const
 {
-    return LActMarkCount ? std::optional<QString>(LActMarkCount->text()) : std::nullopt;
+    return m_c.LActMarkCount ? std::optional<QString>(m_c.LActMarkCount->text()) : std::nullopt;
 }
 
 bool PeoplePage::ConfirmLeaveCard()

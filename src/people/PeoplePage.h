@@ -25,6 +25,36 @@ class QTreeView;
 class QWidget;
 class cScrollBars;
 
+// The controls of the People page, named as the language pack finds them.
+struct PeopleControls
+{
+    QTreeView *LVActer = nullptr;
+    QLineEdit *TextSearchLVActTypeHid = nullptr;
+    QLabel *LActMarkHelp = nullptr;
+    QListWidget *ListBActHid = nullptr;
+    QLabel *LActMarkCount = nullptr;
+    QPushButton *ComSelMovIcon = nullptr;
+    QLabel *LFoto = nullptr;
+    QAbstractScrollArea *PicActFotoScroll = nullptr;
+    PictureBox *PicActFoto = nullptr;
+    QLabel *LActName = nullptr;
+    QLineEdit *TextActName = nullptr;
+    QLabel *LActBio = nullptr;
+    QPlainTextEdit *TextActBio = nullptr;
+    QPushButton *ComAddAct = nullptr;
+    QPushButton *ComActEdit = nullptr;
+    QPushButton *ComActSave = nullptr;
+    QGroupBox *FrameFoto = nullptr;
+    QPushButton *ComActPast = nullptr;
+    QPushButton *ComActFotoDel = nullptr;
+    QPushButton *ComActDel = nullptr;
+    QPushButton *ComCancelAct = nullptr;
+    QMenu *popActHid = nullptr;
+    QAction *mnuSaveFoto = nullptr;
+    QAction *mnuCopyFoto = nullptr;
+    cScrollBars *ma_cScroll = nullptr;
+};
+
 // The People page (page 5): the card file of people of cinema in FrmMain's
 // FrameActer, and the links from a person to the films of the catalogue.
 class PeoplePage : public QObject, public Page, public ActerLink
@@ -33,8 +63,8 @@ class PeoplePage : public QObject, public Page, public ActerLink
 
 public:
     // Colours of the page, 0x00BBGGRR.
-    static constexpr uint32_t kBoxBrowse = 0x00C0FFFF;  // light yellow
-    static constexpr uint32_t kBoxEdit = 0x00FFFFFF;    // white
+    static constexpr uint32_t kBoxBrowse = 0x00C0FFFF;   // light yellow
+    static constexpr uint32_t kBoxEdit = 0x00FFFFFF;     // white
     static constexpr uint32_t kSavePending = 0x00C0C0E0; // light pink
     static constexpr uint32_t kPhotoGrey = 0x00808080;
 
@@ -62,9 +92,28 @@ public:
     void FillActerList();
     void ShowActerFields();
     void StoreActerFields();
-    void PicActFotoScroll_Resize();
 
-    // Handlers
+    // The list entry shown as selected (0-based row), -1 for none.
+    int SelectedRow() const;
+    // Selects `row` as a user's pick does (asks about a pending card first).
+    void PickRow(int row);
+
+    // The controls, for what drives them as the user does.
+    const PeopleControls &Controls() const { return m_c; }
+
+    // The list's model, in list order.
+    ActerListModel *m_model = nullptr;
+
+    // Page state.
+    int32_t g_lActerPos = 0;
+    bool g_bActerFotoChanged = false;
+    int32_t m_lMarkedCount = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Handlers, reached through their controls.
     void LVActer_ItemClick();
     void LVActer_KeyDown(int keyCode);
     void TextSearchLVActTypeHid_Change();
@@ -83,48 +132,8 @@ public:
     void ListBActHid_Click();
     void ComSelMovIcon_Click();
 
-    // The list entry shown as selected (0-based row), -1 for none.
-    int SelectedRow() const;
-    // Selects `row` as a user's pick does (asks about a pending card first).
-    void PickRow(int row);
+    void PicActFotoScroll_Resize();
 
-    // Controls, named as the language pack and the tests find them.
-    ActerListModel *m_model = nullptr;
-    QTreeView *LVActer = nullptr;
-    QLineEdit *TextSearchLVActTypeHid = nullptr;
-    QLabel *LActMarkHelp = nullptr;
-    QListWidget *ListBActHid = nullptr;
-    QLabel *LActMarkCount = nullptr;
-    QPushButton *ComSelMovIcon = nullptr;
-    QLabel *LFoto = nullptr;
-    QAbstractScrollArea *PicActFotoScroll = nullptr;
-    PictureBox *PicActFoto = nullptr;
-    QLabel *LActName = nullptr;
-    QLineEdit *TextActName = nullptr;
-    QLabel *LActBio = nullptr;
-    QPlainTextEdit *TextActBio = nullptr;
-    QPushButton *ComAddAct = nullptr;
-    QPushButton *ComActEdit = nullptr;
-    QPushButton *ComActSave = nullptr;
-    QGroupBox *FrameFoto = nullptr;
-    QPushButton *ComActPast = nullptr;
-    QPushButton *ComActFotoDel = nullptr;
-    QPushButton *ComActDel = nullptr;
-    QPushButton *ComCancelAct = nullptr;
-    QMenu *popActHid = nullptr;
-    QAction *mnuSaveFoto = nullptr;
-    QAction *mnuCopyFoto = nullptr;
-    cScrollBars *ma_cScroll = nullptr;
-
-    // Page state.
-    int32_t g_lActerPos = 0;
-    bool g_bActerFotoChanged = false;
-    int32_t m_lMarkedCount = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
     void BuildControls();
     void Connect();
     void SetStateControls(bool editing);
@@ -149,6 +158,7 @@ private:
 
     FrmMain &m_form;
     AppState &m_state;
+    PeopleControls m_c;
     PictureBox *PicTempHid = nullptr;
     bool m_bNoCover = false;
     // Set while the program itself moves the list's selection.

@@ -3,18 +3,18 @@
 #include "people/PeoplePage.h"
 
 #include "app/FailureReport.h"
-#include "app/PictureFieldBoxes.h"
-#include "app/ModMSGBox.h"
 #include "app/FrmMain.h"
+#include "app/ModMSGBox.h"
+#include "app/PictureFieldBoxes.h"
 #include "app/pSaveDialog.h"
 #include "people/ActerList.h"
 #include "people/FilmMarking.h"
-#include "widgets/Dialogs.h"
 #include "platform/Jpeg.h"
-#include "widgets/PictureBox.h"
-#include "widgets/cScrollBars.h"
 #include "storage/PictureFields.h"
 #include "storage/RecordCursor.h"
+#include "widgets/Dialogs.h"
+#include "widgets/PictureBox.h"
+#include "widgets/cScrollBars.h"
 
 #include <QAbstractScrollArea>
 #include <QClipboard>
@@ -42,23 +42,23 @@ void PeoplePage::LVActer_ItemClick()
 void PeoplePage::ShowEntry(int row)
 {
     ClearPhoto();
-    TextActName->clear();
-    TextActBio->clear();
+    m_c.TextActName->clear();
+    m_c.TextActBio->clear();
     MoveToPosition(PositionOfRow(row));
     m_state.g_lActerIndex = row + 1;
     if (ReadActerPhoto())
-        PicActFoto->Commit();
-    PicActFoto->Refresh();
+        m_c.PicActFoto->Commit();
+    m_c.PicActFoto->Refresh();
     PicActFotoScroll_Resize();
     ShowActerFields();
     FillWordList(m_model->Entry(row).name);
-    ComSelMovIcon->setEnabled(false);
+    m_c.ComSelMovIcon->setEnabled(false);
 }
 
 void PeoplePage::FillWordList(const QString &entryText)
 {
-    ListBActHid->clear();
-    ListBActHid->addItems(ActerWordList(entryText));
+    m_c.ListBActHid->clear();
+    m_c.ListBActHid->addItems(ActerWordList(entryText));
 }
 
 void PeoplePage::LVActer_KeyDown(int keyCode)
@@ -69,7 +69,7 @@ void PeoplePage::LVActer_KeyDown(int keyCode)
 
 void PeoplePage::TextSearchLVActTypeHid_Change()
 {
-    const int row = FirstRowContaining(*m_model, TextSearchLVActTypeHid->text());
+    const int row = FirstRowContaining(*m_model, m_c.TextSearchLVActTypeHid->text());
     if (row < 0)
         return;
     SelectRow(row, true);
@@ -80,8 +80,8 @@ void PeoplePage::TextActName_LostFocus()
 {
     if (!m_state.g_bActerEdit)
         return;
-    const QString name = TidyActerName(TextActName->text());
-    TextActName->setText(name);
+    const QString name = TidyActerName(m_c.TextActName->text());
+    m_c.TextActName->setText(name);
     if (name.isEmpty())
         return;
     // Only shows that a similar name exists; the card shown stays.
@@ -95,12 +95,12 @@ void PeoplePage::ComAddAct_Click()
         return;
     SetStateControls(true);
     ClearPhoto();
-    TextActName->clear();
-    TextActBio->clear();
-    ListBActHid->clear();
+    m_c.TextActName->clear();
+    m_c.TextActBio->clear();
+    m_c.ListBActHid->clear();
     m_state.g_bActerNew = true;
     m_state.g_bActerEdit = true;
-    TextActName->setFocus();
+    m_c.TextActName->setFocus();
     (void)m_state.m_rsPeople->AddNew(); // a refusal surfaces when the card is saved
 }
 
@@ -109,7 +109,7 @@ void PeoplePage::ComActEdit_Click()
     if (RefusedReadOnlyOrLocked() || !m_state.m_rsPeople)
         return;
     SetStateControls(true);
-    TextActName->setFocus();
+    m_c.TextActName->setFocus();
     m_state.g_bActerEdit = true;
     g_lActerPos = PositionOfRow(SelectedRow());
     MoveToPosition(g_lActerPos);
@@ -123,7 +123,7 @@ void PeoplePage::ComActSave_Click()
     RecordCursor &rs = *m_state.m_rsPeople;
     SetStateControls(false);
     m_state.g_bActerEdit = false;
-    PicActFotoScroll->hide();
+    m_c.PicActFotoScroll->hide();
     if (rs.EditMode() == RecordCursor::dbEditNone)
     {
         MoveToPosition(PositionOfRow(SelectedRow()));
@@ -132,7 +132,7 @@ void PeoplePage::ComActSave_Click()
     const bool adding = rs.EditMode() == RecordCursor::dbEditAdd;
     QString error;
     bool stored = true;
-    if (g_bActerFotoChanged && PicActFoto->HasPicture())
+    if (g_bActerFotoChanged && m_c.PicActFoto->HasPicture())
         stored = WriteActerPhoto(&error);
     if (stored)
     {
@@ -145,7 +145,7 @@ void PeoplePage::ComActSave_Click()
     {
         // The card stays pending with all that was typed and pasted.
         ReportFailure(m_state, Status::Error(error), Dialogs::vbOKOnly | Dialogs::vbCritical);
-        PicActFotoScroll->show();
+        m_c.PicActFotoScroll->show();
         KeepPendingEdit();
         return;
     }
@@ -160,18 +160,18 @@ void PeoplePage::ComActSave_Click()
         SelectRow(m_model->RowOfPosition(savedPos), false);
     }
     const int row = SelectedRow();
-    LVActer->scrollTo(m_model->index(row + 1 < m_model->Count() ? row + 1 : row, 0));
+    m_c.LVActer->scrollTo(m_model->index(row + 1 < m_model->Count() ? row + 1 : row, 0));
     MoveToPosition(PositionOfRow(row));
     PicActFotoScroll_Resize();
-    PicActFotoScroll->show();
+    m_c.PicActFotoScroll->show();
     SetSaveColour(false);
 }
 
 void PeoplePage::ComCancelAct_Click()
 {
-    ComCancelAct->setEnabled(false);
+    m_c.ComCancelAct->setEnabled(false);
     SetStateControls(false);
-    PicActFotoScroll->hide();
+    m_c.PicActFotoScroll->hide();
     if (HasPendingEdit())
         m_state.m_rsPeople->CancelUpdate();
     m_state.g_bActerNew = false;
@@ -181,7 +181,7 @@ void PeoplePage::ComCancelAct_Click()
     MoveToPosition(PositionOfRow(SelectedRow()));
     LoadShownPhoto();
     PicActFotoScroll_Resize();
-    PicActFotoScroll->show();
+    m_c.PicActFotoScroll->show();
     ShowActerFields();
     SetSaveColour(false);
 }
@@ -211,11 +211,11 @@ void PeoplePage::ComActDel_Click()
     const int index = SelectedRow() + 1;
     if (index < 1)
         return;
-    TextActBio->setUpdatesEnabled(false);
+    m_c.TextActBio->setUpdatesEnabled(false);
     MoveToPosition(PositionOfRow(index - 1));
     if (const Status deleted = rs.Delete(); !deleted)
     {
-        TextActBio->setUpdatesEnabled(true);
+        m_c.TextActBio->setUpdatesEnabled(true);
         ReportFailure(m_state, deleted, Dialogs::vbOKOnly | Dialogs::vbCritical);
         return;
     }
@@ -231,7 +231,7 @@ void PeoplePage::ComActDel_Click()
         if (!updated)
             ReportFailure(m_state, updated, Dialogs::vbOKOnly | Dialogs::vbCritical);
         rs.MoveLast();
-        ComActDel->setEnabled(false);
+        m_c.ComActDel->setEnabled(false);
     }
     ClearPhoto();
     FillActerList();
@@ -243,8 +243,8 @@ void PeoplePage::ComActDel_Click()
     LoadShownPhoto();
     ShowActerFields();
     PicActFotoScroll_Resize();
-    ListBActHid->clear();
-    TextActBio->setUpdatesEnabled(true);
+    m_c.ListBActHid->clear();
+    m_c.TextActBio->setUpdatesEnabled(true);
 }
 
 void PeoplePage::ComActPast_Click()
@@ -255,7 +255,7 @@ void PeoplePage::ComActPast_Click()
     const QImage image = qvariant_cast<QImage>(data->imageData());
     if (image.isNull())
         return;
-    PicActFoto->SetPicture(image.convertToFormat(QImage::Format_RGB888));
+    m_c.PicActFoto->SetPicture(image.convertToFormat(QImage::Format_RGB888));
     g_bActerFotoChanged = true;
     SetSaveColour(true);
 }
@@ -280,8 +280,8 @@ void PeoplePage::PicActFoto_MouseDown(int button)
     // A card without a photo has no picture to commit, save or copy.
     if (button != 2 || m_state.m_bNoFoto)
         return;
-    PicActFoto->Commit();
-    popActHid->exec(QCursor::pos());
+    m_c.PicActFoto->Commit();
+    m_c.popActHid->exec(QCursor::pos());
 }
 
 void PeoplePage::mnuSaveFoto_Click()
@@ -292,15 +292,13 @@ void PeoplePage::mnuSaveFoto_Click()
     QString error;
     switch (PictureEndingOf(path))
     {
-    case PictureEnding::Bmp:
-    {
+    case PictureEnding::Bmp: {
         QImageWriter writer(path, "BMP");
-        if (!writer.write(PicActFoto->Picture().convertToFormat(QImage::Format_RGB888)))
+        if (!writer.write(m_c.PicActFoto->Picture().convertToFormat(QImage::Format_RGB888)))
             error = writer.errorString();
         break;
     }
-    case PictureEnding::Jpg:
-    {
+    case PictureEnding::Jpg: {
         // A stale picture left by an earlier decode must never be written.
         m_state.m_cDecodedImage = QImage();
         PictureFieldHost host{m_state, *PicTempHid, m_state.g_lJpegQuality, m_bNoCover};
@@ -322,12 +320,12 @@ void PeoplePage::mnuSaveFoto_Click()
 
 void PeoplePage::mnuCopyFoto_Click()
 {
-    CopyPictureToClipboard(PicActFoto->Picture());
+    CopyPictureToClipboard(m_c.PicActFoto->Picture());
 }
 
 void PeoplePage::ListBActHid_Click()
 {
-    ComSelMovIcon->setEnabled(!ListBActHid->selectedItems().isEmpty());
+    m_c.ComSelMovIcon->setEnabled(!m_c.ListBActHid->selectedItems().isEmpty());
 }
 
 void PeoplePage::ComSelMovIcon_Click()
@@ -337,20 +335,17 @@ void PeoplePage::ComSelMovIcon_Click()
     FilmMarkLink &films = *m_state.m_pFilmMarks;
     ClearFilmMarks(films);
     if (films.FilmCount() == 0)
-    {
         films.FillFilmList();
-        m_state.g_bListDirty = false;
-    }
     QStringList words;
-    for (int i = 0; i < ListBActHid->count(); ++i)
+    for (int i = 0; i < m_c.ListBActHid->count(); ++i)
     {
-        if (ListBActHid->item(i)->isSelected())
-            words.push_back(ListBActHid->item(i)->text());
+        if (m_c.ListBActHid->item(i)->isSelected())
+            words.push_back(m_c.ListBActHid->item(i)->text());
     }
     if (words.isEmpty())
         return;
     m_lMarkedCount = MarkFilmsWithWords(films, words, [this](int32_t count) {
         ShowMarkCount(count, true);
-        LActMarkCount->repaint();
+        m_c.LActMarkCount->repaint();
     });
 }

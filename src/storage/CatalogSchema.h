@@ -23,6 +23,47 @@ inline const QStringList &StorageColumns()
     return names;
 }
 
+// Numbers of Storage's columns, in the order of StorageColumns().
+namespace FilmColumn
+{
+enum : int
+{
+    MovieName,
+    Label,
+    Janr,
+    Year,
+    Country,
+    Company,
+    Regisser,
+    Role,
+    Time,
+    Resolution,
+    AudioFormat,
+    FPS,
+    FileLen,
+    CDN,
+    Video,
+    FileName,
+    User,
+    Annotation,
+    TimeMS,
+    SnapShot1,
+    SnapShot2,
+    SnapShot3,
+    FrontFace,
+    Key,
+    kCount,
+    // The film list shows the columns before Annotation.
+    kListCount = Annotation,
+};
+} // namespace FilmColumn
+
+// The name of a column of Storage by its number.
+inline const QString &FilmColumnName(int column)
+{
+    return StorageColumns()[column];
+}
+
 inline const QStringList &ActerColumns()
 {
     static const QStringList names = {QStringLiteral("Name"), QStringLiteral("Bio"),

@@ -3,9 +3,9 @@
 #include "platform/Sqlite.h"
 #include "platform/WindowsText.h"
 #include "storage/Database.h"
+#include "storage/FilmStore.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -17,70 +17,6 @@
 
 namespace CsvImport
 {
-namespace
-{
-
-// A column of Storage and the width its CHECK gives (-1: none).
-struct Column
-{
-    QString name;
-    int width = -1;
-    bool integer = false;
-};
-
-Status ReadColumns(SqliteConnection &connection, QList<Column> &columns)
-{
-    QVariant definition;
-    Status status = connection.QueryValue(
-        "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'Storage'", definition);
-    const QString sql = definition.toString();
-    if (!status && !status.error.isEmpty())
-        return status;
-    if (!status || sql.isEmpty())
-        return Status::Error(QStringLiteral("The file holds no film table."));
-    std::unique_ptr<SqliteStatement> info;
-    status = connection.Prepare("SELECT name, upper(type) FROM pragma_table_info('Storage')", info);
-    if (!status)
-        return status;
-    while (info->Step() == SqliteStep::Row)
-    {
-        Column column;
-        column.name = info->ColumnText(0);
-        column.integer = info->ColumnText(1).contains(QLatin1String("INT"));
-        const QRegularExpression width(
-            QStringLiteral("length\\(\\s*\"?%1\"?\\s*\\)\\s*<=\\s*(\\d+)")
-                .arg(QRegularExpression::escape(column.name)),
-            QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch match = width.match(sql);
-        if (match.hasMatch())
-            column.width = match.captured(1).toInt();
-        columns.append(column);
-    }
-    return Status::Ok();
-}
-
-// Cuts `value` to `width` characters as the engine counts them (code points,
-// so a pair of surrogates is one and is never split). True when it cut.
-bool CutToWidth(QString &value, int width)
-{
-    qsizetype units = 0;
-    int characters = 0;
-    while (units < value.size())
-    {
-        const qsizetype next =
-            value[units].isHighSurrogate() && units + 1 < value.size() ? units + 2 : units + 1;
-        if (characters == width)
-        {
-            value.truncate(units);
-            return true;
-        }
-        units = next;
-        ++characters;
-    }
-    return false;
-}
-
-} // namespace
 
 QString DecodeCsv(const QByteArray &bytes, QString *encoding)
 {
@@ -136,81 +72,18 @@ public:
 
     Status Feed(QStringView text, QList<CsvRecord> &records)
     {
-        const qsizetype n = text.size();
-        // Ordinary characters go in by runs: a file is mostly those.
-        const auto runEnd = [&](qsizetype i, bool quoted) {
-            for (++i; i < n; ++i)
-            {
-                const QChar c = text[i];
-                if (c == u'"' || c == u'\n' || (!quoted && (c == m_separator || c == u'\r')))
-                    break;
-            }
-            return i;
-        };
-        for (qsizetype i = 0; i < n; ++i)
+        for (qsizetype i = 0; i < text.size(); ++i)
         {
-            const QChar c = text[i];
+            bool taken = false;
             if (m_quoted)
             {
-                if (m_closing)
-                {
-                    m_closing = false;
-                    if (c == u'"')
-                    {
-                        if (Status added = Add(text.sliced(i, 1)); !added)
-                            return added;
-                        continue;
-                    }
-                    m_quoted = false; // the quote closed the field; c is read below
-                }
-                else if (c == u'"')
-                {
-                    m_closing = true;
-                    continue;
-                }
-                else
-                {
-                    const qsizetype end = c == u'\n' ? i + 1 : runEnd(i, true);
-                    if (c == u'\n')
-                        ++m_line;
-                    if (Status added = Add(text.sliced(i, end - i)); !added)
-                        return added;
-                    i = end - 1;
-                    continue;
-                }
-            }
-            if (m_afterCr)
-            {
-                m_afterCr = false;
-                if (c == u'\n')
+                if (Status fed = FeedQuoted(text, i, taken); !fed)
+                    return fed;
+                if (taken)
                     continue;
             }
-            if (c == u'"' && m_field.isEmpty() && !m_wasQuoted)
-            {
-                m_quoted = m_wasQuoted = m_any = true;
-                m_quoteLine = m_line;
-            }
-            else if (c == m_separator)
-            {
-                m_any = true;
-                if (Status counted = Count(); !counted)
-                    return counted;
-                EndField();
-            }
-            else if (c == u'\r' || c == u'\n')
-            {
-                ++m_line;
-                EndRecord(records);
-                m_afterCr = c == u'\r';
-            }
-            else
-            {
-                m_any = true;
-                const qsizetype end = runEnd(i, false);
-                if (Status added = Add(text.sliced(i, end - i)); !added)
-                    return added;
-                i = end - 1;
-            }
+            if (Status fed = FeedPlain(text, i, records); !fed)
+                return fed;
         }
         return Status::Ok();
     }
@@ -225,6 +98,86 @@ public:
     }
 
 private:
+    // Ordinary characters go in by runs: a file is mostly those. The end of
+    // the run that starts at `i`.
+    qsizetype RunEnd(QStringView text, qsizetype i, bool quoted) const
+    {
+        for (++i; i < text.size(); ++i)
+        {
+            const QChar c = text[i];
+            if (c == u'"' || c == u'\n' || (!quoted && (c == m_separator || c == u'\r')))
+                break;
+        }
+        return i;
+    }
+
+    // Character `i` inside quotes; `taken` stays false when the quote before
+    // it closed the field and it is read as outside quotes.
+    Status FeedQuoted(QStringView text, qsizetype &i, bool &taken)
+    {
+        const QChar c = text[i];
+        taken = true;
+        if (m_closing)
+        {
+            m_closing = false;
+            if (c == u'"')
+                return Add(text.sliced(i, 1));
+            m_quoted = false; // the quote closed the field
+            taken = false;
+            return Status::Ok();
+        }
+        if (c == u'"')
+        {
+            m_closing = true;
+            return Status::Ok();
+        }
+        const qsizetype end = c == u'\n' ? i + 1 : RunEnd(text, i, true);
+        if (c == u'\n')
+            ++m_line;
+        const Status added = Add(text.sliced(i, end - i));
+        i = end - 1;
+        return added;
+    }
+
+    // Character `i` outside quotes.
+    Status FeedPlain(QStringView text, qsizetype &i, QList<CsvRecord> &records)
+    {
+        const QChar c = text[i];
+        if (m_afterCr)
+        {
+            m_afterCr = false;
+            if (c == u'\n')
+                return Status::Ok();
+        }
+        if (c == u'"' && m_field.isEmpty() && !m_wasQuoted)
+        {
+            m_quoted = m_wasQuoted = m_any = true;
+            m_quoteLine = m_line;
+        }
+        else if (c == m_separator)
+        {
+            m_any = true;
+            if (Status counted = Count(); !counted)
+                return counted;
+            EndField();
+        }
+        else if (c == u'\r' || c == u'\n')
+        {
+            ++m_line;
+            EndRecord(records);
+            m_afterCr = c == u'\r';
+        }
+        else
+        {
+            m_any = true;
+            const qsizetype end = RunEnd(text, i, false);
+            const Status added = Add(text.sliced(i, end - i));
+            i = end - 1;
+            return added;
+        }
+        return Status::Ok();
+    }
+
     Status Count()
     {
         if (++m_recordSize > kLineLimit)
@@ -545,150 +498,174 @@ Status ReadCsvFile(const QString &path, CsvTable &table)
 namespace
 {
 
+// Where a field of the new films comes from: a column of the file.
+struct Target
+{
+    int column = 0; // FilmColumn
+    int source = 0; // column of the file
+};
+
+// Which CSV column feeds which field; the first of two columns naming one
+// field wins. Pictures and the key are never read from a file.
+QList<Target> MapColumns(const FilmSchema &schema, const QStringList &header,
+                         const QHash<QString, QString> &fields, Summary &summary)
+{
+    QList<Target> targets;
+    for (int c = 0; c < header.size(); ++c)
+    {
+        const QString name = header[c].trimmed();
+        const QString field = fields.value(name.toLower());
+        const int column = field.isEmpty() ? -1 : FilmColumnOf(field);
+        const bool storable = column >= 0 && schema.present[size_t(column)] &&
+                              column != FilmColumn::Key &&
+                              !(column >= FilmColumn::SnapShot1 && column <= FilmColumn::FrontFace);
+        if (!storable)
+        {
+            if (!name.isEmpty())
+                summary.unknownColumns.append(name);
+            continue;
+        }
+        if (std::none_of(targets.begin(), targets.end(),
+                         [&](const Target &t) { return t.column == column; }))
+            targets.append({column, c});
+    }
+    return targets;
+}
+
+// A row without a single value (",,,," at the end of a sheet, the
+// catalogue's blank record in an export) is no film.
+bool IsEmptyRow(const CsvRecord &row, const QList<Target> &targets)
+{
+    return std::all_of(targets.begin(), targets.end(), [&](const Target &t) {
+        return t.source >= row.values.size() || row.values[t.source].trimmed().isEmpty();
+    });
+}
+
+// The film a row gives; a number that is none is left empty and noted.
+Film FilmOfRow(const FilmSchema &schema, const CsvRecord &row, const QStringList &header,
+               const QList<Target> &targets, Summary &summary)
+{
+    Film film;
+    for (const Target &t : targets)
+    {
+        // Blanks are part of a text field; a number may stand among them.
+        QString value = t.source < row.values.size() ? row.values[t.source] : QString();
+        const bool integer = schema.integer[size_t(t.column)];
+        if (integer)
+            value = value.trimmed();
+        if (value.isEmpty())
+            continue; // NULL
+        if (!integer)
+        {
+            if (QString *text = film.Text(t.column))
+                *text = value;
+            continue;
+        }
+        bool ok = false;
+        const qlonglong number = value.toLongLong(&ok);
+        if (ok && number >= std::numeric_limits<int32_t>::min() &&
+            number <= std::numeric_limits<int32_t>::max())
+        {
+            film.SetValue(t.column, QVariant(number));
+            continue;
+        }
+        const QString name = header[t.source].trimmed();
+        summary.items.append({Note::NotNumber, row.line, name, 0, value});
+        summary.notes.append(QStringLiteral("line %1: %2: \"%3\" is not a number; left empty")
+                                 .arg(row.line)
+                                 .arg(name, value));
+    }
+    return film;
+}
+
+// Cuts the row's texts to their widths and stores it, noting what was cut or
+// why it was not stored.
+void StoreRow(FilmWriter &writer, const FilmColumnSet &columns, Film &film, const CsvRecord &row,
+              const QStringList &header, const QList<Target> &targets, Summary &summary)
+{
+    FilmFit fit;
+    fit.cut = columns;
+    QList<int> cut;
+    Status stored = FitFilm(writer.Schema(), fit, columns, film, &cut);
+    for (const Target &t : targets)
+    {
+        if (!cut.contains(t.column))
+            continue;
+        const QString name = header[t.source].trimmed();
+        const int width = writer.Schema().width[size_t(t.column)];
+        ++summary.cut;
+        summary.items.append({Note::Cut, row.line, name, width, {}});
+        summary.notes.append(
+            QStringLiteral("line %1: %2: cut to %3 characters").arg(row.line).arg(name).arg(width));
+    }
+    if (stored)
+        stored = writer.Add(film);
+    if (stored)
+    {
+        ++summary.added;
+        return;
+    }
+    ++summary.skipped;
+    summary.items.append({Note::NotStored, row.line, {}, 0, stored.error});
+    summary.notes.append(QStringLiteral("line %1: not stored: %2").arg(row.line).arg(stored.error));
+}
+
+// Cancelled: the catalogue as before and the summary says so.
+Status Cancel(SqliteTransaction &transaction, Summary &summary)
+{
+    transaction.Rollback();
+    summary = Summary();
+    summary.cancelled = true;
+    return Status::Ok();
+}
+
 Status ImportRows(Database &database, const QStringList &header, int total,
                   const std::function<Status(CsvRecord &, bool &)> &next,
                   const QHash<QString, QString> &fields, Summary &summary,
                   const std::function<bool(int, int)> &progress)
 {
     summary = Summary();
-    SqliteConnection *connection = database.Connection();
-    if (!connection || database.IsReadOnly())
+    if (!database.Connection() || database.IsReadOnly())
         return Status::Error(QStringLiteral("The catalogue is open read-only."));
-    QList<Column> columns;
-    Status status = ReadColumns(*connection, columns);
+    FilmSchema schema;
+    Status status = FilmSchema::Read(database, schema);
     if (!status)
         return status;
-    // Which CSV column feeds which field; the first of two columns naming one field wins.
-    QList<int> sourceOf; // CSV column per target
-    QList<Column> targets;
-    for (int c = 0; c < header.size(); ++c)
-    {
-        const QString name = header[c].trimmed();
-        const QString field = fields.value(name.toLower());
-        const auto column = std::find_if(columns.begin(), columns.end(), [&](const Column &col) {
-            return col.name.compare(field, Qt::CaseInsensitive) == 0;
-        });
-        if (field.isEmpty() || column == columns.end())
-        {
-            if (!name.isEmpty())
-                summary.unknownColumns.append(name);
-            continue;
-        }
-        if (std::any_of(targets.begin(), targets.end(),
-                        [&](const Column &t) { return t.name == column->name; }))
-            continue;
-        targets.append(*column);
-        sourceOf.append(c);
-    }
+    const QList<Target> targets = MapColumns(schema, header, fields, summary);
     if (targets.isEmpty())
         return Status::Error(
             QStringLiteral("No column of the file names a field of the catalogue."));
-    QByteArrayList names, marks;
-    for (int t = 0; t < targets.size(); ++t)
-    {
-        names.append(SqliteQuoteName(targets[t].name));
-        marks.append("?" + QByteArray::number(t + 1));
-    }
-    std::unique_ptr<SqliteStatement> insert;
-    status = connection->Prepare(
-        "INSERT INTO Storage (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")", insert);
-    if (!status)
+    FilmColumnSet columns;
+    for (const Target &t : targets)
+        columns.set(size_t(t.column));
+    FilmWriter writer;
+    if (!(status = writer.Open(database, columns)))
         return status;
-    SqliteTransaction transaction(*connection);
+    SqliteTransaction transaction(*database.Connection());
     if (!(status = transaction.Begin()))
         return status;
-    const auto stop = [&] {
-        transaction.Rollback();
-        summary = Summary();
-    };
     for (int r = 0;; ++r)
     {
         if (progress && (r % 64 == 0) && !progress(std::min(r, total), total))
-        {
-            stop();
-            summary.cancelled = true;
-            return Status::Ok();
-        }
+            return Cancel(transaction, summary);
         CsvRecord row;
         bool end = false;
         if (!(status = next(row, end)))
         {
-            stop();
+            transaction.Rollback();
+            summary = Summary();
             return status;
         }
         if (end)
             break;
-        // A row without a single value (",,,," at the end of a sheet, the
-        // catalogue's blank record in an export) is no film.
-        const bool empty = std::all_of(sourceOf.begin(), sourceOf.end(), [&](int source) {
-            return source >= row.values.size() || row.values[source].trimmed().isEmpty();
-        });
-        if (empty)
+        if (IsEmptyRow(row, targets))
             continue;
-        insert->Reset();
-        insert->ClearBindings();
-        for (int t = 0; t < targets.size(); ++t)
-        {
-            const int source = sourceOf[t];
-            // Blanks are part of a text field; a number may stand among them.
-            const Column &column = targets[t];
-            QString value = source < row.values.size() ? row.values[source] : QString();
-            if (column.integer)
-                value = value.trimmed();
-            if (value.isEmpty())
-            {
-                insert->BindNull(t + 1);
-                continue;
-            }
-            if (column.integer)
-            {
-                bool ok = false;
-                const qlonglong number = value.toLongLong(&ok);
-                if (!ok || number < std::numeric_limits<int32_t>::min() ||
-                    number > std::numeric_limits<int32_t>::max())
-                {
-                    summary.items.append(
-                        {Note::NotNumber, row.line, header[source].trimmed(), 0, value});
-                    summary.notes.append(
-                        QStringLiteral("line %1: %2: \"%3\" is not a number; left empty")
-                            .arg(row.line)
-                            .arg(header[source].trimmed(), value));
-                    insert->BindNull(t + 1);
-                }
-                else
-                    insert->BindInt64(t + 1, number);
-                continue;
-            }
-            if (column.width >= 0 && CutToWidth(value, column.width))
-            {
-                ++summary.cut;
-                summary.items.append(
-                    {Note::Cut, row.line, header[source].trimmed(), column.width, {}});
-                summary.notes.append(QStringLiteral("line %1: %2: cut to %3 characters")
-                                         .arg(row.line)
-                                         .arg(header[source].trimmed())
-                                         .arg(column.width));
-            }
-            insert->BindText(t + 1, value);
-        }
-        if (insert->Step() == SqliteStep::Done)
-            ++summary.added;
-        else
-        {
-            ++summary.skipped;
-            summary.items.append({Note::NotStored, row.line, {}, 0, insert->ErrorText()});
-            summary.notes.append(
-                QStringLiteral("line %1: not stored: %2").arg(row.line).arg(insert->ErrorText()));
-        }
+        Film film = FilmOfRow(schema, row, header, targets, summary);
+        StoreRow(writer, columns, film, row, header, targets, summary);
     }
-    insert->Reset();
     // A stop asked at the last report still comes before the commit.
     if (progress && !progress(total, total))
-    {
-        stop();
-        summary.cancelled = true;
-        return Status::Ok();
-    }
+        return Cancel(transaction, summary);
     if (!(status = transaction.Commit()))
     {
         summary = Summary();

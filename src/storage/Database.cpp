@@ -319,6 +319,11 @@ Status Database::ExecuteInTransaction(const QByteArrayList &statements)
     return transaction.Commit();
 }
 
+void Database::SetBusyHook(void (*hook)())
+{
+    SetSqliteBusyHook(hook);
+}
+
 Status WriteTemplate(int id, const QString &path)
 {
     const QString resource = id == kCatalogTemplate  ? QStringLiteral(":/templates/catalog.db")

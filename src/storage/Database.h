@@ -35,6 +35,9 @@ public:
     // Runs between writing the compacted copy and checking it (tests damage the copy here).
     using CompactCopyHook = std::function<void(const QString &copy)>;
     static void SetCompactCopyHook(CompactCopyHook hook);
+    // Called on the waiting thread when a statement of any database first has
+    // to wait for a lock another connection holds.
+    static void SetBusyHook(void (*hook)());
 
     // A table cursor in key order ("Storage" or "Acter"); a failure when the table is missing.
     Status OpenRecordset(const QString &table, std::unique_ptr<RecordCursor> &cursor);

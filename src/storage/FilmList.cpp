@@ -1,6 +1,7 @@
 #include "storage/FilmList.h"
 
 #include "platform/Sqlite.h"
+#include "storage/CatalogSchema.h"
 #include "storage/Database.h"
 
 namespace FilmList
@@ -8,15 +9,11 @@ namespace FilmList
 namespace
 {
 
-const char *const kColumns[kFields] = {
-    "MovieName", "Label",       "Janr", "Year",    "Country", "Company", "Regisser", "Role",     "Time",
-    "Resolution", "AudioFormat", "FPS", "FileLen", "CDN",     "Video",   "FileName", "User"};
-
 QByteArray ColumnList()
 {
     QByteArrayList names;
-    for (const char *name : kColumns)
-        names.append(SqliteQuoteName(QLatin1String(name)));
+    for (int column = 0; column < kFields; ++column)
+        names.append(SqliteQuoteName(FilmColumnName(column)));
     return names.join(", ");
 }
 
@@ -69,6 +66,30 @@ Status Walk(Database &database, const std::function<void(int64_t key, const Fiel
     if (step == SqliteStep::Error)
         return Status::Error(walk->ErrorText());
     return Status::Ok();
+}
+
+Status ReadOne(Database &database, int64_t key, Fields &fields, bool &found)
+{
+    found = false;
+    SqliteConnection *connection = database.Connection();
+    if (!connection)
+        return Status::Error(QStringLiteral("The database is closed."));
+    SqliteStatement *read = nullptr;
+    const Status status =
+        connection->Cached("SELECT " + ColumnList() + " FROM Storage WHERE \"key\" = ?1", read);
+    if (!status)
+        return status;
+    read->BindInt64(1, key);
+    const SqliteStep step = read->Step();
+    if (step == SqliteStep::Row)
+    {
+        found = true;
+        for (int i = 0; i < kFields; ++i)
+            fields[size_t(i)] = read->ColumnVariant(i);
+    }
+    const QString error = step == SqliteStep::Error ? read->ErrorText() : QString();
+    read->Reset();
+    return error.isEmpty() ? Status::Ok() : Status::Error(error);
 }
 
 int64_t RowValues::Key() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Status.h"
+#include "storage/CatalogSchema.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -20,7 +21,7 @@ namespace FilmList
 {
 
 // Columns 0-16 of Storage (MovieName ... User): what a list row shows.
-constexpr int kFields = 17;
+constexpr int kFields = FilmColumn::kListCount;
 using Fields = std::array<QVariant, kFields>;
 
 constexpr const char *kIndexName = "ListCover";
@@ -37,6 +38,9 @@ QByteArray WalkSql(bool indexed);
 // Calls `row` for every film in key order (the record order of a cursor on
 // Storage) with its key and fields 0-16. A failure carries the engine's text.
 Status Walk(Database &database, const std::function<void(int64_t key, const Fields &)> &row);
+
+// Fields 0-16 of the film with `key`; `found` is false when there is none.
+Status ReadOne(Database &database, int64_t key, Fields &fields, bool &found);
 
 // Calls `row` with the key and the texts of `columns` (names of Storage) for
 // every film in key order, reading neither pictures nor other columns.

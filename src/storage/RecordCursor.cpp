@@ -71,6 +71,28 @@ int32_t RecordCursor::RecordCount() const
     return d->Size();
 }
 
+int64_t RecordCursor::KeyAt(int32_t index) const
+{
+    return index >= 0 && index < d->Size() ? d->keys[size_t(index)] : -1;
+}
+
+int64_t RecordCursor::Key() const
+{
+    return d->HasCurrent() ? d->keys[size_t(d->position)] : -1;
+}
+
+std::vector<int64_t> RecordCursor::KeysFrom(int32_t from) const
+{
+    from = std::clamp(from, 0, d->Size());
+    return {d->keys.begin() + from, d->keys.end()};
+}
+
+int32_t RecordCursor::IndexOfKey(int64_t key) const
+{
+    const auto at = std::lower_bound(d->keys.begin(), d->keys.end(), key);
+    return at != d->keys.end() && *at == key ? int32_t(at - d->keys.begin()) : -1;
+}
+
 Status RecordCursor::SetIndex(const QString &name)
 {
     for (const QString &index : d->schema.keyIndexes)

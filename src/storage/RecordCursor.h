@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class Database;
 
@@ -35,6 +36,15 @@ public:
     bool IsEOF() const;
     bool IsBOF() const;
     int32_t RecordCount() const;
+    // The key of record `index` (0-based), -1 when there is none; the
+    // record number of `key`, -1 when the cursor does not hold it.
+    int64_t KeyAt(int32_t index) const;
+    // The key of the current record, -1 when there is none.
+    int64_t Key() const;
+    // The keys of record `from` to the last; as keys only grow, after a
+    // Requery these are the films added since the count was `from`.
+    std::vector<int64_t> KeysFrom(int32_t from) const;
+    int32_t IndexOfKey(int64_t key) const;
     // Reads the table's records anew (films written past this cursor, a whole
     // import); positioned on the first record. Refused while an edit is
     // pending. On failure the cursor keeps the records it had.
@@ -54,7 +64,8 @@ public:
     int FieldCount() const;
     QString FieldName(int ordinal) const;
     int FieldOrdinal(const QString &name) const;
-    // Invalid QVariant for Null. Text as QString, integers as qint64-compatible, binary as QByteArray.
+    // Invalid QVariant for Null. Text as QString, integers as qint64-compatible, binary as
+    // QByteArray.
     QVariant Field(int ordinal) const;
     QVariant Field(const QString &name) const;
     // Only while editing or adding.
@@ -75,4 +86,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
     friend class Database;
+    friend struct FilmSchema;
 };

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 
 namespace
@@ -31,8 +32,9 @@ TEST_F(MainWindowTest, TheDailyCopyIsShownAndACopyIsRestored)
     const QString catalog = ProgramFile("tvk.mdb");
     const QString folder = Backups::FolderFor(catalog);
     ASSERT_EQ(Backups::List(folder).size(), 1);
-    EXPECT_TRUE(p.LBackupHid->text().startsWith(QStringLiteral("Последняя копия каталога: ")))
-        << p.LBackupHid->text().toStdString();
+    EXPECT_TRUE(
+        p.Controls().LBackupHid->text().startsWith(QStringLiteral("Последняя копия каталога: ")))
+        << p.Controls().LBackupHid->text().toStdString();
     EXPECT_EQ(Backups::List(folder, QStringLiteral("people")).size(), 1);
     const qint64 before = Films(catalog);
 
@@ -47,7 +49,7 @@ TEST_F(MainWindowTest, TheDailyCopyIsShownAndACopyIsRestored)
     Click(6);
     TestDialogs().clear();
     TestDialogs().items.push_back(0);
-    p.ComRestoreBD->click();
+    p.Controls().ComRestoreBD->click();
     EXPECT_EQ(Films(catalog), before);
     ASSERT_TRUE(State().m_rsCatalog);
     EXPECT_EQ(State().m_rsCatalog->RecordCount(), before);
@@ -57,12 +59,13 @@ TEST_F(MainWindowTest, TheDailyCopyIsShownAndACopyIsRestored)
     EXPECT_TRUE(TestDialogs().messages().last().startsWith(QStringLiteral("Каталог восстановлен")));
     // The replaced state is a copy of its own, with the film added after.
     const QList<Backups::Copy> copies = Backups::List(folder);
-    ASSERT_EQ(copies.size(), 2) << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
+    ASSERT_EQ(copies.size(), 2)
+        << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
     EXPECT_EQ(Films(copies.first().path), before + 1);
 
     // Cancelled, nothing changes.
     TestDialogs().clear();
-    p.ComRestoreBD->click();
+    p.Controls().ComRestoreBD->click();
     EXPECT_EQ(TestDialogs().messages().size(), 0);
     EXPECT_EQ(Films(catalog), before);
 }
@@ -79,8 +82,9 @@ TEST_F(MainWindowTest, ACopyThatCannotBeWrittenIsToldOnThePage)
     SettingsPage &p = Settings();
     p.WaitForBackup();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(p.LBackupHid->text().startsWith(QStringLiteral("Копия каталога не записана: ")))
-        << p.LBackupHid->text().toStdString();
+    EXPECT_TRUE(
+        p.Controls().LBackupHid->text().startsWith(QStringLiteral("Копия каталога не записана: ")))
+        << p.Controls().LBackupHid->text().toStdString();
     EXPECT_TRUE(State().m_rsCatalog);
     EXPECT_TRUE(TestDialogs().messages().isEmpty());
 }
@@ -120,14 +124,19 @@ TEST_F(MainWindowTest, TheBackupStateFollowsTheLanguagePack)
         SettingsPage &p = Settings();
         p.WaitForBackup();
         QCoreApplication::processEvents();
-        const QString russian = p.LBackupHid->text();
+        const QString russian = p.Controls().LBackupHid->text();
         ASSERT_TRUE(russian.startsWith(QString::fromUtf8(c.russian))) << russian.toStdString();
         const QString told = russian.mid(QString::fromUtf8(c.russian).size());
         State().g_sLangFile = ProgramFile("eng.lng");
         form->ComLangOk();
-        EXPECT_EQ(p.LBackupHid->text(), QString::fromUtf8(c.english) + told);
+        // A copy's time is written as the pack's language writes times.
+        const QDateTime when = QDateTime::fromString(told, QStringLiteral("dd.MM.yyyy HH:mm"));
+        const QString toldInEnglish =
+            when.isValid() ? QLocale(QStringLiteral("en")).toString(when, QLocale::ShortFormat)
+                           : told;
+        EXPECT_EQ(p.Controls().LBackupHid->text(), QString::fromUtf8(c.english) + toldInEnglish);
         State().g_sLangFile = ProgramFile("rus.lng");
         form->ComLangOk();
-        EXPECT_EQ(p.LBackupHid->text(), russian);
+        EXPECT_EQ(p.Controls().LBackupHid->text(), russian);
     }
 }

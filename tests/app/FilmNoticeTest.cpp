@@ -5,14 +5,18 @@
 #include <functional>
 #include <utility>
 
-// Whatever a page tells of the films, the list is rebuilt when shown next.
+// Whatever a page tells of the films, the list is marked changed since it was shown.
 TEST_F(MainWindowTest, EveryFilmNoticeMarksTheListForRebuilding)
 {
     Create();
     const std::pair<const char *, std::function<void(FilmNotice &)>> notices[] = {
-        {"FilmAdded", [](FilmNotice &n) { n.FilmAdded(); }},
-        {"FilmChanged", [](FilmNotice &n) { n.FilmChanged(); }},
-        {"FilmRemoved", [](FilmNotice &n) { n.FilmRemoved(); }},
+        {"FilmAdded", [](FilmNotice &n) { n.FilmAdded(1); }},
+        {"FilmsAdded",
+         [](FilmNotice &n) {
+             n.FilmsAdded({1, 2});
+         }},
+        {"FilmChanged", [](FilmNotice &n) { n.FilmChanged(1); }},
+        {"FilmRemoved", [](FilmNotice &n) { n.FilmRemoved(1); }},
         {"CatalogReplaced", [](FilmNotice &n) { n.CatalogReplaced(); }},
         {"ListLookChanged", [](FilmNotice &n) { n.ListLookChanged(); }},
     };

@@ -51,9 +51,9 @@ QList<QObject *> CaptionedControls(FrmMain &form)
 
 void SelectLanguage(SettingsPage &page, const QString &name)
 {
-    page.ComboLangHid->setEditText(name);
+    page.Controls().ComboLangHid->setEditText(name);
     QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
-    QCoreApplication::sendEvent(page.ComboLangHid, &out);
+    QCoreApplication::sendEvent(page.Controls().ComboLangHid, &out);
 }
 
 // Stands in for the Films page: lists the rule of its field chooser.
@@ -153,22 +153,22 @@ TEST_F(LanguageTest, SwitchingChangesEveryCaptionHeaderAndMessageAndBack)
     const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
     EXPECT_EQ(cancel(), QStringLiteral("Отмена")); // Qt's own buttons follow the pack
     // Hid controls keep their own texts.
-    EXPECT_EQ(Settings().ComUpDownHid->text(), QStringLiteral("v"));
-    EXPECT_EQ(Settings().CommandHid->text(), QStringLiteral("Controls.txt"));
+    EXPECT_EQ(Settings().Controls().ComUpDownHid->text(), QStringLiteral("v"));
+    EXPECT_EQ(Settings().Controls().CommandHid->text(), QStringLiteral("Controls.txt"));
     Click(6);
     QSignalSpy columns(form.get(), &FrmMain::ListColumnsChanged);
     SelectLanguage(Settings(), QStringLiteral("English"));
     EXPECT_EQ(State().g_sLangFile, ProgramFile("eng.lng"));
-    Settings().ComLangOk->click();
+    Settings().Controls().ComLangOk->click();
     ExpectLanguage(QStringLiteral("EN"));
     EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
     EXPECT_EQ(columns.size(), 1);
     // The choice is remembered on saving.
-    Settings().ComOptSave->click();
+    Settings().Controls().ComOptSave->click();
     EXPECT_EQ(IniRead("Language", "LastLang", ProgramFile("tvk.mdb.ini")),
               QStringLiteral("English"));
     SelectLanguage(Settings(), QStringLiteral("Русский"));
-    Settings().ComLangOk->click();
+    Settings().Controls().ComLangOk->click();
     ExpectLanguage(QStringLiteral("RU"));
     EXPECT_EQ(cancel(), QStringLiteral("Отмена"));
     EXPECT_TRUE(Messages().isEmpty());
@@ -196,7 +196,7 @@ TEST_F(LanguageTest, APackLackingAKeyLeavesThatCaptionEmpty)
     WritePack(QStringLiteral("eng.lng"), keys);
     Start();
     SelectLanguage(Settings(), QStringLiteral("English"));
-    Settings().ComLangOk->click();
+    Settings().Controls().ComLangOk->click();
     EXPECT_EQ(form->findChild<QPushButton *>("ComSaveRec")->text(), QString());
     EXPECT_EQ(form->findChild<QPushButton *>("ComSaveRec")->toolTip(),
               QStringLiteral("EN tip ComSaveRec"));
@@ -211,13 +211,13 @@ TEST_F(LanguageTest, AMissingPackShowsMessage18AndChangesNothing)
     SetGlobal("LANGUAGE", "L3File", QStringLiteral("deu.lng"));
     Start();
     Click(6);
-    const QString before = Settings().ComLangOk->text();
+    const QString before = Settings().Controls().ComLangOk->text();
     SelectLanguage(Settings(), QStringLiteral("Deutsch"));
     EXPECT_EQ(State().g_sLangFile, ProgramFile("deu.lng"));
-    Settings().ComLangOk->click();
+    Settings().Controls().ComLangOk->click();
     EXPECT_EQ(Messages(), QStringList({"RU message 18"}));
     EXPECT_EQ(TestDialogs().asked[0].flags, int(Dialogs::vbOKOnly));
-    EXPECT_EQ(Settings().ComLangOk->text(), before);
+    EXPECT_EQ(Settings().Controls().ComLangOk->text(), before);
     EXPECT_EQ(State().g_asMsg[1], QStringLiteral("RU message 1"));
 }
 
@@ -233,14 +233,14 @@ TEST_F(LanguageTest, AChosenLanguageWithoutItsFileShowsMessage18)
         SetGlobal("LANGUAGE", "L3File", entry);
         Start();
         Click(6);
-        const QString before = Settings().ComLangOk->text();
+        const QString before = Settings().Controls().ComLangOk->text();
         SelectLanguage(Settings(), QStringLiteral("Deutsch"));
         TestDialogs().asked.clear();
-        Settings().ComLangOk->click();
+        Settings().Controls().ComLangOk->click();
         EXPECT_EQ(Messages(), QStringList({"RU message 18"}));
         ASSERT_EQ(TestDialogs().asked.size(), 1);
         EXPECT_EQ(TestDialogs().asked[0].flags, int(Dialogs::vbOKOnly));
-        EXPECT_EQ(Settings().ComLangOk->text(), before);
+        EXPECT_EQ(Settings().Controls().ComLangOk->text(), before);
         EXPECT_EQ(State().g_asMsg[1], QStringLiteral("RU message 1"));
         form.reset();
     }
@@ -263,7 +263,7 @@ TEST_F(LanguageTest, AMissingShippedPackIsCopiedIntoTheProgramFolder)
     EXPECT_TRUE(Messages().isEmpty());
     EXPECT_FALSE(State().g_asMsg[21].isEmpty());
     EXPECT_TRUE(State().g_asMsg[21].contains(QStringLiteral("\r\n")));
-    EXPECT_EQ(Settings().ComOptSave->text(), QStringLiteral("Сохранить в tvk.ini"));
+    EXPECT_EQ(Settings().Controls().ComOptSave->text(), QStringLiteral("Сохранить в tvk.ini"));
 }
 
 TEST_F(LanguageTest, TheDeveloperButtonListsTheMenus)
@@ -271,7 +271,7 @@ TEST_F(LanguageTest, TheDeveloperButtonListsTheMenus)
     Create();
     AddPageControls();
     Start();
-    Settings().CommandHid_Click();
+    Settings().Controls().CommandHid->click();
     QFile file(ProgramFile("controls.txt"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("mnuEditMov\r\nmnuCopyLV\r\n"));

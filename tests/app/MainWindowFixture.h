@@ -19,6 +19,13 @@
 #include <gtest/gtest.h>
 
 // The real main window with recording pages for 1-5 and the test packs.
+// Drops the list of `combo` down as a click on its arrow does, and closes it.
+inline void DropDown(QComboBox *combo)
+{
+    combo->showPopup();
+    combo->hidePopup();
+}
+
 class MainWindowTest : public testing::Test
 {
 protected:
@@ -65,7 +72,8 @@ protected:
 
     AppState &State() { return form->State(); }
     SettingsPage &Settings() { return form->Settings(); }
-    void Click(int item) { form->VerticalMenu_MenuItemClick(1, item); }
+    // A click on the vertical menu's item `item`.
+    void Click(int item) { form->VerticalMenu->Item(item)->click(); }
     QStringList Messages() { return TestDialogs().messages(); }
 
     template <typename P> P *Register(QGroupBox *frame, std::initializer_list<int> numbers)

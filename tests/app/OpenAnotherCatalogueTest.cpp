@@ -19,7 +19,8 @@ TEST_F(MainWindowTest, TheBackupLineFollowsTheCatalogueOpened)
     QCoreApplication::processEvents();
     ASSERT_EQ(Backups::List(Backups::FolderFor(ProgramFile("tvk.mdb"))).size(), 1);
     const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
-    ASSERT_TRUE(p.LBackupHid->text().contains(today)) << p.LBackupHid->text().toStdString();
+    ASSERT_TRUE(p.Controls().LBackupHid->text().contains(today))
+        << p.Controls().LBackupHid->text().toStdString();
 
     // One catalogue with an old copy only, one with none.
     const QString older = TestPath(QStringLiteral("older/films.mdb"));
@@ -46,10 +47,10 @@ TEST_F(MainWindowTest, TheBackupLineFollowsTheCatalogueOpened)
         SCOPED_TRACE(c.catalogue.toStdString());
         TestDialogs().clear();
         TestDialogs().files.push_back(c.catalogue);
-        p.ComOpenBD->click();
+        p.Controls().ComOpenBD->click();
         ASSERT_EQ(State().g_sCatalogPath, c.catalogue);
         p.WaitForBackup();
         QCoreApplication::processEvents();
-        EXPECT_EQ(p.LBackupHid->text(), c.line);
+        EXPECT_EQ(p.Controls().LBackupHid->text(), c.line);
     }
 }

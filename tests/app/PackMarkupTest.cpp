@@ -49,7 +49,7 @@ TEST_F(MainWindowTest, MarkupInAPackShowsLiterallyAndLoadsNothing)
     WritePack(QStringLiteral("rus.lng"), pack);
     Start();
 
-    QLabel *label = Settings().LCurrBD;
+    QLabel *label = Settings().Controls().LCurrBD;
     EXPECT_EQ(label->text(), markup);
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
     EXPECT_LT(label->sizeHint().height(), 100);
@@ -57,8 +57,8 @@ TEST_F(MainWindowTest, MarkupInAPackShowsLiterallyAndLoadsNothing)
     for (QLabel *any : form->findChildren<QLabel *>())
         EXPECT_EQ(any->textFormat(), Qt::PlainText) << any->objectName().toStdString();
 
-    for (const auto &[button, text] :
-         {std::pair{Settings().ComOptSave, markup}, std::pair{Settings().ComLangOk, tagged}})
+    for (const auto &[button, text] : {std::pair{Settings().Controls().ComOptSave, markup},
+                                       std::pair{Settings().Controls().ComLangOk, tagged}})
     {
         bool hasImage = true;
         EXPECT_EQ(ShownToolTip(button->toolTip(), &hasImage), text);

@@ -27,8 +27,8 @@ void LoseFocus(QWidget *w)
 
 void SelectLanguage(SettingsPage &page, const QString &name)
 {
-    page.ComboLangHid->setEditText(name);
-    LoseFocus(page.ComboLangHid);
+    page.Controls().ComboLangHid->setEditText(name);
+    LoseFocus(page.Controls().ComboLangHid);
 }
 
 } // namespace
@@ -77,7 +77,7 @@ TEST_F(MainWindowTest, TheRestoreListTellsSizesInThePacksUnits)
     ASSERT_EQ(Backups::List(Backups::FolderFor(ProgramFile("tvk.mdb"))).size(), 1);
     Click(6);
     TestDialogs().clear();
-    p.ComRestoreBD->click(); // no item queued: the choice is cancelled
+    p.Controls().ComRestoreBD->click(); // no item queued: the choice is cancelled
     ASSERT_EQ(TestDialogs().asked.size(), 1);
     const QString list = TestDialogs().asked[0].text;
     EXPECT_FALSE(list.contains(QStringLiteral("iB"))) << list.toStdString();
@@ -148,19 +148,19 @@ TEST_F(MainWindowTest, NoDriveAndNoPrinterAreShownInThePacksWords)
     Start();
     Click(6);
     SettingsPage &p = Settings();
-    EXPECT_EQ(p.ComboCDHid->currentText(), QStringLiteral("(нет)"));
-    EXPECT_EQ(p.cboPrinterHid->currentText(), QStringLiteral("(нет принтера)"));
-    ASSERT_EQ(p.cboPrinterHid->count(), 1);
+    EXPECT_EQ(p.Controls().ComboCDHid->currentText(), QStringLiteral("(нет)"));
+    EXPECT_EQ(p.Controls().cboPrinterHid->currentText(), QStringLiteral("(нет принтера)"));
+    ASSERT_EQ(p.Controls().cboPrinterHid->count(), 1);
     SelectLanguage(p, QStringLiteral("English"));
-    p.ComLangOk->click();
-    EXPECT_EQ(p.ComboCDHid->currentText(), QStringLiteral("(none)"));
-    EXPECT_EQ(p.cboPrinterHid->currentText(), QStringLiteral("(no printer)"));
-    EXPECT_EQ(p.cboPrinterHid->itemText(0), QStringLiteral("(no printer)"));
-    p.ComboCDHid_DropDown();
-    EXPECT_EQ(p.ComboCDHid->currentText(), QStringLiteral("(none)"));
-    LoseFocus(p.cboPrinterHid);
+    p.Controls().ComLangOk->click();
+    EXPECT_EQ(p.Controls().ComboCDHid->currentText(), QStringLiteral("(none)"));
+    EXPECT_EQ(p.Controls().cboPrinterHid->currentText(), QStringLiteral("(no printer)"));
+    EXPECT_EQ(p.Controls().cboPrinterHid->itemText(0), QStringLiteral("(no printer)"));
+    DropDown(p.Controls().ComboCDHid);
+    EXPECT_EQ(p.Controls().ComboCDHid->currentText(), QStringLiteral("(none)"));
+    LoseFocus(p.Controls().cboPrinterHid);
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join('|').toStdString();
-    p.ComOptSave->click();
+    p.Controls().ComOptSave->click();
     const QString ini = ProgramFile("tvk.mdb.ini");
     EXPECT_EQ(IniRead("CD", "CDdrive", ini), QStringLiteral("D:\\"));
     EXPECT_EQ(IniRead("PRINTER", "CurrentPrinter", ini), QStringLiteral("Null"));

@@ -51,6 +51,40 @@ TEST_F(MainWindowTest, EveryPageShowsItsFrameAndTearsTheOthersDown)
     EXPECT_TRUE(Messages().isEmpty());
 }
 
+// A page asked for by name is the one the menu's item of that number shows.
+TEST_F(MainWindowTest, EachNamedPageIsBuiltLikeItsMenuItem)
+{
+    Start();
+    const struct
+    {
+        PageId page;
+        QGroupBox *frame;
+        RecordingPage *owner;
+    } cases[] = {
+        {PageId::Editor, form->FrameAdd, editor},   {PageId::Cover, form->FrameCover, cover},
+        {PageId::People, form->FrameActer, people}, {PageId::Settings, form->FrameOption, nullptr},
+        {PageId::Films, form->FrameView, films},    {PageId::New, form->FrameAdd, editor}};
+    for (const auto &c : cases)
+    {
+        const int number = PageNumber(c.page);
+        form->ShowPage(c.page);
+        EXPECT_EQ(State().g_iCurPage, number);
+        EXPECT_EQ(form->VerticalMenu->MenuItemCur(), number);
+        EXPECT_TRUE(c.frame->isVisible()) << number;
+        if (c.owner)
+        {
+            EXPECT_EQ(c.owner->calls.last(), QStringLiteral("Build %1").arg(number));
+        }
+        // Back to the films through the menu's own item.
+        if (c.page != PageId::Films)
+        {
+            Click(PageNumber(PageId::Films));
+            EXPECT_TRUE(form->FrameView->isVisible()) << number;
+        }
+    }
+    EXPECT_TRUE(Messages().isEmpty());
+}
+
 TEST_F(MainWindowTest, TheHourglassShowsWhilePagesThreeToSixAreBuilt)
 {
     Start();
@@ -150,7 +184,7 @@ TEST_F(MainWindowTest, LeavingChangedSettingsAsksAndYesSaves)
     {
         Click(6);
         TestDialogs().clear();
-        Settings().CheckLoadLastBD->click();
+        Settings().Controls().CheckLoadLastBD->click();
         EXPECT_FALSE(State().m_bSettingsSaved);
         TestDialogs().answers = {answer};
         Click(1);
@@ -159,7 +193,7 @@ TEST_F(MainWindowTest, LeavingChangedSettingsAsksAndYesSaves)
         EXPECT_EQ(State().g_iCurPage, 1);
         const QString saved = IniRead("GLOBAL", "LoadLastBD", ProgramFile("global.ini"));
         EXPECT_EQ(saved, answer == Dialogs::vbYes ? QStringLiteral("0") : QStringLiteral("1"));
-        Settings().CheckLoadLastBD->setChecked(true);
+        Settings().Controls().CheckLoadLastBD->setChecked(true);
         State().m_bLoadLastBD = true;
     }
     // Unchanged settings leave without a question.
@@ -207,14 +241,14 @@ TEST_F(MainWindowTest, TheExportFrameFoldsAtEveryPageSwitch)
 {
     Start();
     Click(6);
-    Settings().ComUpDownHid->click();
+    Settings().Controls().ComUpDownHid->click();
     EXPECT_TRUE(State().g_bExportExpanded);
-    EXPECT_EQ(Settings().FrExport->height(), Twips::ToPixelsY(2475));
-    EXPECT_EQ(Settings().ComUpDownHid->text(), QStringLiteral("^"));
+    EXPECT_EQ(Settings().Controls().FrExport->height(), Twips::ToPixelsY(2475));
+    EXPECT_EQ(Settings().Controls().ComUpDownHid->text(), QStringLiteral("^"));
     Click(1);
     EXPECT_FALSE(State().g_bExportExpanded);
-    EXPECT_EQ(Settings().FrExport->height(), Twips::ToPixelsY(765));
-    EXPECT_EQ(Settings().ComUpDownHid->text(), QStringLiteral("v"));
+    EXPECT_EQ(Settings().Controls().FrExport->height(), Twips::ToPixelsY(765));
+    EXPECT_EQ(Settings().Controls().ComUpDownHid->text(), QStringLiteral("v"));
 }
 
 TEST_F(MainWindowTest, ExitClosesTheWindow)

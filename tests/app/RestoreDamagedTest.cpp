@@ -66,12 +66,13 @@ TEST_F(RestorePageTest, ADamagedCatalogueIsRestoredFromThePage)
     ASSERT_TRUE(State().g_bNoCatalog);
     EXPECT_TRUE(Messages().contains(State().g_asMsg[20])) << Messages().join(u'|').toStdString();
     SettingsPage &p = Settings();
-    EXPECT_TRUE(p.LBackupHid->text().startsWith(QStringLiteral("Последняя копия каталога: ")))
-        << p.LBackupHid->text().toStdString();
+    EXPECT_TRUE(
+        p.Controls().LBackupHid->text().startsWith(QStringLiteral("Последняя копия каталога: ")))
+        << p.Controls().LBackupHid->text().toStdString();
 
     TestDialogs().clear();
     TestDialogs().items.push_back(0);
-    p.ComRestoreBD->click();
+    p.Controls().ComRestoreBD->click();
     ASSERT_EQ(TestDialogs().asked.size(), 2) << Messages().join(u'|').toStdString();
     EXPECT_EQ(TestDialogs().asked[0].kind, QStringLiteral("item"));
     EXPECT_TRUE(Messages().last().startsWith(QStringLiteral("Каталог восстановлен")))
@@ -105,7 +106,7 @@ TEST_F(RestorePageTest, ACopyThatIsNoCatalogueIsRefusedOnThePage)
     const qint64 films = Films(catalog);
     TestDialogs().clear();
     TestDialogs().items.push_back(0);
-    Settings().ComRestoreBD->click();
+    Settings().Controls().ComRestoreBD->click();
     ASSERT_FALSE(Messages().isEmpty());
     const QString told = Messages().last();
     EXPECT_TRUE(told.startsWith(QStringLiteral("Каталог не восстановлен: файл ")))

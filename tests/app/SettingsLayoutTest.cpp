@@ -105,17 +105,17 @@ TEST_F(SettingsLayoutTest, EveryCaptionFitsAndNothingOverlapsInBothLanguages)
     {
         State().g_sLangFile = ProgramFile(pack);
         form->ComLangOk();
-        ASSERT_FALSE(Settings().ComOptSave->text().isEmpty());
+        ASSERT_FALSE(Settings().Controls().ComOptSave->text().isEmpty());
         ExpectReadable(pack, form->FrameOption);
         // Unfolded, the export frame lies over the frames below it; its own
         // boxes fit and stay inside it.
-        Settings().ComUpDownHid->click();
-        ASSERT_EQ(Settings().FrExport->height(), Twips::ToPixelsY(2475));
-        ExpectReadable(pack, Settings().FrExport);
-        for (QWidget *w : Settings().FrExport->findChildren<QWidget *>())
-            EXPECT_LE(w->geometry().bottom(), Settings().FrExport->height())
+        Settings().Controls().ComUpDownHid->click();
+        ASSERT_EQ(Settings().Controls().FrExport->height(), Twips::ToPixelsY(2475));
+        ExpectReadable(pack, Settings().Controls().FrExport);
+        for (QWidget *w : Settings().Controls().FrExport->findChildren<QWidget *>())
+            EXPECT_LE(w->geometry().bottom(), Settings().Controls().FrExport->height())
                 << w->objectName().toStdString();
-        Settings().ComUpDownHid->click();
+        Settings().Controls().ComUpDownHid->click();
     }
-    EXPECT_EQ(Settings().ComOptSave->text(), QStringLiteral("Save to tvk.ini"));
+    EXPECT_EQ(Settings().Controls().ComOptSave->text(), QStringLiteral("Save to tvk.ini"));
 }

@@ -36,31 +36,31 @@ TEST_F(MainWindowTest, TheSettingsPageShowsTheValuesRead)
     Start();
     Click(6);
     SettingsPage &p = Settings();
-    EXPECT_EQ(p.TextQJPGHid->text(), QStringLiteral("65"));
-    EXPECT_EQ(p.TextQJPGHid->maxLength(), 3);
-    EXPECT_TRUE(p.TextQJPGHid->alignment() & Qt::AlignRight);
+    EXPECT_EQ(p.Controls().TextQJPGHid->text(), QStringLiteral("65"));
+    EXPECT_EQ(p.Controls().TextQJPGHid->maxLength(), 3);
+    EXPECT_TRUE(p.Controls().TextQJPGHid->alignment() & Qt::AlignRight);
     // No "D:\" on this system: the box says so, the value read stays.
-    EXPECT_EQ(p.ComboCDHid->currentText(), QStringLiteral("(нет)"));
+    EXPECT_EQ(p.Controls().ComboCDHid->currentText(), QStringLiteral("(нет)"));
     EXPECT_EQ(State().m_sCDdrive, QStringLiteral("D:\\"));
-    EXPECT_TRUE(p.CheckLoadLastBD->isChecked());
-    EXPECT_TRUE(p.CheckSavBigPix->isChecked());
-    EXPECT_TRUE(p.CheckCDAutorun->isChecked());
-    EXPECT_FALSE(p.CheckCDAutorun->isEnabled());
-    EXPECT_EQ(p.ComboLangHid->currentText(), QStringLiteral("Русский"));
-    EXPECT_EQ(p.ComboLangHid->count(), 2);
-    EXPECT_EQ(p.cboPrinterHid->currentText(), QStringLiteral("(нет принтера)"));
+    EXPECT_TRUE(p.Controls().CheckLoadLastBD->isChecked());
+    EXPECT_TRUE(p.Controls().CheckSavBigPix->isChecked());
+    EXPECT_TRUE(p.Controls().CheckCDAutorun->isChecked());
+    EXPECT_FALSE(p.Controls().CheckCDAutorun->isEnabled());
+    EXPECT_EQ(p.Controls().ComboLangHid->currentText(), QStringLiteral("Русский"));
+    EXPECT_EQ(p.Controls().ComboLangHid->count(), 2);
+    EXPECT_EQ(p.Controls().cboPrinterHid->currentText(), QStringLiteral("(нет принтера)"));
     EXPECT_EQ(State().m_sCurrentPrinter, QStringLiteral("Null"));
-    EXPECT_EQ(p.TextFontV->text(), QStringLiteral("Arial 12 Bold"));
-    EXPECT_EQ(p.TextFontH->text(), QStringLiteral("Arial 12"));
-    EXPECT_EQ(p.TextFontLV->text(), QStringLiteral("Arial 8"));
-    EXPECT_TRUE(p.TextFontV->isReadOnly());
-    EXPECT_EQ(p.LblFontVHid->font().family(), QStringLiteral("Arial"));
-    EXPECT_FALSE(p.LblFontVHid->isVisible());
-    EXPECT_FALSE(p.CommandHid->isVisible());
-    EXPECT_EQ(p.LabelCurrBDHid->text(), ProgramFile("tvk.mdb"));
-    EXPECT_FALSE(p.LBDSizeHid->text().isEmpty());
-    EXPECT_FALSE(p.LABDSizeHid->text().isEmpty());
-    for (QCheckBox *box : p.Ch)
+    EXPECT_EQ(p.Controls().TextFontV->text(), QStringLiteral("Arial 12 Bold"));
+    EXPECT_EQ(p.Controls().TextFontH->text(), QStringLiteral("Arial 12"));
+    EXPECT_EQ(p.Controls().TextFontLV->text(), QStringLiteral("Arial 8"));
+    EXPECT_TRUE(p.Controls().TextFontV->isReadOnly());
+    EXPECT_EQ(p.Controls().LblFontVHid->font().family(), QStringLiteral("Arial"));
+    EXPECT_FALSE(p.Controls().LblFontVHid->isVisible());
+    EXPECT_FALSE(p.Controls().CommandHid->isVisible());
+    EXPECT_EQ(p.Controls().LabelCurrBDHid->text(), ProgramFile("tvk.mdb"));
+    EXPECT_FALSE(p.Controls().LBDSizeHid->text().isEmpty());
+    EXPECT_FALSE(p.Controls().LABDSizeHid->text().isEmpty());
+    for (QCheckBox *box : p.Controls().Ch)
         EXPECT_TRUE(box->isChecked());
     EXPECT_TRUE(State().m_bSettingsSaved);
 }
@@ -79,9 +79,9 @@ TEST_F(MainWindowTest, TheJpegQualityFallsBackTo80OnLeavingTheBox)
     for (const auto &c : cases)
     {
         State().m_bSettingsSaved = true;
-        Settings().TextQJPGHid->setText(QLatin1String(c.typed));
-        LoseFocus(Settings().TextQJPGHid);
-        EXPECT_EQ(Settings().TextQJPGHid->text(), QLatin1String(c.shown)) << c.typed;
+        Settings().Controls().TextQJPGHid->setText(QLatin1String(c.typed));
+        LoseFocus(Settings().Controls().TextQJPGHid);
+        EXPECT_EQ(Settings().Controls().TextQJPGHid->text(), QLatin1String(c.shown)) << c.typed;
         EXPECT_EQ(State().g_lJpegQuality, c.quality) << c.typed;
         EXPECT_FALSE(State().m_bSettingsSaved);
     }
@@ -93,17 +93,17 @@ TEST_F(MainWindowTest, APrinterThatIsNotInstalledShowsMessage14)
     InstallPrinterList(&installed);
     Start();
     Click(6);
-    EXPECT_EQ(Settings().cboPrinterHid->count(), 2);
-    EXPECT_EQ(Settings().cboPrinterHid->itemText(1), QStringLiteral("(нет принтера)"));
-    Settings().cboPrinterHid->setEditText(QStringLiteral("Nowhere"));
-    LoseFocus(Settings().cboPrinterHid);
+    EXPECT_EQ(Settings().Controls().cboPrinterHid->count(), 2);
+    EXPECT_EQ(Settings().Controls().cboPrinterHid->itemText(1), QStringLiteral("(нет принтера)"));
+    Settings().Controls().cboPrinterHid->setEditText(QStringLiteral("Nowhere"));
+    LoseFocus(Settings().Controls().cboPrinterHid);
     EXPECT_EQ(Messages(), QStringList({"RU message 14"}));
     EXPECT_EQ(TestDialogs().asked[0].flags, int(Dialogs::vbOKOnly));
-    EXPECT_EQ(Settings().cboPrinterHid->currentText(), QStringLiteral("(нет принтера)"));
+    EXPECT_EQ(Settings().Controls().cboPrinterHid->currentText(), QStringLiteral("(нет принтера)"));
     EXPECT_EQ(State().m_sCurrentPrinter, QStringLiteral("Null"));
     EXPECT_TRUE(State().m_bSettingsSaved);
-    Settings().cboPrinterHid->setEditText(QStringLiteral("Office"));
-    LoseFocus(Settings().cboPrinterHid);
+    Settings().Controls().cboPrinterHid->setEditText(QStringLiteral("Office"));
+    LoseFocus(Settings().Controls().cboPrinterHid);
     EXPECT_EQ(Messages().size(), 1);
     EXPECT_EQ(State().m_sCurrentPrinter, QStringLiteral("Office"));
     EXPECT_FALSE(State().m_bSettingsSaved);
@@ -112,7 +112,7 @@ TEST_F(MainWindowTest, APrinterThatIsNotInstalledShowsMessage14)
     const QStringList none;
     InstallPrinterList(&none);
     Click(6);
-    EXPECT_EQ(Settings().cboPrinterHid->currentText(), QStringLiteral("(нет принтера)"));
+    EXPECT_EQ(Settings().Controls().cboPrinterHid->currentText(), QStringLiteral("(нет принтера)"));
     EXPECT_EQ(State().m_sCurrentPrinter, QStringLiteral("Null"));
     InstallPrinterList(nullptr);
 }
@@ -128,18 +128,19 @@ TEST_F(MainWindowTest, WhichControlsMarkTheSettingsAsChanged)
         std::function<void()> act;
         bool marks;
     } cases[] = {
-        {"CheckLoadLastBD", [&] { p.CheckLoadLastBD->click(); }, true},
-        {"ComboCDHid change", [&] { p.ComboCDHid->setEditText(QStringLiteral("E:\\")); }, true},
-        {"ComboCDHid drop-down", [&] { p.ComboCDHid_DropDown(); }, true},
-        {"ComboLangHid", [&] { LoseFocus(p.ComboLangHid); }, true},
-        {"ComFontV cancelled", [&] { p.ComFontV->click(); }, true},
-        {"ComFontH cancelled", [&] { p.ComFontH->click(); }, true},
-        {"ComFontLV cancelled", [&] { p.ComFontLV->click(); }, true},
-        {"export box", [&] { p.Ch[3]->click(); }, false},
-        {"CheckSavBigPix", [&] { p.CheckSavBigPix->click(); }, false},
-        {"ComMarkAll", [&] { p.ComMarkAll->click(); }, false},
-        {"ComUnmarkAll", [&] { p.ComUnmarkAll->click(); }, false},
-        {"cboPrinterHid Null", [&] { LoseFocus(p.cboPrinterHid); }, false},
+        {"CheckLoadLastBD", [&] { p.Controls().CheckLoadLastBD->click(); }, true},
+        {"ComboCDHid change", [&] { p.Controls().ComboCDHid->setEditText(QStringLiteral("E:\\")); },
+         true},
+        {"ComboCDHid drop-down", [&] { DropDown(p.Controls().ComboCDHid); }, true},
+        {"ComboLangHid", [&] { LoseFocus(p.Controls().ComboLangHid); }, true},
+        {"ComFontV cancelled", [&] { p.Controls().ComFontV->click(); }, true},
+        {"ComFontH cancelled", [&] { p.Controls().ComFontH->click(); }, true},
+        {"ComFontLV cancelled", [&] { p.Controls().ComFontLV->click(); }, true},
+        {"export box", [&] { p.Controls().Ch[3]->click(); }, false},
+        {"CheckSavBigPix", [&] { p.Controls().CheckSavBigPix->click(); }, false},
+        {"ComMarkAll", [&] { p.Controls().ComMarkAll->click(); }, false},
+        {"ComUnmarkAll", [&] { p.Controls().ComUnmarkAll->click(); }, false},
+        {"cboPrinterHid Null", [&] { LoseFocus(p.Controls().cboPrinterHid); }, false},
     };
     for (const auto &c : cases)
     {
@@ -154,16 +155,17 @@ TEST_F(MainWindowTest, MarkAllAndUnmarkAllSetEveryExportBox)
 {
     Start();
     Click(6);
-    Settings().ComUnmarkAll->click();
+    Settings().Controls().ComUnmarkAll->click();
     for (int i = 0; i < SettingsState::kExportCount; ++i)
     {
-        EXPECT_FALSE(Settings().Ch[size_t(i)]->isChecked());
+        EXPECT_FALSE(Settings().Controls().Ch[size_t(i)]->isChecked());
         EXPECT_FALSE(State().m_abExport[size_t(i)]);
     }
-    Settings().ComMarkAll->click();
+    Settings().Controls().ComMarkAll->click();
     for (int i = 0; i < SettingsState::kExportCount; ++i)
         EXPECT_TRUE(State().m_abExport[size_t(i)]);
-    EXPECT_EQ(Settings().Ch[SettingsState::ChSS3]->objectName(), QStringLiteral("ChSS3"));
+    EXPECT_EQ(Settings().Controls().Ch[SettingsState::ChSS3]->objectName(),
+              QStringLiteral("ChSS3"));
 }
 
 TEST_F(MainWindowTest, AChosenFontIsHeldShownAndSaved)
@@ -175,22 +177,22 @@ TEST_F(MainWindowTest, AChosenFontIsHeldShownAndSaved)
     chosen.setPointSizeF(16);
     chosen.setItalic(true);
     TestDialogs().fonts.push_back({chosen, QColor(0x11, 0x22, 0x33)});
-    Settings().ComFontV->click();
-    EXPECT_EQ(Settings().TextFontV->text(), QStringLiteral("DejaVu Serif 16 Italic"));
+    Settings().Controls().ComFontV->click();
+    EXPECT_EQ(Settings().Controls().TextFontV->text(), QStringLiteral("DejaVu Serif 16 Italic"));
     EXPECT_EQ(State().m_fontV.family(), QStringLiteral("DejaVu Serif"));
-    EXPECT_EQ(Settings().LblFontVHid->font().family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(Settings().Controls().LblFontVHid->font().family(), QStringLiteral("DejaVu Serif"));
     EXPECT_EQ(State().g_lVFontColor, 0x332211u);
     ASSERT_EQ(TestDialogs().asked.size(), 1);
     EXPECT_EQ(TestDialogs().asked[0].kind, QStringLiteral("font"));
     EXPECT_EQ(TestDialogs().asked[0].flags, 1) << "the vertical font offers scalable fonts only";
     State().g_bListDirty = false;
-    Settings().ComFontLV->click();
+    Settings().Controls().ComFontLV->click();
     EXPECT_TRUE(State().g_bListDirty);
-    Settings().ComFontH->click();
+    Settings().Controls().ComFontH->click();
     ASSERT_EQ(TestDialogs().asked.size(), 3);
     EXPECT_EQ(TestDialogs().asked[1].flags, 0);
     EXPECT_EQ(TestDialogs().asked[2].flags, 0);
-    Settings().ComOptSave->click();
+    Settings().Controls().ComOptSave->click();
     const QString own = ProgramFile("tvk.mdb.ini");
     EXPECT_EQ(IniRead("FONT", "VFontName", own), QStringLiteral("DejaVu Serif"));
     EXPECT_EQ(IniRead("FONT", "VFontItalic", own), QStringLiteral("True"));
@@ -211,7 +213,7 @@ TEST_F(MainWindowTest, AFailedSaveSaysWhyAndThePageStaysUnsaved)
     TestDialogs().clear();
     {
         FileSizeLimit full(8);
-        Settings().ComOptSave->click();
+        Settings().Controls().ComOptSave->click();
     }
     ASSERT_EQ(TestDialogs().asked.size(), 1);
     EXPECT_EQ(TestDialogs().asked[0].flags, Dialogs::vbCritical);
@@ -222,7 +224,7 @@ TEST_F(MainWindowTest, AFailedSaveSaysWhyAndThePageStaysUnsaved)
     EXPECT_EQ(ReadFile(ProgramFile("global.ini")), global);
     EXPECT_EQ(ReadFile(ProgramFile("tvk.mdb.ini")), own);
     // With room again the same click saves.
-    Settings().ComOptSave->click();
+    Settings().Controls().ComOptSave->click();
     EXPECT_TRUE(State().m_bSettingsSaved);
     EXPECT_EQ(IniRead("GLOBAL", "QJPG", ProgramFile("global.ini")), QStringLiteral("55"));
 }
@@ -234,7 +236,7 @@ TEST_F(MainWindowTest, SaveWritesTheListColumnsAsTheyAreShown)
     Start();
     list.view->header()->resizeSection(2, 150);
     Click(6);
-    Settings().ComOptSave->click();
+    Settings().Controls().ComOptSave->click();
     EXPECT_EQ(IniRead("LIST", "C3", ProgramFile("tvk.mdb.ini")),
               QString::number(Twips::ToTwipsX(150)));
     EXPECT_EQ(IniRead("GLOBAL", "LastBD", ProgramFile("global.ini")), ProgramFile("tvk.mdb"));
@@ -247,7 +249,7 @@ TEST_F(MainWindowTest, TheDatabaseButtonsCreateOpenAndCompact)
     const QString created = ProgramFile("films/second.mdb");
     QDir().mkpath(ProgramFile("films"));
     TestDialogs().files.push_back(created);
-    Settings().ComNewBD->click();
+    Settings().Controls().ComNewBD->click();
     EXPECT_TRUE(QFile::exists(created));
     // A failed write shows below.
     (void)IniWrite("GLOBAL", "QJPG", QStringLiteral("42"), ProgramFile("global.ini"));
@@ -256,17 +258,17 @@ TEST_F(MainWindowTest, TheDatabaseButtonsCreateOpenAndCompact)
     (void)IniWrite("GLOBAL", "QJPG", QStringLiteral("37"), ProgramFile("second.mdb.ini"));
     TestDialogs().files.push_back(created);
     // What the page showed for the catalogue open before.
-    Settings().LBDSizeHid->setText(QStringLiteral("9999"));
-    Settings().ComOpenBD->click();
+    Settings().Controls().LBDSizeHid->setText(QStringLiteral("9999"));
+    Settings().Controls().ComOpenBD->click();
     EXPECT_EQ(State().g_sCatalogPath, created);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Tavro Video Catalog: ") + created);
-    EXPECT_EQ(Settings().LabelCurrBDHid->text(), created);
-    EXPECT_EQ(Settings().LBDSizeHid->text(), FileSizeKbText(created));
+    EXPECT_EQ(Settings().Controls().LabelCurrBDHid->text(), created);
+    EXPECT_EQ(Settings().Controls().LBDSizeHid->text(), FileSizeKbText(created));
     EXPECT_EQ(State().g_sIniName, QStringLiteral("second.mdb.ini"));
-    EXPECT_EQ(Settings().TextQJPGHid->text(), QStringLiteral("37"));
+    EXPECT_EQ(Settings().Controls().TextQJPGHid->text(), QStringLiteral("37"));
     EXPECT_TRUE(State().g_bListDirty);
-    Settings().ComCompact->click();
-    Settings().ComCompactA->click();
+    Settings().Controls().ComCompact->click();
+    Settings().Controls().ComCompactA->click();
     EXPECT_TRUE(State().m_rsCatalog != nullptr);
     EXPECT_TRUE(State().m_rsPeople != nullptr);
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join('|').toStdString();
@@ -277,22 +279,22 @@ TEST_F(MainWindowTest, EveryChangeOnThePageSurvivesSaveAndARestart)
     Start();
     Click(6);
     SettingsPage *p = &Settings();
-    p->ComboCDHid->setEditText(QStringLiteral("E:\\"));
-    p->TextQJPGHid->setText(QStringLiteral("55"));
-    LoseFocus(p->TextQJPGHid);
-    ASSERT_TRUE(p->CheckSavBigPix->isChecked());
-    p->CheckSavBigPix->click();
-    ASSERT_TRUE(p->CheckLoadLastBD->isChecked());
-    p->CheckLoadLastBD->click();
-    p->Ch[SettingsState::ChYear]->click();
-    p->ComboLangHid->setEditText(QStringLiteral("English"));
-    LoseFocus(p->ComboLangHid);
+    p->Controls().ComboCDHid->setEditText(QStringLiteral("E:\\"));
+    p->Controls().TextQJPGHid->setText(QStringLiteral("55"));
+    LoseFocus(p->Controls().TextQJPGHid);
+    ASSERT_TRUE(p->Controls().CheckSavBigPix->isChecked());
+    p->Controls().CheckSavBigPix->click();
+    ASSERT_TRUE(p->Controls().CheckLoadLastBD->isChecked());
+    p->Controls().CheckLoadLastBD->click();
+    p->Controls().Ch[SettingsState::ChYear]->click();
+    p->Controls().ComboLangHid->setEditText(QStringLiteral("English"));
+    LoseFocus(p->Controls().ComboLangHid);
     QFont chosen(QStringLiteral("DejaVu Sans Mono"));
     chosen.setPointSizeF(9.5);
     chosen.setBold(true);
     TestDialogs().fonts.push_back({chosen, QColor(0, 0x80, 0xFF)});
-    p->ComFontH->click();
-    p->ComOptSave->click();
+    p->Controls().ComFontH->click();
+    p->Controls().ComOptSave->click();
     ASSERT_TRUE(State().m_bSettingsSaved);
 
     form.reset();
@@ -301,19 +303,19 @@ TEST_F(MainWindowTest, EveryChangeOnThePageSurvivesSaveAndARestart)
     p = &Settings();
     // LoadLastBD is off now: the start lands on this page, in English.
     EXPECT_EQ(State().g_iCurPage, 6);
-    EXPECT_FALSE(p->CheckLoadLastBD->isChecked());
+    EXPECT_FALSE(p->Controls().CheckLoadLastBD->isChecked());
     // "E:\" is no folder here: kept as typed, shown as none.
     EXPECT_EQ(State().m_sCDdrive, QStringLiteral("E:\\"));
-    EXPECT_EQ(p->ComboCDHid->currentText(), QStringLiteral("(нет)"));
-    EXPECT_EQ(p->TextQJPGHid->text(), QStringLiteral("55"));
+    EXPECT_EQ(p->Controls().ComboCDHid->currentText(), QStringLiteral("(нет)"));
+    EXPECT_EQ(p->Controls().TextQJPGHid->text(), QStringLiteral("55"));
     EXPECT_EQ(State().g_lJpegQuality, 55);
-    EXPECT_FALSE(p->CheckSavBigPix->isChecked());
+    EXPECT_FALSE(p->Controls().CheckSavBigPix->isChecked());
     for (int i = 0; i < SettingsState::kExportCount; ++i)
-        EXPECT_EQ(p->Ch[size_t(i)]->isChecked(), i != SettingsState::ChYear) << i;
-    EXPECT_EQ(p->ComboLangHid->currentText(), QStringLiteral("English"));
+        EXPECT_EQ(p->Controls().Ch[size_t(i)]->isChecked(), i != SettingsState::ChYear) << i;
+    EXPECT_EQ(p->Controls().ComboLangHid->currentText(), QStringLiteral("English"));
     EXPECT_EQ(State().g_sLangFile, ProgramFile("eng.lng"));
     EXPECT_EQ(form->FrameOption->title(), QStringLiteral("EN settings"));
-    EXPECT_EQ(p->TextFontH->text(), QStringLiteral("DejaVu Sans Mono 9.5 Bold"));
+    EXPECT_EQ(p->Controls().TextFontH->text(), QStringLiteral("DejaVu Sans Mono 9.5 Bold"));
     EXPECT_EQ(State().g_lHFontColor, 0xFF8000u);
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join('|').toStdString();
 }

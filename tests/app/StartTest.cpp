@@ -35,7 +35,7 @@ TEST_F(MainWindowTest, AFreshFolderGetsDefaultsAndAnEmptyCatalogueAndOpensOnFilm
         EXPECT_FALSE(frame->isVisible()) << frame->objectName().toStdString();
     EXPECT_EQ(films->calls, QStringList({"TearDown", "Build 1"}));
     EXPECT_EQ(State().g_sIniName, QStringLiteral("tvk.mdb.ini"));
-    EXPECT_TRUE(Settings().ComOptSave->isEnabled());
+    EXPECT_TRUE(Settings().Controls().ComOptSave->isEnabled());
     EXPECT_EQ(State().g_asMsg[5], QStringLiteral("RU message 5"));
     EXPECT_EQ(State().m_sViewCaption, QStringLiteral("RU films ("));
     EXPECT_EQ(State().m_sActerCaption, QStringLiteral("RU people ("));
@@ -61,9 +61,9 @@ TEST_F(MainWindowTest, WithoutLoadLastBDTheSettingsPageOpens)
     EXPECT_TRUE(form->FrameOption->isVisible());
     EXPECT_TRUE(State().g_bListDirty);
     EXPECT_TRUE(State().m_bSettingsSaved);
-    EXPECT_FALSE(Settings().CheckLoadLastBD->isChecked());
+    EXPECT_FALSE(Settings().Controls().CheckLoadLastBD->isChecked());
     EXPECT_TRUE(films->calls.filter("Build").isEmpty());
-    EXPECT_EQ(Settings().LabelCurrBDHid->text(), ProgramFile("tvk.mdb"));
+    EXPECT_EQ(Settings().Controls().LabelCurrBDHid->text(), ProgramFile("tvk.mdb"));
 }
 
 TEST_F(MainWindowTest, AMissingCatalogueLandsOnSettingsAndFilmsAsksToOpenOne)
@@ -80,8 +80,8 @@ TEST_F(MainWindowTest, AMissingCatalogueLandsOnSettingsAndFilmsAsksToOpenOne)
     EXPECT_EQ(Messages(), QStringList({"RU message 21"}));
     EXPECT_EQ(TestDialogs().asked.at(0).flags, int(Dialogs::vbInformation));
     EXPECT_EQ(State().g_iCurPage, 6);
-    EXPECT_TRUE(Settings().ComOpenBD->hasFocus());
-    EXPECT_FALSE(Settings().ComCompact->isEnabled());
+    EXPECT_TRUE(Settings().Controls().ComOpenBD->hasFocus());
+    EXPECT_FALSE(Settings().Controls().ComCompact->isEnabled());
     for (int page : {2, 3, 4, 5})
     {
         TestDialogs().clear();
@@ -103,9 +103,9 @@ TEST_F(MainWindowTest, SavingWithoutACatalogueKeepsTheCatalogueToOpen)
     Start();
     ASSERT_EQ(State().g_iCurPage, 6);
     ASSERT_TRUE(State().g_sCatalogPath.isEmpty());
-    Settings().TextQJPGHid->setText(QStringLiteral("70"));
+    Settings().Controls().TextQJPGHid->setText(QStringLiteral("70"));
     QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
-    QCoreApplication::sendEvent(Settings().TextQJPGHid, &out);
+    QCoreApplication::sendEvent(Settings().Controls().TextQJPGHid, &out);
     ASSERT_FALSE(State().m_bSettingsSaved);
     TestDialogs().clear();
     TestDialogs().answers = {Dialogs::vbYes};

@@ -59,7 +59,7 @@ protected:
         for (int n = 1; n <= 27; ++n)
             EXPECT_FALSE(State().g_asMsg[size_t(n)].isEmpty()) << n;
         EXPECT_EQ(State().g_asMsg[5], BuiltIn("msg5"));
-        EXPECT_EQ(Settings().ComOptSave->text(), QStringLiteral("Сохранить в tvk.ini"));
+        EXPECT_EQ(Settings().Controls().ComOptSave->text(), QStringLiteral("Сохранить в tvk.ini"));
         EXPECT_EQ(State().m_asLanguages, QStringList({"Русский", "English"}));
     }
 
@@ -95,7 +95,7 @@ TEST_F(UnreadableFilesTest, ADamagedSettingsFileGivesTheBuiltInPackAndIsNamedOnc
         // Saving the settings would write over it: refused, and said why.
         TestDialogs().clear();
         State().m_bSettingsSaved = false;
-        Settings().ComOptSave_Click();
+        Settings().SavePageSettings();
         EXPECT_EQ(Text(Messages().value(0)), Text(BuiltIn("Lang.SettingsUnreadable") + "\r\n" +
                                                   QDir::toNativeSeparators(global)));
         EXPECT_FALSE(State().m_bSettingsSaved);

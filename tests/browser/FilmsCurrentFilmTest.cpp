@@ -66,9 +66,9 @@ TEST_F(FilmsPageTest, OpeningTheFilterLeavesTheCurrentFilmCurrent)
 TEST_F(FilmsPageTest, EnteringThePageShowsTheListsFilmWhereverTheCursorWas)
 {
     Start(Films(), 2);
-    form->VerticalMenu_MenuItemClick(1, 6);
+    form->ShowPage(PageId::Settings);
     State().m_rsCatalog->MoveFirst(); // another page walked the catalogue
-    form->VerticalMenu_MenuItemClick(1, 1);
+    form->ShowPage(PageId::Films);
     EXPECT_EQ(CurrentRecNo(), 2);
     EXPECT_EQ(CursorTitle(State()), QStringLiteral("T2"));
     EXPECT_EQ(page->TextVAnnot->toPlainText(), QStringLiteral("note 2"));

@@ -24,12 +24,12 @@ TEST_F(FilmsPageTest, TheCellLineIsEmptiedWhenAnotherCatalogueIsOpened)
     const QString other = TestPath(QStringLiteral("other/films.mdb"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(other).path()));
     WriteCatalog(other, others);
-    form->VerticalMenu_MenuItemClick(1, 6);
+    form->ShowPage(PageId::Settings);
     TestDialogs().clear();
     TestDialogs().files.push_back(other);
-    form->Settings().ComOpenBD->click();
+    form->Settings().Controls().ComOpenBD->click();
     ASSERT_EQ(State().g_sCatalogPath, other);
-    form->VerticalMenu_MenuItemClick(1, 1);
+    form->ShowPage(PageId::Films);
     EXPECT_EQ(Titles(), QStringList({"Other T0", "Other T1"}));
     EXPECT_EQ(page->TextItemHid->text(), QString());
     // A click fills it again from the list now shown.
@@ -54,12 +54,12 @@ TEST_F(FilmsPageTest, ARestoredCopyIsListedAndCountedInTheCaption)
     ASSERT_EQ(copies.size(), 2);
     ASSERT_EQ(copies.last().time.date(), QDate(2024, 3, 5));
 
-    form->VerticalMenu_MenuItemClick(1, 6);
+    form->ShowPage(PageId::Settings);
     TestDialogs().clear();
     TestDialogs().items.push_back(1);
-    form->Settings().ComRestoreBD->click();
+    form->Settings().Controls().ComRestoreBD->click();
     ASSERT_EQ(State().m_rsCatalog->RecordCount(), 5);
-    form->VerticalMenu_MenuItemClick(1, 1);
+    form->ShowPage(PageId::Films);
     EXPECT_EQ(Model().Count(), 5);
     EXPECT_EQ(form->FrameView->title(), State().m_sViewCaption + QStringLiteral(" 5)"));
 }

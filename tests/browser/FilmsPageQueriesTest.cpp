@@ -60,8 +60,8 @@ TEST_F(FilmsPageTest, TheSettingsSaveTakesTheColumnWidthsAsDragged)
     ASSERT_EQ(widths.size(), 18u);
     EXPECT_EQ(widths[2], Twips::ToTwipsX(150));
     const int hidden = State().m_aListColumns[6].width;
-    form->VerticalMenu_MenuItemClick(1, 6);
-    form->Settings().ComOptSave->click();
+    form->ShowPage(PageId::Settings);
+    form->Settings().Controls().ComOptSave->click();
     EXPECT_EQ(State().m_aListColumns[3].width, Twips::ToTwipsX(150));
     EXPECT_EQ(State().m_aListColumns[6].width, hidden);
 }

@@ -19,10 +19,10 @@ TEST_F(FilmsPageTest, AFilteredListComesBackWholeOnTheNextEntry)
     State().g_bListDirty = true; // as "Применить фильтр" does
     page->DelFilterItems(texts);
     ASSERT_EQ(Model().Count(), 0);
-    form->VerticalMenu_MenuItemClick(1, 6);
+    form->ShowPage(PageId::Settings);
     EXPECT_FALSE(page->Timer2->isActive());
     EXPECT_FALSE(form->FrameView->isVisible());
-    form->VerticalMenu_MenuItemClick(1, 1);
+    form->ShowPage(PageId::Films);
     EXPECT_EQ(Model().Count(), 5);
     EXPECT_EQ(CurrentRecNo(), 3);
     EXPECT_EQ(page->ComFilter->styleSheet(), QString());
@@ -36,8 +36,8 @@ TEST_F(FilmsPageTest, AnEntryWithoutChangesKeepsTheListAndItsOrder)
     page->ListView_ColumnClick(18);
     page->ListView_ColumnClick(18);
     ClickRow(3); // record 0
-    form->VerticalMenu_MenuItemClick(1, 6);
-    form->VerticalMenu_MenuItemClick(1, 1);
+    form->ShowPage(PageId::Settings);
+    form->ShowPage(PageId::Films);
     EXPECT_EQ(Column(18), QStringList({"3", "2", "1", "0"}));
     EXPECT_EQ(CurrentRecNo(), 0);
 }
@@ -47,7 +47,7 @@ TEST_F(FilmsPageTest, ADoubleClickOpensTheEditorButNotForSeveralFilms)
     Start(NamedFilms(3));
     QTest::mouseDClick(page->ListView->viewport(), Qt::LeftButton, {}, CellCentre(1, 0));
     EXPECT_EQ(State().g_iCurPage, 2);
-    form->VerticalMenu_MenuItemClick(1, 1);
+    form->ShowPage(PageId::Films);
     Model().SelectAll();
     page->ListView_Click();
     ASSERT_TRUE(State().g_bMultiSel);
@@ -84,14 +84,14 @@ TEST_F(FilmsPageTest, TheEditorAndNewPagesTurnMultipleSelectionOff)
 {
     Start(NamedFilms(3));
     ASSERT_TRUE(page->ListView->MultiSelect());
-    form->VerticalMenu_MenuItemClick(1, 2);
+    form->ShowPage(PageId::Editor);
     EXPECT_FALSE(page->ListView->MultiSelect());
-    form->VerticalMenu_MenuItemClick(1, 6);
-    form->VerticalMenu_MenuItemClick(1, 1); // nothing changed: no rebuild
+    form->ShowPage(PageId::Settings);
+    form->ShowPage(PageId::Films); // nothing changed: no rebuild
     EXPECT_FALSE(page->ListView->MultiSelect());
     State().g_bListDirty = true;
-    form->VerticalMenu_MenuItemClick(1, 3);
-    form->VerticalMenu_MenuItemClick(1, 1);
+    form->ShowPage(PageId::New);
+    form->ShowPage(PageId::Films);
     EXPECT_TRUE(page->ListView->MultiSelect()); // the rebuild turns it on again
 }
 

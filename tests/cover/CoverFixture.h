@@ -77,13 +77,13 @@ protected:
         rs.MoveFirst();
     }
 
-    void Go(int pageNumber) { main->VerticalMenu_MenuItemClick(1, pageNumber); }
+    void Go(int pageNumber) { main->ShowPage(static_cast<PageId>(pageNumber)); }
     AppState &State() { return main->State(); }
 
     // The colour of the screen sheet at (x, y) mm.
     QColor SheetAt(double x, double y) const
     {
-        const QImage &image = page->PicCoverPaper->Picture();
+        const QImage &image = page->Controls().PicCoverPaper->Picture();
         const double perMmX = image.dotsPerMeterX() / 1000.0;
         const double perMmY = image.dotsPerMeterY() / 1000.0;
         return image.pixelColor(int(x * perMmX), int(y * perMmY));

@@ -34,13 +34,13 @@ TEST_F(CoverTest, EnteringShowsTheCurrentFilmsSheet)
     EXPECT_TRUE(main->FrameCover->isVisible());
     EXPECT_FALSE(State().g_bNewPage);
     EXPECT_FALSE(State().g_bEditPage);
-    EXPECT_EQ(page->PicCoverPaper->size(), Twips::Rect(0, 0, 11940, 16860).size());
-    EXPECT_EQ(page->PicCoverPaper->pos(), QPoint(0, 0));
+    EXPECT_EQ(page->Controls().PicCoverPaper->size(), Twips::Rect(0, 0, 11940, 16860).size());
+    EXPECT_EQ(page->Controls().PicCoverPaper->pos(), QPoint(0, 0));
     ASSERT_GE(page->Sheet().texts.size(), 5);
     EXPECT_EQ(page->Sheet().texts[0].text, QStringLiteral("Tavro Video Catalog - Solaris"));
     EXPECT_EQ(page->Sheet().texts[4].text, QStringLiteral("The ocean answers."));
     // The cover fills the front square (stretched at start); the paper around it is white.
-    EXPECT_TRUE(page->ChScaleP->isChecked());
+    EXPECT_TRUE(page->Controls().ChScaleP->isChecked());
     EXPECT_TRUE(IsRed(SheetAt(40, 30)));
     EXPECT_TRUE(IsRed(SheetAt(150, 140)));
     EXPECT_TRUE(IsWhite(SheetAt(20, 100)));
@@ -90,9 +90,10 @@ TEST_F(CoverTest, ThePrinterFromTheSettingsIsShownAndNullDisablesPrinting)
         State().m_sCurrentPrinter = QString::fromUtf8(c.chosen);
         Go(1);
         Go(4);
-        EXPECT_EQ(page->LabelCPrinter->text(), c.shown) << c.chosen;
-        EXPECT_EQ(page->CmdPrint->isEnabled(), c.shown != QLatin1String("Null")) << c.chosen;
-        EXPECT_TRUE(page->CmdPdf->isEnabled()) << c.chosen;
+        EXPECT_EQ(page->Controls().LabelCPrinter->text(), c.shown) << c.chosen;
+        EXPECT_EQ(page->Controls().CmdPrint->isEnabled(), c.shown != QLatin1String("Null"))
+            << c.chosen;
+        EXPECT_TRUE(page->Controls().CmdPdf->isEnabled()) << c.chosen;
     }
 }
 
@@ -105,22 +106,22 @@ TEST_F(CoverTest, TheCheckBoxesAreCoupledAndRedrawTheFrontSquareAtOnce)
                QString::fromLatin1(IsRed(SheetAt(145, 100)) ? "r" : "w");
     };
     EXPECT_EQ(fit(), QStringLiteral("rr"));
-    QTest::mouseClick(page->ChScaleP, Qt::LeftButton);
-    EXPECT_FALSE(page->ChScaleP->isChecked());
-    EXPECT_TRUE(page->ChPropP->isChecked());
-    EXPECT_FALSE(page->ChPropP->isEnabled());
+    QTest::mouseClick(page->Controls().ChScaleP, Qt::LeftButton);
+    EXPECT_FALSE(page->Controls().ChScaleP->isChecked());
+    EXPECT_TRUE(page->Controls().ChPropP->isChecked());
+    EXPECT_FALSE(page->Controls().ChPropP->isEnabled());
     EXPECT_EQ(fit(), QStringLiteral("rw"));
-    QTest::mouseClick(page->ChScaleP, Qt::LeftButton);
-    EXPECT_TRUE(page->ChPropP->isEnabled());
-    EXPECT_TRUE(page->ChPropP->isChecked());
+    QTest::mouseClick(page->Controls().ChScaleP, Qt::LeftButton);
+    EXPECT_TRUE(page->Controls().ChPropP->isEnabled());
+    EXPECT_TRUE(page->Controls().ChPropP->isChecked());
     EXPECT_EQ(fit(), QStringLiteral("ww"));
-    QTest::mouseClick(page->ChPropP, Qt::LeftButton);
+    QTest::mouseClick(page->Controls().ChPropP, Qt::LeftButton);
     EXPECT_EQ(fit(), QStringLiteral("rr"));
     // The boxes carry over to the next entry.
-    QTest::mouseClick(page->ChPropP, Qt::LeftButton);
+    QTest::mouseClick(page->Controls().ChPropP, Qt::LeftButton);
     Go(6);
     Go(4);
-    EXPECT_TRUE(page->ChPropP->isChecked());
+    EXPECT_TRUE(page->Controls().ChPropP->isChecked());
     EXPECT_EQ(fit(), QStringLiteral("ww"));
 }
 
@@ -129,26 +130,26 @@ TEST_F(CoverTest, ScrollBarsCarryTheSheetsOverflowInPixels)
     main->resize(800, 600);
     Go(4);
     QApplication::processEvents();
-    const QWidget *viewport = page->PicPrintScroll->viewport();
-    const int overflowY = page->PicCoverPaper->height() - viewport->height();
-    const int overflowX = page->PicCoverPaper->width() - viewport->width();
+    const QWidget *viewport = page->Controls().PicPrintScroll->viewport();
+    const int overflowY = page->Controls().PicCoverPaper->height() - viewport->height();
+    const int overflowX = page->Controls().PicCoverPaper->width() - viewport->width();
     ASSERT_GT(overflowY, 0);
     ASSERT_GT(overflowX, 0);
-    EXPECT_TRUE(page->map_cScroll->Visible(cScrollBars::efsVertical));
-    EXPECT_TRUE(page->map_cScroll->Visible(cScrollBars::efsHorizontal));
-    EXPECT_NEAR(page->map_cScroll->Max(cScrollBars::efsVertical), overflowY, 1);
-    EXPECT_NEAR(page->map_cScroll->Max(cScrollBars::efsHorizontal), overflowX, 1);
-    const int max = page->map_cScroll->Max(cScrollBars::efsVertical);
-    EXPECT_EQ(page->map_cScroll->LargeChange(cScrollBars::efsVertical),
+    EXPECT_TRUE(page->Controls().map_cScroll->Visible(cScrollBars::efsVertical));
+    EXPECT_TRUE(page->Controls().map_cScroll->Visible(cScrollBars::efsHorizontal));
+    EXPECT_NEAR(page->Controls().map_cScroll->Max(cScrollBars::efsVertical), overflowY, 1);
+    EXPECT_NEAR(page->Controls().map_cScroll->Max(cScrollBars::efsHorizontal), overflowX, 1);
+    const int max = page->Controls().map_cScroll->Max(cScrollBars::efsVertical);
+    EXPECT_EQ(page->Controls().map_cScroll->LargeChange(cScrollBars::efsVertical),
               max / (max / viewport->height() + 1));
-    page->map_cScroll->SetValue(cScrollBars::efsVertical, 120);
-    EXPECT_EQ(page->PicCoverPaper->y(), -120);
-    page->map_cScroll->SetValue(cScrollBars::efsHorizontal, 30);
-    EXPECT_EQ(page->PicCoverPaper->x(), -30);
+    page->Controls().map_cScroll->SetValue(cScrollBars::efsVertical, 120);
+    EXPECT_EQ(page->Controls().PicCoverPaper->y(), -120);
+    page->Controls().map_cScroll->SetValue(cScrollBars::efsHorizontal, 30);
+    EXPECT_EQ(page->Controls().PicCoverPaper->x(), -30);
     // Entering again puts the sheet back at its corner.
     Go(6);
     Go(4);
-    EXPECT_EQ(page->PicCoverPaper->pos(), QPoint(0, 0));
+    EXPECT_EQ(page->Controls().PicCoverPaper->pos(), QPoint(0, 0));
 }
 
 TEST_F(CoverTest, PrintOpensTheDialogOnTheChosenPrinterAndCancelPrintsNothing)
@@ -157,7 +158,7 @@ TEST_F(CoverTest, PrintOpensTheDialogOnTheChosenPrinterAndCancelPrintsNothing)
     InstallPrinterList(&printers);
     State().m_sCurrentPrinter = QStringLiteral("Lab");
     Go(4);
-    QTest::mouseClick(page->CmdPrint, Qt::LeftButton);
+    QTest::mouseClick(page->Controls().CmdPrint, Qt::LeftButton);
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].pageSize, QPageSize::A4);
     EXPECT_TRUE(TestDialogs().asked.isEmpty());
@@ -166,14 +167,14 @@ TEST_F(CoverTest, PrintOpensTheDialogOnTheChosenPrinterAndCancelPrintsNothing)
 TEST_F(CoverTest, PrintPaintsTheSheetOnWhatTheDialogChose)
 {
     Go(4);
-    page->CmdPrint->setEnabled(true);
+    page->Controls().CmdPrint->setEnabled(true);
     const QString out = TestPath("printed.pdf");
     answer = [&](QPrinter &printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(out);
         return true;
     };
-    QTest::mouseClick(page->CmdPrint, Qt::LeftButton);
+    QTest::mouseClick(page->Controls().CmdPrint, Qt::LeftButton);
     ASSERT_TRUE(QFile::exists(out));
     EXPECT_EQ(PdfInfo(out, QStringLiteral("Pages")), QStringLiteral("1"));
     EXPECT_TRUE(PdfInfo(out, QStringLiteral("Page size")).contains(QStringLiteral("A4")));
@@ -185,7 +186,7 @@ TEST_F(CoverTest, ToPdfSavesTheSheetWhereTheUserSays)
     Go(4);
     const QString pdf = TestPath("Solaris.pdf");
     TestDialogs().files.push_back(pdf);
-    QTest::mouseClick(page->CmdPdf, Qt::LeftButton);
+    QTest::mouseClick(page->Controls().CmdPdf, Qt::LeftButton);
     ASSERT_EQ(TestDialogs().asked.size(), 1);
     const Dialogs::FileRequest &request = TestDialogs().asked[0].request;
     EXPECT_EQ(request.fileName, QStringLiteral("Solaris.pdf"));
@@ -195,7 +196,7 @@ TEST_F(CoverTest, ToPdfSavesTheSheetWhereTheUserSays)
 
     // Cancelled: nothing written, nothing said.
     TestDialogs().clear();
-    QTest::mouseClick(page->CmdPdf, Qt::LeftButton);
+    QTest::mouseClick(page->Controls().CmdPdf, Qt::LeftButton);
     EXPECT_TRUE(TestDialogs().messages().isEmpty());
 }
 
@@ -204,7 +205,7 @@ TEST_F(CoverTest, AFailedPdfShowsTheSystemsReasonWithTheStopIcon)
     Go(4);
     const QString pdf = TestPath("no such folder/cover.pdf");
     TestDialogs().files.push_back(pdf);
-    QTest::mouseClick(page->CmdPdf, Qt::LeftButton);
+    QTest::mouseClick(page->Controls().CmdPdf, Qt::LeftButton);
     const QStringList messages = TestDialogs().messages();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("No such file or directory")))

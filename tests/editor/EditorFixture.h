@@ -82,7 +82,7 @@ protected:
     AppState &State() { return main->State(); }
     RecordCursor &Rs() { return *main->State().m_rsCatalog; }
 
-    void Go(int pageNumber) { main->VerticalMenu_MenuItemClick(1, pageNumber); }
+    void Go(int pageNumber) { main->ShowPage(static_cast<PageId>(pageNumber)); }
 
     // Opens `file` with ComOpen, the file dialog answering with it.
     void OpenFilm(const QString &file)

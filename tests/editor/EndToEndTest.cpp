@@ -38,9 +38,9 @@ TEST(EditorEndToEnd, FromAviFileToTheFilmsList)
     main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
 
-    main.VerticalMenu_MenuItemClick(1, 1);
+    main.ShowPage(PageId::Films);
     ASSERT_EQ(films->m_model->rowCount(), 1);
-    main.VerticalMenu_MenuItemClick(1, 3);
+    main.ShowPage(PageId::New);
 
     const QString file = QString::fromUtf8(TVK_AVI_DIR) + QStringLiteral("/фильм.avi");
     TestDialogs().files.push_back(file);
@@ -55,7 +55,7 @@ TEST(EditorEndToEnd, FromAviFileToTheFilmsList)
     QTest::mouseClick(editor->ComSaveRec, Qt::LeftButton);
     EXPECT_TRUE(s.g_bListDirty);
 
-    main.VerticalMenu_MenuItemClick(1, 1);
+    main.ShowPage(PageId::Films);
     EXPECT_TRUE(main.FrameView->isVisible());
     ASSERT_EQ(films->m_model->rowCount(), 2);
     const FilmRow *row = nullptr;

@@ -1,5 +1,11 @@
 #include "editor/FilmFields.h"
 
+#include "StatusValues.h"
+#include "TestSupport.h"
+#include "platform/Sqlite.h"
+#include "storage/Database.h"
+#include "storage/RecordCursor.h"
+
 #include <QHash>
 #include <gtest/gtest.h>
 
@@ -120,4 +126,42 @@ TEST(FilmFields, RoundTripThroughTheColumns)
     EXPECT_EQ(back.Time, f.Time);
     EXPECT_EQ(back.TimeMS, f.TimeMS);
     EXPECT_EQ(back.CDN, "0");
+}
+
+TEST(FilmFields, TheSaveCutsToTheWidthsOfTheCataloguesTable)
+{
+    // Video 10 and FileName 8 wide in this file, not the template's 50 and 255.
+    const QString path = TestPath("film_fields_widths.mdb");
+    ASSERT_TRUE(WriteTemplate(kCatalogTemplate, path));
+    {
+        QString error;
+        auto connection = OpenedConnection(path, false, error);
+        ASSERT_TRUE(connection) << error.toStdString();
+        QString sql =
+            QueriedValue(*connection, "SELECT sql FROM sqlite_master WHERE name = 'Storage'")
+                .toString();
+        sql.replace(QLatin1String("length(Video) <= 50"), QLatin1String("length(Video) <= 10"));
+        sql.replace(QLatin1String("length(FileName) <= 255"),
+                    QLatin1String("length(FileName) <= 8"));
+        ASSERT_TRUE(KeepError(error, connection->Execute("DROP TABLE Storage")));
+        ASSERT_TRUE(KeepError(error, connection->Execute(sql.toUtf8()))) << error.toStdString();
+    }
+    auto db = OpenedDatabase(path, false);
+    auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
+    FilmFields f = ClearedFilmFields();
+    f.MovieName = "Title";
+    f.Video = QString(30, 'v');
+    f.FileName = "/films/a-long-name.avi";
+    ASSERT_TRUE(rs->AddNew());
+    ASSERT_TRUE(StoreFilmFieldsInto(*rs, f));
+    QString error;
+    ASSERT_TRUE(KeepError(error, rs->Update())) << error.toStdString();
+    EXPECT_EQ(f.FileName, "name.avi"); // the box shows what was stored
+    rs->MoveLast();
+    const FilmFields back = LoadFilmFieldsFrom(*rs);
+    EXPECT_EQ(back.Video, QString(10, 'v'));
+    EXPECT_EQ(back.FileName, "name.avi");
+    EXPECT_EQ(back.MovieName, "Title");
+    EXPECT_EQ(back.Time, "00:00:00");
+    EXPECT_EQ(back.FileLen, "0");
 }

@@ -52,6 +52,8 @@ TEST_F(SheetTest, TheFilmOpenOnTheNewPageIsShownAsASheetAndCanBeSaved)
     ASSERT_TRUE(page->ComSheet->isVisible());
     ASSERT_TRUE(page->ComSheet->isEnabled());
     EXPECT_EQ(page->SheetFile(), film);
+    // A main window towards the right of the screen.
+    main->move(main->screen()->availableGeometry().center().x(), 0);
     page->ComSheet_Click();
     ASSERT_TRUE(shown->IsVisible());
     const QImage expected =
@@ -59,6 +61,12 @@ TEST_F(SheetTest, TheFilmOpenOnTheNewPageIsShownAsASheetAndCanBeSaved)
                                                                   "прочитать: %1")));
     EXPECT_EQ(shown->Form()->Picture().convertToFormat(QImage::Format_RGB888), expected);
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'|').toStdString();
+    // Shown whole on the screen, not hanging off its edge.
+    const QRect screen = shown->Form()->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(shown->Form()->geometry()))
+        << shown->Form()->geometry().x() << "," << shown->Form()->geometry().y() << " "
+        << shown->Form()->width() << "x" << shown->Form()->height() << " in " << screen.width()
+        << "x" << screen.height();
 
     const QString saved = TestPath("sheet.jpg");
     TestDialogs().files.push_back(saved);

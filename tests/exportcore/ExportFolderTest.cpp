@@ -74,7 +74,7 @@ TEST(ExportFolder, OnlyTheOldExportIsRemoved)
     ASSERT_TRUE(QFile::link(outside, html + "/outside-link"));
     ASSERT_TRUE(QFile::link(outside + "/deep/tvk1.htm", html + "/tvk7.htm"));
     ASSERT_TRUE(WriteBytes(html + "/tvk8.htm",
-                          "<img src='PIX/../../outside/keep.jpg'><img src='PIX\\holiday2.jpg'>"));
+                           "<img src='PIX/../../outside/keep.jpg'><img src='PIX\\holiday2.jpg'>"));
     ASSERT_TRUE(WriteBytes(html + "/PIX/holiday2.jpg", "named by an old page"));
     ASSERT_TRUE(QFile::link(outside + "/keep.jpg", html + "/PIX/holiday3.jpg"));
     ASSERT_TRUE(WriteBytes(html + "/tvk9.htm", "<img src='PIX/holiday3.jpg'>"));
@@ -416,4 +416,34 @@ TEST(ExportFolder, AFirstExportThatFailsLeavesNoFolder)
     EXPECT_FALSE(QFileInfo::exists(html));
     EXPECT_FALSE(QFileInfo::exists(TestPath(QStringLiteral("new"))));
     EXPECT_TRUE(QFileInfo(TestHome()).isDir());
+}
+
+// A killed export leaves pictures that no page names; the next export removes
+// those of its own naming and no other file.
+TEST(ExportFolder, PicturesOfAKilledExportGoWithTheNextOne)
+{
+    const QString html = TestPath(QStringLiteral("html"));
+    const QByteArray picture = Picture();
+    TestCatalog catalog({{{0, QStringLiteral("A")}, {19, picture}}});
+    ASSERT_TRUE(WriteHtmlExport(Request(catalog, html)).status);
+    const QStringList orphans = {"20270104050000123456.jpg", "20270104050000123457.jpg"};
+    for (const QString &name : orphans)
+        ASSERT_TRUE(WriteBytes(html + "/PIX/" + name, picture));
+    ASSERT_TRUE(WriteBytes(html + "/PIX/2027.jpg", "my picture"));
+
+    catalog.rs->MoveFirst();
+    const HtmlExportResult second = WriteHtmlExport(Request(catalog, html));
+    ASSERT_TRUE(second.status) << S(second.status.error);
+    const QStringList pix = Entries(html + "/PIX");
+    for (const QString &name : orphans)
+        EXPECT_FALSE(pix.contains(name)) << S(name);
+    EXPECT_TRUE(pix.contains("2027.jpg"));
+    EXPECT_EQ(pix.size(), 2) << S(pix.join(','));
+    const QByteArray page = FileBytes(html + "/tvk1.htm");
+    for (const QString &name : pix)
+    {
+        if (name == "2027.jpg")
+            continue;
+        EXPECT_TRUE(page.contains(name.toLatin1())) << S(name);
+    }
 }

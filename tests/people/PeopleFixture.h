@@ -174,7 +174,7 @@ protected:
 
     AppState &State() { return form->State(); }
     RecordCursor &Rs() { return *form->State().m_rsPeople; }
-    void Go(int number) { form->VerticalMenu_MenuItemClick(1, number); }
+    void Go(int number) { form->ShowPage(static_cast<PageId>(number)); }
     QString Msg(int number) const { return form->State().g_asMsg[size_t(number)]; }
     QStringList Messages() const { return TestDialogs().messages(); }
 
@@ -195,16 +195,16 @@ protected:
     void Click(int row)
     {
         const QModelIndex index = page->m_model->index(row, 0);
-        page->LVActer->scrollTo(index);
-        QTest::mouseClick(page->LVActer->viewport(), Qt::LeftButton, {},
-                          page->LVActer->visualRect(index).center());
+        page->Controls().LVActer->scrollTo(index);
+        QTest::mouseClick(page->Controls().LVActer->viewport(), Qt::LeftButton, {},
+                          page->Controls().LVActer->visualRect(index).center());
     }
     void Click(const QString &name) { Click(Row(name)); }
     QStringList Words()
     {
         QStringList words;
-        for (int i = 0; i < page->ListBActHid->count(); ++i)
-            words << page->ListBActHid->item(i)->text();
+        for (int i = 0; i < page->Controls().ListBActHid->count(); ++i)
+            words << page->Controls().ListBActHid->item(i)->text();
         return words;
     }
     // Every card's name in key order, as the file holds them.

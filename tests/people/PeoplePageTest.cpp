@@ -29,18 +29,18 @@ protected:
     void ExpectState(const StateRow &want, const char *state)
     {
         SCOPED_TRACE(state);
-        EXPECT_EQ(page->ComAddAct->isEnabled(), want.add);
-        EXPECT_EQ(page->ComActEdit->isEnabled(), want.edit);
-        EXPECT_EQ(page->ComActDel->isEnabled(), want.del);
-        EXPECT_EQ(page->ComActSave->isEnabled(), want.save);
-        EXPECT_EQ(page->ComActPast->isEnabled(), want.paste);
-        EXPECT_EQ(page->ComActFotoDel->isEnabled(), want.fotoDel);
-        EXPECT_EQ(page->ComCancelAct->isEnabled(), want.cancel);
-        EXPECT_EQ(page->TextSearchLVActTypeHid->isEnabled(), want.search);
-        EXPECT_EQ(Colour(page->TextActName), want.boxes);
-        EXPECT_EQ(Colour(page->TextActBio), want.boxes);
-        EXPECT_EQ(Colour(page->ComActSave), want.save_colour);
-        EXPECT_TRUE(page->LVActer->isEnabled());
+        EXPECT_EQ(page->Controls().ComAddAct->isEnabled(), want.add);
+        EXPECT_EQ(page->Controls().ComActEdit->isEnabled(), want.edit);
+        EXPECT_EQ(page->Controls().ComActDel->isEnabled(), want.del);
+        EXPECT_EQ(page->Controls().ComActSave->isEnabled(), want.save);
+        EXPECT_EQ(page->Controls().ComActPast->isEnabled(), want.paste);
+        EXPECT_EQ(page->Controls().ComActFotoDel->isEnabled(), want.fotoDel);
+        EXPECT_EQ(page->Controls().ComCancelAct->isEnabled(), want.cancel);
+        EXPECT_EQ(page->Controls().TextSearchLVActTypeHid->isEnabled(), want.search);
+        EXPECT_EQ(Colour(page->Controls().TextActName), want.boxes);
+        EXPECT_EQ(Colour(page->Controls().TextActBio), want.boxes);
+        EXPECT_EQ(Colour(page->Controls().ComActSave), want.save_colour);
+        EXPECT_TRUE(page->Controls().LVActer->isEnabled());
     }
 };
 
@@ -56,21 +56,21 @@ TEST_F(PeoplePageStates, EachStateEnablesItsControlsAndColours)
     ExpectState(browse, "browse on entry");
     EXPECT_EQ(form->FrameActer->title(), QString::fromUtf8("Люди кино (6)"));
 
-    QTest::mouseClick(page->ComAddAct, Qt::LeftButton);
+    QTest::mouseClick(page->Controls().ComAddAct, Qt::LeftButton);
     ExpectState(editing, "adding");
     EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditAdd);
     EXPECT_TRUE(State().g_bActerNew);
-    EXPECT_TRUE(page->TextActName->text().isEmpty());
-    EXPECT_EQ(page->ListBActHid->count(), 0);
-    QTest::mouseClick(page->ComCancelAct, Qt::LeftButton);
+    EXPECT_TRUE(page->Controls().TextActName->text().isEmpty());
+    EXPECT_EQ(page->Controls().ListBActHid->count(), 0);
+    QTest::mouseClick(page->Controls().ComCancelAct, Qt::LeftButton);
     ExpectState(browse, "after cancel");
     EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditNone);
     EXPECT_FALSE(State().g_bActerNew);
 
-    QTest::mouseClick(page->ComActEdit, Qt::LeftButton);
+    QTest::mouseClick(page->Controls().ComActEdit, Qt::LeftButton);
     ExpectState(editing, "editing");
     EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditInProgress);
-    QTest::mouseClick(page->ComActSave, Qt::LeftButton);
+    QTest::mouseClick(page->Controls().ComActSave, Qt::LeftButton);
     ExpectState(browse, "after save");
     EXPECT_TRUE(Messages().isEmpty());
 }
@@ -80,18 +80,19 @@ TEST_F(PeopleTest, BoxesTakeNoKeysOutsideAnEdit)
     Start(KnownPeople());
     Go(5);
     Click(QString::fromUtf8("Сидоров"));
-    page->TextActName->setFocus();
-    QTest::keyClicks(page->TextActName, "xyz");
-    QTest::keyClick(page->TextActName, Qt::Key_Backspace);
-    QTest::keyClicks(page->TextActBio, "xyz");
+    page->Controls().TextActName->setFocus();
+    QTest::keyClicks(page->Controls().TextActName, "xyz");
+    QTest::keyClick(page->Controls().TextActName, Qt::Key_Backspace);
+    QTest::keyClicks(page->Controls().TextActBio, "xyz");
     QApplication::clipboard()->setText(QStringLiteral("pasted"));
-    page->TextActBio->paste();
-    EXPECT_EQ(page->TextActName->text(), QString::fromUtf8("Сидоров"));
-    EXPECT_EQ(page->TextActBio->toPlainText(), QStringLiteral("bio 6"));
-    QTest::mouseClick(page->ComActEdit, Qt::LeftButton);
-    QTest::keyClick(page->TextActName, Qt::Key_End);
-    QTest::keyClicks(page->TextActName, "a");
-    EXPECT_EQ(page->TextActName->text(), QString::fromUtf8("Сидоров") + QLatin1Char('a'));
+    page->Controls().TextActBio->paste();
+    EXPECT_EQ(page->Controls().TextActName->text(), QString::fromUtf8("Сидоров"));
+    EXPECT_EQ(page->Controls().TextActBio->toPlainText(), QStringLiteral("bio 6"));
+    QTest::mouseClick(page->Controls().ComActEdit, Qt::LeftButton);
+    QTest::keyClick(page->Controls().TextActName, Qt::Key_End);
+    QTest::keyClicks(page->Controls().TextActName, "a");
+    EXPECT_EQ(page->Controls().TextActName->text(),
+              QString::fromUtf8("Сидоров") + QLatin1Char('a'));
 }
 
 TEST_F(PeopleTest, PickingShowsTheCardItsPhotoAndTheWordsOfItsName)
@@ -116,32 +117,32 @@ TEST_F(PeopleTest, PickingShowsTheCardItsPhotoAndTheWordsOfItsName)
         const QString name = QString::fromUtf8(c.name);
         Click(name);
         EXPECT_EQ(Words(), c.words) << c.name;
-        EXPECT_EQ(page->TextActName->text(), name);
-        EXPECT_EQ(page->TextActBio->toPlainText(), QString::fromUtf8(c.bio));
+        EXPECT_EQ(page->Controls().TextActName->text(), name);
+        EXPECT_EQ(page->Controls().TextActBio->toPlainText(), QString::fromUtf8(c.bio));
         EXPECT_EQ(State().g_lActerIndex, Row(name) + 1);
         EXPECT_TRUE(State().m_bNoFoto);
-        EXPECT_FALSE(page->ComSelMovIcon->isEnabled());
+        EXPECT_FALSE(page->Controls().ComSelMovIcon->isEnabled());
     }
     Click(QString::fromUtf8("Сидоров"));
     EXPECT_FALSE(State().m_bNoFoto);
-    EXPECT_EQ(page->PicActFoto->size(), QSize(100, 80));
-    EXPECT_GT(QColor(page->PicActFoto->Picture().pixel(50, 40)).blue(), 180);
+    EXPECT_EQ(page->Controls().PicActFoto->size(), QSize(100, 80));
+    EXPECT_GT(QColor(page->Controls().PicActFoto->Picture().pixel(50, 40)).blue(), 180);
 }
 
 TEST_F(PeopleTest, TypeAheadSelectsAndLoadsTheFirstNameContainingTheTextInAnyCase)
 {
     Start(KnownPeople());
     Go(5);
-    TypeText(page->TextSearchLVActTypeHid, QString::fromUtf8("ИВ"));
+    TypeText(page->Controls().TextSearchLVActTypeHid, QString::fromUtf8("ИВ"));
     EXPECT_EQ(SelectedName(), QString::fromUtf8("Иван Петров"));
-    EXPECT_EQ(page->TextActName->text(), QString::fromUtf8("Иван Петров"));
-    TypeText(page->TextSearchLVActTypeHid, QString::fromUtf8("аНо"));
+    EXPECT_EQ(page->Controls().TextActName->text(), QString::fromUtf8("Иван Петров"));
+    TypeText(page->Controls().TextSearchLVActTypeHid, QString::fromUtf8("аНо"));
     EXPECT_EQ(SelectedName(), QString::fromUtf8("Иванов Иван"));
-    EXPECT_EQ(page->TextActBio->toPlainText(), QStringLiteral("bio 1"));
+    EXPECT_EQ(page->Controls().TextActBio->toPlainText(), QStringLiteral("bio 1"));
     // No match changes nothing.
-    QTest::keyClicks(page->TextSearchLVActTypeHid, QStringLiteral("zz"));
+    QTest::keyClicks(page->Controls().TextSearchLVActTypeHid, QStringLiteral("zz"));
     EXPECT_EQ(SelectedName(), QString::fromUtf8("Иванов Иван"));
-    page->TextSearchLVActTypeHid->clear();
+    page->Controls().TextSearchLVActTypeHid->clear();
     EXPECT_EQ(SelectedName(), QStringLiteral("Smith Jr. 2nd"));
 }
 
@@ -150,13 +151,13 @@ TEST_F(PeopleTest, LeavingTheNameBoxTidiesItAndPointsAtASimilarNameWithoutLoadin
     Start(KnownPeople());
     Go(5);
     Click(QString::fromUtf8("Сидоров"));
-    QTest::mouseClick(page->ComAddAct, Qt::LeftButton);
-    page->TextActName->setText(QString::fromUtf8("Иван\r\n"));
-    page->TextActBio->setFocus();
-    EXPECT_EQ(page->TextActName->text(), QString::fromUtf8("Иван"));
+    QTest::mouseClick(page->Controls().ComAddAct, Qt::LeftButton);
+    page->Controls().TextActName->setText(QString::fromUtf8("Иван\r\n"));
+    page->Controls().TextActBio->setFocus();
+    EXPECT_EQ(page->Controls().TextActName->text(), QString::fromUtf8("Иван"));
     // Both "Иван Петров" and "Иванов Иван" hold every word; the last stays selected.
     EXPECT_EQ(SelectedName(), QString::fromUtf8("Иванов Иван"));
-    EXPECT_TRUE(page->TextActBio->toPlainText().isEmpty());
+    EXPECT_TRUE(page->Controls().TextActBio->toPlainText().isEmpty());
     EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditAdd);
     EXPECT_TRUE(Messages().isEmpty());
 }
@@ -175,16 +176,16 @@ TEST_F(PeopleTest, DeleteReselectsTheEntryBeforeTheDeletedOne)
         const QString gone = ListNames()[c.row];
         Click(c.row);
         TestDialogs().answers.push_back(Dialogs::vbOK);
-        QTest::mouseClick(page->ComActDel, Qt::LeftButton);
+        QTest::mouseClick(page->Controls().ComActDel, Qt::LeftButton);
         EXPECT_EQ(Messages().last(), Msg(15));
         EXPECT_FALSE(ListNames().contains(gone));
         EXPECT_FALSE(StoredNames().contains(gone));
         EXPECT_EQ(SelectedName(), QString::fromUtf8(c.expected));
-        EXPECT_EQ(page->TextActName->text(), QString::fromUtf8(c.expected));
+        EXPECT_EQ(page->Controls().TextActName->text(), QString::fromUtf8(c.expected));
     }
     // Cancel leaves the card.
     TestDialogs().answers.push_back(Dialogs::vbCancel);
-    QTest::mouseClick(page->ComActDel, Qt::LeftButton);
+    QTest::mouseClick(page->Controls().ComActDel, Qt::LeftButton);
     EXPECT_EQ(ListNames().size(), 4);
     EXPECT_EQ(form->FrameActer->title(), QString::fromUtf8("Люди кино (4)"));
 }
@@ -194,18 +195,18 @@ TEST_F(PeopleTest, TheDeleteKeysDeleteAndTheLastCardLeavesABlankOne)
     Start({{QStringLiteral("One"), {}, {}, {}}, {QStringLiteral("Two"), {}, {}, {}}});
     Go(5);
     Click(QStringLiteral("Two"));
-    QTest::keyClick(page->LVActer, Qt::Key_Delete);
+    QTest::keyClick(page->Controls().LVActer, Qt::Key_Delete);
     EXPECT_EQ(ListNames(), QStringList{QStringLiteral("One")});
-    QTest::keyClick(page->LVActer, Qt::Key_Period, Qt::KeypadModifier);
+    QTest::keyClick(page->Controls().LVActer, Qt::Key_Period, Qt::KeypadModifier);
     EXPECT_EQ(ListNames(), QStringList{QString()});
     EXPECT_EQ(StoredNames(), QStringList{QString()});
-    EXPECT_FALSE(page->ComActDel->isEnabled());
+    EXPECT_FALSE(page->Controls().ComActDel->isEnabled());
     EXPECT_EQ(form->FrameActer->title(), QString::fromUtf8("Люди кино (1)"));
     EXPECT_EQ(Messages(), (QStringList{Msg(15), Msg(15)}));
     // The next state change enables Delete again.
-    QTest::mouseClick(page->ComActEdit, Qt::LeftButton);
-    QTest::mouseClick(page->ComCancelAct, Qt::LeftButton);
-    EXPECT_TRUE(page->ComActDel->isEnabled());
+    QTest::mouseClick(page->Controls().ComActEdit, Qt::LeftButton);
+    QTest::mouseClick(page->Controls().ComCancelAct, Qt::LeftButton);
+    EXPECT_TRUE(page->Controls().ComActDel->isEnabled());
 }
 
 TEST_F(PeopleTest, WithoutAPeopleFileThePageIsNotShown)
@@ -231,10 +232,10 @@ TEST_F(PeopleTest, AddSavesANewCardAndSelectsIt)
 {
     Start(KnownPeople());
     Go(5);
-    QTest::mouseClick(page->ComAddAct, Qt::LeftButton);
-    TypeText(page->TextActName, QString::fromUtf8("Андрей Тарковский"));
-    QTest::keyClicks(page->TextActBio, QStringLiteral("director"));
-    QTest::mouseClick(page->ComActSave, Qt::LeftButton);
+    QTest::mouseClick(page->Controls().ComAddAct, Qt::LeftButton);
+    TypeText(page->Controls().TextActName, QString::fromUtf8("Андрей Тарковский"));
+    QTest::keyClicks(page->Controls().TextActBio, QStringLiteral("director"));
+    QTest::mouseClick(page->Controls().ComActSave, Qt::LeftButton);
     EXPECT_EQ(StoredNames().last(), QString::fromUtf8("Андрей Тарковский"));
     EXPECT_EQ(SelectedName(), QString::fromUtf8("Андрей Тарковский"));
     EXPECT_EQ(form->FrameActer->title(), QString::fromUtf8("Люди кино (7)"));
@@ -257,9 +258,10 @@ TEST_F(PeopleTest, LeavingThePageDuringAddOrEditAsksMessageSix)
         SCOPED_TRACE(testing::Message() << (c.add ? "add " : "edit ") << c.answer);
         Go(5);
         Click(QString::fromUtf8("Сидоров"));
-        QTest::mouseClick(c.add ? page->ComAddAct : page->ComActEdit, Qt::LeftButton);
+        QTest::mouseClick(c.add ? page->Controls().ComAddAct : page->Controls().ComActEdit,
+                          Qt::LeftButton);
         const QString typed = QStringLiteral("Typed %1 %2").arg(c.add).arg(c.answer);
-        page->TextActName->setText(typed);
+        page->Controls().TextActName->setText(typed);
         TestDialogs().clear();
         TestDialogs().answers.push_back(c.answer);
         Go(1);
@@ -268,13 +270,13 @@ TEST_F(PeopleTest, LeavingThePageDuringAddOrEditAsksMessageSix)
         {
             EXPECT_EQ(State().g_iCurPage, 5);
             EXPECT_EQ(Rs().EditMode(), c.add ? RecordCursor::dbEditAdd : RecordCursor::dbEditInProgress);
-            EXPECT_TRUE(page->ComActSave->isEnabled());
-            EXPECT_TRUE(page->ComCancelAct->isEnabled());
-            EXPECT_FALSE(page->ComAddAct->isEnabled());
-            EXPECT_EQ(Colour(page->TextActName), PeoplePage::kBoxEdit);
-            EXPECT_EQ(Colour(page->ComActSave), PeoplePage::kSavePending);
-            EXPECT_EQ(page->TextActName->text(), typed);
-            QTest::mouseClick(page->ComCancelAct, Qt::LeftButton);
+            EXPECT_TRUE(page->Controls().ComActSave->isEnabled());
+            EXPECT_TRUE(page->Controls().ComCancelAct->isEnabled());
+            EXPECT_FALSE(page->Controls().ComAddAct->isEnabled());
+            EXPECT_EQ(Colour(page->Controls().TextActName), PeoplePage::kBoxEdit);
+            EXPECT_EQ(Colour(page->Controls().ComActSave), PeoplePage::kSavePending);
+            EXPECT_EQ(page->Controls().TextActName->text(), typed);
+            QTest::mouseClick(page->Controls().ComCancelAct, Qt::LeftButton);
             continue;
         }
         EXPECT_EQ(State().g_iCurPage, 1);
@@ -300,9 +302,9 @@ TEST_F(PeopleTest, LeavingThePageDuringAddOrEditAsksMessageSix)
             // Put the name back for the cases after this one.
             Go(5);
             Click(typed);
-            QTest::mouseClick(page->ComActEdit, Qt::LeftButton);
-            page->TextActName->setText(QString::fromUtf8("Сидоров"));
-            QTest::mouseClick(page->ComActSave, Qt::LeftButton);
+            QTest::mouseClick(page->Controls().ComActEdit, Qt::LeftButton);
+            page->Controls().TextActName->setText(QString::fromUtf8("Сидоров"));
+            QTest::mouseClick(page->Controls().ComActSave, Qt::LeftButton);
             Go(1);
         }
     }
@@ -315,34 +317,34 @@ TEST_F(PeopleTest, PickingWithAnEditPendingAsksAndNeverOverwritesThePickedCard)
     Start(KnownPeople());
     Go(5);
     Click(QString::fromUtf8("Сидоров"));
-    QTest::mouseClick(page->ComActEdit, Qt::LeftButton);
-    page->TextActName->setText(QString::fromUtf8("Сидоров Пётр"));
+    QTest::mouseClick(page->Controls().ComActEdit, Qt::LeftButton);
+    page->Controls().TextActName->setText(QString::fromUtf8("Сидоров Пётр"));
 
     TestDialogs().answers.push_back(Dialogs::vbCancel);
     Click(QStringLiteral("Smith Jr. 2nd"));
     EXPECT_EQ(Messages(), QStringList{Msg(6)});
     EXPECT_EQ(SelectedName(), QString::fromUtf8("Сидоров"));
-    EXPECT_EQ(page->TextActName->text(), QString::fromUtf8("Сидоров Пётр"));
+    EXPECT_EQ(page->Controls().TextActName->text(), QString::fromUtf8("Сидоров Пётр"));
     EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditInProgress);
-    EXPECT_TRUE(page->ComActSave->isEnabled());
+    EXPECT_TRUE(page->Controls().ComActSave->isEnabled());
 
     TestDialogs().answers.push_back(Dialogs::vbYes);
     Click(QStringLiteral("Smith Jr. 2nd"));
     EXPECT_EQ(SelectedName(), QStringLiteral("Smith Jr. 2nd"));
-    EXPECT_EQ(page->TextActName->text(), QStringLiteral("Smith Jr. 2nd"));
+    EXPECT_EQ(page->Controls().TextActName->text(), QStringLiteral("Smith Jr. 2nd"));
     const QStringList stored = StoredNames();
     EXPECT_EQ(stored[5], QString::fromUtf8("Сидоров Пётр"));
     EXPECT_EQ(stored[3], QStringLiteral("Smith Jr. 2nd"));
     EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditNone);
 
-    QTest::mouseClick(page->ComAddAct, Qt::LeftButton);
-    page->TextActName->setText(QStringLiteral("Nobody"));
+    QTest::mouseClick(page->Controls().ComAddAct, Qt::LeftButton);
+    page->Controls().TextActName->setText(QStringLiteral("Nobody"));
     TestDialogs().answers.push_back(Dialogs::vbNo);
     Click(QString::fromUtf8("Иван Петров"));
     EXPECT_EQ(SelectedName(), QString::fromUtf8("Иван Петров"));
-    EXPECT_EQ(page->TextActBio->toPlainText(), QStringLiteral("bio 3"));
+    EXPECT_EQ(page->Controls().TextActBio->toPlainText(), QStringLiteral("bio 3"));
     EXPECT_EQ(StoredNames().size(), 6);
-    EXPECT_FALSE(page->ComCancelAct->isEnabled());
+    EXPECT_FALSE(page->Controls().ComCancelAct->isEnabled());
 }
 
 // Cancel to message 6 after clicking another entry: the highlight, not only
@@ -356,26 +358,28 @@ TEST_F(PeopleTest, RefusingToLeaveAPendingCardKeepsTheHighlightOnIt)
         Start(KnownPeople());
         Go(5);
         Click(QString::fromUtf8("Сидоров"));
-        QTest::mouseClick(add ? page->ComAddAct : page->ComActEdit, Qt::LeftButton);
-        page->TextActName->setText(QStringLiteral("Pending"));
+        QTest::mouseClick(add ? page->Controls().ComAddAct : page->Controls().ComActEdit,
+                          Qt::LeftButton);
+        page->Controls().TextActName->setText(QStringLiteral("Pending"));
         TestDialogs().answers.push_back(Dialogs::vbCancel);
         Click(QStringLiteral("Smith Jr. 2nd"));
         EXPECT_EQ(Messages(), QStringList{Msg(6)});
-        const QModelIndexList highlighted = page->LVActer->selectionModel()->selectedRows();
+        const QModelIndexList highlighted =
+            page->Controls().LVActer->selectionModel()->selectedRows();
         ASSERT_EQ(highlighted.size(), 1);
         EXPECT_EQ(highlighted[0].row(), Row(QString::fromUtf8("Сидоров")));
         EXPECT_EQ(SelectedName(), QString::fromUtf8("Сидоров"));
-        EXPECT_EQ(page->TextActName->text(), QStringLiteral("Pending"));
+        EXPECT_EQ(page->Controls().TextActName->text(), QStringLiteral("Pending"));
         EXPECT_EQ(Rs().EditMode(), add ? RecordCursor::dbEditAdd : RecordCursor::dbEditInProgress);
 
         // No drops the card and the clicked entry is both current and highlighted.
         TestDialogs().answers.push_back(Dialogs::vbNo);
         Click(QStringLiteral("Smith Jr. 2nd"));
-        const QModelIndexList picked = page->LVActer->selectionModel()->selectedRows();
+        const QModelIndexList picked = page->Controls().LVActer->selectionModel()->selectedRows();
         ASSERT_EQ(picked.size(), 1);
         EXPECT_EQ(picked[0].row(), Row(QStringLiteral("Smith Jr. 2nd")));
         EXPECT_EQ(SelectedName(), QStringLiteral("Smith Jr. 2nd"));
-        EXPECT_EQ(page->TextActBio->toPlainText(), QStringLiteral("bio 4"));
+        EXPECT_EQ(page->Controls().TextActBio->toPlainText(), QStringLiteral("bio 4"));
         EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditNone);
         TestDialogs().clear();
     }
@@ -386,18 +390,18 @@ TEST_F(PeopleTest, TheDeleteKeyWithACardPendingAsksMessageSixFirst)
     Start(KnownPeople());
     Go(5);
     Click(QString::fromUtf8("Сидоров"));
-    QTest::mouseClick(page->ComAddAct, Qt::LeftButton);
-    page->TextActName->setText(QStringLiteral("New one"));
+    QTest::mouseClick(page->Controls().ComAddAct, Qt::LeftButton);
+    page->Controls().TextActName->setText(QStringLiteral("New one"));
     TestDialogs().answers.push_back(Dialogs::vbCancel);
-    page->LVActer->setFocus();
-    QTest::keyClick(page->LVActer, Qt::Key_Delete);
+    page->Controls().LVActer->setFocus();
+    QTest::keyClick(page->Controls().LVActer, Qt::Key_Delete);
     EXPECT_EQ(Messages(), QStringList{Msg(6)});
     EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditAdd);
     EXPECT_EQ(StoredNames().size(), 6);
 
     TestDialogs().clear();
     TestDialogs().answers = {Dialogs::vbNo, Dialogs::vbOK};
-    QTest::keyClick(page->LVActer, Qt::Key_Delete);
+    QTest::keyClick(page->Controls().LVActer, Qt::Key_Delete);
     EXPECT_EQ(Messages(), (QStringList{Msg(6), Msg(15)}));
     EXPECT_EQ(StoredNames(), (QStringList{QString::fromUtf8("Иванов Иван"), QString::fromUtf8("Петров / Petrov"),
                                           QString::fromUtf8("Иван Петров"), QStringLiteral("Smith Jr. 2nd"),
@@ -412,22 +416,22 @@ TEST_F(PeopleTest, SavingACardWhoseNameAnotherHasReselectsTheSavedCard)
     Go(5);
     // The first Ann: the later Ann in key order also carries the name.
     Click(0);
-    ASSERT_EQ(page->TextActBio->toPlainText(), QStringLiteral("first"));
-    QTest::mouseClick(page->ComActEdit, Qt::LeftButton);
-    page->TextActBio->setPlainText(QStringLiteral("first, edited"));
-    QTest::mouseClick(page->ComActSave, Qt::LeftButton);
+    ASSERT_EQ(page->Controls().TextActBio->toPlainText(), QStringLiteral("first"));
+    QTest::mouseClick(page->Controls().ComActEdit, Qt::LeftButton);
+    page->Controls().TextActBio->setPlainText(QStringLiteral("first, edited"));
+    QTest::mouseClick(page->Controls().ComActSave, Qt::LeftButton);
     EXPECT_EQ(page->m_model->Entry(page->SelectedRow()).recPos, 1);
     EXPECT_EQ(Rs().Field(1).toString(), QStringLiteral("first, edited"));
     // A new card of that name is selected itself, not the later Ann.
-    QTest::mouseClick(page->ComAddAct, Qt::LeftButton);
-    page->TextActName->setText(QStringLiteral("Ann"));
-    page->TextActBio->setPlainText(QStringLiteral("fourth"));
-    QTest::mouseClick(page->ComActSave, Qt::LeftButton);
+    QTest::mouseClick(page->Controls().ComAddAct, Qt::LeftButton);
+    page->Controls().TextActName->setText(QStringLiteral("Ann"));
+    page->Controls().TextActBio->setPlainText(QStringLiteral("fourth"));
+    QTest::mouseClick(page->Controls().ComActSave, Qt::LeftButton);
     EXPECT_EQ(page->m_model->Entry(page->SelectedRow()).recPos, 4);
     EXPECT_EQ(Rs().Field(1).toString(), QStringLiteral("fourth"));
     Click(ListNames().indexOf(QStringLiteral("Bob")));
     // Without an own card to point at, the name rule still holds: the last Ann.
-    page->TextActName->setText(QStringLiteral("Ann"));
+    page->Controls().TextActName->setText(QStringLiteral("Ann"));
     page->FillActerList();
     EXPECT_EQ(page->m_model->Entry(page->SelectedRow()).recPos, 4);
 }
@@ -445,17 +449,20 @@ TEST_F(PeopleTest, ReadOnlyAndLockedFilesRefuseEveryChange)
     {
         State().g_bPeopleReadOnly = c.readOnly;
         State().g_bPeopleLocked = c.locked;
-        for (QPushButton *button : {page->ComAddAct, page->ComActEdit, page->ComActDel})
+        for (QPushButton *button :
+             {page->Controls().ComAddAct, page->Controls().ComActEdit, page->Controls().ComActDel})
         {
             TestDialogs().clear();
             QTest::mouseClick(button, Qt::LeftButton);
             EXPECT_EQ(Messages(), QStringList{Msg(c.message)}) << button->objectName().toStdString();
             EXPECT_EQ(TestDialogs().asked.front().flags, int(Dialogs::vbInformation));
             EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditNone);
-            EXPECT_TRUE(page->ComAddAct->isEnabled());
+            EXPECT_TRUE(page->Controls().ComAddAct->isEnabled());
         }
         TestDialogs().clear();
-        page->ComActSave_Click();
+        // The button is off here; the save that leaving the page asks for
+        // must still be refused.
+        page->SavePendingEdit();
         EXPECT_EQ(Messages(), QStringList{Msg(c.message)});
     }
     EXPECT_EQ(StoredNames().size(), 6);
@@ -472,9 +479,9 @@ TEST_F(PeopleTest, AReadOnlyFileOpensAndRefusesAdd)
     ASSERT_TRUE(State().g_bPeopleReadOnly);
     Go(5);
     EXPECT_EQ(ListNames().size(), 6);
-    QTest::mouseClick(page->ComAddAct, Qt::LeftButton);
+    QTest::mouseClick(page->Controls().ComAddAct, Qt::LeftButton);
     EXPECT_EQ(Messages(), QStringList{Msg(25)});
-    EXPECT_FALSE(page->ComActSave->isEnabled());
+    EXPECT_FALSE(page->Controls().ComActSave->isEnabled());
     QFile::setPermissions(people, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
@@ -483,21 +490,21 @@ TEST_F(PeopleTest, ALargePhotoGetsScrollBarsAndASmallOneSitsAtTheCorner)
     Start(KnownPeople());
     Go(5);
     Click(QString::fromUtf8("Иванов Иван")); // 800 x 600
-    QAbstractScrollArea *area = page->PicActFotoScroll;
-    EXPECT_TRUE(page->ma_cScroll->Visible(cScrollBars::efsVertical));
-    EXPECT_TRUE(page->ma_cScroll->Visible(cScrollBars::efsHorizontal));
+    QAbstractScrollArea *area = page->Controls().PicActFotoScroll;
+    EXPECT_TRUE(page->Controls().ma_cScroll->Visible(cScrollBars::efsVertical));
+    EXPECT_TRUE(page->Controls().ma_cScroll->Visible(cScrollBars::efsHorizontal));
     const QSize inner = area->viewport()->size();
-    EXPECT_EQ(page->ma_cScroll->Max(cScrollBars::efsVertical), 600 - inner.height());
-    EXPECT_EQ(page->ma_cScroll->Max(cScrollBars::efsHorizontal), 800 - inner.width());
-    page->ma_cScroll->SetValue(cScrollBars::efsVertical, 100);
-    EXPECT_EQ(page->PicActFoto->y(), -100);
-    page->ma_cScroll->SetValue(cScrollBars::efsHorizontal, 30);
-    EXPECT_EQ(page->PicActFoto->x(), -30);
+    EXPECT_EQ(page->Controls().ma_cScroll->Max(cScrollBars::efsVertical), 600 - inner.height());
+    EXPECT_EQ(page->Controls().ma_cScroll->Max(cScrollBars::efsHorizontal), 800 - inner.width());
+    page->Controls().ma_cScroll->SetValue(cScrollBars::efsVertical, 100);
+    EXPECT_EQ(page->Controls().PicActFoto->y(), -100);
+    page->Controls().ma_cScroll->SetValue(cScrollBars::efsHorizontal, 30);
+    EXPECT_EQ(page->Controls().PicActFoto->x(), -30);
 
     Click(QString::fromUtf8("Иван Петров")); // 40 x 30
-    EXPECT_FALSE(page->ma_cScroll->Visible(cScrollBars::efsVertical));
-    EXPECT_FALSE(page->ma_cScroll->Visible(cScrollBars::efsHorizontal));
-    EXPECT_EQ(page->PicActFoto->geometry(), QRect(0, 0, 40, 30));
+    EXPECT_FALSE(page->Controls().ma_cScroll->Visible(cScrollBars::efsVertical));
+    EXPECT_FALSE(page->Controls().ma_cScroll->Visible(cScrollBars::efsHorizontal));
+    EXPECT_EQ(page->Controls().PicActFoto->geometry(), QRect(0, 0, 40, 30));
 }
 
 TEST_F(PeopleTest, ThePhotoMenuSavesByEndingAndCopies)
@@ -510,7 +517,7 @@ TEST_F(PeopleTest, ThePhotoMenuSavesByEndingAndCopies)
     const QString png = TestPath("photo.png");
     TestDialogs().files = {bmp, jpg, png, QString()};
     for (int i = 0; i < 4; ++i)
-        page->mnuSaveFoto_Click();
+        page->Controls().mnuSaveFoto->trigger();
     EXPECT_EQ(QImage(bmp).size(), QSize(100, 80));
     ASSERT_TRUE(QFileInfo::exists(jpg));
     EXPECT_EQ(QImage(jpg).size(), QSize(100, 80));
@@ -518,7 +525,7 @@ TEST_F(PeopleTest, ThePhotoMenuSavesByEndingAndCopies)
     EXPECT_FALSE(QFileInfo::exists(png));
     EXPECT_TRUE(Messages().isEmpty());
 
-    page->mnuCopyFoto_Click();
+    page->Controls().mnuCopyFoto->trigger();
     const QImage copied = QApplication::clipboard()->image();
     EXPECT_EQ(copied.size(), QSize(100, 80));
 }
@@ -528,34 +535,34 @@ TEST_F(PeopleTest, PasteAndRemovePhotoAreSavedWithTheCard)
     Start(KnownPeople());
     Go(5);
     Click(QStringLiteral("Smith Jr. 2nd"));
-    QTest::mouseClick(page->ComActEdit, Qt::LeftButton);
+    QTest::mouseClick(page->Controls().ComActEdit, Qt::LeftButton);
     QApplication::clipboard()->clear();
-    QTest::mouseClick(page->ComActPast, Qt::LeftButton); // nothing on the clipboard
-    EXPECT_FALSE(page->PicActFoto->HasPicture());
+    QTest::mouseClick(page->Controls().ComActPast, Qt::LeftButton); // nothing on the clipboard
+    EXPECT_FALSE(page->Controls().PicActFoto->HasPicture());
     QImage image(300, 200, QImage::Format_RGB888);
     image.fill(QColor(10, 200, 10));
     QApplication::clipboard()->setImage(image);
-    QTest::mouseClick(page->ComActPast, Qt::LeftButton);
+    QTest::mouseClick(page->Controls().ComActPast, Qt::LeftButton);
     EXPECT_TRUE(page->g_bActerFotoChanged);
-    QTest::mouseClick(page->ComActSave, Qt::LeftButton);
+    QTest::mouseClick(page->Controls().ComActSave, Qt::LeftButton);
     EXPECT_TRUE(Messages().isEmpty());
     Click(QString::fromUtf8("Сидоров"));
     Click(QStringLiteral("Smith Jr. 2nd"));
     EXPECT_FALSE(State().m_bNoFoto);
-    EXPECT_EQ(page->PicActFoto->size(), QSize(300, 200));
+    EXPECT_EQ(page->Controls().PicActFoto->size(), QSize(300, 200));
 
-    QTest::mouseClick(page->ComActEdit, Qt::LeftButton);
+    QTest::mouseClick(page->Controls().ComActEdit, Qt::LeftButton);
     TestDialogs().answers.push_back(Dialogs::vbCancel);
-    QTest::mouseClick(page->ComActFotoDel, Qt::LeftButton);
-    EXPECT_TRUE(page->PicActFoto->HasPicture());
+    QTest::mouseClick(page->Controls().ComActFotoDel, Qt::LeftButton);
+    EXPECT_TRUE(page->Controls().PicActFoto->HasPicture());
     TestDialogs().answers.push_back(Dialogs::vbOK);
-    QTest::mouseClick(page->ComActFotoDel, Qt::LeftButton);
+    QTest::mouseClick(page->Controls().ComActFotoDel, Qt::LeftButton);
     EXPECT_EQ(Messages(), (QStringList{Msg(4), Msg(4)}));
-    QTest::mouseClick(page->ComActSave, Qt::LeftButton);
+    QTest::mouseClick(page->Controls().ComActSave, Qt::LeftButton);
     Click(QString::fromUtf8("Сидоров"));
     Click(QStringLiteral("Smith Jr. 2nd"));
     EXPECT_TRUE(State().m_bNoFoto);
-    EXPECT_FALSE(page->PicActFoto->HasPicture());
+    EXPECT_FALSE(page->Controls().PicActFoto->HasPicture());
 }
 
 TEST_F(PeopleTest, TheMarkingRunMarksFilmsHoldingEverySelectedWord)
@@ -566,17 +573,17 @@ TEST_F(PeopleTest, TheMarkingRunMarksFilmsHoldingEverySelectedWord)
            {QStringLiteral("C"), QString::fromUtf8("Иван"), QString::fromUtf8("Сидоров")},
            {QStringLiteral("D"), QString(), QString::fromUtf8("петров иван")}});
     Go(5);
-    EXPECT_EQ(page->LActMarkCount->text(), QString::fromUtf8("Помечено: 0"));
+    EXPECT_EQ(page->Controls().LActMarkCount->text(), QString::fromUtf8("Помечено: 0"));
     Click(QString::fromUtf8("Иван Петров"));
     ASSERT_EQ(Words(), (QStringList{QString::fromUtf8("Иван"), QString::fromUtf8("Петров")}));
-    EXPECT_FALSE(page->ComSelMovIcon->isEnabled());
-    page->ListBActHid->item(0)->setSelected(true);
-    EXPECT_TRUE(page->ComSelMovIcon->isEnabled());
-    page->ListBActHid->item(1)->setSelected(true);
+    EXPECT_FALSE(page->Controls().ComSelMovIcon->isEnabled());
+    page->Controls().ListBActHid->item(0)->setSelected(true);
+    EXPECT_TRUE(page->Controls().ComSelMovIcon->isEnabled());
+    page->Controls().ListBActHid->item(1)->setSelected(true);
     // With an empty film list the run builds it first.
     films->m_model->Rebuild({});
     State().g_bListDirty = true;
-    QTest::mouseClick(page->ComSelMovIcon, Qt::LeftButton);
+    QTest::mouseClick(page->Controls().ComSelMovIcon, Qt::LeftButton);
     ASSERT_EQ(films->m_model->Count(), 4);
     EXPECT_FALSE(State().g_bListDirty);
     QStringList marked;
@@ -585,21 +592,25 @@ TEST_F(PeopleTest, TheMarkingRunMarksFilmsHoldingEverySelectedWord)
             marked << row.Cell(1);
     marked.sort();
     EXPECT_EQ(marked, (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("D")}));
-    EXPECT_EQ(page->LActMarkCount->text(), QString::fromUtf8("Помечено:  3"));
+    EXPECT_EQ(page->Controls().LActMarkCount->text(), QString::fromUtf8("Помечено:  3"));
     Go(1);
     Go(5);
-    EXPECT_EQ(page->LActMarkCount->text(), QString::fromUtf8("Помечено: 3"));
-    EXPECT_EQ(page->ListBActHid->count(), 0);
+    EXPECT_EQ(page->Controls().LActMarkCount->text(), QString::fromUtf8("Помечено: 3"));
+    EXPECT_EQ(page->Controls().ListBActHid->count(), 0);
 
     // Clicking a word again takes it out of the search.
     Click(QString::fromUtf8("Иван Петров"));
-    QTest::mouseClick(page->ListBActHid->viewport(), Qt::LeftButton, {},
-                      page->ListBActHid->visualItemRect(page->ListBActHid->item(0)).center());
-    EXPECT_TRUE(page->ListBActHid->item(0)->isSelected());
-    QTest::mouseClick(page->ListBActHid->viewport(), Qt::LeftButton, {},
-                      page->ListBActHid->visualItemRect(page->ListBActHid->item(0)).center());
-    EXPECT_FALSE(page->ListBActHid->item(0)->isSelected());
-    EXPECT_FALSE(page->ComSelMovIcon->isEnabled());
+    QTest::mouseClick(page->Controls().ListBActHid->viewport(), Qt::LeftButton, {},
+                      page->Controls()
+                          .ListBActHid->visualItemRect(page->Controls().ListBActHid->item(0))
+                          .center());
+    EXPECT_TRUE(page->Controls().ListBActHid->item(0)->isSelected());
+    QTest::mouseClick(page->Controls().ListBActHid->viewport(), Qt::LeftButton, {},
+                      page->Controls()
+                          .ListBActHid->visualItemRect(page->Controls().ListBActHid->item(0))
+                          .center());
+    EXPECT_FALSE(page->Controls().ListBActHid->item(0)->isSelected());
+    EXPECT_FALSE(page->Controls().ComSelMovIcon->isEnabled());
 }
 
 TEST_F(PeopleTest, ASelectedCastTextOpensTheLastMatchingCard)
@@ -626,7 +637,7 @@ TEST_F(PeopleTest, ASelectedCastTextOpensTheLastMatchingCard)
     item->trigger();
     EXPECT_EQ(State().g_iCurPage, 5);
     EXPECT_EQ(SelectedName(), QString::fromUtf8("Иванов Иван"));
-    EXPECT_EQ(page->TextActBio->toPlainText(), QStringLiteral("bio 1"));
+    EXPECT_EQ(page->Controls().TextActBio->toPlainText(), QStringLiteral("bio 1"));
 
     // A mouse selection in the box does the same.
     Go(1);
@@ -745,7 +756,7 @@ TEST_F(PeopleTest, EveryCaptionFitsItsControlInBothPacks)
     }
     // The pack's caption of the paste button is the one that needs two lines;
     // its tool tip then names it whole before the pack's tip.
-    auto *paste = qobject_cast<FitButton *>(page->ComActPast);
+    auto *paste = qobject_cast<FitButton *>(page->Controls().ComActPast);
     ASSERT_TRUE(paste);
     State().g_sLangFile = ProgramFile(QStringLiteral("rus.lng"));
     form->ComLangOk();

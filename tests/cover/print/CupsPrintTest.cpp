@@ -86,20 +86,20 @@ TEST_F(CupsPrintTest, PrintsTheSheetOnAnA4PageThroughTheScheduler)
 {
     // The Settings page lists the scheduler's printers, then none.
     Go(6);
-    QComboBox *combo = main->Settings().cboPrinterHid;
+    QComboBox *combo = main->Settings().Controls().cboPrinterHid;
     ASSERT_GE(combo->count(), 2);
     EXPECT_EQ(combo->itemText(0), kQueue);
     EXPECT_EQ(combo->itemText(combo->count() - 1), QStringLiteral("(нет принтера)"));
     combo->setEditText(kQueue);
 
     Go(4);
-    EXPECT_EQ(page->LabelCPrinter->text(), kQueue);
-    ASSERT_TRUE(page->CmdPrint->isEnabled());
+    EXPECT_EQ(page->Controls().LabelCPrinter->text(), kQueue);
+    ASSERT_TRUE(page->Controls().CmdPrint->isEnabled());
     QFile::remove(cups->DeviceFile());
     InstallCoverPrintDialog({});
     DialogAnswer answer;
     answer.Arm();
-    QTest::mouseClick(page->CmdPrint, Qt::LeftButton);
+    QTest::mouseClick(page->Controls().CmdPrint, Qt::LeftButton);
     ASSERT_TRUE(answer.answered);
     EXPECT_EQ(answer.presetPrinter, kQueue);
     EXPECT_TRUE(TestDialogs().messages().isEmpty())
@@ -144,9 +144,9 @@ TEST_F(CupsPrintTest, CancellingTheDialogPrintsNothing)
 {
     State().m_sCurrentPrinter = kQueue;
     Go(4);
-    ASSERT_TRUE(page->CmdPrint->isEnabled());
+    ASSERT_TRUE(page->Controls().CmdPrint->isEnabled());
     const QString before = cups->PageLog();
-    QTest::mouseClick(page->CmdPrint, Qt::LeftButton);
+    QTest::mouseClick(page->Controls().CmdPrint, Qt::LeftButton);
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].printer, kQueue);
     QTest::qWait(1500);
@@ -163,14 +163,14 @@ TEST_F(CupsPrintTest, APrinterChosenInTheDialogPrintsAndStaysCurrent)
         printer.setPrinterName(kOtherQueue);
         return true;
     };
-    QTest::mouseClick(page->CmdPrint, Qt::LeftButton);
+    QTest::mouseClick(page->Controls().CmdPrint, Qt::LeftButton);
     ASSERT_TRUE(cups->WaitForJobDone(90, kOtherQueue)) << cups->Error().toStdString();
     EXPECT_TRUE(PdfText(cups->DeviceFile(kOtherQueue))
                     .contains(QStringLiteral("Tavro Video Catalog - Solaris")));
     EXPECT_EQ(page->CurrentPrinter(), kOtherQueue);
     // The next print starts from it.
     answer = {};
-    QTest::mouseClick(page->CmdPrint, Qt::LeftButton);
+    QTest::mouseClick(page->Controls().CmdPrint, Qt::LeftButton);
     ASSERT_EQ(asked.size(), 2);
     EXPECT_EQ(asked[1].printer, kOtherQueue);
 }
