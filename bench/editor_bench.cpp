@@ -192,7 +192,9 @@ void BM_FrameSourceRandomFrames(benchmark::State &state)
     cAVIFrameExtract frames;
     MustSucceed(frames.setFilename(FilmPath(kLongFilm)), "film");
     clsAVIInfo reader;
-    reader.ReadFile(FilmPath(kLongFilm));
+    MustSucceed(reader.ReadFile(FilmPath(kLongFilm)) ? Status::Ok()
+                                                     : Status::Error(QStringLiteral("not read")),
+                "film values");
     const int32_t count = int32_t(reader.numFrames());
     RandomSource random(1);
     const auto next = [&frames](int32_t p) { return frames.AVIStreamNearestNextKeyFrame(p); };
@@ -223,7 +225,7 @@ void BM_OpenFilm(benchmark::State &state)
         clock.start();
         // The technical values alone, as the processing routine reads them first.
         clsAVIInfo reader;
-        reader.ReadFile(FilmPath(kLongFilm));
+        benchmark::DoNotOptimize(reader.ReadFile(FilmPath(kLongFilm)));
         benchmark::DoNotOptimize(MakeTechnicalTexts(reader).m_sTime.size());
         textSeconds += double(clock.nsecsElapsed()) / 1e9;
         clock.start();

@@ -3,9 +3,11 @@
 #include "app/AppState.h"
 #include "app/CatalogHost.h"
 #include "app/EngineErrorText.h"
+#include "app/FailureReport.h"
 #include "app/ModMSGBox.h"
 #include "app/PackText.h"
 #include "platform/MainMod.h"
+#include "platform/MessageIds.h"
 #include "platform/ProgramFolder.h"
 #include "storage/Backups.h"
 #include "storage/CatalogFiles.h"
@@ -28,7 +30,7 @@ bool Compact(AppState &state, CatalogHost &host, CompactionKind kind, const QStr
 {
     const Status refused = CompactionRefusal(state, kind, path);
     if (refused.message != 0)
-        ShowMessage(state, refused.message, kInformation);
+        ReportFailure(state, refused, kInformation);
     if (!refused)
         return false;
     host.SetHourglass(true);
@@ -44,25 +46,8 @@ bool Compact(AppState &state, CatalogHost &host, CompactionKind kind, const QStr
                                 .arg(QDir::toNativeSeparators(setAside)),
                             kInformation);
     if (!status)
-        TheDialogs().MsgBox(EngineErrorText(state, status.error), kStop);
+        ReportFailure(state, status, kStop);
     return status.IsOk();
-}
-
-// A refused open: message 27 names the file it leaves alone; message 20 as it
-// stands, unless the engine named another cause (a lock, a full disk) than a
-// damaged file.
-void ShowMessage(const AppState &state, const Status &status, int flags)
-{
-    const char *cause = EngineErrorKey(status.error);
-    if (status.message == 20 && status.source == QLatin1String(kForeignObjectsSource))
-        TheDialogs().MsgBox(
-            state.g_asMsg[20] + QStringLiteral("\r\n") + RefusalDetail(state, status), flags);
-    else if (status.message == 20 && cause && qstrcmp(cause, "Engine.Corrupt") != 0)
-        TheDialogs().MsgBox(EngineErrorText(state, status.error), flags);
-    else if (status.message == 27)
-        TheDialogs().MsgBox(state.g_asMsg[27] + QStringLiteral("\r\n") + status.error, flags);
-    else
-        ::ShowMessage(state, status.message, flags);
 }
 
 // A people register that cannot be opened is left untouched; without this
@@ -115,19 +100,19 @@ bool OpenCatalog(AppState &state, CatalogHost &host)
         // naming it, has said so already.
         const QString told = path.isEmpty() ? ProgramFile(QStringLiteral("global.ini")) : path;
         if (!state.m_asNotWritten.contains(told))
-            ShowMessage(state, 5, kInformation);
+            ShowMessage(state, kMsgCatalogueNotFound, kInformation);
         state.g_sCatalogPath.clear();
     }
     else
     {
         if (IsFileReadOnly(path))
         {
-            ShowMessage(state, 24, kInformation);
+            ShowMessage(state, kMsgCatalogueReadOnly, kInformation);
             state.g_bCatalogReadOnly = true;
         }
         if (!state.g_bCatalogReadOnly && LockFileInUse(path))
         {
-            ShowMessage(state, 22, kInformation);
+            ShowMessage(state, kMsgCatalogueLocked, kInformation);
             state.g_bCatalogLocked = true;
         }
     }
@@ -139,7 +124,7 @@ bool OpenCatalog(AppState &state, CatalogHost &host)
         const Status locked = LockFileHolder::Acquire(path, lock);
         if (!locked)
         {
-            TheDialogs().MsgBox(locked.error, kStop);
+            ReportFailure(state, locked, kStop);
             state.g_bCatalogReadOnly = true;
         }
         else
@@ -151,7 +136,7 @@ bool OpenCatalog(AppState &state, CatalogHost &host)
             OpenCatalogFile(state, path, state.g_bCatalogReadOnly || state.g_bCatalogLocked);
         if (!opened)
         {
-            ShowMessage(state, opened, kStop);
+            ReportFailure(state, opened, kStop);
             state.g_bCatalogReadOnly = wasReadOnly;
             state.g_bCatalogLocked = wasLocked;
             return false;
@@ -173,7 +158,7 @@ bool OpenPeopleRegister(AppState &state, QString *error)
     const bool exists = QFileInfo::exists(path);
     if (exists && IsFileReadOnly(path))
     {
-        ShowMessage(state, 25, kInformation);
+        ShowMessage(state, kMsgPeopleReadOnly, kInformation);
         state.g_bPeopleReadOnly = true;
     }
     if (!exists)
@@ -188,17 +173,17 @@ bool OpenPeopleRegister(AppState &state, QString *error)
                 *error = created.error;
             return false;
         }
-        ShowMessage(state, 19, kInformation);
+        ShowMessage(state, kMsgPeopleCreated, kInformation);
     }
     if (LockFileInUse(path))
     {
-        ShowMessage(state, 23, kInformation);
+        ShowMessage(state, kMsgPeopleLocked, kInformation);
         state.g_bPeopleLocked = true;
     }
     const Status opened =
         OpenPeopleFile(state, path, state.g_bPeopleReadOnly || state.g_bPeopleLocked);
     if (opened.message != 0)
-        ShowMessage(state, opened, kStop);
+        ReportFailure(state, opened, kStop);
     else if (!opened)
         ShowPeopleNotOpened(state, path, opened);
     if (!opened && error)
@@ -220,7 +205,7 @@ bool ComNewBD(AppState &state, CatalogHost &)
     const Status created = CreateCatalogFile(file);
     if (!created)
     {
-        TheDialogs().MsgBox(created.error, kStop);
+        ReportFailure(state, created, kStop);
         return false;
     }
     return true;

@@ -1,9 +1,16 @@
 #include "app/FrameSource.h"
 
 #include "app/AppState.h"
+#include "app/FailureReport.h"
 #include "media/cAVIFrameExtract.h"
+#include "platform/MessageIds.h"
 #include "widgets/Dialogs.h"
 #include "widgets/PictureBox.h"
+
+namespace
+{
+constexpr int kInformation = Dialogs::vbOKOnly | Dialogs::vbInformation;
+}
 
 bool OpenFrameSourceFile(AppState &state, cAVIFrameExtract &frames, const QString &path)
 {
@@ -14,20 +21,17 @@ bool OpenFrameSourceFile(AppState &state, cAVIFrameExtract &frames, const QStrin
     }
     const Status status = frames.setFilename(path);
     state.g_bFrameSourceFailed = !status.IsOk();
-    if (status.message == 9)
-        TheDialogs().MsgBox(state.g_asMsg[9] + QStringLiteral(" (") + state.g_sVideo +
-                                QLatin1Char(')'),
-                            Dialogs::vbOKOnly | Dialogs::vbInformation);
+    // A missing decoder is told with the codec the file names.
+    if (status.message == kMsgNoCodec)
+        ReportFailure(state, Status::Message(kMsgNoCodec, state.g_sVideo), kInformation);
     else if (!status.IsOk())
-        ShowUnreadableVideo(state, status.error);
+        ReportFailure(state, status, kInformation);
     return status.IsOk();
 }
 
 void ShowUnreadableVideo(const AppState &state, const QString &path)
 {
-    // An empty title is the program's title.
-    TheDialogs().MsgBox(state.g_asMsg[10] + QStringLiteral("\r\n") + path,
-                        Dialogs::vbOKOnly | Dialogs::vbInformation, QString());
+    ReportFailure(state, Status::Message(kMsgVideoNotOpened, path), kInformation);
 }
 
 void DrawFrame(cAVIFrameExtract &frames, PictureBox &target, int32_t frame, int x, int y, int width,

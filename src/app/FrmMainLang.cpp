@@ -11,6 +11,7 @@
 #include "app/SettingsPage.h"
 #include "app/WriteFailureText.h"
 #include "platform/AtomicFile.h"
+#include "platform/MessageIds.h"
 #include "platform/ProgramFolder.h"
 #include "settings/LangPack.h"
 #include "settings/Settings.h"
@@ -50,7 +51,7 @@ void ReportUnreadable(AppState &s, const QString &path)
         path == s.g_sIniPath
             ? PackText(s, "Lang.SettingsUnreadable",
                        QStringLiteral("Файл настроек не прочитан и оставлен без изменений:"))
-            : s.g_asMsg[18];
+            : s.g_asMsg[kMsgLanguageFileMissing];
     TheDialogs().MsgBox(what + QStringLiteral("\r\n") + QDir::toNativeSeparators(path),
                         Dialogs::vbOKOnly | Dialogs::vbExclamation);
 }
@@ -101,7 +102,7 @@ void FrmMain::ComLangOk(bool chosen)
             if (settingsUnreadable)
                 ReportUnreadable(s, unreadable);
             else
-                ShowMessage(s, 18, Dialogs::vbOKOnly);
+                ShowMessage(s, kMsgLanguageFileMissing, Dialogs::vbOKOnly);
             return;
         }
         // Without a pack every message would be empty: the built-in Russian

@@ -78,7 +78,7 @@ void FrmMain::ShowPage(PageId page)
     if (item == kAbout)
     {
         const int answer =
-            TheDialogs().MsgBox(VersionCaption() + s.g_asMsg[7], Dialogs::vbOKCancel);
+            TheDialogs().MsgBox(VersionCaption() + s.g_asMsg[kMsgAbout], Dialogs::vbOKCancel);
         if (answer == Dialogs::vbOK)
             ShowGuide();
         return;
@@ -97,7 +97,7 @@ void FrmMain::ShowPage(PageId page)
         if (s.m_bSettingsSaved)
         {
             FrameOption->show();
-            ShowMessage(s, 21, Dialogs::vbInformation);
+            ShowMessage(s, kMsgNoCatalogue, Dialogs::vbInformation);
             m_settings->Controls().ComOpenBD->setFocus();
         }
         BuildPage(kSettings);
@@ -112,7 +112,7 @@ bool FrmMain::ResolveSettingsLeave(int page)
 {
     if (page != kSettings && m_state.g_iCurPage == kSettings && !m_state.m_bSettingsSaved)
     {
-        if (ShowMessage(m_state, 6, Dialogs::vbYesNo) == Dialogs::vbYes)
+        if (ShowMessage(m_state, kMsgSaveChanges, Dialogs::vbYesNo) == Dialogs::vbYes)
             m_settings->SavePageSettings();
     }
     return true;
@@ -133,7 +133,7 @@ bool FrmMain::ResolvePendingEdit(int pageNumber, bool people)
     if (!page || !page->HasPendingEdit())
         return true;
     page->PreparePendingQuestion();
-    switch (ShowMessage(m_state, 6, Dialogs::vbYesNoCancel))
+    switch (ShowMessage(m_state, kMsgSaveChanges, Dialogs::vbYesNoCancel))
     {
     case Dialogs::vbYes:
         page->SavePendingEdit();
@@ -180,12 +180,12 @@ bool FrmMain::GuardEditorPage(int page)
     bool refused = (page == kEditor && s.g_bMultiSel);
     if (!refused && s.g_bCatalogReadOnly)
     {
-        ShowMessage(s, 24, Dialogs::vbInformation);
+        ShowMessage(s, kMsgCatalogueReadOnly, Dialogs::vbInformation);
         refused = true;
     }
     else if (!refused && s.g_bCatalogLocked)
     {
-        ShowMessage(s, 22, Dialogs::vbInformation);
+        ShowMessage(s, kMsgCatalogueLocked, Dialogs::vbInformation);
         refused = true;
     }
     if (!refused)

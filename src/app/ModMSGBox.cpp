@@ -1,6 +1,7 @@
 #include "app/ModMSGBox.h"
 
 #include "app/AppState.h"
+#include "platform/MessageIds.h"
 #include "widgets/Dialogs.h"
 
 int CenteredMsgBox(const QString &prompt, int flags, const QString &title)
@@ -10,24 +11,27 @@ int CenteredMsgBox(const QString &prompt, int flags, const QString &title)
     return TheDialogs().MsgBox(prompt, flags, title);
 }
 
+QString MessageText(const AppState &state, int number)
+{
+    return (number > 0 && number < int(state.g_asMsg.size())) ? state.g_asMsg[size_t(number)]
+                                                              : QString();
+}
+
 int ShowMessage(const AppState &state, int number, int flags)
 {
-    const QString text = (number > 0 && number < int(state.g_asMsg.size()))
-                             ? state.g_asMsg[size_t(number)]
-                             : QString();
-    return TheDialogs().MsgBox(text, flags);
+    return TheDialogs().MsgBox(MessageText(state, number), flags);
 }
 
 bool CatalogWritable(const AppState &state)
 {
     if (state.g_bCatalogReadOnly)
     {
-        ShowMessage(state, 24, Dialogs::vbOKOnly | Dialogs::vbInformation);
+        ShowMessage(state, kMsgCatalogueReadOnly, Dialogs::vbOKOnly | Dialogs::vbInformation);
         return false;
     }
     if (state.g_bCatalogLocked)
     {
-        ShowMessage(state, 22, Dialogs::vbOKOnly | Dialogs::vbInformation);
+        ShowMessage(state, kMsgCatalogueLocked, Dialogs::vbOKOnly | Dialogs::vbInformation);
         return false;
     }
     return true;

@@ -10,6 +10,10 @@ struct AppState;
 // An empty title means the application title.
 int CenteredMsgBox(const QString &prompt, int flags, const QString &title = QString());
 
+// The text of message `number` (a MessageId) of the table; empty for a
+// number it does not hold.
+QString MessageText(const AppState &state, int number);
+
 // Shows message `number` of the table with the given button and icon flags,
 // centred on the main window; returns the answer (Dialogs::Answer).
 int ShowMessage(const AppState &state, int number, int flags);

@@ -2,7 +2,7 @@
 #include "app/SettingsPage.h"
 
 #include "app/CatalogCommands.h"
-#include "app/EngineErrorText.h"
+#include "app/FailureReport.h"
 #include "app/FilmNotice.h"
 #include "app/FrmMain.h"
 #include "app/Hourglass.h"
@@ -107,9 +107,9 @@ void SettingsPage::ShowBackupLine()
 QString SettingsPage::NotRestoredText(const QString &copy, const Status &restored) const
 {
     const QString name = QDir::toNativeSeparators(copy);
-    if (restored.message == 27)
-        return name + QStringLiteral("\r\n") + m_state.g_asMsg[27];
-    if (restored.message == 20)
+    if (restored.message == kMsgNewerVersion)
+        return name + QStringLiteral("\r\n") + m_state.g_asMsg[kMsgNewerVersion];
+    if (restored.message == kMsgCatalogueDamaged)
     {
         const QString detail = RefusalDetail(m_state, restored);
         return PackText(m_state, "Backup.NotACatalog",
@@ -118,7 +118,7 @@ QString SettingsPage::NotRestoredText(const QString &copy, const Status &restore
                    .arg(name) +
                QStringLiteral("\r\n") + detail;
     }
-    return EngineErrorText(m_state, restored.error);
+    return FailureText(m_state, restored);
 }
 
 void SettingsPage::ComRestoreBD_Click()
@@ -126,7 +126,7 @@ void SettingsPage::ComRestoreBD_Click()
     const QString catalog = BackupCatalog(m_state);
     if (catalog.isEmpty())
     {
-        ShowMessage(m_state, 5, kInformation);
+        ShowMessage(m_state, kMsgCatalogueNotFound, kInformation);
         return;
     }
     if (!CatalogWritable(m_state))

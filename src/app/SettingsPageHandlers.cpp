@@ -3,6 +3,7 @@
 #include "app/CatalogCommands.h"
 #include "app/DriveCombo.h"
 #include "app/DropDownCombo.h"
+#include "app/FailureReport.h"
 #include "app/FrmMain.h"
 #include "app/Hourglass.h"
 #include "app/LangPackApply.h"
@@ -253,7 +254,7 @@ void SettingsPage::ComOptSave_Click()
     if (!saved)
     {
         // The page stays unsaved, so leaving it still asks.
-        TheDialogs().MsgBox(saved.error, Dialogs::vbOKOnly | Dialogs::vbCritical);
+        ReportFailure(m_state, saved, Dialogs::vbOKOnly | Dialogs::vbCritical);
         return;
     }
     m_state.m_bSettingsSaved = true;
@@ -305,7 +306,7 @@ void SettingsPage::cboPrinterHid_LostFocus()
         return;
     if (SelectPrinter(name))
     {
-        ShowMessage(m_state, 14, Dialogs::vbOKOnly);
+        ShowMessage(m_state, kMsgNoSuchPrinter, Dialogs::vbOKOnly);
         m_c.cboPrinterHid->setEditText(NoPrinterText());
         return;
     }

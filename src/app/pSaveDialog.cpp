@@ -1,5 +1,7 @@
 #include "app/pSaveDialog.h"
 
+#include "app/FailureReport.h"
+#include "platform/Status.h"
 #include "platform/AtomicFile.h"
 #include "widgets/Dialogs.h"
 #include "platform/Jpeg.h"
@@ -60,12 +62,13 @@ bool SavePictureByEnding(const QImage &picture, const QString &path, int32_t jpe
     }
 }
 
-bool SavePictureReported(const QImage &picture, const QString &path, int32_t jpegQuality)
+bool SavePictureReported(const AppState &state, const QImage &picture, const QString &path,
+                         int32_t jpegQuality)
 {
     QString error;
     if (SavePictureByEnding(picture, path, jpegQuality, &error) || error.isEmpty())
         return error.isEmpty();
-    TheDialogs().MsgBox(error, Dialogs::vbOKOnly | Dialogs::vbCritical);
+    ReportFailure(state, Status::Error(error));
     return false;
 }
 

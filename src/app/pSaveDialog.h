@@ -4,6 +4,8 @@
 #include <QString>
 #include <cstdint>
 
+struct AppState;
+
 // The save-file dialog every picture-saving command shares: BMP or JPG (the
 // JPEG quality in use shown in the second choice, which is preselected),
 // default extension "jpg", overwrite confirmation. "" when cancelled.
@@ -26,7 +28,8 @@ PictureEnding PictureEndingOf(const QString &path);
 bool SavePictureByEnding(const QImage &picture, const QString &path, int32_t jpegQuality,
                          QString *error = nullptr);
 // The same for the picture commands: a failed write is told with a stop icon.
-bool SavePictureReported(const QImage &picture, const QString &path, int32_t jpegQuality);
+bool SavePictureReported(const AppState &state, const QImage &picture, const QString &path,
+                         int32_t jpegQuality);
 
 // The picture copy commands: empties the clipboard, then puts `picture` on it
 // unless it is null.

@@ -1,7 +1,7 @@
 // Films from a spreadsheet: "Импорт из CSV..." of the list menu.
 #include "browser/FilmsPage.h"
 
-#include "app/EngineErrorText.h"
+#include "app/FailureReport.h"
 #include "app/FilmNotice.h"
 #include "app/FrmMain.h"
 #include "app/ModMSGBox.h"
@@ -82,7 +82,7 @@ void FilmsPage::mnuImportCSV_Click()
     }
     if (!status)
     {
-        TheDialogs().MsgBox(failed.arg(EngineErrorText(s, status.error)), kStop);
+        TheDialogs().MsgBox(failed.arg(FailureText(s, status)), kStop);
         return;
     }
     if (summary.cancelled)
@@ -97,7 +97,7 @@ void FilmsPage::mnuImportCSV_Click()
         // The cursor keeps the record keys it read; it reads them anew for the new films.
         const Status read = s.m_rsCatalog->Requery();
         if (!read)
-            TheDialogs().MsgBox(EngineErrorText(s, read.error), kStop);
+            ReportFailure(s, read, kStop);
         // Without the new keys the list can only be read anew.
         if (read)
             m_form.Notice().FilmsAdded(s.m_rsCatalog->KeysFrom(filmsBefore));

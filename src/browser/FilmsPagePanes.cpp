@@ -279,7 +279,7 @@ void FilmsPage::mnuSaveFace_Click()
         return;
     // PicTempHid keeps the full-size screenshot the viewer opens, so the cover
     // is written straight from the decoded picture.
-    SavePictureReported(m_state.m_cDecodedImage, path, m_state.g_lJpegQuality);
+    SavePictureReported(m_state, m_state.m_cDecodedImage, path, m_state.g_lJpegQuality);
     m_state.m_cDecodedImage = QImage();
 }
 

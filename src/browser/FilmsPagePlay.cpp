@@ -8,6 +8,7 @@
 #include "app/PackText.h"
 #include "browser/FilmListModel.h"
 #include "browser/ModFFile.h"
+#include "platform/MessageIds.h"
 #include "widgets/Dialogs.h"
 #include "platform/MainMod.h"
 #include "platform/Shell.h"
@@ -98,10 +99,10 @@ void FilmsPage::PlayFilm(const QString &recorded)
     switch (result)
     {
     case Shell::Lookup::NoProgram:
-        ShowMessage(m_state, 1, box);
+        ShowMessage(m_state, kMsgNoPlayer, box);
         break;
     case Shell::Lookup::FileNotFound:
-        ShowMessage(m_state, 2, box);
+        ShowMessage(m_state, kMsgFilmFileNotFound, box);
         break;
     case Shell::Lookup::Found:
         // A start that fails is not reported.
@@ -109,7 +110,7 @@ void FilmsPage::PlayFilm(const QString &recorded)
             m_form.showMinimized();
         break;
     case Shell::Lookup::Failed:
-        ShowMessage(m_state, 3, box);
+        ShowMessage(m_state, kMsgFilmNotStarted, box);
         break;
     }
 }

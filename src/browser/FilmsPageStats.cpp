@@ -2,6 +2,7 @@
 #include "browser/FilmsPage.h"
 
 #include "app/AppState.h"
+#include "app/FailureReport.h"
 #include "app/FrmMain.h"
 #include "app/Hourglass.h"
 #include "browser/FilmListModel.h"
@@ -35,7 +36,7 @@ void FilmsPage::mnuStats_Click()
     }
     if (!status)
     {
-        TheDialogs().MsgBox(status.error, Dialogs::vbCritical);
+        ReportFailure(m_state, status, Dialogs::vbCritical);
         return;
     }
     if (m_stats)

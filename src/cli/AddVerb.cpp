@@ -3,6 +3,7 @@
 #include "cli/CatalogArgument.h"
 #include "cli/Cli.h"
 #include "intake/FolderIntake.h"
+#include "platform/MessageIds.h"
 #include "storage/Database.h"
 
 #include <QCoreApplication>
@@ -127,8 +128,9 @@ int RunAddVerb(int argc, char **argv)
     bar.Clear();
     if (!status)
     {
-        const QString why = status.message == 24 ? QStringLiteral("the catalogue is read-only")
-                                                 : status.error;
+        const QString why = status.message == kMsgCatalogueReadOnly
+                                ? QStringLiteral("the catalogue is read-only")
+                                : status.error;
         Put(stderr, QStringLiteral("tvk add: %1: %2; nothing added").arg(catalog, why));
         return 1;
     }

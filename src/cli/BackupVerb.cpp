@@ -2,6 +2,7 @@
 
 #include "cli/CatalogArgument.h"
 #include "cli/Cli.h"
+#include "platform/MessageIds.h"
 #include "platform/ProgramFolder.h"
 #include "storage/Backups.h"
 
@@ -37,11 +38,11 @@ int Print(int status, const QByteArray &out, const QByteArray &err)
 QString RestoreFailure(const QString &copy, const Status &status)
 {
     const QString name = QFileInfo(copy).absoluteFilePath();
-    if (status.message == 27)
+    if (status.message == kMsgNewerVersion)
         return QStringLiteral("%1 was written by a newer version of the program; nothing was "
                               "replaced")
             .arg(name);
-    if (status.message != 20)
+    if (status.message != kMsgCatalogueDamaged)
         return status.error;
     return QStringLiteral("%1 is not a catalogue this program can open (%2); nothing was replaced")
         .arg(name, status.error);

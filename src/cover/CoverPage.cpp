@@ -1,6 +1,7 @@
 #include "cover/CoverPage.h"
 
 #include "app/Controls.h"
+#include "app/FailureReport.h"
 #include "app/FrmMain.h"
 #include "app/Hourglass.h"
 #include "app/PackText.h"
@@ -320,7 +321,7 @@ void CoverPage::CmdPdf_Click()
         status = WriteCoverPdf(m_sheet, path, heading);
     }
     if (!status)
-        TheDialogs().MsgBox(status.error, Dialogs::vbOKOnly | Dialogs::vbCritical);
+        ReportFailure(m_state, status, Dialogs::vbOKOnly | Dialogs::vbCritical);
 }
 
 // The resize rules that name this page's controls; FrmMain has sized FrameCover.

@@ -2,7 +2,7 @@
 // pending-edit answers of the page switch, and the keyboard and focus rules.
 #include "editor/EditorPage.h"
 
-#include "app/EngineErrorText.h"
+#include "app/FailureReport.h"
 #include "app/FrmMain.h"
 #include "app/PictureFieldBoxes.h"
 #include "app/PictureViewer.h"
@@ -170,8 +170,7 @@ void EditorPage::CancelPendingEdit()
     m_bStoredForParts = false;
     const int64_t key = rs->Key();
     if (const Status deleted = rs->Delete(); !deleted)
-        TheDialogs().MsgBox(EngineErrorText(m_state, deleted.error),
-                            Dialogs::vbOKOnly | Dialogs::vbCritical);
+        ReportFailure(m_state, deleted, Dialogs::vbOKOnly | Dialogs::vbCritical);
     rs->MoveLast();
     m_form.Notice().FilmRemoved(key);
 }

@@ -2,6 +2,7 @@
 #include "editor/EditorPage.h"
 
 #include "app/AppState.h"
+#include "app/FailureReport.h"
 #include "app/Hourglass.h"
 #include "app/ModMSGBox.h"
 #include "app/PackText.h"
@@ -275,7 +276,7 @@ void EditorPage::ComX_Pressed(int index, bool down)
 
 void EditorPage::ComX_Click(int index)
 {
-    if (ShowMessage(m_state, 4, Dialogs::vbOKCancel) != Dialogs::vbOK)
+    if (ShowMessage(m_state, kMsgRemovePicture, Dialogs::vbOKCancel) != Dialogs::vbOK)
         return;
     StartEditIfNone();
     SetSaveColour(kSavePending);
@@ -329,5 +330,5 @@ void EditorPage::mnuMovieSaveFrame_Click()
     if (path.isEmpty())
         return;
     if (const Status saved = SaveFrameFile(dib, path, m_state.g_lJpegQuality); !saved)
-        TheDialogs().MsgBox(saved.error, Dialogs::vbOKOnly | Dialogs::vbCritical);
+        ReportFailure(m_state, saved, Dialogs::vbOKOnly | Dialogs::vbCritical);
 }

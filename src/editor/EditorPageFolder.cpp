@@ -2,7 +2,7 @@
 #include "editor/EditorPage.h"
 
 #include "app/AppState.h"
-#include "app/EngineErrorText.h"
+#include "app/FailureReport.h"
 #include "app/FilmNotice.h"
 #include "app/FrmMain.h"
 #include "app/ModMSGBox.h"
@@ -62,7 +62,7 @@ void EditorPage::ComAddFolder_Click()
     }
     if (status.message != 0)
     {
-        ShowMessage(s, status.message, kInformation);
+        ReportFailure(s, status, kInformation);
         return;
     }
     if (summary.added > 0)
@@ -72,8 +72,7 @@ void EditorPage::ComAddFolder_Click()
         s.m_rsCatalog->CancelUpdate();
         const Status read = s.m_rsCatalog->Requery();
         if (!read)
-            TheDialogs().MsgBox(EngineErrorText(s, read.error),
-                                Dialogs::vbOKOnly | Dialogs::vbCritical);
+            ReportFailure(s, read, Dialogs::vbOKOnly | Dialogs::vbCritical);
         if (s.g_bNewPage)
             (void)s.m_rsCatalog->AddNew(); // a refusal surfaces when the record is saved
         // Without the new keys the list can only be read anew.
@@ -84,8 +83,7 @@ void EditorPage::ComAddFolder_Click()
     }
     if (!status)
     {
-        TheDialogs().MsgBox(EngineErrorText(s, status.error),
-                            Dialogs::vbOKOnly | Dialogs::vbCritical);
+        ReportFailure(s, status, Dialogs::vbOKOnly | Dialogs::vbCritical);
         return;
     }
     QString text = PackText(s, "AddFolder.Summary",
@@ -105,10 +103,9 @@ void EditorPage::ComAddFolder_Click()
         if (report.outcome != FolderIntake::Report::Failed)
             continue;
         // The engine's common causes (a full disk) read first in the pack's words.
-        const QString why = report.message > 0
-                                ? s.g_asMsg[report.message]
-                                : EngineErrorText(s, report.why)
-                                      .replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        const QString why = FailureText(s, report.message > 0 ? Status::Message(report.message)
+                                                              : Status::Error(report.why))
+                                .replace(QStringLiteral("\r\n"), QStringLiteral(" "));
         failures << QStringLiteral("%1: %2").arg(report.files.join(QStringLiteral(" + ")), why);
     }
     if (!failures.isEmpty())

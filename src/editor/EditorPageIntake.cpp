@@ -2,7 +2,7 @@
 #include "editor/EditorPage.h"
 
 #include "app/AppState.h"
-#include "app/EngineErrorText.h"
+#include "app/FailureReport.h"
 #include "app/FrameSource.h"
 #include "app/FrmMain.h"
 #include "app/Hourglass.h"
@@ -134,9 +134,9 @@ void EditorPage::EnableRandomCapture()
 void EditorPage::ComProcessHid_Click()
 {
     clsAVIInfo reader;
-    reader.ReadFile(g_sAviPath);
+    const bool read = reader.ReadFile(g_sAviPath);
     g_lFrameCount = int32_t(reader.numFrames());
-    if (g_lFrameCount <= 0)
+    if (!read || g_lFrameCount <= 0)
     {
         // Not a film: said so, and the record keeps the file it named.
         if (Frames())
@@ -178,8 +178,7 @@ void EditorPage::ComAdd_Click()
         const bool adding = rs->EditMode() == RecordCursor::dbEditAdd;
         if (const Status updated = rs->Update(); !updated)
         {
-            TheDialogs().MsgBox(EngineErrorText(m_state, updated.error),
-                                Dialogs::vbOKOnly | Dialogs::vbCritical);
+            ReportFailure(m_state, updated, Dialogs::vbOKOnly | Dialogs::vbCritical);
             return;
         }
         if (adding)
@@ -199,13 +198,13 @@ void EditorPage::ComAdd_Click()
 void EditorPage::AddPart()
 {
     clsAVIInfo reader;
-    reader.ReadFile(g_sAviPath);
+    const bool read = reader.ReadFile(g_sAviPath);
     Position->SetValue(0);
     PositionP->SetValue(0);
     for (QPushButton *cap : ComCap)
         cap->setEnabled(true);
     g_lFrameCount = int32_t(reader.numFrames());
-    if (g_lFrameCount < 1)
+    if (!read || g_lFrameCount < 1)
     {
         ShowUnreadableVideo(m_state, g_sAviPath);
         return;

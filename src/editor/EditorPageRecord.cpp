@@ -1,7 +1,7 @@
 // The record in the editor: loading, clearing, change tracking, Save, Delete.
 #include "editor/EditorPage.h"
 
-#include "app/EngineErrorText.h"
+#include "app/FailureReport.h"
 #include "app/FilmNotice.h"
 #include "app/FrmMain.h"
 
@@ -182,9 +182,11 @@ void EditorPage::StorePicture(PictureBox &box, int column)
     const Status stored = StorePictureField(*m_cPictureHost, box, 1, column);
     if (stored || !box.HasPicture())
         return;
-    const QString why =
-        stored.error.isEmpty() ? QStringLiteral("the picture cannot be encoded") : stored.error;
-    TheDialogs().MsgBox(why, Dialogs::vbOKOnly | Dialogs::vbExclamation);
+    ReportFailure(m_state,
+                  stored.error.isEmpty()
+                      ? Status::Error(QStringLiteral("the picture cannot be encoded"))
+                      : stored,
+                  Dialogs::vbOKOnly | Dialogs::vbExclamation);
 }
 
 void EditorPage::ComSaveRec_Click()
@@ -222,8 +224,7 @@ void EditorPage::ComSaveRec_Click()
     {
         // Disk full, a damaged file: the record stays in edit mode with all
         // that was typed, and the pictures are written again by the next Save.
-        TheDialogs().MsgBox(EngineErrorText(m_state, updated.error),
-                            Dialogs::vbOKOnly | Dialogs::vbCritical);
+        ReportFailure(m_state, updated, Dialogs::vbOKOnly | Dialogs::vbCritical);
         return;
     }
     g_bShotChanged.fill(false);
@@ -240,7 +241,7 @@ void EditorPage::ComSaveRec_Click()
 void EditorPage::ComDel_Click()
 {
     RecordCursor *rs = m_state.m_rsCatalog.get();
-    if (!rs || ShowMessage(m_state, 15, Dialogs::vbOKCancel) != Dialogs::vbOK)
+    if (!rs || ShowMessage(m_state, kMsgDeleteRecord, Dialogs::vbOKCancel) != Dialogs::vbOK)
         return;
     ClearPictures();
     // What was captured, pasted or removed belonged to the deleted film; the
@@ -250,8 +251,7 @@ void EditorPage::ComDel_Click()
     int64_t blankKey = -1;
     if (const Status deleted = rs->Delete(); !deleted)
     {
-        TheDialogs().MsgBox(EngineErrorText(m_state, deleted.error),
-                            Dialogs::vbOKOnly | Dialogs::vbCritical);
+        ReportFailure(m_state, deleted, Dialogs::vbOKOnly | Dialogs::vbCritical);
         return;
     }
     rs->MoveNext();
@@ -263,8 +263,7 @@ void EditorPage::ComDel_Click()
             // The catalogue never stays empty.
             const Status blank = ApplyBlankRecordRule(*rs);
             if (!blank)
-                TheDialogs().MsgBox(EngineErrorText(m_state, blank.error),
-                                    Dialogs::vbOKOnly | Dialogs::vbCritical);
+                ReportFailure(m_state, blank, Dialogs::vbOKOnly | Dialogs::vbCritical);
             ComDel->setEnabled(false);
             blankKey = rs->Key();
         }
@@ -303,7 +302,7 @@ void EditorPage::ComInterGoHid_Click()
     if (!url.isValid() || url.host().isEmpty() ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
     {
-        ShowMessage(m_state, 17, Dialogs::vbOKOnly | Dialogs::vbInformation);
+        ShowMessage(m_state, kMsgNoBrowser, Dialogs::vbOKOnly | Dialogs::vbInformation);
         return;
     }
     TheShell().Open(address);

@@ -1,5 +1,6 @@
 #include "export/FilmExport.h"
 
+#include "app/FailureReport.h"
 #include "app/PictureFieldBoxes.h"
 #include "app/ModMSGBox.h"
 #include "app/FrmMain.h"
@@ -11,20 +12,13 @@
 #include "exportcore/TextExport.h"
 #include "media/ContactSheet.h"
 #include "widgets/Dialogs.h"
+#include "platform/MessageIds.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Shell.h"
 #include "storage/RecordCursor.h"
 
 #include <QApplication>
 #include <QClipboard>
-
-namespace
-{
-void ShowFailure(const Status &status)
-{
-    TheDialogs().MsgBox(status.error, Dialogs::vbOKOnly | Dialogs::vbCritical);
-}
-} // namespace
 
 FilmExport::FilmExport(FrmMain &form) : m_form(form), m_state(form.State()) {}
 
@@ -117,13 +111,13 @@ void FilmExport::CommHTMLHid_Click(const Captions &captions)
     }
     if (!result.status)
     {
-        ShowFailure(result.status);
+        ReportFailure(m_state, result.status);
         return;
     }
     Shell &shell = TheShell();
     if (result.pages.isEmpty() || !shell.HasAssociatedProgram(result.pages.last()) ||
         !shell.Open(result.pages.first()))
-        ShowMessage(m_state, 17, Dialogs::vbOKOnly | Dialogs::vbInformation);
+        ShowMessage(m_state, kMsgNoBrowser, Dialogs::vbOKOnly | Dialogs::vbInformation);
 }
 
 void FilmExport::mnuCSV_Click(const Captions &captions)
@@ -150,5 +144,5 @@ void FilmExport::mnuCSV_Click(const Captions &captions)
         Finish();
     }
     if (!status)
-        ShowFailure(status);
+        ReportFailure(m_state, status);
 }

@@ -132,10 +132,9 @@ bool ReadHeader(clsAVIInfo &reader, const QString &path, Film &film)
         film.why = QStringLiteral("the file cannot be read");
         return false;
     }
-    reader.ReadFile(path);
-    if (reader.numFrames() <= 0)
+    if (!reader.ReadFile(path) || reader.numFrames() <= 0)
     {
-        film.message = 10;
+        film.message = kMsgVideoNotOpened;
         film.why = QStringLiteral("no video the catalogue reads");
         return false;
     }
@@ -431,7 +430,7 @@ bool TakeShots(const clsAVIInfo &reader, const Options &options, uint32_t seed, 
     if (!opened)
     {
         film.message = opened.message;
-        film.why = opened.message == 9
+        film.why = opened.message == kMsgNoCodec
                        ? QStringLiteral("no decoder for the video (%1)").arg(film.Video)
                        : opened.error;
         return false;
@@ -638,7 +637,7 @@ Status Run(Database &database, const QStringList &paths, const Options &options,
 {
     summary = Summary();
     if (!database.Connection() || database.IsReadOnly())
-        return Status::Message(24);
+        return Status::Message(kMsgCatalogueReadOnly);
     std::unique_ptr<RecordCursor> cursor;
     const Status opened = database.OpenRecordset(QStringLiteral("Storage"), cursor);
     if (!opened)

@@ -3,6 +3,7 @@
 #include "media/FrameDib.h"
 #include "media/MediaState.h"
 #include "platform/BgrColor.h"
+#include "platform/MessageIds.h"
 #include "platform/VideoDecoder.h"
 
 #include <QPainter>
@@ -37,8 +38,8 @@ Status cAVIFrameExtract::OpenVideo()
     if (opened)
         return Status::Ok();
     if (opened.message == VideoDecoder::kCannotDecode)
-        return Status::Message(9);
-    return Status::Message(10, m_sFilename);
+        return Status::Message(kMsgNoCodec);
+    return Status::Message(kMsgVideoNotOpened, m_sFilename);
 }
 
 void cAVIFrameExtract::CloseVideo()

@@ -20,9 +20,9 @@ public:
     // True when a movi list was found, or another container with a video
     // stream was read; the values are then valid, else cleared. A missing,
     // empty or unreadable file gives false without ReadError.
-    bool ReadFile(const QString &path);
+    [[nodiscard]] bool ReadFile(const QString &path);
     // The same walk over bytes from any source (memory, tests, fuzzing).
-    bool ReadFrom(AviByteSource &source, const QString &path);
+    [[nodiscard]] bool ReadFrom(AviByteSource &source, const QString &path);
     void ClearInfo();
 
     qint64 Width() const { return m_v.Width; }

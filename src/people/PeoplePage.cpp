@@ -10,6 +10,7 @@
 #include "people/ActerList.h"
 #include "people/FilmMarking.h"
 #include "platform/Jpeg.h"
+#include "platform/MessageIds.h"
 #include "storage/PictureFields.h"
 #include "storage/RecordCursor.h"
 #include "widgets/Dialogs.h"
@@ -315,12 +316,12 @@ bool PeoplePage::RefusedReadOnlyOrLocked()
 {
     if (m_state.g_bPeopleReadOnly)
     {
-        ShowMessage(m_state, 25, Dialogs::vbInformation);
+        ShowMessage(m_state, kMsgPeopleReadOnly, Dialogs::vbInformation);
         return true;
     }
     if (m_state.g_bPeopleLocked)
     {
-        ShowMessage(m_state, 23, Dialogs::vbInformation);
+        ShowMessage(m_state, kMsgPeopleLocked, Dialogs::vbInformation);
         return true;
     }
     return false;
@@ -589,7 +590,7 @@ bool PeoplePage::ConfirmLeaveCard()
     if (!HasPendingEdit())
         return true;
     PreparePendingQuestion();
-    switch (ShowMessage(m_state, 6, Dialogs::vbYesNoCancel))
+    switch (ShowMessage(m_state, kMsgSaveChanges, Dialogs::vbYesNoCancel))
     {
     case Dialogs::vbYes:
         SavePendingEdit();

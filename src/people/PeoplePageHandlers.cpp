@@ -2,7 +2,7 @@
 // photo commands and the marking of the person's films.
 #include "people/PeoplePage.h"
 
-#include "app/EngineErrorText.h"
+#include "app/FailureReport.h"
 #include "app/FrmMain.h"
 #include "app/ModMSGBox.h"
 #include "app/PictureFieldBoxes.h"
@@ -144,8 +144,7 @@ void PeoplePage::ComActSave_Click()
     if (!stored)
     {
         // The card stays pending with all that was typed and pasted.
-        TheDialogs().MsgBox(EngineErrorText(m_state, error),
-                            Dialogs::vbOKOnly | Dialogs::vbCritical);
+        ReportFailure(m_state, Status::Error(error), Dialogs::vbOKOnly | Dialogs::vbCritical);
         m_c.PicActFotoScroll->show();
         KeepPendingEdit();
         return;
@@ -206,7 +205,7 @@ void PeoplePage::ComActDel_Click()
         }
     }
     m_state.g_bActerEdit = false;
-    if (ShowMessage(m_state, 15, Dialogs::vbOKCancel) != Dialogs::vbOK)
+    if (ShowMessage(m_state, kMsgDeleteRecord, Dialogs::vbOKCancel) != Dialogs::vbOK)
         return;
     RecordCursor &rs = *m_state.m_rsPeople;
     const int index = SelectedRow() + 1;
@@ -217,8 +216,7 @@ void PeoplePage::ComActDel_Click()
     if (const Status deleted = rs.Delete(); !deleted)
     {
         m_c.TextActBio->setUpdatesEnabled(true);
-        TheDialogs().MsgBox(EngineErrorText(m_state, deleted.error),
-                            Dialogs::vbOKOnly | Dialogs::vbCritical);
+        ReportFailure(m_state, deleted, Dialogs::vbOKOnly | Dialogs::vbCritical);
         return;
     }
     rs.MoveNext();
@@ -231,8 +229,7 @@ void PeoplePage::ComActDel_Click()
         if (updated)
             updated = rs.Update();
         if (!updated)
-            TheDialogs().MsgBox(EngineErrorText(m_state, updated.error),
-                                Dialogs::vbOKOnly | Dialogs::vbCritical);
+            ReportFailure(m_state, updated, Dialogs::vbOKOnly | Dialogs::vbCritical);
         rs.MoveLast();
         m_c.ComActDel->setEnabled(false);
     }
@@ -265,7 +262,8 @@ void PeoplePage::ComActPast_Click()
 
 void PeoplePage::ComActFotoDel_Click()
 {
-    if (ShowMessage(m_state, 4, Dialogs::vbOKCancel) != Dialogs::vbOK || !m_state.m_rsPeople)
+    if (ShowMessage(m_state, kMsgRemovePicture, Dialogs::vbOKCancel) != Dialogs::vbOK ||
+        !m_state.m_rsPeople)
         return;
     if (!HasPendingEdit())
         (void)m_state.m_rsPeople->Edit(); // a refusal surfaces when the card is saved

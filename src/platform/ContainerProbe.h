@@ -38,7 +38,7 @@ struct ProbedContainer
 };
 
 // Message number of a file no allowed demuxer takes (Status::message).
-constexpr int kProbeCannotOpen = 10;
+constexpr int kProbeCannotOpen = kMsgVideoNotOpened;
 
 // Reads `path`; `formats` is the allow-list, comma-separated demuxer names.
 Status ProbeContainer(const QString &path, const QString &formats, int deadlineMs,

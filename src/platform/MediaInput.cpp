@@ -1,6 +1,7 @@
 #include "platform/MediaInput.h"
 
 #include "platform/FileName.h"
+#include "platform/MessageIds.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -143,7 +144,8 @@ Status MediaInput::Open(const QString &path, const QString &formats,
 {
     Close();
     if (!FFmpeg())
-        return Status::Message(9, QStringLiteral("the FFmpeg libraries cannot be loaded"));
+        return Status::Message(kMsgNoCodec,
+                               QStringLiteral("the FFmpeg libraries cannot be loaded"));
     m_pDeadline = deadline;
     const QByteArray name = FileNameBytes(path);
     m_iFd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);

@@ -21,7 +21,8 @@ public:
     // Message numbers of the failures Open reports (Status::message).
     enum Failure : int
     {
-        kCannotOpen = 10, // missing, not a regular file, no container of `formats`, late
+        // Missing, not a regular file, no container of `formats`, late.
+        kCannotOpen = kMsgVideoNotOpened,
     };
 
     MediaInput() = default;

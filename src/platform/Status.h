@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MessageIds.h"
+
 #include <QString>
 
 // The outcome of an operation below app: success, or what went wrong as the
@@ -17,7 +19,7 @@
 // `(void)` before a call whose failure is meant to be ignored, and say why.
 struct [[nodiscard]] Status
 {
-    // Message number (1-26) the caller shows; 0 when the failure has none.
+    // Message number (a MessageId) the caller shows; 0 when the failure has none.
     int message = 0;
     // The system's or the engine's text: the detail under the message, or the
     // whole report when there is no message number.

@@ -27,9 +27,11 @@ public:
     // the status's text says what FFmpeg or the system said.
     enum Failure : int
     {
-        kCannotDecode = 9, // no decoder for the codec, a frame past the pixel limit, no FFmpeg
-        kCannotOpen = 10,  // missing, not a regular file, not an allowed container, no video
-                           // stream, or the deadline passed
+        // No decoder for the codec, a frame past the pixel limit, no FFmpeg.
+        kCannotDecode = kMsgNoCodec,
+        // Missing, not a regular file, not an allowed container, no video
+        // stream, or the deadline passed.
+        kCannotOpen = kMsgVideoNotOpened,
     };
 
     // The demuxers of the containers the program takes in.

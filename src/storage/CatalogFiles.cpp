@@ -1,5 +1,6 @@
 #include "storage/CatalogFiles.h"
 
+#include "platform/MessageIds.h"
 #include "platform/ProgramFolder.h"
 #include "storage/CatalogSchema.h"
 #include "storage/CatalogState.h"
@@ -46,7 +47,7 @@ QByteArrayList UpgradeStep(int from, const QByteArray &content)
 Status CheckSchemaVersion(Database &database, int version, const QByteArray &content)
 {
     if (version > kSchemaVersion)
-        return Status::Message(27, database.Path());
+        return Status::Message(kMsgNewerVersion, database.Path());
     for (int from = version; from < kSchemaVersion && !database.IsReadOnly(); ++from)
     {
         if (from == 1 && content == "catalogue" && database.Connection())
@@ -174,7 +175,7 @@ Status OpenCatalogFile(CatalogState &state, const QString &path, bool readOnly)
                   StorageColumns(), "catalogue", database, cursor);
     if (!opened && opened.message == 0)
     {
-        Status refused = Status::Message(20, opened.error);
+        Status refused = Status::Message(kMsgCatalogueDamaged, opened.error);
         refused.source = opened.source;
         return refused;
     }
@@ -215,9 +216,9 @@ Status CompactionRefusal(const CatalogState &state, CompactionKind kind, const Q
     const bool readOnly = catalogue ? state.g_bCatalogReadOnly : state.g_bPeopleReadOnly;
     const bool locked = catalogue ? state.g_bCatalogLocked : state.g_bPeopleLocked;
     if (readOnly)
-        return Status::Message(catalogue ? 24 : 25);
+        return Status::Message(catalogue ? kMsgCatalogueReadOnly : kMsgPeopleReadOnly);
     if (locked)
-        return Status::Message(catalogue ? 22 : 23);
+        return Status::Message(catalogue ? kMsgCatalogueLocked : kMsgPeopleLocked);
     if (path.isEmpty())
         return Status::Error(QString());
     return Status::Ok();

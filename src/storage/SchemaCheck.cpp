@@ -1,5 +1,6 @@
 #include "storage/SchemaCheck.h"
 
+#include "platform/MessageIds.h"
 #include "platform/Sqlite.h"
 #include "storage/CatalogSchema.h"
 #include "storage/Database.h"
@@ -70,7 +71,7 @@ Status HasOnlyStoredColumns(SqliteConnection &connection, const QString &table, 
 
 Status NotACatalogue(const QString &why)
 {
-    return Status::Message(20, why);
+    return Status::Message(kMsgCatalogueDamaged, why);
 }
 
 } // namespace
@@ -189,7 +190,7 @@ Status CheckCatalogCopy(const QString &path)
     if (!(status = database->ReadSchemaVersion(version)))
         return NotACatalogue(status.error);
     if (version > kSchemaVersion)
-        return Status::Message(27, file.absoluteFilePath());
+        return Status::Message(kMsgNewerVersion, file.absoluteFilePath());
     if (!(status = CheckSchemaObjects(*database->Connection(), QStringLiteral("Storage"))))
     {
         Status refused = NotACatalogue(status.error);

@@ -97,7 +97,7 @@ void ShowPicViewer::mnuSavePic_Click()
     const QString path = pSaveDialog(m_state.g_lJpegQuality);
     if (path.isEmpty())
         return;
-    SavePictureReported(picture, path, m_state.g_lJpegQuality);
+    SavePictureReported(m_state, picture, path, m_state.g_lJpegQuality);
 }
 
 void ShowPicViewer::mnuCopyPic_Click()

@@ -5,11 +5,15 @@
 
 #include "editor/TrackBar.h"
 #include "media/cAVIFrameExtract.h"
+#include "platform/Sqlite.h"
+#include "settings/LangPack.h"
 #include "widgets/PictureBox.h"
 
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+
+#include "StatusValues.h"
 
 namespace
 {
@@ -237,6 +241,36 @@ TEST_F(EditorTest, AddingAPartToARecordWithoutNumbersCountsThemAsZero)
     TestDialogs().files.push_back(AviFile("mjpeg.avi"));
     page->ComAdd_Click();
     EXPECT_EQ(page->m_sTimeMS, "2");
+    EXPECT_EQ(page->TextCDN->text(), "1");
+}
+
+// Another program holding the catalogue while a new film takes a second
+// part: the film cannot be stored first, and the box says why in the pack's
+// words with the engine's text under it, as a Save would.
+TEST_F(EditorTest, AddingAPartWhileTheCatalogueIsLockedSaysSoInThePacksWords)
+{
+    Go(3);
+    State().g_sLangFile = QStringLiteral(":/res/rus.lng");
+    OpenFilm(AviFile("mjpeg.avi"));
+    page->TextMName->setText("Typed title");
+    QString error;
+    auto other = OpenedConnection(catalogPath, false, error);
+    ASSERT_TRUE(other) << error.toStdString();
+    ASSERT_TRUE(KeepError(error, other->Execute("BEGIN EXCLUSIVE"))) << error.toStdString();
+    TestDialogs().clear();
+    TestDialogs().files.push_back(AviFile("h264.avi"));
+    page->ComAdd_Click();
+    (void)other->Execute("ROLLBACK"); // nothing to undo when it failed
+    ASSERT_EQ(Messages().size(), 1) << Messages().join(u'|').toStdString();
+    const QStringList lines = Messages()[0].split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 2) << Messages()[0].toStdString();
+    EXPECT_EQ(lines[0], ReadLang(QStringLiteral("Engine.Locked"), State().g_sLangFile));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("database is locked")))
+        << lines[1].toStdString();
+    EXPECT_EQ(TestDialogs().asked.last().flags, int(Dialogs::vbOKOnly | Dialogs::vbCritical));
+    // Nothing was stored: the film is still being added, with what was typed.
+    EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditAdd);
+    EXPECT_EQ(page->TextMName->text(), "Typed title");
     EXPECT_EQ(page->TextCDN->text(), "1");
 }
 

@@ -322,7 +322,7 @@ TEST(Containers, HugeClaimedSizesAreNoProblem)
         QElapsedTimer clock;
         clock.start();
         clsAVIInfo r;
-        r.ReadFile(path);
+        (void)r.ReadFile(path); // either answer, as long as it comes in time
         if (r.HasVideo())
         {
             EXPECT_EQ(r.FileSize(), QFile(path).size());
