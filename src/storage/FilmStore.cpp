@@ -513,7 +513,7 @@ Film ReadFilm(const RecordCursor &cursor, const FilmColumnSet &columns)
     {
         if (!columns.test(size_t(c)) && c != FilmColumn::Key)
             continue;
-        const int ordinal = cursor.FieldOrdinal(FilmColumnName(c));
+        const int ordinal = cursor.FilmColumnOrdinal(c);
         if (ordinal >= 0)
             film.SetValue(c, cursor.Field(ordinal));
     }
