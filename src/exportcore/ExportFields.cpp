@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 using F = SettingsState;
 namespace C = FilmColumn;
@@ -79,10 +80,17 @@ void FilmTexts::Read(const RecordCursor &cursor, const ExportBoxes &boxes)
 
 void FilmTexts::Read(const RecordCursor &cursor, const FilmColumnSet &columns)
 {
-    const Film film = ReadFilm(cursor, columns);
+    Film film = ReadFilm(cursor, columns);
     for (const ExportTextField &f : ExportTextFields())
-        text[size_t(f.field)] =
-            columns.test(size_t(f.field)) ? FieldText(film.Value(f.field)) : QString();
+    {
+        QString &out = text[size_t(f.field)];
+        if (!columns.test(size_t(f.field)))
+            out = QString();
+        else if (QString *stored = film.Text(f.field))
+            out = std::move(*stored);
+        else
+            out = FieldText(film.Value(f.field));
+    }
 }
 
 void ExportSelection::MakeCurrent(int k) const
