@@ -521,10 +521,10 @@ Film ReadFilm(const RecordCursor &cursor, const FilmColumnSet &columns)
         QString *text = film.Text(c);
         if (!text)
             film.SetValue(c, value);
-        else if (value.isValid() && !value.isNull())
+        else if (value.isValid())
         {
             *text = value.toString();
-            if (text->isNull())
+            if (text->isNull() && !value.isNull())
                 *text = QLatin1String("");
         }
     }
