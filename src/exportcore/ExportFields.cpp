@@ -1,32 +1,35 @@
 #include "exportcore/ExportFields.h"
 
+#include "storage/FilmStore.h"
 #include "storage/RecordCursor.h"
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 using F = SettingsState;
+namespace C = FilmColumn;
 
 const std::array<ExportTextField, 17> &ExportTextFields()
 {
     static const std::array<ExportTextField, 17> fields = {{
-        {0, F::ChName, 1, "<td width=300 nowrap><b>", "</b></td>", false},
-        {1, F::ChLbl, 2, "<td width=200 nowrap><b>", "</b></td>", false},
-        {2, F::ChGenre, 3, "<td nowrap><b>", "</b></td>", false},
-        {3, F::ChYear, 4, "<td nowrap><b>", "</b></td>", false},
-        {4, F::ChCountry, 5, "<td nowrap><b>", "</b></td>", false},
-        {6, F::ChDirector, 7, "<td width=200 nowrap><b>", "</b></td>", false},
-        {7, F::ChRole, 8, "<td width=500 nowrap><b>", "</b></td>", true},
-        {8, F::ChTime, 9, "<td nowrap><b>", "&nbsp; &nbsp; </b></td>", false},
-        {9, F::ChRes, 10, "<td nowrap><b>", "&nbsp; &nbsp; &nbsp; </b></td>", false},
-        {10, F::ChAudio, 11, "<td width=300 nowrap><b>", "</b></td>", false},
-        {11, F::ChFPS, 12, "<td nowrap><b>", "&nbsp; &nbsp; &nbsp;</b></td>", false},
-        {12, F::ChFileLen, 13, "<td nowrap><b>", "</b></td>", false},
-        {13, F::ChCDN, 14, "<td nowrap><b>", "</b></td>", false},
-        {14, F::ChVideo, 15, "<td width=300 nowrap><b>", "</b></td>", false},
-        {15, F::ChFileName, 16, "<td nowrap><b>", "</b></td>", false},
-        {16, F::ChUser, 17, "<td nowrap><b>", "</b></td>", false},
-        {17, F::ChAnnot, 0, "<td width=2000 nowrap><b>", "</b></td>", true},
+        {C::MovieName, F::ChName, 1, "<td width=300 nowrap><b>", "</b></td>", false},
+        {C::Label, F::ChLbl, 2, "<td width=200 nowrap><b>", "</b></td>", false},
+        {C::Janr, F::ChGenre, 3, "<td nowrap><b>", "</b></td>", false},
+        {C::Year, F::ChYear, 4, "<td nowrap><b>", "</b></td>", false},
+        {C::Country, F::ChCountry, 5, "<td nowrap><b>", "</b></td>", false},
+        {C::Regisser, F::ChDirector, 7, "<td width=200 nowrap><b>", "</b></td>", false},
+        {C::Role, F::ChRole, 8, "<td width=500 nowrap><b>", "</b></td>", true},
+        {C::Time, F::ChTime, 9, "<td nowrap><b>", "&nbsp; &nbsp; </b></td>", false},
+        {C::Resolution, F::ChRes, 10, "<td nowrap><b>", "&nbsp; &nbsp; &nbsp; </b></td>", false},
+        {C::AudioFormat, F::ChAudio, 11, "<td width=300 nowrap><b>", "</b></td>", false},
+        {C::FPS, F::ChFPS, 12, "<td nowrap><b>", "&nbsp; &nbsp; &nbsp;</b></td>", false},
+        {C::FileLen, F::ChFileLen, 13, "<td nowrap><b>", "</b></td>", false},
+        {C::CDN, F::ChCDN, 14, "<td nowrap><b>", "</b></td>", false},
+        {C::Video, F::ChVideo, 15, "<td width=300 nowrap><b>", "</b></td>", false},
+        {C::FileName, F::ChFileName, 16, "<td nowrap><b>", "</b></td>", false},
+        {C::User, F::ChUser, 17, "<td nowrap><b>", "</b></td>", false},
+        {C::Annotation, F::ChAnnot, 0, "<td width=2000 nowrap><b>", "</b></td>", true},
     }};
     return fields;
 }
@@ -34,10 +37,10 @@ const std::array<ExportTextField, 17> &ExportTextFields()
 const std::array<ExportPictureField, 4> &ExportPictureFields()
 {
     static const std::array<ExportPictureField, 4> fields = {{
-        {19, F::ChSS1, false, " 1"},
-        {20, F::ChSS2, false, " 2"},
-        {21, F::ChSS3, false, " 3"},
-        {22, F::ChFront, true, ""},
+        {C::SnapShot1, F::ChSS1, false, " 1"},
+        {C::SnapShot2, F::ChSS2, false, " 2"},
+        {C::SnapShot3, F::ChSS3, false, " 3"},
+        {C::FrontFace, F::ChFront, true, ""},
     }};
     return fields;
 }
@@ -61,10 +64,33 @@ QString FieldText(const QVariant &value)
     return value.toString();
 }
 
+FilmColumnSet TickedTextColumns(const ExportBoxes &boxes)
+{
+    FilmColumnSet columns;
+    for (const ExportTextField &f : ExportTextFields())
+        if (boxes[size_t(f.box)])
+            columns.set(size_t(f.field));
+    return columns;
+}
+
 void FilmTexts::Read(const RecordCursor &cursor, const ExportBoxes &boxes)
 {
+    Read(cursor, TickedTextColumns(boxes));
+}
+
+void FilmTexts::Read(const RecordCursor &cursor, const FilmColumnSet &columns)
+{
+    Film film = ReadFilm(cursor, columns);
     for (const ExportTextField &f : ExportTextFields())
-        text[size_t(f.field)] = boxes[size_t(f.box)] ? FieldText(cursor.Field(f.field)) : QString();
+    {
+        QString &out = text[size_t(f.field)];
+        if (!columns.test(size_t(f.field)))
+            out = QString();
+        else if (QString *stored = film.Text(f.field))
+            out = std::move(*stored);
+        else
+            out = FieldText(film.Value(f.field));
+    }
 }
 
 void ExportSelection::MakeCurrent(int k) const
@@ -88,13 +114,14 @@ ExportSelection ExportSelection::AllFilms(RecordCursor &cursor)
 
 std::vector<FilmTexts> ReadFilmTexts(const ExportSelection &films, const ExportBoxes &boxes)
 {
+    const FilmColumnSet columns = TickedTextColumns(boxes);
     std::vector<FilmTexts> texts(size_t(films.Count()));
     if (!films.cursor)
         return texts;
     if (!films.moveToEach)
     {
         for (FilmTexts &film : texts)
-            film.Read(*films.cursor, boxes);
+            film.Read(*films.cursor, columns);
         return texts;
     }
     std::vector<int> order(texts.size());
@@ -114,7 +141,7 @@ std::vector<FilmTexts> ReadFilmTexts(const ExportSelection &films, const ExportB
         else
             cursor.MoveNext();
         at = recNo;
-        texts[size_t(k)].Read(cursor, boxes);
+        texts[size_t(k)].Read(cursor, columns);
     }
     return texts;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "settings/SettingsState.h"
+#include "storage/CatalogSchema.h"
 
 #include <QString>
 #include <QVariant>
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <vector>
 
@@ -17,7 +19,7 @@ using ExportBoxes = std::array<bool, SettingsState::kExportCount>;
 // caption comes from and how the HTML page frames its header and cells.
 struct ExportTextField
 {
-    int field;
+    int field; // a FilmColumn
     SettingsState::ExportField box;
     // Number k of the list's column header CH k; 0 for the annotation, whose
     // caption is that of LblOverView.
@@ -32,7 +34,7 @@ struct ExportTextField
 // The picture columns, written before the text columns.
 struct ExportPictureField
 {
-    int field;
+    int field; // a FilmColumn
     SettingsState::ExportField box;
     // The caption is LblCover's for the cover, else LblScrShot's + suffix.
     bool cover;
@@ -65,7 +67,12 @@ struct FilmTexts
 {
     std::array<QString, 18> text;
     void Read(const RecordCursor &cursor, const ExportBoxes &boxes);
+    // The same with the ticked fields' columns (TickedTextColumns).
+    void Read(const RecordCursor &cursor, const std::bitset<FilmColumn::kCount> &columns);
 };
+
+// The columns of the ticked text fields.
+std::bitset<FilmColumn::kCount> TickedTextColumns(const ExportBoxes &boxes);
 
 // A stored value as text: Null is "", numbers in their plain form.
 QString FieldText(const QVariant &value);

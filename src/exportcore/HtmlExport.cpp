@@ -3,6 +3,7 @@
 #include "exportcore/ExportFiles.h"
 #include "exportcore/HtmlText.h"
 #include "platform/Jpeg.h"
+#include "storage/FilmStore.h"
 #include "storage/RecordCursor.h"
 
 #include <QImage>
@@ -122,15 +123,22 @@ PictureCoder::~PictureCoder()
 void PictureCoder::Code(int k, Pictures &p)
 {
     const auto &fields = ExportPictureFields();
-    std::array<QByteArray, 4> stored;
+    FilmColumnSet columns;
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (m_columns[i])
+            columns.set(size_t(fields[i].field));
+    ::Film film;
     {
         const std::lock_guard<std::mutex> lock(m_cursor);
-        const RecordCursor &cursor = *m_r.films.cursor;
         m_r.films.MakeCurrent(k);
-        for (size_t i = 0; i < fields.size(); ++i)
-            if (m_columns[i] && cursor.FieldSize(fields[i].field) > 0)
-                stored[i] = cursor.FieldBytes(fields[i].field);
+        film = ReadFilm(*m_r.films.cursor, columns);
     }
+    std::array<QByteArray, 4> stored;
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (m_columns[i])
+            stored[i] = fields[i].cover
+                            ? film.cover
+                            : film.shots[size_t(fields[i].field - FilmColumn::SnapShot1)];
     for (size_t i = 0; i < fields.size(); ++i)
     {
         QImage image;
@@ -309,7 +317,7 @@ std::vector<QString> HtmlWriter::FilmFiles() const
     for (int k = 0; k < m_r.films.Count(); ++k)
     {
         m_r.films.MakeCurrent(k);
-        files.push_back(m_r.films.cursor->Field(QStringLiteral("FileName")).toString());
+        files.push_back(ReadFilm(*m_r.films.cursor, FilmColumns({FilmColumn::FileName})).FileName);
     }
     return files;
 }

@@ -8,10 +8,10 @@
 #include "platform/Jpeg.h"
 #include "platform/MainMod.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Sqlite.h"
 #include "settings/INI.h"
 #include "settings/Settings.h"
 #include "storage/Database.h"
+#include "storage/FilmStore.h"
 #include "storage/RecordCursor.h"
 
 #include <QDir>
@@ -33,13 +33,6 @@ namespace FolderIntake
 {
 namespace
 {
-
-// Column widths of Storage the new records must keep.
-constexpr int kTitleWidth = 255;
-constexpr int kYearWidth = 20;
-constexpr int kVideoWidth = 50;
-constexpr int kAudioFormatWidth = 255;
-constexpr int kFileNameWidth = 255;
 
 const QSet<QString> &VideoEndings()
 {
@@ -71,7 +64,8 @@ QString Simplified(QString text)
 const QRegularExpression &PartMarker()
 {
     thread_local const QRegularExpression marker(
-        QStringLiteral("(^|[\\s._\\-\\[\\(]+)(cd|part|disc|disk)[\\s._\\-]*(\\d{1,3})(?=$|[\\s._\\-\\]\\)])"),
+        QStringLiteral(
+            "(^|[\\s._\\-\\[\\(]+)(cd|part|disc|disk)[\\s._\\-]*(\\d{1,3})(?=$|[\\s._\\-\\]\\)])"),
         QRegularExpression::CaseInsensitiveOption);
     return marker;
 }
@@ -172,61 +166,63 @@ QString Setting(const QString &key, const QString &catalogPath)
     return value;
 }
 
-// The file names and sizes (KB) of the catalogue's records.
-QSet<QString> StoredFiles(Database &database)
+// The columns the intake fills; a title, codec or audio text too wide is cut,
+// and a path keeps its end, which names the file.
+const FilmColumnSet &StoredColumns()
+{
+    using namespace FilmColumn;
+    static const FilmColumnSet columns =
+        FilmColumns({MovieName, Year, Time, TimeMS, FPS, Resolution, Video, AudioFormat, FileLen,
+                     CDN, FileName, SnapShot1, SnapShot2, SnapShot3});
+    return columns;
+}
+
+const FilmFit &StoredFit()
+{
+    using namespace FilmColumn;
+    static const FilmFit fit{FilmColumns({MovieName, Video, AudioFormat}), FilmColumns({FileName})};
+    return fit;
+}
+
+// A file name as the catalogue keeps it and its size (KB): the key a film
+// already stored is known by.
+QString StoredKey(const QString &fileName, int64_t fileLen)
+{
+    return fileName + u'\n' + QString::number(fileLen);
+}
+
+// The keys of the catalogue's records; `fileNameWidth` gets the width a new
+// file name is cut to (-1 for none).
+QSet<QString> StoredFiles(Database &database, int &fileNameWidth)
 {
     QSet<QString> stored;
-    SqliteConnection *connection = database.Connection();
-    if (!connection)
-        return stored;
-    std::unique_ptr<SqliteStatement> query;
-    if (!connection->Prepare("SELECT FileName, FileLen FROM Storage WHERE FileName IS NOT NULL",
-                             query))
-        return stored;
-    while (query->Step() == SqliteStep::Row)
-        stored.insert(query->ColumnText(0) + u'\n' + query->ColumnText(1));
+    FilmSchema schema;
+    fileNameWidth = FilmSchema::Read(database, schema) ? schema.width[FilmColumn::FileName] : -1;
+    // A catalogue that cannot be walked skips nothing; its writes report their failure.
+    (void)WalkFilms(database, FilmColumns({FilmColumn::FileName, FilmColumn::FileLen}),
+                    [&stored](const ::Film &film) {
+                        if (!film.FileName.isNull() && film.FileLen)
+                            stored.insert(StoredKey(film.FileName, *film.FileLen));
+                    });
     return stored;
 }
 
-QString StoredKey(const QString &fileName, int64_t fileLen)
+Status Store(RecordCursor &cursor, const Film &read)
 {
-    return fileName.right(kFileNameWidth) + u'\n' + QString::number(fileLen);
-}
-
-Status Store(RecordCursor &cursor, const Film &film)
-{
-    const Status added = cursor.AddNew();
-    if (!added)
-        return added;
-    const QList<QPair<QString, QVariant>> values = {
-        {QStringLiteral("MovieName"), film.MovieName.left(kTitleWidth)},
-        {QStringLiteral("Year"), film.Year.isEmpty() ? QVariant() : QVariant(film.Year)},
-        {QStringLiteral("Time"), film.Time},
-        {QStringLiteral("TimeMS"), film.TimeMS},
-        {QStringLiteral("FPS"), film.FPS},
-        {QStringLiteral("Resolution"), film.Resolution},
-        {QStringLiteral("Video"), film.Video.left(kVideoWidth)},
-        {QStringLiteral("AudioFormat"), film.AudioFormat.left(kAudioFormatWidth)},
-        {QStringLiteral("FileLen"), QVariant(qint64(film.FileLen))},
-        {QStringLiteral("CDN"), film.CDN},
-        {QStringLiteral("FileName"), film.FileName.right(kFileNameWidth)},
-        {QStringLiteral("SnapShot1"), film.shots[0]},
-        {QStringLiteral("SnapShot2"), film.shots[1]},
-        {QStringLiteral("SnapShot3"), film.shots[2]},
-    };
-    for (const auto &[name, value] : values)
-    {
-        if (!cursor.SetField(name, value))
-        {
-            const QString why = cursor.LastError();
-            cursor.CancelUpdate();
-            return Status::Error(why);
-        }
-    }
-    const Status updated = cursor.Update();
-    if (!updated)
-        cursor.CancelUpdate();
-    return updated;
+    ::Film film;
+    film.MovieName = read.MovieName;
+    film.Year = read.Year.isEmpty() ? QString() : read.Year; // stored as NULL
+    film.Time = read.Time;
+    film.TimeMS = read.TimeMS;
+    film.FPS = read.FPS;
+    film.Resolution = read.Resolution;
+    film.Video = read.Video;
+    film.AudioFormat = read.AudioFormat;
+    film.FileLen = read.FileLen;
+    film.CDN = read.CDN;
+    film.FileName = read.FileName;
+    film.shots = read.shots;
+    return AddFilm(cursor, film, StoredColumns(), StoredFit());
 }
 
 } // namespace
@@ -269,8 +265,8 @@ PartName PartOf(const QString &path)
     name.part = last.captured(3).toInt();
     name.bare = stem.left(last.capturedStart()) + stem.mid(last.capturedEnd());
     // Compared without regard to separators: "Film CD1" and "Film.cd2" are one film.
-    name.key = info.absolutePath() + u'/' + Simplified(name.bare).toLower() + u'\x01' + word +
-               extension;
+    name.key =
+        info.absolutePath() + u'/' + Simplified(name.bare).toLower() + u'\x01' + word + extension;
     return name;
 }
 
@@ -374,7 +370,7 @@ void TakeTexts(const clsAVIInfo &reader, const QStringList &files, Film &film)
     film.Resolution = texts.m_sResolution;
     film.Video = texts.g_sVideo;
     film.AudioFormat = texts.m_sAudioFormat;
-    film.FileLen = LenientWholeNumber(FileLenText(QFileInfo(first).size()));
+    film.FileLen = KiloBytesOf(QFileInfo(first).size());
     film.CDN = QStringLiteral("1");
 }
 
@@ -390,9 +386,9 @@ bool AddParts(const QStringList &files, Film &film)
             film.why = files[n] + QStringLiteral(": ") + film.why;
             return false;
         }
-        const PartTotals totals =
-            AddPartTotals(film.TimeMS, QString::number(film.FileLen), film.CDN, part.PlayLength(),
-                          QFileInfo(files[n]).size());
+        const PartTotals totals = AddPartTotals(
+            {LenientWholeNumber(film.TimeMS), film.FileLen, LenientWholeNumber(film.CDN)},
+            part.PlayLength(), QFileInfo(files[n]).size());
         film.TimeMS = QString::number(totals.timeMS);
         film.Time = clsAVIInfo::FormatTime(totals.timeMS);
         film.FileLen = totals.fileLen;
@@ -489,12 +485,20 @@ struct Jobs
     QList<uint32_t> seeds;
 };
 
+QString CutName(QString fileName, int width)
+{
+    if (width >= 0)
+        CutText(fileName, width, true);
+    return fileName;
+}
+
 // Films already stored are skipped before any reading; the others become
 // jobs. False when the user cancelled.
 bool SkipStored(Database &database, const QList<QStringList> &groups, const Options &options,
                 const Progress &progress, int total, int &done, Summary &summary, Jobs &jobs)
 {
-    const QSet<QString> stored = StoredFiles(database);
+    int fileNameWidth = -1;
+    const QSet<QString> stored = StoredFiles(database, fileNameWidth);
     RandomSource seeder = options.seed ? RandomSource(options.seed) : RandomSource();
     for (const QStringList &group : groups)
     {
@@ -502,7 +506,7 @@ bool SkipStored(Database &database, const QList<QStringList> &groups, const Opti
         for (const QString &file : group)
             kilobytes += KiloBytesOf(QFileInfo(file).size());
         if (QFileInfo(group.first()).isFile() &&
-            stored.contains(StoredKey(group.first(), kilobytes)))
+            stored.contains(StoredKey(CutName(group.first(), fileNameWidth), kilobytes)))
         {
             Report report;
             report.outcome = Report::Skipped;
@@ -636,7 +640,7 @@ Status Run(Database &database, const QStringList &paths, const Options &options,
            const Progress &progress)
 {
     summary = Summary();
-    if (!database.Connection() || database.IsReadOnly())
+    if (!database.IsOpen() || database.IsReadOnly())
         return Status::Message(kMsgCatalogueReadOnly);
     std::unique_ptr<RecordCursor> cursor;
     const Status opened = database.OpenRecordset(QStringLiteral("Storage"), cursor);

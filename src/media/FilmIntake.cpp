@@ -75,10 +75,17 @@ int64_t KiloBytesOf(int64_t bytes)
 PartTotals AddPartTotals(const QString &timeMS, const QString &fileLen, const QString &cdn,
                          int64_t playLength, int64_t partBytes)
 {
+    return AddPartTotals(
+        {LenientWholeNumber(timeMS), LenientWholeNumber(fileLen), LenientWholeNumber(cdn)},
+        playLength, partBytes);
+}
+
+PartTotals AddPartTotals(const PartTotals &before, int64_t playLength, int64_t partBytes)
+{
     PartTotals t;
-    t.timeMS = LenientWholeNumber(timeMS) + playLength;
-    t.fileLen = LenientWholeNumber(fileLen) + KiloBytesOf(partBytes);
-    t.cdn = LenientWholeNumber(cdn) + 1;
+    t.timeMS = before.timeMS + playLength;
+    t.fileLen = before.fileLen + KiloBytesOf(partBytes);
+    t.cdn = before.cdn + 1;
     return t;
 }
 

@@ -66,6 +66,8 @@ struct PartTotals
 // part's length in seconds and `partBytes` its size.
 PartTotals AddPartTotals(const QString &timeMS, const QString &fileLen, const QString &cdn,
                          int64_t playLength, int64_t partBytes);
+// The same from the totals before the part, as numbers.
+PartTotals AddPartTotals(const PartTotals &before, int64_t playLength, int64_t partBytes);
 
 // The open dialog's filter of film files: every container the intake reads
 // (captioned `videoCaption`, the pack's words; any letter case as the dialog

@@ -513,9 +513,20 @@ Film ReadFilm(const RecordCursor &cursor, const FilmColumnSet &columns)
     {
         if (!columns.test(size_t(c)) && c != FilmColumn::Key)
             continue;
-        const int ordinal = cursor.FieldOrdinal(FilmColumnName(c));
-        if (ordinal >= 0)
-            film.SetValue(c, cursor.Field(ordinal));
+        const int ordinal = cursor.FilmColumnOrdinal(c);
+        if (ordinal < 0)
+            continue;
+        const QVariant value = cursor.Field(ordinal);
+        // Texts, read for every row of a walk, take the short way.
+        QString *text = film.Text(c);
+        if (!text)
+            film.SetValue(c, value);
+        else if (value.isValid())
+        {
+            *text = value.toString();
+            if (text->isNull() && !value.isNull())
+                *text = QLatin1String("");
+        }
     }
     return film;
 }

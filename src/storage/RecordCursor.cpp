@@ -179,6 +179,11 @@ int RecordCursor::FieldOrdinal(const QString &name) const
     return d->schema.Ordinal(name);
 }
 
+int RecordCursor::FilmColumnOrdinal(int column) const
+{
+    return column >= 0 && column < FilmColumn::kCount ? d->schema.filmOrdinals[size_t(column)] : -1;
+}
+
 QVariant RecordCursor::Field(int ordinal) const
 {
     if (!d->ValidOrdinal(ordinal))

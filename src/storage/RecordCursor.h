@@ -64,6 +64,8 @@ public:
     int FieldCount() const;
     QString FieldName(int ordinal) const;
     int FieldOrdinal(const QString &name) const;
+    // The ordinal of a FilmColumn's name; -1 when the table lacks it.
+    int FilmColumnOrdinal(int column) const;
     // Invalid QVariant for Null. Text as QString, integers as qint64-compatible, binary as
     // QByteArray.
     QVariant Field(int ordinal) const;

@@ -30,6 +30,8 @@ Status ReadColumns(SqliteConnection &connection, TableSchema &schema)
     info->Reset();
     if (step == SqliteStep::Error)
         return Status::Error(connection.ErrorText());
+    for (int c = 0; c < FilmColumn::kCount; ++c)
+        schema.filmOrdinals[size_t(c)] = schema.Ordinal(FilmColumnName(c));
     return Status::Ok();
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "platform/Status.h"
+#include "storage/CatalogSchema.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <vector>
 
 class SqliteConnection;
@@ -27,6 +29,9 @@ struct TableSchema
     int keyOrdinal = -1;
     QStringList keyIndexes;            // indexes on the key column alone
     QHash<QString, int> ordinalByName; // lower-case names
+    // The ordinal of each FilmColumn's name (-1 for none): a film read per row
+    // looks no names up.
+    std::array<int, FilmColumn::kCount> filmOrdinals{};
 
     QByteArray keysSql;  // all keys in order
     QByteArray blockSql; // rows with keys in [?1, ?2]: values, blob lengths

@@ -290,3 +290,48 @@ TEST(FolderIntake, CancelKeepsWhatWasStoredAndNothingHalfDone)
                                              "ORDER BY key")),
               QStringList({QStringLiteral("film0"), QStringLiteral("film1")}));
 }
+
+// A path longer than the FileName column keeps its end, counted in characters
+// as the engine counts them, and a second run knows the film by that end.
+TEST(FolderIntake, AnOverLongPathKeepsItsEndAndIsKnownWhenAddedAgain)
+{
+    // 254 characters: two folders and the file, all in one code unit each.
+    const QString tail =
+        u'/' + QString(120, u'a') + u'/' + QString(123, u'b') + QStringLiteral("/film.avi");
+    ASSERT_EQ(tail.size(), 254);
+    const struct
+    {
+        const char *what;
+        QString cutAt; // the last characters of the folder the cut falls in
+    } cases[] = {
+        {"cut inside a folder name", QStringLiteral("dc")},
+        // One character of two code units right at the cut: kept whole.
+        {"cut at a character outside the basic plane", QString::fromUtf8("d\xF0\x9F\x98\x80")},
+    };
+    int n = 0;
+    for (const auto &c : cases)
+    {
+        const QString root = TestPath(QStringLiteral("long%1").arg(++n));
+        const QString file = root + u'/' + c.cutAt + tail;
+        Copy(Fixture(TVK_AVI_DIR, "mjpeg.avi"), file);
+        const QString kept = c.cutAt.right(c.cutAt.back().isLowSurrogate() ? 2 : 1) + tail;
+        ASSERT_EQ(kept.toUcs4().size(), 255) << c.what;
+        const QString catalog = EmptyCatalog(QStringLiteral("long%1.mdb").arg(n));
+        for (int run = 0; run < 2; ++run)
+        {
+            auto database = OpenedDatabase(catalog, false);
+            ASSERT_TRUE(database);
+            FolderIntake::Options options;
+            options.threads = 1;
+            FolderIntake::Summary summary;
+            const Status status = FolderIntake::Run(*database, {root}, options, summary, {});
+            ASSERT_TRUE(status) << qPrintable(status.error);
+            EXPECT_EQ(summary.added, run == 0 ? 1 : 0) << c.what << " run " << run;
+            EXPECT_EQ(summary.skipped, run == 0 ? 0 : 1) << c.what << " run " << run;
+        }
+        EXPECT_EQ(Sqlite(catalog, QStringLiteral("SELECT FileName FROM Storage WHERE FileName IS "
+                                                 "NOT NULL")),
+                  QStringList{kept})
+            << c.what;
+    }
+}

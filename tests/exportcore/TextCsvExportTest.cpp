@@ -57,6 +57,29 @@ TEST(TextExport, OneFilmIsTheCurrentRecord)
     EXPECT_EQ(catalog.rs->Field(0).toString(), QStringLiteral("B"));
 }
 
+// Older catalogues hold sizes the table's range no longer admits (over
+// 2 TB): the export writes the number as stored.
+TEST(TextExport, AFileLengthBeyondThirtyTwoBitsIsWrittenWhole)
+{
+    TestCatalog catalog({{{0, QStringLiteral("Big")}}, {{0, QStringLiteral("Small")}}});
+    catalog.Close();
+    QProcess sqlite;
+    sqlite.start(
+        QStringLiteral("sqlite3"),
+        {catalog.path, QStringLiteral("PRAGMA ignore_check_constraints = ON; UPDATE Storage "
+                                      "SET FileLen = 5000000000 WHERE MovieName = 'Big'; "
+                                      "UPDATE Storage SET FileLen = -3000000000 WHERE "
+                                      "MovieName = 'Small';")});
+    ASSERT_TRUE(sqlite.waitForFinished(30000));
+    ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().constData();
+    catalog.db = OpenedDatabase(catalog.path, true);
+    ASSERT_TRUE(catalog.db);
+    catalog.rs = OpenedRecordset(*catalog.db, QStringLiteral("Storage"));
+    using F = SettingsState;
+    EXPECT_EQ(TextExport(catalog.All(), Ticked({F::ChName, F::ChFileLen})),
+              QStringLiteral("Big | 5000000000\r\nSmall | -3000000000\r\n"));
+}
+
 TEST(CsvExport, ASpreadsheetReadsBackEveryField)
 {
     const QStringList annotations = {
