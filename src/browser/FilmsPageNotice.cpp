@@ -3,6 +3,7 @@
 #include "browser/FilmsListReceiver.h"
 #include "browser/FilmsPage.h"
 
+#include "app/AppState.h"
 #include "app/FilmExporter.h"
 #include "app/FrmMain.h"
 #include "app/PictureViewer.h"
@@ -39,20 +40,28 @@ bool CountsAgree(const FilmListModel &model, const RecordCursor &cursor, bool fi
     return filtered ? model.Count() <= cursor.RecordCount() : model.Count() == cursor.RecordCount();
 }
 
+// The list row of the film with `key` as the catalogue holds it now; false
+// when there is no catalogue, the film is not in it or could not be read.
+bool ReadListRow(const AppState &state, int64_t key, FilmRow &row)
+{
+    RecordCursor *rs = state.m_rsCatalog.get();
+    if (!rs || !state.m_dbCatalog)
+        return false;
+    const int32_t recNo = rs->IndexOfKey(key);
+    bool found = false;
+    return recNo >= 0 &&
+           FilmRowBuilder::ReadRow(*state.m_dbCatalog, key, recNo, state.g_lLVFontColor, row,
+                                   found) &&
+           found;
+}
+
 } // namespace
 
 void FilmsPage::ApplyAddedFilm(int64_t key)
 {
-    RecordCursor *rs = m_state.m_rsCatalog.get();
-    if (m_eListState == ListState::Stale || !rs || !m_state.m_dbCatalog)
-        return MarkListStale();
-    const int32_t recNo = rs->IndexOfKey(key);
     FilmRow row;
-    bool found = false;
-    if (recNo < 0 || m_model->IndexOfKey(key) >= 0 ||
-        !FilmRowBuilder::ReadRow(*m_state.m_dbCatalog, key, recNo, m_state.g_lLVFontColor, row,
-                                 found) ||
-        !found)
+    if (m_eListState == ListState::Stale || m_model->IndexOfKey(key) >= 0 ||
+        !ReadListRow(m_state, key, row))
         return MarkListStale();
     m_listUpdate->Insert(std::move(row), {m_state.g_iSortColumn, SortDescending()});
     m_lAddedKey = key;
@@ -61,16 +70,8 @@ void FilmsPage::ApplyAddedFilm(int64_t key)
 
 void FilmsPage::ApplyChangedFilm(int64_t key)
 {
-    RecordCursor *rs = m_state.m_rsCatalog.get();
-    if (m_eListState == ListState::Stale || !rs || !m_state.m_dbCatalog)
-        return MarkListStale();
-    const int32_t recNo = rs->IndexOfKey(key);
     FilmRow row;
-    bool found = false;
-    if (recNo < 0 ||
-        !FilmRowBuilder::ReadRow(*m_state.m_dbCatalog, key, recNo, m_state.g_lLVFontColor, row,
-                                 found) ||
-        !found)
+    if (m_eListState == ListState::Stale || !ReadListRow(m_state, key, row))
         return MarkListStale();
     m_listUpdate->Change(std::move(row), {m_state.g_iSortColumn, SortDescending()});
     m_eListState = ListState::RowsUpdated;
