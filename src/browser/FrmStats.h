@@ -22,26 +22,6 @@ class FrmStats : public QDialog
 public:
     FrmStats(QWidget *mainWindow, const QString &langFile, const CollectionStats::Figures &figures);
 
-    // One (label, value) row of a chart and of its table.
-    struct Row
-    {
-        QString label;
-        double value = 0;
-    };
-    struct Chart
-    {
-        QString title;
-        bool pie = false;
-        // Hours and gigabytes; the rest are whole counts.
-        bool fractions = false;
-        std::vector<Row> rows;
-    };
-    // The charts in their tab order, as the language pack names them.
-    static std::vector<Chart> Charts(const CollectionStats::Figures &figures,
-                                     const QString &langFile);
-    // The same with the pack read already (nullptr: the program's own texts).
-    static std::vector<Chart> Charts(const CollectionStats::Figures &figures, const LangPack *pack);
-
     int ChartCount() const { return int(m_views.size()); }
     QChartView *View(int chart) const { return m_views[size_t(chart)]; }
     QTableWidget *Table(int chart) const { return m_tables[size_t(chart)]; }
