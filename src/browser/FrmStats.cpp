@@ -150,7 +150,8 @@ QByteArray FrmStats::PngOf(int chart) const
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    if (!image.save(&buffer, "PNG"))
+        return {};
     return bytes;
 }
 
@@ -177,11 +178,12 @@ QByteArray FrmStats::SvgOf(int chart) const
 bool FrmStats::SaveChart(const QString &path, QString &error) const
 {
     const int chart = TabCharts->currentIndex();
-    const QByteArray bytes =
-        path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) ? SvgOf(chart) : PngOf(chart);
+    const bool svg = path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
+    const QByteArray bytes = svg ? SvgOf(chart) : PngOf(chart);
     if (bytes.isEmpty())
     {
-        error = path;
+        error = svg ? QStringLiteral("the chart could not be drawn as SVG")
+                    : QStringLiteral("the chart could not be encoded as PNG");
         return false;
     }
     const Status status = WriteFileAtomically(path, bytes);
