@@ -12,6 +12,7 @@
 // Catalogues are kept in TVK_BENCH_DATA (default: bench-data in the current
 // folder) and made once with the foundation's generator.
 #include "BenchStatus.h"
+#include "BenchTimer.h"
 #include "CatalogMaker.h"
 
 #include "FakeDialogs.h"
@@ -98,11 +99,6 @@ Program &ProgramFor(int films, bool pictures = true)
 FilmsPage &PageFor(benchmark::State &state)
 {
     return *ProgramFor(static_cast<int>(state.range(0))).page;
-}
-
-double Ms(const QElapsedTimer &timer)
-{
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
 // The reference: fields 0-16 of every record, in key order, as texts.

@@ -8,6 +8,7 @@
 //  - picking a card with a 1600 x 1200 photo until the photo is drawn.
 // Files are kept in TVK_BENCH_DATA (default: bench-data in the current folder).
 #include "BenchStatus.h"
+#include "BenchTimer.h"
 #include "CatalogMaker.h"
 
 #include "app/FrmMain.h"
@@ -159,11 +160,6 @@ Program &TheProgram()
     program.form->Form_Load();
     program.form->ShowPage(PageId::People);
     return program;
-}
-
-double Ms(const QElapsedTimer &timer)
-{
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
 size_t BareNames(const QString &path)

@@ -6,6 +6,7 @@
 // The catalogue is kept in TVK_BENCH_DATA (default: bench-data in the current
 // folder) and made once with the catalogue generator.
 #include "BenchStatus.h"
+#include "BenchTimer.h"
 #include "CatalogMaker.h"
 
 #include "FakeDialogs.h"
@@ -46,11 +47,6 @@ QString CatalogOf(int films)
             qFatal("cannot make the catalogue: %s", qPrintable(made.error));
     }
     return path;
-}
-
-double Ms(const QElapsedTimer &timer)
-{
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
 // The reference: the nine columns the figures take, in key order, as texts.
