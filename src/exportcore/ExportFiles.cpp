@@ -104,16 +104,14 @@ Status EnsureFolder(const QString &path)
     return Status::Ok();
 }
 
-// The file reaches the disk with the folder's flush at the end of the export,
-// not one by one: a flush per file costs more than writing it.
-Status ReplaceUnflushed(const QString &path, const QByteArray &bytes)
+// Writes `bytes` to a new temporary file beside `path`, with the mode of the
+// file it will replace; on failure nothing is left behind.
+Status WriteTemporaryBeside(const QString &path, const QByteArray &bytes, QByteArray &temporary)
 {
-    const QByteArray target = QFile::encodeName(path);
     struct stat old;
-    const bool existed = ::lstat(target.constData(), &old) == 0;
+    const bool existed = ::lstat(QFile::encodeName(path).constData(), &old) == 0;
     if (existed && S_ISDIR(old.st_mode))
         return Failed(path, SystemError(EISDIR));
-    QByteArray temporary;
     const int fd = CreateTemporary(path, temporary);
     if (fd < 0)
         return Failed(path, SystemError(errno));
@@ -122,10 +120,22 @@ Status ReplaceUnflushed(const QString &path, const QByteArray &bytes)
         ::fchmod(fd, old.st_mode & 07777);
     if (::close(fd) != 0 && failure == 0)
         failure = errno;
-    if (failure == 0 && ::rename(temporary.constData(), target.constData()) != 0)
-        failure = errno;
     if (failure == 0)
         return Status::Ok();
+    ::unlink(temporary.constData());
+    return Failed(path, SystemError(failure));
+}
+
+// The file reaches the disk with the folder's flush at the end of the export,
+// not one by one: a flush per file costs more than writing it.
+Status ReplaceUnflushed(const QString &path, const QByteArray &bytes)
+{
+    QByteArray temporary;
+    if (const Status written = WriteTemporaryBeside(path, bytes, temporary); !written)
+        return written;
+    if (::rename(temporary.constData(), QFile::encodeName(path).constData()) == 0)
+        return Status::Ok();
+    const int failure = errno;
     ::unlink(temporary.constData());
     return Failed(path, SystemError(failure));
 }
@@ -283,24 +293,9 @@ Status ExportFolderUpdate::WritePicture(const QByteArray &bytes, QString &name)
 Status ExportFolderUpdate::WritePage(const QString &name, const QByteArray &bytes)
 {
     const QString path = m_folder + QLatin1Char('/') + name;
-    struct stat old;
-    const bool existed = ::lstat(QFile::encodeName(path).constData(), &old) == 0;
-    if (existed && S_ISDIR(old.st_mode))
-        return Failed(path, SystemError(EISDIR));
     QByteArray temporary;
-    const int fd = CreateTemporary(path, temporary);
-    if (fd < 0)
-        return Failed(path, SystemError(errno));
-    int failure = WriteAll(fd, bytes.constData(), bytes.size());
-    if (failure == 0 && existed && S_ISREG(old.st_mode))
-        ::fchmod(fd, old.st_mode & 07777);
-    if (::close(fd) != 0 && failure == 0)
-        failure = errno;
-    if (failure != 0)
-    {
-        ::unlink(temporary.constData());
-        return Failed(path, SystemError(failure));
-    }
+    if (const Status written = WriteTemporaryBeside(path, bytes, temporary); !written)
+        return written;
     m_pages.append({path, temporary});
     return Status::Ok();
 }

@@ -143,10 +143,6 @@ QImage Draw(const ContactSheet &s, double fps, int lineHeight, const QFont &head
     return image;
 }
 
-Status Refused(const QString &why)
-{
-    return Status::Error(why);
-}
 } // namespace
 
 SheetCaptions ReadSheetCaptions(
@@ -224,10 +220,10 @@ Status MakeContactSheet(const SheetRequest &request, const SheetCaptions &captio
 {
     sheet = ContactSheet();
     if (request.columns < 1 || request.rows < 1 || request.columns * request.rows > kMaxTiles)
-        return Refused(QStringLiteral("the grid must hold 1 to %1 frames").arg(kMaxTiles));
+        return Status::Error(QStringLiteral("the grid must hold 1 to %1 frames").arg(kMaxTiles));
     const int least = std::max(kMinWidth, request.columns * 8);
     if (request.width < least || request.width > kMaxWidth)
-        return Refused(
+        return Status::Error(
             QStringLiteral("the width must be %1 to %2 pixels").arg(least).arg(kMaxWidth));
     clsAVIInfo reader;
     if (!reader.ReadFile(request.file))

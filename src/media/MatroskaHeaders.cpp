@@ -285,31 +285,20 @@ bool ReadTrack(const QByteArray &entry, ProbedContainer &out, quint64 &videoNumb
     return true;
 }
 
-// The earliest and latest times (in the segment's ticks) of the blocks of
-// track `track` in a cluster's data; false when it holds none.
-bool BlockTimes(const QByteArray &cluster, quint64 track, qint64 &first, qint64 &last)
+// Walks a cluster's data in order: onTimestamp(ticks) for its Timestamp,
+// onBlock(data) for each SimpleBlock and each Block of a BlockGroup.
+template <typename OnTimestamp, typename OnBlock>
+void WalkCluster(const QByteArray &cluster, OnTimestamp &&onTimestamp, OnBlock &&onBlock)
 {
-    bool any = false;
-    qint64 base = 0;
-    const auto block = [&](const QByteArray &d) {
-        quint64 number = 0;
-        const int length = Vint(d.constData(), d.size(), number, false);
-        if (length == 0 || d.size() < length + 3 || number != track)
-            return;
-        const qint64 t = base + qint16(quint16(BigEndian(d.constData() + length, 2)));
-        first = any ? std::min(first, t) : t;
-        last = any ? std::max(last, t) : t;
-        any = true;
-    };
     Children children(cluster);
     quint32 id = 0;
     QByteArray data;
     while (children.Next(id, data))
     {
         if (id == kTimestamp)
-            base = qint64(UInt(data));
+            onTimestamp(UInt(data));
         else if (id == kSimpleBlock)
-            block(data);
+            onBlock(data);
         else if (id == kBlockGroup)
         {
             Children group(data);
@@ -317,9 +306,38 @@ bool BlockTimes(const QByteArray &cluster, quint64 track, qint64 &first, qint64 
             QByteArray value;
             while (group.Next(inner, value))
                 if (inner == kBlock)
-                    block(value);
+                    onBlock(value);
         }
     }
+}
+
+// The track number a block's data starts with; 0 when unreadable.
+quint64 BlockTrack(const QByteArray &block, int &headerLength)
+{
+    quint64 track = 0;
+    const int length = Vint(block.constData(), block.size(), track, false);
+    headerLength = length + 3; // the number, a relative timecode, the flags
+    return length == 0 || block.size() < headerLength ? 0 : track;
+}
+
+// The earliest and latest times (in the segment's ticks) of the blocks of
+// track `track` in a cluster's data; false when it holds none.
+bool BlockTimes(const QByteArray &cluster, quint64 track, qint64 &first, qint64 &last)
+{
+    bool any = false;
+    qint64 base = 0;
+    WalkCluster(
+        cluster, [&base](quint64 ticks) { base = qint64(ticks); },
+        [&](const QByteArray &d) {
+            int header = 0;
+            const quint64 number = BlockTrack(d, header);
+            if (number == 0 || number != track)
+                return;
+            const qint64 t = base + qint16(quint16(BigEndian(d.constData() + header - 3, 2)));
+            first = any ? std::min(first, t) : t;
+            last = any ? std::max(last, t) : t;
+            any = true;
+        });
     return any;
 }
 
@@ -366,15 +384,6 @@ bool FrameTimes(AviByteSource &source, qint64 firstCluster, quint64 track, qint6
     return false;
 }
 
-// The track number a block's data starts with; 0 when unreadable.
-quint64 BlockTrack(const QByteArray &block, int &headerLength)
-{
-    quint64 track = 0;
-    const int length = Vint(block.constData(), block.size(), track, false);
-    headerLength = length + 3; // the number, a relative timecode, the flags
-    return length == 0 || block.size() < headerLength ? 0 : track;
-}
-
 // Audio streams whose headers state no rate (Opus, AAC, Vorbis without a
 // nominal one) get the bytes of their blocks over the time those blocks
 // cover, from the first clusters: enough to tell the rate, quick on a long film.
@@ -405,34 +414,18 @@ void MeasureAudioRates(AviByteSource &source, qint64 firstCluster, qint64 end, d
             break;
         if (child.id == kCluster)
         {
-            const QByteArray data = ReadBytes(source, child.data, child.size);
-            Children blocks(data);
-            quint32 id = 0;
-            QByteArray value;
             double at = -1;
             std::vector<int64_t> cluster(bytes.size(), 0);
-            while (blocks.Next(id, value))
-            {
-                if (id == kTimestamp)
-                    at = double(UInt(value)) * scale / 1e9;
-                QByteArray block;
-                if (id == kSimpleBlock)
-                    block = value;
-                else if (id == kBlockGroup)
-                {
-                    Children group(value);
-                    quint32 inner = 0;
-                    QByteArray part;
-                    while (group.Next(inner, part))
-                        if (inner == kBlock)
-                            block = part;
-                }
-                int header = 0;
-                const quint64 track = block.isEmpty() ? 0 : BlockTrack(block, header);
-                for (size_t i = 0; track != 0 && i < numbers.size(); ++i)
-                    if (numbers[i] == track)
-                        cluster[i] += block.size() - header;
-            }
+            WalkCluster(
+                ReadBytes(source, child.data, child.size),
+                [&at, scale](quint64 ticks) { at = double(ticks) * scale / 1e9; },
+                [&](const QByteArray &block) {
+                    int header = 0;
+                    const quint64 track = BlockTrack(block, header);
+                    for (size_t i = 0; track != 0 && i < numbers.size(); ++i)
+                        if (numbers[i] == track)
+                            cluster[i] += block.size() - header;
+                });
             if (at < 0)
                 break;
             // The cluster before this one ends where this one starts.
