@@ -9,6 +9,7 @@
 #include "browser/FilmListUpdate.h"
 #include "browser/FilmListView.h"
 #include "browser/FrmFilter.h"
+#include "storage/CatalogSchema.h"
 #include "storage/RecordCursor.h"
 #include "widgets/PictureBox.h"
 
@@ -37,8 +38,8 @@ void FilmsPage::ComFilter_Click()
     if (m_state.m_rsCatalog)
     {
         Hourglass busy;
-        m_filter->Fill(
-            FilmFilter::FillBoxes(m_state.m_dbCatalog.get(), *m_state.m_rsCatalog, QLocale::system()));
+        m_filter->Fill(FilmFilter::FillBoxes(m_state.m_dbCatalog.get(), *m_state.m_rsCatalog,
+                                             QLocale::system()));
         // Filling walked the catalogue to its end; the current film stays current.
         PositionOnRow(m_model->Current());
     }
@@ -92,7 +93,8 @@ void FilmsPage::DelFilterItems(const FilmFilter::BoxTexts &texts)
         PicFaceV->Commit();
         PicFaceV->Refresh();
         LayOutReloadedCover();
-        SetAnnotation(GetFieldText(m_state.m_rsCatalog.get(), QStringLiteral("Annotation")));
+        SetAnnotation(
+            GetFieldText(m_state.m_rsCatalog.get(), FilmColumnName(FilmColumn::Annotation)));
         Timer2->start();
     }
     FreezeList(false);

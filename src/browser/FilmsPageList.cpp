@@ -10,6 +10,7 @@
 #include "browser/FilmListView.h"
 #include "browser/FilmRowBuilder.h"
 #include "browser/FrmFilter.h"
+#include "storage/CatalogSchema.h"
 #include "storage/RecordCursor.h"
 #include "widgets/PictureBox.h"
 #include "widgets/Twips.h"
@@ -100,7 +101,8 @@ void FilmsPage::AddChildItems()
     FreezeList(true);
     std::vector<FilmRow> rows;
     if (m_state.m_rsCatalog)
-        rows = FilmRowBuilder::ReadRows(m_state.m_dbCatalog.get(), *m_state.m_rsCatalog, m_state.g_lLVFontColor);
+        rows = FilmRowBuilder::ReadRows(m_state.m_dbCatalog.get(), *m_state.m_rsCatalog,
+                                        m_state.g_lLVFontColor);
     int selected = rows.empty() ? -1 : 0;
     for (size_t i = 0; i < rows.size(); ++i)
     {
@@ -142,7 +144,8 @@ void FilmsPage::AddChildItems()
         PicFaceV->Commit();
         PicFaceV->Refresh();
         LayOutReloadedCover();
-        SetAnnotation(GetFieldText(m_state.m_rsCatalog.get(), QStringLiteral("Annotation")));
+        SetAnnotation(
+            GetFieldText(m_state.m_rsCatalog.get(), FilmColumnName(FilmColumn::Annotation)));
     }
     ListView->SetMultiSelect(true);
     ListView->EnsureVisible(m_model->Current());
@@ -166,7 +169,7 @@ void FilmsPage::ListView_Click()
         return;
     PositionOnRow(current);
     m_state.g_lListIndex = current + 1;
-    SetAnnotation(GetFieldText(m_state.m_rsCatalog.get(), QStringLiteral("Annotation")));
+    SetAnnotation(GetFieldText(m_state.m_rsCatalog.get(), FilmColumnName(FilmColumn::Annotation)));
     g_iShotState = 2;
     Timer2->start();
     if (picScrollBoxV->isVisible())

@@ -8,6 +8,7 @@
 #include "app/pSaveDialog.h"
 #include "browser/CatalogRecord.h"
 #include "browser/FilmListModel.h"
+#include "storage/CatalogSchema.h"
 #include "storage/RecordCursor.h"
 #include "widgets/PictureBox.h"
 #include "widgets/Twips.h"
@@ -229,7 +230,7 @@ void FilmsPage::ShowCurrentFilm()
     }
     if (m_state.g_bMultiSel && !g_bFindAnnot)
         return;
-    SetAnnotation(GetFieldText(m_state.m_rsCatalog.get(), QStringLiteral("Annotation")));
+    SetAnnotation(GetFieldText(m_state.m_rsCatalog.get(), FilmColumnName(FilmColumn::Annotation)));
 }
 
 void FilmsPage::Image0_MouseDown()

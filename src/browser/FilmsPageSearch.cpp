@@ -7,6 +7,7 @@
 #include "browser/FilmListModel.h"
 #include "browser/FilmListView.h"
 #include "browser/FilmSearch.h"
+#include "storage/CatalogSchema.h"
 #include "storage/Database.h"
 #include "storage/RecordCursor.h"
 
@@ -154,11 +155,11 @@ bool FilmsPage::AnnotationSearch(const QString &needle, bool fromStart)
         const auto annotationOf = [&](int r) {
             if (!PositionOnRow(r))
                 return QString();
-            const QVariant value = cursor->Field(QStringLiteral("Annotation"));
+            const QVariant value = cursor->Field(FilmColumnName(FilmColumn::Annotation));
             return value.isNull() ? QString() : value.toString();
         };
-        row = FilmSearch::FindInAnnotation(m_model->Count(), annotationOf, needle, after,
-                                           &position, &length);
+        row = FilmSearch::FindInAnnotation(m_model->Count(), annotationOf, needle, after, &position,
+                                           &length);
     }
     if (row < 0)
     {

@@ -8,6 +8,7 @@
 #include "app/PictureFieldBoxes.h"
 #include "app/ViewportLayout.h"
 #include "cover/CoverPrint.h"
+#include "storage/CatalogSchema.h"
 #include "storage/PictureFields.h"
 #include "storage/RecordCursor.h"
 #include "widgets/Dialogs.h"
@@ -226,7 +227,7 @@ void CoverPage::ComposeSheet()
     input.annotation =
         m_state.m_rsCatalog
             ? RecordText(m_state.m_rsCatalog.get(),
-                         m_state.m_rsCatalog->FieldOrdinal(QStringLiteral("Annotation")))
+                         m_state.m_rsCatalog->FieldOrdinal(FilmColumnName(FilmColumn::Annotation)))
             : QString();
     input.cover = CurrentCover(m_state);
     input.fontV = m_state.m_fontV;

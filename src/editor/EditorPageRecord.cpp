@@ -10,10 +10,10 @@
 #include "app/PictureFieldBoxes.h"
 #include "editor/BackColour.h"
 #include "platform/Jpeg.h"
-#include "widgets/Dialogs.h"
 #include "platform/MainMod.h"
 #include "platform/Shell.h"
 #include "storage/CatalogFiles.h"
+#include "storage/CatalogSchema.h"
 #include "storage/RecordCursor.h"
 #include "widgets/Dialogs.h"
 #include "widgets/PictureBox.h"
@@ -29,8 +29,9 @@ namespace
 {
 
 // Column positions of the pictures: SnapShot1-3 and FrontFace.
-constexpr std::array<int, 3> kShotColumns{19, 20, 21};
-constexpr int kFrontFaceColumn = 22;
+constexpr std::array<int, 3> kShotColumns{FilmColumn::SnapShot1, FilmColumn::SnapShot2,
+                                          FilmColumn::SnapShot3};
+constexpr int kFrontFaceColumn = FilmColumn::FrontFace;
 
 // The two pickers keep their lists sorted whatever order the items come in.
 void KeepSorted(QComboBox *combo)
