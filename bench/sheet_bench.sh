@@ -29,12 +29,12 @@ if [ ! -f long.avi ]; then
     ff -f concat -safe 0 -i minutes.txt -c copy long.avi.tmp.avi
     mv long.avi.tmp.avi long.avi
 fi
-if [ ! -f long.mkv ]; then
+if [ ! -f long-bframes.mkv ]; then
     ff -f lavfi -i testsrc2=size=640x480:rate=25:duration=60 -c:v libx264 -preset veryfast \
         -bf 2 -g 250 -pix_fmt yuv420p minute.mkv
     for _ in $(seq 90); do echo "file 'minute.mkv'"; done > minutes-mkv.txt
-    ff -f concat -safe 0 -i minutes-mkv.txt -c copy long.tmp.mkv
-    mv long.tmp.mkv long.mkv
+    ff -f concat -safe 0 -i minutes-mkv.txt -c copy long-bframes.tmp.mkv
+    mv long-bframes.tmp.mkv long-bframes.mkv
 fi
 
 count() {
@@ -52,7 +52,7 @@ median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 echo "$(nproc) processors; load: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '| Film | tvk sheet | ffmpeg select+scale+tile | tvk / ffmpeg |\n|---|---|---|---|\n'
-for film in long.avi long.mkv; do
+for film in long.avi long-bframes.mkv; do
     frames=$(count "$film"); select=$(selection "$frames")
     : > "$out/t" ; : > "$out/f"
     for _ in $(seq "$runs"); do
@@ -74,7 +74,7 @@ done
 # ("inf" when identical).
 echo
 printf '| Film | lowest PSNR of the 16 frames | frames below 40 dB |\n|---|---|---|\n'
-for film in long.avi long.mkv; do
+for film in long.avi long-bframes.mkv; do
     frames=$(count "$film"); select=$(selection "$frames")
     ff -i "$film" -vf "select=$select" -fps_mode passthrough "$out/ref%02d.png"
     lowest=inf; below=0; k=1
