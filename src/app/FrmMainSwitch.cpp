@@ -51,11 +51,15 @@ void FrmMain::ShowGuide()
         return;
     }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file is opened: a device or a pipe could block or never end.
+    const QFileInfo info(path);
+    const bool mayOpen = !info.exists() || info.isFile();
+    if (!mayOpen || !file.open(QIODevice::ReadOnly))
     {
+        const QString reason = mayOpen ? file.errorString() : QStringLiteral("not a regular file");
         TheDialogs().MsgBox(
             PackText(m_state, "ReadMe.Unreadable", QStringLiteral("Файл %1 не прочитан: %2"))
-                .arg(QDir::toNativeSeparators(path), file.errorString()),
+                .arg(QDir::toNativeSeparators(path), reason),
             Dialogs::vbOKOnly | Dialogs::vbExclamation);
         return;
     }
