@@ -1,5 +1,6 @@
 #include "storage/Backups.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Sqlite.h"
 #include "storage/Database.h"
 #include "storage/FileChecks.h"
@@ -58,9 +59,8 @@ Status RenameInOneStep(const QString &from, const QString &to)
 {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         return Status::Error(QString::fromLocal8Bit(std::strerror(errno)));
-    if (!SyncFolderOf(to))
-        return Status::Error(QStringLiteral("Cannot flush the folder of %1 to the disk.").arg(to));
-    return Status::Ok();
+    // The flush's own failure says why (the system's reason), not only that it failed.
+    return FlushFolderToDisk(QFileInfo(to).absolutePath());
 }
 
 void RemoveWithJournal(const QString &path)
