@@ -103,8 +103,15 @@ Status CompactDatabaseFile(const QString &path, const QString &temporaryName, QS
     if (!compacted)
         return compacted;
     TakeModeAndOwner(file, temporary);
-    // A journal of the old file must not be played back into the copy.
-    ::unlink(Native(file + QStringLiteral("-journal")).constData());
+    // A journal of the old file must not be played back into the copy: one
+    // that cannot be removed stops the compaction, the file left as it was.
+    const QString journal = file + QStringLiteral("-journal");
+    if (::unlink(Native(journal).constData()) != 0 && errno != ENOENT)
+    {
+        const int failure = errno;
+        ::unlink(Native(temporary).constData());
+        return Status::Error(SystemErrorText(journal, failure));
+    }
     if (::rename(Native(temporary).constData(), Native(file).constData()) != 0)
     {
         const int failure = errno;
