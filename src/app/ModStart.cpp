@@ -2,6 +2,7 @@
 
 #include "app/FrmMain.h"
 #include "app/frmSplash.h"
+#include "platform/StartTrace.h"
 
 #include <QApplication>
 #include <QDir>
@@ -91,6 +92,7 @@ bool InstanceGuard::ActivatePrevInstance()
 
 int Main(int argc, char **argv, const WirePages &wirePages)
 {
+    StartTrace::Mark("main");
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tavro"));
     QApplication::setApplicationName(QStringLiteral("TavroVideoCatalog"));
@@ -104,10 +106,12 @@ int Main(int argc, char **argv, const WirePages &wirePages)
     std::unique_ptr<FrmMain> form;
     QPointer<frmSplash> splash = new frmSplash;
     QObject::connect(splash, &frmSplash::Activated, splash, [&] {
+        StartTrace::Mark("splash shown");
         form = std::make_unique<FrmMain>();
         form->SetSplash(splash);
         if (wirePages)
             wirePages(*form);
+        StartTrace::Mark("window built");
         form->Form_Load();
         form->show();
     });
