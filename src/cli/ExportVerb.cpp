@@ -4,6 +4,7 @@
 #include "cli/SheetVerb.h"
 #include "exportcore/CsvExport.h"
 #include "exportcore/ExportFiles.h"
+#include "exportcore/ExportStream.h"
 #include "exportcore/HtmlExport.h"
 #include "exportcore/TextExport.h"
 #include "platform/MainMod.h"
@@ -196,15 +197,28 @@ int Export(const ExportRequest &r, QByteArray &out, QByteArray &err)
         status = WriteHtmlExport(html).status;
         break;
     }
-    case Format::Csv:
-        status = WriteExportFile(r.target, CsvExport(films, boxes, ReadCaptions(state)), true);
+    case Format::Csv: {
+        ExportFileStream file(r.target);
+        status = file.Open();
+        if (status)
+            status = StreamCsvExport(*db, *cursor, boxes, ReadCaptions(state), file);
+        if (status)
+            status = file.Commit();
         break;
+    }
     case Format::Text: {
-        const QByteArray text = TextExport(films, boxes).toUtf8();
         if (r.target == QLatin1String("-"))
-            out += text;
-        else
-            status = WriteExportFile(r.target, text, true);
+        {
+            ExportBytes bytes(out);
+            status = StreamTextExport(*db, *cursor, boxes, bytes);
+            break;
+        }
+        ExportFileStream file(r.target);
+        status = file.Open();
+        if (status)
+            status = StreamTextExport(*db, *cursor, boxes, file);
+        if (status)
+            status = file.Commit();
         break;
     }
     case Format::None:
