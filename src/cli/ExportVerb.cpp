@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -245,14 +246,24 @@ int ExportVerb(const QStringList &args, QByteArray &out, QByteArray &err)
 int RunExport(int argc, char **argv)
 {
     // The program folder and the per-user data folder are those of the window
-    // program. Contact sheets draw text, which needs a QGuiApplication; no
-    // window is shown, so the offscreen platform serves.
-    std::optional<QGuiApplication> app;
+    // program. Contact sheets (HTML only) draw text, which needs a
+    // QGuiApplication; no window is shown, so the offscreen platform serves.
+    // The CSV and text files need neither fonts nor a platform plug-in.
+    bool html = false;
+    for (int i = 1; i < argc; ++i)
+        html = html || std::strncmp(argv[i], "--html", 6) == 0;
+    std::optional<QGuiApplication> guiApp;
+    std::optional<QCoreApplication> coreApp;
     int appArgc = 1;
     if (!QCoreApplication::instance())
     {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app.emplace(appArgc, argv);
+        if (html)
+        {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            guiApp.emplace(appArgc, argv);
+        }
+        else
+            coreApp.emplace(appArgc, argv);
         QCoreApplication::setOrganizationName(QStringLiteral("Tavro"));
         QCoreApplication::setApplicationName(QStringLiteral("TavroVideoCatalog"));
     }
