@@ -1,5 +1,5 @@
-#include "StatusValues.h"
 #include "TestSupport.h"
+#include "StatusValues.h"
 
 #include "cli/ImportVerb.h"
 #include "platform/WindowsText.h"
@@ -62,8 +62,7 @@ struct Outcome
 Outcome Import(const QString &csv, const QString &catalog)
 {
     QByteArray out, err;
-    const int status =
-        RunImport({QStringLiteral("--csv"), csv, QStringLiteral("--catalog"), catalog}, out, err);
+    const int status = RunImport({QStringLiteral("--csv"), csv, QStringLiteral("--catalog"), catalog}, out, err);
     return {status, QString::fromLocal8Bit(out), QString::fromLocal8Bit(err)};
 }
 
@@ -72,9 +71,8 @@ Outcome Import(const QString &csv, const QString &catalog)
 TEST(CsvImport, ParsesQuotesSeparatorsAndLineBreaks)
 {
     QList<CsvRecord> records;
-    ASSERT_TRUE(CsvImport::ParseCsv(
-        QStringLiteral("a,\"b,1\",\"say \"\"hi\"\"\"\r\n\r\n\"two\nlines\",,x\nlast,\"\""), u',',
-        records));
+    ASSERT_TRUE(CsvImport::ParseCsv(QStringLiteral("a,\"b,1\",\"say \"\"hi\"\"\"\r\n\r\n\"two\nlines\",,x\nlast,\"\""),
+                                    u',', records));
     ASSERT_EQ(records.size(), 3);
     EXPECT_EQ(records[0].values, QStringList({"a", "b,1", "say \"hi\""}));
     EXPECT_EQ(records[1].line, 3);
@@ -90,11 +88,10 @@ TEST(CsvImport, ParsesQuotesSeparatorsAndLineBreaks)
     {
         const char *text;
         char16_t separator;
-    } separators[] = {{"a,b,c", u','},         {"a;b;c", u';'}, {"a\tb\tc", u'\t'},
-                      {"\"x;y;z\",b,c", u','}, {"one", u','},   {"a;b,c;d", u';'}};
+    } separators[] = {{"a,b,c", u','}, {"a;b;c", u';'}, {"a\tb\tc", u'\t'},
+                      {"\"x;y;z\",b,c", u','}, {"one", u','}, {"a;b,c;d", u';'}};
     for (const auto &s : separators)
-        EXPECT_EQ(CsvImport::DetectSeparator(QString::fromUtf8(s.text)), QChar(s.separator))
-            << s.text;
+        EXPECT_EQ(CsvImport::DetectSeparator(QString::fromUtf8(s.text)), QChar(s.separator)) << s.text;
 }
 
 TEST(CsvImport, DecodesUtf8WithOrWithoutTheMarkAndWindows1251)
@@ -113,8 +110,7 @@ TEST(CsvImport, DecodesUtf8WithOrWithoutTheMarkAndWindows1251)
 // unknown columns, over-long values and broken files.
 TEST(CsvImport, FilesBecomeFilmsByTheirHeaderNames)
 {
-    const QStringList fields = {"MovieName", "Year", "Janr",   "Annotation",
-                                "User",      "CDN",  "FileLen"};
+    const QStringList fields = {"MovieName", "Year", "Janr", "Annotation", "User", "CDN", "FileLen"};
     const struct
     {
         const char *name;
@@ -124,36 +120,21 @@ TEST(CsvImport, FilesBecomeFilmsByTheirHeaderNames)
         const char *says;
     } cases[] = {
         {"ru-utf8.csv",
-         QStringLiteral(
-             "Название;Год;Жанр;Описание\r\nСолярис;1972;Фантастика;\"Станция,\nокеан\"\r\n")
+         QStringLiteral("Название;Год;Жанр;Описание\r\nСолярис;1972;Фантастика;\"Станция,\nокеан\"\r\n")
              .toUtf8(),
-         0,
-         {"Солярис|1972|Фантастика|Станция,\nокеан|||"},
-         "1 films added"},
+         0, {"Солярис|1972|Фантастика|Станция,\nокеан|||"}, "1 films added"},
         {"ru-1251.csv",
-         EncodeWindowsText(QStringLiteral("\"Название\",\"Год\"\r\n\"Сталкер\",\"1979\"\r\n")),
-         0,
-         {"Сталкер|1979|||||"},
-         "windows-1251"},
+         EncodeWindowsText(QStringLiteral("\"Название\",\"Год\"\r\n\"Сталкер\",\"1979\"\r\n")), 0,
+         {"Сталкер|1979|||||"}, "windows-1251"},
         {"en-tab.csv",
          QByteArray("Title\tYear\tGenre\tDescription\tBorrower\tRating\n"
                     "Alien\t1979\tHorror\tIn space\tAnna\t5\n"),
-         0,
-         {"Alien|1979|Horror|In space|Anna||"},
-         "columns skipped: Rating"},
+         0, {"Alien|1979|Horror|In space|Anna||"}, "columns skipped: Rating"},
         {"cut.csv",
-         QByteArray("Title,Year,Disc,Size\nLong,") + QByteArray(30, '9') + ",1234567890123,12x\n",
-         0,
-         {"Long|99999999999999999999||||1234567890|"},
-         "line 2: Year: cut to 20 characters"},
+         QByteArray("Title,Year,Disc,Size\nLong,") + QByteArray(30, '9') + ",1234567890123,12x\n", 0,
+         {"Long|99999999999999999999||||1234567890|"}, "line 2: Year: cut to 20 characters"},
         {"empty.csv", QByteArray(), 1, {}, "no header row"},
-        {"binary.csv",
-         QByteArray("\x7f"
-                    "ELF\0\0\x01",
-                    7),
-         1,
-         {},
-         "not a text file"},
+        {"binary.csv", QByteArray("\x7f" "ELF\0\0\x01", 7), 1, {}, "not a text file"},
         {"nothing.csv", QByteArray("Rating,Stars\n5,4\n"), 1, {}, "No column"},
     };
     for (const auto &c : cases)
@@ -163,8 +144,7 @@ TEST(CsvImport, FilesBecomeFilmsByTheirHeaderNames)
         EXPECT_EQ(outcome.status, c.status) << c.name << outcome.err.toStdString();
         EXPECT_TRUE((outcome.out + outcome.err).contains(QLatin1String(c.says)))
             << c.name << " said: " << (outcome.out + outcome.err).toStdString();
-        EXPECT_EQ(Films(catalog, fields).join(u'#').toStdString(), c.films.join(u'#').toStdString())
-            << c.name;
+        EXPECT_EQ(Films(catalog, fields).join(u'#').toStdString(), c.films.join(u'#').toStdString()) << c.name;
     }
 }
 
@@ -179,12 +159,12 @@ TEST(CsvImport, CancelledTheCatalogueIsAsBefore)
     auto db = OpenedDatabase(catalog, false);
     CsvImport::Summary summary;
     int calls = 0;
-    ASSERT_TRUE(
-        CsvImport::Import(*db, table, CsvHeaderFields({}), summary, [&](int done, int total) {
-            EXPECT_EQ(total, 500);
-            ++calls;
-            return done < 300;
-        }));
+    ASSERT_TRUE(CsvImport::Import(*db, table, CsvHeaderFields({}), summary,
+                                  [&](int done, int total) {
+                                      EXPECT_EQ(total, 500);
+                                      ++calls;
+                                      return done < 300;
+                                  }));
     EXPECT_TRUE(summary.cancelled);
     EXPECT_EQ(summary.added, 0);
     EXPECT_GT(calls, 1);
@@ -196,10 +176,9 @@ TEST(CsvImport, CancelledTheCatalogueIsAsBefore)
 TEST(CsvImport, TheExportedFileImportsToTheSameTexts)
 {
     const QString source = EmptyCatalog(QStringLiteral("source.mdb"));
-    const QStringList fields = {"MovieName", "Label",     "Janr", "Year",       "Country",
-                                "Regisser",  "Role",      "Time", "Resolution", "AudioFormat",
-                                "FPS",       "FileLen",   "CDN",  "Video",      "FileName",
-                                "User",      "Annotation"};
+    const QStringList fields = {"MovieName", "Label", "Janr",   "Year",  "Country",  "Regisser",
+                                "Role",      "Time",  "Resolution", "AudioFormat", "FPS",
+                                "FileLen",   "CDN",   "Video",  "FileName", "User", "Annotation"};
     {
         auto db = OpenedDatabase(source, false);
         auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
@@ -209,10 +188,9 @@ TEST(CsvImport, TheExportedFileImportsToTheSameTexts)
         {
             ASSERT_TRUE(rs->AddNew());
             for (const QString &field : fields)
-                rs->SetField(field,
-                             field == QLatin1String("FileLen")
-                                 ? QVariant(qint64(700000000 + n))
-                                 : QVariant(QStringLiteral("%1 %2").arg(field.left(3)).arg(n)));
+                rs->SetField(field, field == QLatin1String("FileLen")
+                                        ? QVariant(qint64(700000000 + n))
+                                        : QVariant(QStringLiteral("%1 %2").arg(field.left(3)).arg(n)));
             rs->SetField(QStringLiteral("MovieName"), titles[n]);
             rs->SetField(QStringLiteral("Annotation"), QStringLiteral("Строка 1\r\nСтрока 2; ещё"));
             ASSERT_TRUE(rs->Update());
@@ -230,8 +208,7 @@ TEST(CsvImport, TheExportedFileImportsToTheSameTexts)
     ASSERT_EQ(outcome.status, 0) << outcome.err.toStdString();
     EXPECT_TRUE(outcome.out.contains(QStringLiteral("3 films added, 0 skipped, 0 values cut")))
         << outcome.out.toStdString();
-    EXPECT_FALSE(outcome.out.contains(QStringLiteral("columns skipped")))
-        << outcome.out.toStdString();
+    EXPECT_FALSE(outcome.out.contains(QStringLiteral("columns skipped"))) << outcome.out.toStdString();
     EXPECT_EQ(Films(target, fields), Films(source, fields));
 }
 
