@@ -93,6 +93,11 @@ bool ParseMovieHash(const QString &text, uint64_t &hash)
 {
     if (text.size() != 16)
         return false;
+    for (const QChar c : text)
+        if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) &&
+            !(c >= QLatin1Char('a') && c <= QLatin1Char('f')) &&
+            !(c >= QLatin1Char('A') && c <= QLatin1Char('F')))
+            return false;
     bool ok = false;
     const qulonglong value = text.toULongLong(&ok, 16);
     if (ok)

@@ -127,8 +127,7 @@ const MountedVolume *VolumeOf(const QList<MountedVolume> &volumes, const QString
     return best;
 }
 
-const MountedVolume *FindVolume(const QList<MountedVolume> &volumes,
-                                const VolumeIdentity &identity)
+const MountedVolume *FindVolume(const QList<MountedVolume> &volumes, const VolumeIdentity &identity)
 {
     for (const MountedVolume &volume : volumes)
         if (identity.Matches(volume.identity))

@@ -70,8 +70,7 @@ Status ReadPlaces(Database &database, const QByteArray &where, const QString &va
     const QByteArray sql =
         withDisc ? "SELECT " + kPlaceColumns +
                        " FROM Storage AS s LEFT JOIN FilmDisc AS d ON d.\"key\" = s.\"key\"" +
-                       (where.isEmpty() ? QByteArray() : " WHERE " + where) +
-                       " ORDER BY s.\"key\""
+                       (where.isEmpty() ? QByteArray() : " WHERE " + where) + " ORDER BY s.\"key\""
                  : "SELECT s.\"key\", s.MovieName, s.Year, s.CDN, s.FileName FROM Storage AS s "
                    "ORDER BY s.\"key\"";
     std::unique_ptr<SqliteStatement> query;
@@ -154,8 +153,7 @@ Status ReadFilmPlaces(Database &database, QList<FilmPlace> &films)
     return ReadPlaces(database, QByteArray(), QString(), films);
 }
 
-Status FilmsWithFingerprint(Database &database, const QString &fingerprint,
-                            QList<FilmPlace> &films)
+Status FilmsWithFingerprint(Database &database, const QString &fingerprint, QList<FilmPlace> &films)
 {
     return ReadPlaces(database, "d.Fingerprint = ?1", fingerprint, films);
 }

@@ -42,9 +42,8 @@ FileLocation PlaceFilm(const FilmPlace &film, const QList<MountedVolume> &volume
     if (film.where && !film.where->volumePath.isEmpty())
     {
         const FilmDisc &disc = *film.where;
-        const MountedVolume *volume = disc.volume.IsKnown()
-                                          ? FindVolume(volumes, disc.volume)
-                                          : MountedAt(volumes, disc.mountPath);
+        const MountedVolume *volume = disc.volume.IsKnown() ? FindVolume(volumes, disc.volume)
+                                                            : MountedAt(volumes, disc.mountPath);
         if (!volume)
         {
             location.state = FileState::Offline;
