@@ -203,6 +203,42 @@ Status RelinkFilm(Database &database, const QString &fileName, const FilmDisc &d
     return transaction.Commit();
 }
 
+Status StoreFilmWithDisc(Database &database, Film &film, const FilmColumnSet &columns,
+                         const FilmFit &fit, FilmDisc &disc)
+{
+    SqliteConnection *connection = database.Connection();
+    if (!connection)
+        return Closed();
+    bool withDisc = false;
+    Status status = HasDiscTable(*connection, withDisc);
+    if (!status)
+        return status;
+    FilmWriter writer;
+    if (!(status = writer.Open(database, columns)))
+        return status;
+    Film fitted = film;
+    if (!(status = FitFilm(writer.Schema(), fit, columns, fitted)))
+        return status;
+    SqliteTransaction transaction(*connection);
+    if (!(status = transaction.Begin()))
+        return status;
+    if ((status = writer.Add(fitted)))
+    {
+        disc.key = fitted.key;
+        if (withDisc)
+            status = Replace(*connection, disc);
+    }
+    if (!status)
+    {
+        transaction.Rollback();
+        return status;
+    }
+    if (!(status = transaction.Commit()))
+        return status;
+    film = std::move(fitted);
+    return Status::Ok();
+}
+
 Status FilmDiscOf(const QString &path, const QList<MountedVolume> &volumes, int64_t key,
                   FilmDisc &disc)
 {

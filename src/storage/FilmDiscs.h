@@ -2,6 +2,7 @@
 
 #include "platform/Status.h"
 #include "platform/Volumes.h"
+#include "storage/FilmStore.h"
 
 #include <QByteArrayList>
 #include <QList>
@@ -49,6 +50,11 @@ Status WriteFilmDisc(Database &database, const FilmDisc &disc);
 // Points the film `disc.key` at its new file: FileName (its end kept when the
 // column is too narrow) and the disc row, in one transaction.
 Status RelinkFilm(Database &database, const QString &fileName, const FilmDisc &disc);
+
+// A new film and its disc row in one transaction (`disc.key` and `film.key`
+// get the new key). A catalogue not yet upgraded stores the film alone.
+Status StoreFilmWithDisc(Database &database, Film &film, const FilmColumnSet &columns,
+                         const FilmFit &fit, FilmDisc &disc);
 
 // The fingerprint and volume of the file at `path` for the film `key`.
 Status FilmDiscOf(const QString &path, const QList<MountedVolume> &volumes, int64_t key,
