@@ -110,7 +110,8 @@ int RunAddVerb(int argc, char **argv)
     const QFileInfo file(catalog);
     if (file.exists() && !file.isWritable())
     {
-        Put(stderr, QStringLiteral("tvk add: %1: the catalogue is read-only; nothing added").arg(catalog));
+        Put(stderr,
+            QStringLiteral("tvk add: %1: the catalogue is read-only; nothing added").arg(catalog));
         return 1;
     }
     std::unique_ptr<Database> database;

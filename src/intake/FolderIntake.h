@@ -41,7 +41,7 @@ struct Found
 {
     QStringList files;
     QList<QPair<QString, QString>> failures; // path, why (missing, unreadable folder)
-    int otherFiles = 0;                       // files in folders without a video ending
+    int otherFiles = 0;                      // files in folders without a video ending
 };
 Found FindFilms(const QStringList &paths);
 
