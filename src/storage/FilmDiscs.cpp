@@ -140,12 +140,12 @@ Status Writable(Database &database, SqliteConnection *&connection)
 
 QByteArrayList FilmDiscTableSql()
 {
-    return {"CREATE TABLE FilmDisc (\"key\" INTEGER PRIMARY KEY, "
+    return {"CREATE TABLE IF NOT EXISTS FilmDisc (\"key\" INTEGER PRIMARY KEY, "
             "Fingerprint TEXT CHECK (length(Fingerprint) = 16), FileSize INTEGER, "
             "VolumeId TEXT CHECK (length(VolumeId) <= 64), "
             "VolumeLabel TEXT CHECK (length(VolumeLabel) <= 64), "
             "VolumeDate TEXT CHECK (length(VolumeDate) <= 32), MountPath TEXT, VolumePath TEXT)",
-            "CREATE INDEX FilmDiscPrint ON FilmDisc (Fingerprint)"};
+            "CREATE INDEX IF NOT EXISTS FilmDiscPrint ON FilmDisc (Fingerprint)"};
 }
 
 Status ReadFilmPlaces(Database &database, QList<FilmPlace> &films)

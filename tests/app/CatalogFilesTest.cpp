@@ -4,6 +4,7 @@
 #include "app/CatalogCommands.h"
 #include "platform/Sqlite.h"
 #include "storage/CatalogFiles.h"
+#include "storage/CatalogSchema.h"
 #include "storage/FileChecks.h"
 #include "StatusValues.h"
 
