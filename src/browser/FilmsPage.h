@@ -5,6 +5,7 @@
 #include "app/PageLinks.h"
 #include "browser/FilmFilter.h"
 #include "browser/FrmFilter.h"
+#include "browser/FrmCheckDisc.h"
 #include "browser/FrmStats.h"
 
 #include <QObject>
@@ -14,6 +15,7 @@
 
 struct AppState;
 class FilmListModel;
+class FilmStateWatch;
 class FilmListUpdate;
 class FilmExporter;
 class FilmListView;
@@ -74,6 +76,10 @@ struct FilmsControls
     QAction *mnuCSV = nullptr;
     QAction *mnuImportCSV = nullptr;
     QAction *mnuStats = nullptr;
+    QAction *mnuCheckDisc = nullptr;
+    QAction *mnuDuplicates = nullptr;
+    QMenu *mnuFileStates = nullptr;
+    std::array<QAction *, 4> mnuState{}; // all, present, offline, missing
     QMenu *popFaceHid = nullptr;
     QAction *mnuFaceFit = nullptr;
     QAction *mnuSaveFace = nullptr;
@@ -153,6 +159,18 @@ public:
     // The Statistics window over the films the list shows.
     void mnuStats_Click();
     FrmStats *Stats() const { return m_stats.data(); }
+    // The films' discs: the state of each row's file, found in the background.
+    void BuildDiscMenus();
+    void BuildDiscs();
+    void StartFileStates();
+    void RecheckFileState(int64_t key);
+    void ApplyStateFilter();
+    void mnuCheckDisc_Click();
+    void mnuDuplicates_Click();
+    FilmStateWatch *FileStates() const { return m_fileStates; }
+    FrmCheckDisc *CheckDisc() const { return m_checkDisc.data(); }
+    // 0 all films, 1 present, 2 offline, 3 missing.
+    int m_iStateFilter = 0;
     // The cell viewer's link to the People page
     void TextItemHid_MouseDown(int button);
     void TextItemHid_MouseUp();
@@ -238,6 +256,8 @@ private:
     std::unique_ptr<FilmExporter> m_exporter;
     QPointer<FrmFilter> m_filter;
     QPointer<FrmStats> m_stats;
+    QPointer<FrmCheckDisc> m_checkDisc;
+    FilmStateWatch *m_fileStates = nullptr;
     int m_iSortOrder = 1;
     bool m_bSearchDisabledNext = false;
     bool m_bInCoverLayout = false;

@@ -50,9 +50,10 @@ bool EditorPage::RelinkMovedFilm(const QString &path)
         rs->Move(index);
     }
     m_form.Notice().FilmChanged(moved->key);
-    TheDialogs().MsgBox(PackText(m_state, "Discs.Relinked", QStringLiteral("Перепривязан: %1 -> %2"))
-                            .arg(oldPath, QFileInfo(path).absoluteFilePath()),
-                        Dialogs::vbOKOnly | Dialogs::vbInformation);
+    TheDialogs().MsgBox(
+        PackText(m_state, "Discs.Relinked", QStringLiteral("Перепривязан: %1 -> %2"))
+            .arg(oldPath, QFileInfo(path).absoluteFilePath()),
+        Dialogs::vbOKOnly | Dialogs::vbInformation);
     return true;
 }
 

@@ -65,14 +65,15 @@ Status ReadPlaces(Database &database, const QByteArray &where, const QString &va
     Status status = HasDiscTable(*connection, withDisc);
     if (!status)
         return status;
-    if (!withDisc && !where.isEmpty())
+    if (!withDisc && where.contains("d."))
         return Status::Ok(); // nothing has a fingerprint yet
+    const QByteArray condition = where.isEmpty() ? QByteArray() : " WHERE " + where;
     const QByteArray sql =
         withDisc ? "SELECT " + kPlaceColumns +
                        " FROM Storage AS s LEFT JOIN FilmDisc AS d ON d.\"key\" = s.\"key\"" +
-                       (where.isEmpty() ? QByteArray() : " WHERE " + where) + " ORDER BY s.\"key\""
-                 : "SELECT s.\"key\", s.MovieName, s.Year, s.CDN, s.FileName FROM Storage AS s "
-                   "ORDER BY s.\"key\"";
+                       condition + " ORDER BY s.\"key\""
+                 : "SELECT s.\"key\", s.MovieName, s.Year, s.CDN, s.FileName FROM Storage AS s" +
+                       condition + " ORDER BY s.\"key\"";
     std::unique_ptr<SqliteStatement> query;
     if (!(status = connection->Prepare(sql, query)))
         return status;
@@ -151,6 +152,11 @@ QByteArrayList FilmDiscTableSql()
 Status ReadFilmPlaces(Database &database, QList<FilmPlace> &films)
 {
     return ReadPlaces(database, QByteArray(), QString(), films);
+}
+
+Status ReadFilmPlace(Database &database, int64_t key, QList<FilmPlace> &films)
+{
+    return ReadPlaces(database, "s.\"key\" = CAST(?1 AS INTEGER)", QString::number(key), films);
 }
 
 Status FilmsWithFingerprint(Database &database, const QString &fingerprint, QList<FilmPlace> &films)

@@ -42,6 +42,10 @@ QByteArrayList FilmDiscTableSql();
 // Every film, in key order. A catalogue without the table (an old one read as
 // it is) gives films without `where`.
 Status ReadFilmPlaces(Database &database, QList<FilmPlace> &films);
+// The film with `key` (none when there is no such film).
+Status ReadFilmPlace(Database &database, int64_t key, QList<FilmPlace> &films);
+// The film with `key` (none when there is no such film).
+Status ReadFilmPlace(Database &database, int64_t key, QList<FilmPlace> &films);
 // The films whose fingerprint is `fingerprint`, in key order.
 Status FilmsWithFingerprint(Database &database, const QString &fingerprint,
                             QList<FilmPlace> &films);
