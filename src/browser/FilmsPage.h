@@ -167,6 +167,9 @@ public:
     void ApplyStateFilter();
     void mnuCheckDisc_Click();
     void mnuDuplicates_Click();
+    // Where the film of list row `row` is now: on its volume wherever that is
+    // mounted, else its recorded path (for the drive search).
+    QString FilmFileNow(int row) const;
     FilmStateWatch *FileStates() const { return m_fileStates; }
     FrmCheckDisc *CheckDisc() const { return m_checkDisc.data(); }
     // 0 all films, 1 present, 2 offline, 3 missing.

@@ -138,6 +138,18 @@ void FilmsPage::ApplyStateFilter()
     m_model->KeepRows(keep);
 }
 
+QString FilmsPage::FilmFileNow(int row) const
+{
+    const FilmRow &film = m_model->Row(row);
+    const QString recorded = film.Cell(16);
+    QList<FilmPlace> places;
+    if (!m_state.m_dbCatalog || !ReadFilmPlace(*m_state.m_dbCatalog, film.key, places) ||
+        places.isEmpty())
+        return recorded;
+    const FileLocation location = LocateFilm(places.first(), MountedVolumes());
+    return location.state == FileState::Present ? location.path : recorded;
+}
+
 void FilmsPage::mnuCheckDisc_Click()
 {
     if (!m_state.m_dbCatalog)
