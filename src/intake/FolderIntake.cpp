@@ -529,6 +529,29 @@ bool SkipStored(Database &database, const QList<QStringList> &groups, const Opti
     return true;
 }
 
+// Films stored before the catalogue kept volumes get theirs when their file
+// is met again; a write that fails leaves the film as it was and is tried the
+// next time.
+void RecordSeenDiscs(Database &database, const QList<MountedVolume> &volumes, Summary &summary)
+{
+    QHash<QString, int64_t> withoutDisc;
+    QList<FilmPlace> films;
+    if (!ReadFilmPlaces(database, films))
+        return;
+    for (const FilmPlace &film : films)
+        if (!film.where && !film.fileName.isEmpty())
+            withoutDisc.insert(film.fileName, film.key);
+    for (Report &report : summary.reports)
+    {
+        if (report.outcome != Report::Skipped)
+            continue;
+        const int64_t key = withoutDisc.value(report.files.first(), 0);
+        FilmDisc disc;
+        if (key > 0 && FilmDiscOf(report.files.first(), volumes, key, disc))
+            (void)WriteFilmDisc(database, disc); // see above
+    }
+}
+
 // Reads the jobs' films on worker threads, in any order; Take hands them out
 // in the jobs' order.
 class Readers
@@ -700,6 +723,7 @@ Status Run(Database &database, const QStringList &paths, const Options &options,
     Jobs jobs;
     if (!SkipStored(database, groups, options, progress, total, done, summary, jobs))
         return Status::Ok();
+    RecordSeenDiscs(database, volumes, summary);
 
     // Records go in the order the files were found, each in its own transaction.
     Readers readers(jobs, options);

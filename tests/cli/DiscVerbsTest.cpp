@@ -190,6 +190,40 @@ TEST(DiscVerbs, ADiscGoesOfflineItsFilmIsRelinkedFromACopyAndTheCopiesAreShown)
     EXPECT_EQ(group[1].toObject().value("title").toString(), QStringLiteral("again"));
 }
 
+// A catalogue of the version before: `tvk add` upgrades it, and a film stored
+// then gets its fingerprint and volume when its file is met again.
+TEST(DiscVerbs, AnOldFilmGetsItsDiscWhenItsFileIsMetAgain)
+{
+    const QString catalog = TestPath(QStringLiteral("old.mdb"));
+    ASSERT_TRUE(WriteTemplate(kCatalogTemplate, catalog).IsOk());
+    const QString file = TestPath(QStringLiteral("films/old film.avi"));
+    Copy(QStringLiteral(TVK_AVI_DIR "/mjpeg.avi"), file);
+    Outcome added = Tvk({QStringLiteral("add"), QStringLiteral("--catalog"), catalog, file});
+    ASSERT_EQ(added.status, 0) << added.err.toStdString();
+    {
+        auto connection = OpenedConnection(catalog, false);
+        ASSERT_TRUE(connection->Execute("DROP TABLE FilmDisc"));
+        ASSERT_TRUE(
+            connection->Execute("UPDATE TvkMeta SET value = '2' WHERE name = 'SchemaVersion'"));
+    }
+    ASSERT_EQ(Films(catalog).size(), 1);
+    EXPECT_FALSE(Films(catalog)[0].where);
+
+    added = Tvk({QStringLiteral("add"), QStringLiteral("--catalog"), catalog,
+                 QFileInfo(file).absolutePath()});
+    ASSERT_EQ(added.status, 0) << added.err.toStdString();
+    EXPECT_TRUE(added.out.contains(QStringLiteral("0 films added, 1 skipped")))
+        << added.out.toStdString();
+    const QList<FilmPlace> films = Films(catalog);
+    ASSERT_EQ(films.size(), 1);
+    ASSERT_TRUE(films[0].where) << "recorded when met again";
+    EXPECT_EQ(films[0].where->fingerprint, Fingerprint(file));
+    EXPECT_EQ(RecordedPath(films[0]), file);
+    auto connection = OpenedConnection(catalog, true);
+    EXPECT_EQ(QueriedValue(*connection, "SELECT value FROM TvkMeta WHERE name = 'SchemaVersion'"),
+              QVariant(QStringLiteral("3")));
+}
+
 TEST(DiscVerbs, FailuresAndBadUsage)
 {
     const QString catalog = TestPath(QStringLiteral("tvk.mdb"));
