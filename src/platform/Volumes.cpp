@@ -9,6 +9,9 @@
 
 #include <blkid/blkid.h>
 
+#include <mutex>
+#include <sys/stat.h>
+
 namespace
 {
 
@@ -56,6 +59,40 @@ void ProbeDevice(const QString &device, VolumeIdentity &identity)
     blkid_free_probe(probe);
 }
 
+// "\040" and the other octal escapes of the mount table.
+QString Unescaped(const QByteArray &field)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < field.size(); ++i)
+    {
+        if (field[i] == '\\' && i + 3 < field.size() && field.mid(i + 1, 3).toInt(nullptr, 8) > 0)
+        {
+            out.append(char(field.mid(i + 1, 3).toInt(nullptr, 8)));
+            i += 3;
+        }
+        else
+            out.append(field[i]);
+    }
+    return QFile::decodeName(out);
+}
+
+// The mount table's own number of each mount point: a disc taken out and
+// another put in at the same place is another mount.
+QHash<QString, QByteArray> MountIds()
+{
+    QHash<QString, QByteArray> ids;
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    if (!table.open(QIODevice::ReadOnly))
+        return ids;
+    for (const QByteArray &line : table.readAll().split('\n'))
+    {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() > 4)
+            ids.insert(NoSlash(Unescaped(fields[4])), fields[0]);
+    }
+    return ids;
+}
+
 bool IsOptical(const QString &type)
 {
     return type == QLatin1String("iso9660") || type == QLatin1String("udf");
@@ -88,6 +125,12 @@ bool VolumeIdentity::Matches(const VolumeIdentity &other) const
 
 QList<MountedVolume> MountedVolumes()
 {
+    // A mounted file system keeps its identity: each mount is read once (a
+    // disc in a drive is not spun up again for every look at the list).
+    static std::mutex mutex;
+    static QHash<QByteArray, VolumeIdentity> known;
+    std::lock_guard<std::mutex> lock(mutex);
+    const QHash<QString, QByteArray> mountIds = MountIds();
     const QHash<QString, QString> uuids = UuidsByDevice();
     QList<MountedVolume> volumes;
     for (const QStorageInfo &storage : QStorageInfo::mountedVolumes())
@@ -98,7 +141,21 @@ QList<MountedVolume> MountedVolumes()
         volume.root = NoSlash(storage.rootPath());
         volume.device = QString::fromLocal8Bit(storage.device());
         volume.type = QString::fromLatin1(storage.fileSystemType());
-        if (volume.device.startsWith(QLatin1String("/dev/")))
+        QByteArray mount = mountIds.value(volume.root);
+        // The kernel gives a freed mount's number to a later one: the root
+        // folder's times tell another disc at the same place.
+        struct stat root
+        {
+        };
+        const bool rooted = ::stat(QFile::encodeName(volume.root).constData(), &root) == 0;
+        const QByteArray cacheKey = mount + ' ' + QFile::encodeName(volume.device) + ' ' +
+                                    QByteArray::number(qint64(root.st_mtime)) + ' ' +
+                                    QByteArray::number(qint64(root.st_ctime));
+        if (!rooted)
+            mount.clear();
+        if (!mount.isEmpty() && known.contains(cacheKey))
+            volume.identity = known.value(cacheKey);
+        else if (volume.device.startsWith(QLatin1String("/dev/")))
         {
             const QString device = QFileInfo(volume.device).canonicalFilePath();
             volume.identity.uuid = uuids.value(device);
@@ -107,6 +164,8 @@ QList<MountedVolume> MountedVolumes()
                 (void)ReadIsoVolume(device, volume.identity); // a UDF disc has no such descriptor
             if (volume.identity.uuid.isEmpty() || volume.identity.label.isEmpty())
                 ProbeDevice(device, volume.identity);
+            if (!mount.isEmpty())
+                known.insert(cacheKey, volume.identity);
         }
         volumes.append(volume);
     }
