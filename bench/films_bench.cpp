@@ -19,6 +19,7 @@
 #include "app/AppState.h"
 #include "app/FrmMain.h"
 #include "browser/FilmListModel.h"
+#include "browser/FilmListView.h"
 #include "browser/FilmsPage.h"
 #include "browser/FrmFilter.h"
 #include "platform/MainMod.h"
