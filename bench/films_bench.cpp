@@ -282,6 +282,8 @@ void SortBy(benchmark::State &state, int column)
         ClickHeader(page, column);
         total += Ms(timer);
     }
+    if (page.Form().State().g_iSortColumn != column)
+        state.SkipWithError("the header click did not reach the list");
     state.counters["click_ms"] = total / static_cast<double>(state.iterations());
 }
 
