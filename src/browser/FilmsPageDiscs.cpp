@@ -51,23 +51,23 @@ void FilmsPage::BuildDiscMenus()
         action->setObjectName(QLatin1String(name));
         return action;
     };
-    mnuCheckDisc = item(popLVHid, "mnuCheckDisc", QStringLiteral("Проверить диск..."));
-    mnuDuplicates = item(popLVHid, "mnuDuplicates", QStringLiteral("Дубликаты..."));
-    mnuFileStates = popLVHid->addMenu(QStringLiteral("Файлы"));
-    mnuFileStates->setObjectName(QStringLiteral("mnuFileStates"));
-    mnuFileStates->menuAction()->setObjectName(QStringLiteral("mnuFileStates"));
-    auto *group = new QActionGroup(mnuFileStates);
+    m_c.mnuCheckDisc = item(m_c.popLVHid, "mnuCheckDisc", QStringLiteral("Проверить диск..."));
+    m_c.mnuDuplicates = item(m_c.popLVHid, "mnuDuplicates", QStringLiteral("Дубликаты..."));
+    m_c.mnuFileStates = m_c.popLVHid->addMenu(QStringLiteral("Файлы"));
+    m_c.mnuFileStates->setObjectName(QStringLiteral("mnuFileStates"));
+    m_c.mnuFileStates->menuAction()->setObjectName(QStringLiteral("mnuFileStates"));
+    auto *group = new QActionGroup(m_c.mnuFileStates);
     const char *const names[] = {"mnuStateAll", "mnuStatePresent", "mnuStateOffline",
                                  "mnuStateMissing"};
     const QString captions[] = {QStringLiteral("Все фильмы"), QStringLiteral("Файл на месте"),
                                 QStringLiteral("Диск не подключён"), QStringLiteral("Файл пропал")};
     for (int n = 0; n < 4; ++n)
     {
-        mnuState[size_t(n)] = item(mnuFileStates, names[n], captions[n]);
-        mnuState[size_t(n)]->setCheckable(true);
-        group->addAction(mnuState[size_t(n)]);
+        m_c.mnuState[size_t(n)] = item(m_c.mnuFileStates, names[n], captions[n]);
+        m_c.mnuState[size_t(n)]->setCheckable(true);
+        group->addAction(m_c.mnuState[size_t(n)]);
     }
-    mnuState[0]->setChecked(true);
+    m_c.mnuState[0]->setChecked(true);
 }
 
 void FilmsPage::BuildDiscs()
@@ -91,10 +91,10 @@ void FilmsPage::BuildDiscs()
                 m_model->SetFileStates(numbers);
             });
     connect(m_fileStates, &FilmStateWatch::Finished, this, &FilmsPage::ApplyStateFilter);
-    connect(mnuCheckDisc, &QAction::triggered, this, &FilmsPage::mnuCheckDisc_Click);
-    connect(mnuDuplicates, &QAction::triggered, this, &FilmsPage::mnuDuplicates_Click);
+    connect(m_c.mnuCheckDisc, &QAction::triggered, this, &FilmsPage::mnuCheckDisc_Click);
+    connect(m_c.mnuDuplicates, &QAction::triggered, this, &FilmsPage::mnuDuplicates_Click);
     for (int n = 0; n < 4; ++n)
-        connect(mnuState[size_t(n)], &QAction::triggered, this, [this, n] {
+        connect(m_c.mnuState[size_t(n)], &QAction::triggered, this, [this, n] {
             const int before = m_iStateFilter;
             m_iStateFilter = n;
             // Rows a state filter took out come back only with a new list.
@@ -155,7 +155,7 @@ void FilmsPage::mnuCheckDisc_Click()
     if (!m_state.m_dbCatalog)
         return;
     Dialogs::FileRequest request;
-    request.title = mnuCheckDisc->text();
+    request.title = m_c.mnuCheckDisc->text();
     const QString folder = TheDialogs().GetFolderName(request);
     m_form.activateWindow();
     if (folder.isEmpty())
@@ -164,7 +164,7 @@ void FilmsPage::mnuCheckDisc_Click()
     Status status;
     {
         const std::unique_ptr<QProgressDialog> progress = MakeStoppableProgress(
-            &m_form, mnuCheckDisc->text(),
+            &m_form, m_c.mnuCheckDisc->text(),
             PackText(m_state, "CheckDisc.Progress", QStringLiteral("Проверка диска...")),
             PackText(m_state, "Import.Cancel", QStringLiteral("Отмена")), 0);
         status = DiscCheck::Run(*m_state.m_dbCatalog, {folder}, result,

@@ -143,7 +143,7 @@ TEST_F(FilmsDiscsTest, EachRowShowsWhetherItsFileIsHereOfflineOrMissingAndFilter
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.filter);
-        page->mnuState[size_t(c.filter)]->trigger();
+        page->Controls().mnuState[size_t(c.filter)]->trigger();
         page->Build(1); // a list taken apart by a filter is read anew when shown
         WaitForStates();
         QStringList titles = Titles();
@@ -186,7 +186,7 @@ TEST_F(FilmsDiscsTest, CheckDiscListsWhatItFoundAndRelinksTheMovedFilm)
     WaitForStates();
 
     TestDialogs().files.push_back(disc);
-    page->mnuCheckDisc->trigger();
+    page->Controls().mnuCheckDisc->trigger();
     FrmCheckDisc *window = page->CheckDisc();
     ASSERT_TRUE(window);
     QStringList lines;

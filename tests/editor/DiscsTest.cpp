@@ -31,8 +31,8 @@ TEST_F(EditorTest, ANewFilmsFileThatIsAStoredFilmMovedRelinksIt)
     ASSERT_FALSE(original.isEmpty());
     Go(3);
     OpenFilm(original);
-    page->TextMName->setText(QStringLiteral("Stored"));
-    page->ComSaveRec_Click();
+    page->Controls().TextMName->setText(QStringLiteral("Stored"));
+    QTest::mouseClick(page->Controls().ComSaveRec, Qt::LeftButton);
     QList<FilmPlace> films = Places(*State().m_dbCatalog);
     ASSERT_EQ(films.size(), 2); // the template's blank film and this one
     const FilmPlace stored = films[1];
@@ -75,6 +75,6 @@ TEST_F(EditorTest, ANewFilmsFileThatIsAStoredFilmMovedRelinksIt)
     Go(3);
     OpenFilm(second);
     EXPECT_TRUE(Messages().isEmpty());
-    EXPECT_EQ(page->TextFileName->text(), second);
+    EXPECT_EQ(page->Controls().TextFileName->text(), second);
     EXPECT_TRUE(page->HasPendingEdit());
 }
