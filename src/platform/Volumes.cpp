@@ -9,8 +9,10 @@
 
 #include <blkid/blkid.h>
 
+#include <cstring>
 #include <mutex>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 namespace
 {
@@ -142,15 +144,27 @@ QList<MountedVolume> MountedVolumes()
         volume.device = QString::fromLocal8Bit(storage.device());
         volume.type = QString::fromLatin1(storage.fileSystemType());
         QByteArray mount = mountIds.value(volume.root);
-        // The kernel gives a freed mount's number to a later one: the root
-        // folder's times tell another disc at the same place.
+        // The kernel gives a freed mount's number and loop device to a later
+        // mount: the file system's own id (from the UUID where it has one) and
+        // its root folder's times tell another disc at the same place.
         struct stat root
         {
         };
-        const bool rooted = ::stat(QFile::encodeName(volume.root).constData(), &root) == 0;
+        struct statfs system
+        {
+        };
+        const QByteArray rootName = QFile::encodeName(volume.root);
+        const bool rooted = ::stat(rootName.constData(), &root) == 0 &&
+                            ::statfs(rootName.constData(), &system) == 0;
+        int fsid[2] = {0, 0};
+        std::memcpy(fsid, &system.f_fsid, sizeof fsid);
         const QByteArray cacheKey = mount + ' ' + QFile::encodeName(volume.device) + ' ' +
-                                    QByteArray::number(qint64(root.st_mtime)) + ' ' +
-                                    QByteArray::number(qint64(root.st_ctime));
+                                    rootName + ' ' + QByteArray::number(fsid[0]) + ':' +
+                                    QByteArray::number(fsid[1]) + ' ' +
+                                    QByteArray::number(qint64(root.st_mtim.tv_sec)) + '.' +
+                                    QByteArray::number(qint64(root.st_mtim.tv_nsec)) + ' ' +
+                                    QByteArray::number(qint64(root.st_ctim.tv_sec)) + '.' +
+                                    QByteArray::number(qint64(root.st_ctim.tv_nsec));
         if (!rooted)
             mount.clear();
         if (!mount.isEmpty() && known.contains(cacheKey))

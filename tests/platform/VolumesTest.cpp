@@ -182,6 +182,24 @@ TEST(MountedVolumes, LoopMountedExt4VolumesAreKnownByUuidAndLabel)
         later, {QStringLiteral("0a1b2c3d-0000-4000-8000-00000000000a"), QString(), QString()});
     ASSERT_TRUE(again);
     EXPECT_EQ(again->root, TestPath(QStringLiteral("elsewhere")));
+
+    // Another disc put in where one was taken out (the kernel may give it the
+    // same mount number and loop device) is known as itself.
+    const QString place = a.Folder();
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        LoopVolume &out = round % 2 == 0 ? a : b;
+        LoopVolume &in = round % 2 == 0 ? b : a;
+        ASSERT_TRUE(out.Unmount(&why)) << why.toStdString();
+        ASSERT_TRUE(in.Unmount(&why)) << why.toStdString();
+        ASSERT_TRUE(in.Mount(place, &why)) << why.toStdString();
+        const QList<MountedVolume> now = MountedVolumes();
+        const MountedVolume *there = VolumeOf(now, place + QStringLiteral("/x.avi"));
+        ASSERT_TRUE(there);
+        EXPECT_EQ(there->identity.label,
+                  &in == &a ? QStringLiteral("TVKA") : QStringLiteral("TVKB"));
+    }
 }
 
 TEST(MountedVolumes, AMountedIsoImageIsKnownByItsDescriptor)
