@@ -8,6 +8,7 @@
 #include "storage/FilmLocation.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QDir>
 #include <QMenu>
 #include <QPushButton>
@@ -211,6 +212,27 @@ TEST_F(FilmsDiscsTest, CheckDiscListsWhatItFoundAndRelinksTheMovedFilm)
     EXPECT_EQ(window->ListCheck->topLevelItem(0)->text(0), QStringLiteral("перепривязан"));
     WaitForStates();
     EXPECT_EQ(StateOf(QStringLiteral("Moved")), uint8_t(FileState::Present));
+
+    // The same file stored twice is one group of the duplicates window.
+    {
+        auto database = OpenedDatabase(ProgramFile(QStringLiteral("tvk.mdb")), false);
+        FilmDisc twin = movedDisc;
+        twin.key = 2;
+        ASSERT_TRUE(WriteFilmDisc(*database, twin).IsOk());
+    }
+    page->Controls().mnuDuplicates->trigger();
+    QTreeWidget *groups = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("FrmDuplicates") && top->isVisible())
+            groups = top->findChild<QTreeWidget *>(QStringLiteral("ListDuplicates"));
+    ASSERT_TRUE(groups);
+    ASSERT_EQ(groups->topLevelItemCount(), 1);
+    const QTreeWidgetItem *group = groups->topLevelItem(0);
+    EXPECT_EQ(group->text(0), QStringLiteral("Один и тот же файл"));
+    ASSERT_EQ(group->childCount(), 2);
+    EXPECT_EQ(group->child(0)->text(1), QStringLiteral("Moved"));
+    EXPECT_EQ(group->child(1)->text(1), QStringLiteral("Gone"));
+    EXPECT_EQ(group->child(0)->text(3), moved);
 
     // The missing film is marked in the list.
     window->ComMarkMissing->click();

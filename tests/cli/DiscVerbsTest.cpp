@@ -169,6 +169,18 @@ TEST(DiscVerbs, ADiscGoesOfflineItsFilmIsRelinkedFromACopyAndTheCopiesAreShown)
               QStringLiteral("new: %1\nmissing: %2\n0 present, 0 moved, 1 new, 1 missing\n")
                   .arg(oneOnA, otherNow));
 
+    checked = Tvk({QStringLiteral("check"), QStringLiteral("--catalog"), catalog,
+                   QStringLiteral("--json"), a.Folder()});
+    lines = JsonLines(checked.out);
+    ASSERT_EQ(lines.size(), 2) << checked.out.toStdString();
+    EXPECT_EQ(lines[0].value("state").toString(), QStringLiteral("new"));
+    EXPECT_TRUE(lines[0].value("film").isNull());
+    EXPECT_TRUE(lines[0].value("old").isNull());
+    EXPECT_EQ(lines[1].value("state").toString(), QStringLiteral("missing"));
+    EXPECT_EQ(lines[1].value("film").toInteger(), otherKey);
+    EXPECT_EQ(lines[1].value("path").toString(), otherNow);
+    EXPECT_TRUE(lines[1].value("old").isNull());
+
     // A second copy taken in on purpose, its first one present: a duplicate.
     const QString again = b.Folder() + QStringLiteral("/again.avi");
     Copy(QStringLiteral(TVK_AVI_DIR "/mjpeg.avi"), again);
@@ -188,6 +200,15 @@ TEST(DiscVerbs, ADiscGoesOfflineItsFilmIsRelinkedFromACopyAndTheCopiesAreShown)
     EXPECT_EQ(group[0].toObject().value("path").toString(), copy);
     EXPECT_EQ(group[1].toObject().value("path").toString(), again);
     EXPECT_EQ(group[1].toObject().value("title").toString(), QStringLiteral("again"));
+    const Outcome text = Tvk({QStringLiteral("duplicates"), QStringLiteral("--catalog"), catalog});
+    EXPECT_EQ(text.out, QStringLiteral("same file: %1\n  %2\t\"Фильм один\"\tdisc TVKB\t%3\n"
+                                       "  %4\t\"again\"\tdisc TVKB\t%5\n"
+                                       "1 groups of the same file, 0 of the same title\n")
+                            .arg(Fingerprint(copy))
+                            .arg(oneKey)
+                            .arg(copy)
+                            .arg(group[1].toObject().value("key").toInteger())
+                            .arg(again));
 }
 
 // A catalogue of the version before: `tvk add` upgrades it, and a film stored
