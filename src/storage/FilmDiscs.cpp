@@ -4,6 +4,7 @@
 #include "platform/Sqlite.h"
 #include "storage/CatalogSchema.h"
 #include "storage/Database.h"
+#include "storage/FilmList.h"
 #include "storage/FilmStore.h"
 
 #include <QDir>
@@ -68,11 +69,17 @@ Status ReadPlaces(Database &database, const QByteArray &where, const QString &va
     if (!withDisc && where.contains("d."))
         return Status::Ok(); // nothing has a fingerprint yet
     const QByteArray condition = where.isEmpty() ? QByteArray() : " WHERE " + where;
+    // A walk of every film (or one film by key) reads the list's covering
+    // index, never the rows with their pictures; a search by fingerprint
+    // starts from the disc table's own index.
+    const QByteArray storage = !where.contains("d.") && FilmList::HasIndex(*connection)
+                                   ? "Storage AS s INDEXED BY \"ListCover\""
+                                   : "Storage AS s";
     const QByteArray sql =
         withDisc ? "SELECT " + kPlaceColumns +
-                       " FROM Storage AS s LEFT JOIN FilmDisc AS d ON d.\"key\" = s.\"key\"" +
+                       " FROM " + storage + " LEFT JOIN FilmDisc AS d ON d.\"key\" = s.\"key\"" +
                        condition + " ORDER BY s.\"key\""
-                 : "SELECT s.\"key\", s.MovieName, s.Year, s.CDN, s.FileName FROM Storage AS s" +
+                 : "SELECT s.\"key\", s.MovieName, s.Year, s.CDN, s.FileName FROM " + storage +
                        condition + " ORDER BY s.\"key\"";
     std::unique_ptr<SqliteStatement> query;
     if (!(status = connection->Prepare(sql, query)))
