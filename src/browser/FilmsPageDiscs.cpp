@@ -75,13 +75,6 @@ void FilmsPage::BuildDiscs()
     if (m_fileStates)
         return; // the page is built anew each time it is shown; its commands once
     m_fileStates = new FilmStateWatch(this);
-    m_model->SetStateLook({QIcon(), Dot(QColor(0x2e, 0xa0, 0x43)), Dot(QColor(0xa0, 0xa0, 0xa0)),
-                           Dot(QColor(0xd0, 0x30, 0x30))},
-                          {QString(),
-                           PackText(m_state, "State.Present", QStringLiteral("Файл на месте")),
-                           PackText(m_state, "State.Offline", QStringLiteral("Диск не подключён")),
-                           PackText(m_state, "State.Missing",
-                                    QStringLiteral("Диск подключён, но файла на нём нет"))});
     connect(m_fileStates, &FilmStateWatch::StatesArrived, this,
             [this](const QHash<int64_t, FileState> &states) {
                 QHash<int64_t, uint8_t> numbers;
@@ -109,6 +102,14 @@ void FilmsPage::StartFileStates()
 {
     if (!m_fileStates || !m_state.m_dbCatalog)
         return;
+    // In the pack chosen now: the words follow a change of language.
+    m_model->SetStateLook({QIcon(), Dot(QColor(0x2e, 0xa0, 0x43)), Dot(QColor(0xa0, 0xa0, 0xa0)),
+                           Dot(QColor(0xd0, 0x30, 0x30))},
+                          {QString(),
+                           PackText(m_state, "State.Present", QStringLiteral("Файл на месте")),
+                           PackText(m_state, "State.Offline", QStringLiteral("Диск не подключён")),
+                           PackText(m_state, "State.Missing",
+                                    QStringLiteral("Диск подключён, но файла на нём нет"))});
     QList<FilmPlace> films;
     // A catalogue that cannot be read shows no states; its other reads report.
     if (!ReadFilmPlaces(*m_state.m_dbCatalog, films))

@@ -154,6 +154,17 @@ TEST_F(FilmsDiscsTest, EachRowShowsWhetherItsFileIsHereOfflineOrMissingAndFilter
         EXPECT_EQ(titles, wanted);
     }
 
+    // The words are the pack's: in English after a change of language.
+    State().g_sLangFile = ProgramFile(QStringLiteral("eng.lng"));
+    ASSERT_TRUE(QFile::exists(State().g_sLangFile));
+    form->Notice().ListLookChanged();
+    page->Build(1);
+    WaitForStates();
+    EXPECT_EQ(Role(QStringLiteral("Here"), Qt::ToolTipRole).toString(),
+              QStringLiteral("The file is in place"));
+    EXPECT_EQ(Role(QStringLiteral("Out"), Qt::ToolTipRole).toString(),
+              QStringLiteral("The disc is not mounted"));
+
     // The file comes back: the film's row is looked at again when it is saved.
     MakeFile(gone, "RIFF");
     form->Notice().FilmChanged(2);
