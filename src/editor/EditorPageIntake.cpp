@@ -102,9 +102,10 @@ bool EditorPage::OpenFrameSource()
 {
     if (!Frames())
         m_state.m_cFrames = std::make_unique<cAVIFrameExtract>();
-    OpenFrameSourceFile(m_state, *Frames(), g_sAviPath);
-    if (m_state.g_bFrameSourceFailed)
+    const Status opened = Frames()->setFilename(g_sAviPath);
+    if (!opened)
     {
+        ReportFrameSourceFailure(m_state, opened);
         (void)Frames()->setFilename(QString()); // closes; nothing to report
         return false;
     }

@@ -306,7 +306,7 @@ TEST_F(EditorTest, AnUndecodableRandomShotLeavesItsBoxEmpty)
     Go(3);
     OpenFilm(AviFile("mjpeg.avi")); // enables the random buttons
     OpenFilm(undecodable);
-    ASSERT_TRUE(State().g_bFrameSourceFailed);
+    ASSERT_FALSE(State().m_cFrames && State().m_cFrames->IsOpen());
     ASSERT_TRUE(page->ComRND[0]->isEnabled());
     State().m_bSaveBigPix = true;
     page->ComRND_Click(0);
