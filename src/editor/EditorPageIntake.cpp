@@ -13,6 +13,7 @@
 #include "media/TechnicalTexts.h"
 #include "media/cAVIFrameExtract.h"
 #include "media/clsAVIInfo.h"
+#include "storage/PictureFields.h"
 #include "storage/RecordCursor.h"
 #include "widgets/Dialogs.h"
 #include "widgets/PictureBox.h"
@@ -88,12 +89,10 @@ void EditorPage::SetUpSliders()
     PositionP->setPageStep(kFineLargeChange);
 }
 
+// The preview geometry of the film's frame size, as showing a screenshot sets it.
 void EditorPage::SetPreviewSize()
 {
-    m_state.g_iPreviewW = kPreviewWidth;
-    if (m_state.g_sngAspect < 1.0f)
-        m_state.g_sngAspect = kTallAspect;
-    m_state.g_iPreviewH = PreviewHeightOf(m_state.g_sngAspect);
+    SetPreviewGeometry(m_state, g_iVideoWidth, g_iVideoHeight);
     movie->SizeTo(m_state.g_iPreviewW, m_state.g_iPreviewH);
 }
 
@@ -155,7 +154,6 @@ void EditorPage::ComProcessHid_Click()
     m_state.g_sVideo = texts.g_sVideo;
     g_iVideoWidth = int32_t(reader.Width());
     g_iVideoHeight = int32_t(reader.Height());
-    m_state.g_sngAspect = AspectOf(g_iVideoWidth, g_iVideoHeight);
     m_sResolution = texts.m_sResolution;
     SetUpSliders();
     SetPreviewSize();
@@ -218,7 +216,6 @@ void EditorPage::AddPart()
     TextCDN->setText(QString::number(totals.cdn));
     g_iVideoWidth = int32_t(reader.Width());
     g_iVideoHeight = int32_t(reader.Height());
-    m_state.g_sngAspect = AspectOf(g_iVideoWidth, g_iVideoHeight);
     SetUpSliders();
     SetPreviewSize();
     if (Frames())
