@@ -3,8 +3,8 @@
 #include "TestSupport.h"
 
 #include "cli/ImportVerb.h"
+#include "exportcore/CsvHeaders.h"
 #include "platform/WindowsText.h"
-#include "settings/CsvHeaders.h"
 #include "storage/CsvImport.h"
 #include "storage/Database.h"
 #include "storage/RecordCursor.h"
