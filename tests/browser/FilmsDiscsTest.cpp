@@ -253,3 +253,67 @@ TEST_F(FilmsDiscsTest, CheckDiscListsWhatItFoundAndRelinksTheMovedFilm)
 }
 
 } // namespace
+
+namespace
+{
+
+// Many films on the volume of the test's folder, every second one there.
+QList<FilmPlace> FilmsOnDisk(int count, int64_t firstKey, const QString &folder)
+{
+    QList<FilmPlace> films;
+    for (int i = 0; i < count; ++i)
+    {
+        FilmPlace film;
+        film.key = firstKey + i;
+        film.fileName = folder + QStringLiteral("/%1.avi").arg(film.key);
+        if (i % 2 == 0)
+            MakeFile(film.fileName, "x");
+        film.where = DiscAt(film.key, film.fileName);
+        films.append(film);
+    }
+    return films;
+}
+
+TEST(FilmStateWatch, AnswersEveryFilmOnceAndANewListDropsTheOldAnswers)
+{
+    const QString folder = TestPath(QStringLiteral("many"));
+    QDir().mkpath(folder);
+    const QList<FilmPlace> first = FilmsOnDisk(3000, 1, folder);
+    QList<FilmPlace> second = FilmsOnDisk(2000, 10001, folder);
+    FilmPlace offline;
+    offline.key = 20000;
+    offline.where = DiscOffline(20000, QStringLiteral("/a.avi"));
+    second.append(offline);
+
+    FilmStateWatch watch;
+    QHash<int64_t, FileState> answers;
+    int finished = 0;
+    QObject::connect(&watch, &FilmStateWatch::StatesArrived,
+                     [&](const QHash<int64_t, FileState> &states) { answers.insert(states); });
+    QObject::connect(&watch, &FilmStateWatch::Finished, [&] { ++finished; });
+    watch.Start(first);
+    watch.Start(second); // a new list before the first one's answers came
+    EXPECT_EQ(answers.value(20000), FileState::Offline) << "known without looking at the disk";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished > 0 && !watch.IsBusy(); }, 20000));
+    QTest::qWait(100); // nothing late from the first list
+    int present = 0, missing = 0;
+    for (auto it = answers.constBegin(); it != answers.constEnd(); ++it)
+    {
+        EXPECT_GE(it.key(), 10001) << "an answer of the dropped list";
+        present += it.value() == FileState::Present ? 1 : 0;
+        missing += it.value() == FileState::Missing ? 1 : 0;
+    }
+    EXPECT_EQ(answers.size(), 2001);
+    EXPECT_EQ(present, 1000);
+    EXPECT_EQ(missing, 1000);
+
+    // Added to, not replacing: both lists' answers stand.
+    answers.clear();
+    finished = 0;
+    watch.Start(first.mid(0, 10), false);
+    watch.Start(second.mid(0, 10), false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished > 0 && !watch.IsBusy(); }, 20000));
+    EXPECT_EQ(answers.size(), 20);
+}
+
+} // namespace
