@@ -282,8 +282,8 @@ TEST_F(FilmsPlayTest, AFilmIsPlayedFromItsVolumeWhereverThatIsMounted)
     LoopVolume volume;
     QString why;
     if (!volume.Make(TestPath(QStringLiteral("v.img")),
-                     QStringLiteral("0d15c000-0000-4000-8000-0000000000c1"), QStringLiteral("FILMS"),
-                     &why) ||
+                     QStringLiteral("0d15c000-0000-4000-8000-0000000000c1"),
+                     QStringLiteral("FILMS"), &why) ||
         !volume.Mount(TestPath(QStringLiteral("volume now")), &why))
     {
         std::cout << "[ NOTE     ] ext4 loop mounts not available here: " << why.toStdString()
