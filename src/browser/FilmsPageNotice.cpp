@@ -64,6 +64,7 @@ void FilmsPage::ApplyAddedFilm(int64_t key)
         !ReadListRow(m_state, key, row))
         return MarkListStale();
     m_listUpdate->Insert(std::move(row), {m_state.g_iSortColumn, SortDescending()});
+    RecheckFileState(key);
     m_lAddedKey = key;
     m_eListState = ListState::RowsUpdated;
 }
@@ -74,6 +75,7 @@ void FilmsPage::ApplyChangedFilm(int64_t key)
     if (m_eListState == ListState::Stale || !ReadListRow(m_state, key, row))
         return MarkListStale();
     m_listUpdate->Change(std::move(row), {m_state.g_iSortColumn, SortDescending()});
+    RecheckFileState(key);
     m_eListState = ListState::RowsUpdated;
 }
 
@@ -124,5 +126,5 @@ void FilmsPage::ShowUpdatedRows()
         return;
     m_state.g_lListIndex = m_model->Current() + 1;
     ListView_Click();
-    ListView->EnsureVisible(m_model->Current());
+    m_c.ListView->EnsureVisible(m_model->Current());
 }

@@ -2,6 +2,8 @@
 
 #include "app/AppState.h"
 #include "app/PackText.h"
+#include "LoopVolume.h"
+#include "storage/FilmDiscs.h"
 #include "widgets/Dialogs.h"
 
 #include <QAction>
@@ -12,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <dirent.h>
+#include <iostream>
 #include <optional>
 
 namespace
@@ -167,7 +170,7 @@ TEST_F(FilmsPlayTest, EveryBranchOfPlaying)
         TestShell().associated = c.associated;
         if (c.chosen)
             TestDialogs().files.push_back(*c.chosen);
-        page->ComPlay->click();
+        page->Controls().ComPlay->click();
         EXPECT_EQ(OpenDialogs(), c.chosen ? 1 : 0);
         if (c.chosen)
         {
@@ -199,7 +202,7 @@ TEST_F(FilmsPlayTest, FoundPathIsReportedInLowerCase)
 {
     Put(Disc(QStringLiteral("Sub/Film.AVI")));
     StartOn(QStringLiteral("D:\\film.avi"), Disc());
-    page->ComPlay_Click();
+    QTest::mouseClick(page->Controls().ComPlay, Qt::LeftButton);
     EXPECT_EQ(page->g_sFoundFile, Disc(QStringLiteral("Sub/Film.AVI")).toLower());
     EXPECT_EQ(TestShell().opened, QStringList{Disc(QStringLiteral("Sub/Film.AVI"))});
 }
@@ -210,14 +213,14 @@ TEST_F(FilmsPlayTest, LookupFailureGivesMessage3AndFailedStartIsSilent)
     StartOn(film, Disc());
     BrokenLookupShell broken;
     InstallShell(&broken);
-    page->ComPlay_Click();
+    QTest::mouseClick(page->Controls().ComPlay, Qt::LeftButton);
     EXPECT_EQ(MessageNumbers(), QStringList{"3"});
     EXPECT_TRUE(broken.opened.isEmpty());
     InstallShell(&TestShell());
 
     TestDialogs().clear();
     TestShell().succeed = false;
-    page->mnuPlayM->trigger();
+    page->Controls().mnuPlayM->trigger();
     EXPECT_EQ(TestShell().opened, QStringList{film});
     EXPECT_TRUE(TestDialogs().messages().isEmpty());
     EXPECT_FALSE(form->isMinimized());
@@ -230,8 +233,8 @@ TEST_F(FilmsPlayTest, EmptyListDoesNothing)
     Model().KeepRows({false});
     ASSERT_EQ(Model().Count(), 0);
     TestDialogs().clear();
-    page->ComPlay_Click();
-    page->mnuPlayM->trigger();
+    QTest::mouseClick(page->Controls().ComPlay, Qt::LeftButton);
+    page->Controls().mnuPlayM->trigger();
     EXPECT_TRUE(TestDialogs().asked.isEmpty());
     EXPECT_TRUE(TestShell().opened.isEmpty());
 }
@@ -254,14 +257,14 @@ TEST_F(FilmsPlayTest, EscCancelsTheSearchAndASecondStartIsRefused)
     Put(Disc(last + QStringLiteral("/wanted.avi")));
     StartOn(QStringLiteral("E:\\wanted.avi"), Disc());
     int reentries = 0;
-    QTimer::singleShot(0, page->ListView, [&] {
+    QTimer::singleShot(0, page->Controls().ListView, [&] {
         ++reentries;
-        page->ComPlay_Click(); // while the first search runs
+        QTest::mouseClick(page->Controls().ComPlay, Qt::LeftButton); // while the first search runs
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(page->ListView, &esc);
+        QCoreApplication::sendEvent(page->Controls().ListView, &esc);
     });
     TestDialogs().files.push_back(QString());
-    page->ComPlay_Click();
+    QTest::mouseClick(page->Controls().ComPlay, Qt::LeftButton);
     EXPECT_EQ(reentries, 1);
     // One search, cancelled before the film; then the dialog once, cancelled.
     EXPECT_EQ(OpenDialogs(), 1);
@@ -271,3 +274,36 @@ TEST_F(FilmsPlayTest, EscCancelsTheSearchAndASecondStartIsRefused)
 }
 
 } // namespace
+
+// A film whose disc is mounted at another place than when it was taken in is
+// played from there, with no drive search and no question.
+TEST_F(FilmsPlayTest, AFilmIsPlayedFromItsVolumeWhereverThatIsMounted)
+{
+    LoopVolume volume;
+    QString why;
+    if (!volume.Make(TestPath(QStringLiteral("v.img")),
+                     QStringLiteral("0d15c000-0000-4000-8000-0000000000c1"),
+                     QStringLiteral("FILMS"), &why) ||
+        !volume.Mount(TestPath(QStringLiteral("volume now")), &why))
+    {
+        std::cout << "[ NOTE     ] ext4 loop mounts not available here: " << why.toStdString()
+                  << std::endl;
+        GTEST_SKIP() << why.toStdString();
+    }
+    const QString now = Put(volume.Folder() + QStringLiteral("/films/Film.avi"));
+    Start({{{{0, QStringLiteral("T0")}, {15, QStringLiteral("/media/then/films/Film.avi")}}, {}}});
+    FilmDisc disc;
+    disc.key = Model().Row(0).key;
+    disc.volume.uuid = QStringLiteral("0d15c000-0000-4000-8000-0000000000c1");
+    disc.mountPath = QStringLiteral("/media/then");
+    disc.volumePath = QStringLiteral("/films/Film.avi");
+    ASSERT_TRUE(WriteFilmDisc(*State().m_dbCatalog, disc).IsOk());
+    State().m_sCDdrive = Disc();
+    TestDialogs().clear();
+    TestShell().opened.clear();
+
+    QTest::mouseClick(page->Controls().ComPlay, Qt::LeftButton);
+    EXPECT_EQ(TestShell().opened, QStringList{now});
+    EXPECT_EQ(OpenDialogs(), 0);
+    EXPECT_TRUE(TestDialogs().messages().isEmpty());
+}
