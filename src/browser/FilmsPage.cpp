@@ -288,7 +288,7 @@ void FilmsPage::Build(int)
     SetCaption();
     FitButtonCaptions(m_c.FrFindViewHid);
     m_form.FrameView->show();
-    FirstPaintTrace::WatchListPaint(ListView->viewport(), m_model->Count());
+    FirstPaintTrace::WatchListPaint(m_c.ListView->viewport(), m_model->Count());
     if (!m_state.g_bMultiSel && m_state.m_rsCatalog && m_state.m_rsCatalog->EditMode() == 0)
     {
         // Other pages may have moved the cursor; the panes show the list's current film.

@@ -140,7 +140,7 @@ TEST(ExportStream, AFieldIsQuotedAsCsvFieldQuotesIt)
 // Many films go out in pieces; a failing write stops the walk and says so.
 TEST(ExportStream, AFailedWriteStopsTheExport)
 {
-    std::vector<Film> films(3000, Film{{C::MovieName, QString(60, QChar(u'ф'))},
+    std::vector<FilmCells> films(3000, FilmCells{{C::MovieName, QString(60, QChar(u'ф'))},
                                        {C::Annotation, QString(100, QChar(u'x'))}});
     TestCatalog catalog(films);
     FailingOutput counting(1 << 30);
