@@ -86,7 +86,7 @@ TEST(FilmList, AWalkOfAFileWithoutPicturesReadsItAhead)
     for (const auto &c : cases)
     {
         SCOPED_TRACE(c.name);
-        const QString path = Films(QLatin1String(c.name), 1500, c.picture);
+        const QString path = Films(QLatin1String(c.name), 500, c.picture);
         auto db = OpenedDatabase(path, true);
         Drop(path);
         const double before = Resident(path);
@@ -94,7 +94,7 @@ TEST(FilmList, AWalkOfAFileWithoutPicturesReadsItAhead)
             GTEST_SKIP() << "this file system keeps its pages: " << before;
         size_t rows = 0;
         ASSERT_TRUE(FilmList::Walk(*db, [&](int64_t, const FilmList::Fields &) { ++rows; }));
-        EXPECT_EQ(rows, 1501u); // with the template's blank film
+        EXPECT_EQ(rows, 501u); // with the template's blank film
         // The asks are answered as the disk reads.
         QElapsedTimer timer;
         timer.start();
