@@ -8,6 +8,7 @@
 #include "storage/Database.h"
 #include "storage/FileChecks.h"
 #include "storage/FilmList.h"
+#include "storage/Loans.h"
 #include "storage/RecordCursor.h"
 #include "storage/SchemaCheck.h"
 #include "storage/SchemaUpgrade.h"
@@ -36,6 +37,17 @@ QByteArrayList UpgradeStep(int from, const QByteArray &content)
             return {FilmList::IndexSql(),
                     "UPDATE TvkMeta SET value = '2' WHERE name = 'SchemaVersion'"};
         return {"UPDATE TvkMeta SET value = '2' WHERE name = 'SchemaVersion'"};
+    case 2:
+        return {"UPDATE TvkMeta SET value = '3' WHERE name = 'SchemaVersion'"};
+    case 3:
+    {
+        // Version 4: the loans; every film lent so far gets an open loan from today.
+        QByteArrayList step;
+        if (content == "catalogue")
+            step = LoanTablesSql(LoanToday());
+        step << "UPDATE TvkMeta SET value = '4' WHERE name = 'SchemaVersion'";
+        return step;
+    }
     default:
         return {};
     }

@@ -230,7 +230,7 @@ TEST_F(CatalogFilesTest, ANewerCatalogueGivesMessage27WithItsPath)
     {
         auto connection = OpenedConnection(newer, false);
         ASSERT_TRUE(
-            connection->Execute("UPDATE TvkMeta SET value = '3' WHERE name = 'SchemaVersion'"));
+            connection->Execute("UPDATE TvkMeta SET value = '5' WHERE name = 'SchemaVersion'"));
     }
     const QByteArray before = FileBytes(newer);
     state.g_asMsg[27] = QStringLiteral("msg 27");
