@@ -70,6 +70,9 @@ TEST(Usage, EachVerbsHelpMatchesTheUsageItPrintsWhenMisused)
         {"add", {}},
         {"stats", {QStringLiteral("--bogus")}},
         {"sheet", {}},
+        {"loans", {QStringLiteral("--bogus")}},
+        {"lend", {}},
+        {"return", {}},
     };
     for (const Case &c : cases)
     {
