@@ -252,6 +252,7 @@ void FilmsPage::BuildMenus()
     mnuFaceFit->setCheckable(true);
     mnuSaveFace = item(popFaceHid, "mnuSaveFace", QStringLiteral("Сохранить обложку как..."));
     mnuCopyFace = item(popFaceHid, "mnuCopyFace", QStringLiteral("Скопировать в буфер обмена"));
+    BuildLoanControls();
 }
 
 void FilmsPage::Build(int)
@@ -277,6 +278,7 @@ void FilmsPage::Build(int)
     m_state.g_bEditPage = false;
     SetCaption();
     FitButtonCaptions(FrFindViewHid);
+    ShowOverdueLine();
     m_form.FrameView->show();
     if (!m_state.g_bMultiSel && m_state.m_rsCatalog && m_state.m_rsCatalog->EditMode() == 0)
     {
@@ -346,6 +348,7 @@ void FilmsPage::LayoutPage()
         FitCoverToPane();
     else
         picScrollBoxV_Resize();
+    LayOutOverdueLine();
 }
 
 void FilmsPage::Connect()

@@ -5,6 +5,7 @@
 #include "app/PageLinks.h"
 #include "browser/FilmFilter.h"
 #include "browser/FrmFilter.h"
+#include "browser/FrmLoans.h"
 #include "browser/FrmStats.h"
 
 #include <QObject>
@@ -18,6 +19,7 @@ class FilmListUpdate;
 class FilmExporter;
 class FilmListView;
 class FrmMain;
+class FrmLoans;
 class FrmStats;
 class PictureBox;
 class PictureViewer;
@@ -78,6 +80,11 @@ struct FilmsControls
     QAction *mnuFaceFit = nullptr;
     QAction *mnuSaveFace = nullptr;
     QAction *mnuCopyFace = nullptr;
+    QAction *mnuLend = nullptr;
+    QAction *mnuLendDisc = nullptr;
+    QAction *mnuReturn = nullptr;
+    QAction *mnuLoans = nullptr;
+    QLabel *LblOverdue = nullptr;
 };
 
 // The Films page (page 1): the catalogue list with its sorting, search and
@@ -153,6 +160,15 @@ public:
     // The Statistics window over the films the list shows.
     void mnuStats_Click();
     FrmStats *Stats() const { return m_stats.data(); }
+    // Loans: the selected films (or the current one), the current film's
+    // whole disc, the Loans window, and the line of how many are overdue.
+    void mnuLend_Click();
+    void mnuLendDisc_Click();
+    void mnuReturn_Click();
+    void mnuLoans_Click();
+    FrmLoans *Loans() const { return m_loans.data(); }
+    QList<int64_t> ChosenFilms() const;
+    void ShowOverdueLine();
     // The cell viewer's link to the People page
     void TextItemHid_MouseDown(int button);
     void TextItemHid_MouseUp();
@@ -207,6 +223,10 @@ private:
     void BuildPanes();
     void BuildFindFrame();
     void BuildMenus();
+    void BuildLoanControls();
+    void AfterLoans();
+    void LayOutOverdueLine();
+    QString CurrentLoanHistory() const;
     void Connect();
     void ApplyListFont();
     void SetCaption();
@@ -238,6 +258,7 @@ private:
     std::unique_ptr<FilmExporter> m_exporter;
     QPointer<FrmFilter> m_filter;
     QPointer<FrmStats> m_stats;
+    QPointer<FrmLoans> m_loans;
     int m_iSortOrder = 1;
     bool m_bSearchDisabledNext = false;
     bool m_bInCoverLayout = false;

@@ -61,6 +61,10 @@ struct SettingsState
     uint32_t g_lHFontColor = 0;
     uint32_t g_lLVFontColor = 0;
     int32_t g_lJpegQuality = 80;
+    // Days from a lend to its due date by default; 0: no due date. The text is
+    // the key as read or typed ("" while the file has none, which it keeps).
+    int32_t g_lLoanDays = 0;
+    QString m_sLoanDays;
     QString m_sViewCaption;
     QString m_sActerCaption;
     QString m_sMarkCaption;

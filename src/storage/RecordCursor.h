@@ -49,6 +49,9 @@ public:
     // import); positioned on the first record. Refused while an edit is
     // pending. On failure the cursor keeps the records it had.
     Status Requery();
+    // Drops the rows read ahead, so that films written past this cursor (a
+    // loan) read anew; the position stays.
+    void Forget();
     // Chooses the index by name ("Key", "KeyAct"); both are key order.
     Status SetIndex(const QString &name);
 

@@ -1,0 +1,126 @@
+#include "browser/FrmLend.h"
+
+#include "app/AppState.h"
+#include "app/PackText.h"
+#include "browser/LoanTexts.h"
+#include "widgets/Dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+FrmLend::FrmLend(QWidget *parent, const AppState &state, const QList<Borrower> &borrowers,
+                 int films, const QString &disc)
+    : QDialog(parent), m_state(state), m_borrowers(borrowers), m_sDisc(disc)
+{
+    setObjectName(QStringLiteral("FrmLend"));
+    const auto text = [&](const char *key, const QString &fallback) {
+        return PackText(state, key, fallback);
+    };
+    setWindowTitle(text("FrmLend.Caption", QStringLiteral("Выдать")));
+    LblLendWhat = new QLabel(
+        disc.isEmpty() ? text("Lend.Films", QStringLiteral("Фильмов: %1")).arg(films)
+                       : text("Lend.Disc", QStringLiteral("Весь диск %1, фильмов: %2"))
+                             .arg(disc)
+                             .arg(films),
+        this);
+    LblLendWhat->setObjectName(QStringLiteral("LblLendWhat"));
+    CombBorrower = new QComboBox(this);
+    CombBorrower->setObjectName(QStringLiteral("CombBorrower"));
+    CombBorrower->setEditable(true);
+    CombBorrower->setInsertPolicy(QComboBox::NoInsert);
+    for (const Borrower &b : borrowers)
+        CombBorrower->addItem(b.name);
+    CombBorrower->setCurrentIndex(-1);
+    CombBorrower->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    CombBorrower->completer()->setCompletionMode(QCompleter::InlineCompletion);
+    TextContact = new QLineEdit(this);
+    TextContact->setObjectName(QStringLiteral("TextContact"));
+    ChDue = new QCheckBox(text("ChDue.Caption", QStringLiteral("Вернуть до")), this);
+    ChDue->setObjectName(QStringLiteral("ChDue"));
+    DateDue = new QDateEdit(this);
+    DateDue->setObjectName(QStringLiteral("DateDue"));
+    DateDue->setCalendarPopup(true);
+    DateDue->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    const QDate today = LoanToday();
+    DateDue->setMinimumDate(today);
+    const QDate due = DefaultDueDate(today, state.g_lLoanDays);
+    ChDue->setChecked(due.isValid());
+    DateDue->setDate(due.isValid() ? due : today.addDays(14));
+    DateDue->setEnabled(due.isValid());
+    TextLoanNote = new QLineEdit(this);
+    TextLoanNote->setObjectName(QStringLiteral("TextLoanNote"));
+
+    auto *form = new QFormLayout;
+    form->addRow(text("Loans.Borrower", QStringLiteral("Кому")), CombBorrower);
+    form->addRow(text("Loans.Contact", QStringLiteral("Контакт")), TextContact);
+    form->addRow(ChDue, DateDue);
+    form->addRow(text("Loans.Note", QStringLiteral("Примечание")), TextLoanNote);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("ComLendOk"));
+    buttons->button(QDialogButtonBox::Ok)->setText(text("ComLendOk.Caption", QStringLiteral("Выдать")));
+    buttons->button(QDialogButtonBox::Cancel)->setText(text("ComLendCancel.Caption", QStringLiteral("Отмена")));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(LblLendWhat);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &FrmLend::Accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(ChDue, &QCheckBox::toggled, DateDue, &QWidget::setEnabled);
+    connect(CombBorrower, &QComboBox::currentTextChanged, this, &FrmLend::CombBorrower_Change);
+}
+
+void FrmLend::CombBorrower_Change()
+{
+    // A known borrower shows the contact line kept for them.
+    const QString name = CombBorrower->currentText();
+    for (const Borrower &b : m_borrowers)
+        if (b.name.compare(name, Qt::CaseInsensitive) == 0)
+        {
+            TextContact->setText(b.contact);
+            return;
+        }
+}
+
+void FrmLend::Accept()
+{
+    if (CombBorrower->currentText().trimmed().isEmpty())
+    {
+        (void)TheDialogs().MsgBox(PackText(m_state, "Loans.NoBorrower",
+                                           QStringLiteral("Укажите, кому выдан фильм (не длиннее "
+                                                          "255 знаков).")),
+                                  Dialogs::vbExclamation);
+        CombBorrower->setFocus();
+        return;
+    }
+    accept();
+}
+
+LoanTerms FrmLend::Terms() const
+{
+    LoanTerms terms;
+    terms.borrower = CombBorrower->currentText().trimmed();
+    terms.lent = LoanToday();
+    if (ChDue->isChecked())
+        terms.due = DateDue->date();
+    terms.note = TextLoanNote->text();
+    terms.disc = m_sDisc;
+    return terms;
+}
+
+QString FrmLend::Contact() const
+{
+    // Only a changed line is written, so lending never clears a kept one.
+    const QString name = CombBorrower->currentText().trimmed();
+    for (const Borrower &b : m_borrowers)
+        if (b.name.compare(name, Qt::CaseInsensitive) == 0 && b.contact == TextContact->text())
+            return QString();
+    return TextContact->text();
+}
