@@ -149,7 +149,8 @@ void FilmsPage::ShowOverdueLine()
 void FilmsPage::LayOutOverdueLine()
 {
     const int right = m_form.FrameView->width() - Twips::ToPixelsX(120);
-    const int width = std::min(right, LblOverdue->fontMetrics().horizontalAdvance(LblOverdue->text()) + 8);
+    const int width =
+        std::min(right, LblOverdue->fontMetrics().horizontalAdvance(LblOverdue->text()) + 8);
     LblOverdue->setGeometry(right - width, 0, width, ListView->y());
 }
 

@@ -26,10 +26,9 @@ FrmLend::FrmLend(QWidget *parent, const AppState &state, const QList<Borrower> &
     };
     setWindowTitle(text("FrmLend.Caption", QStringLiteral("Выдать")));
     LblLendWhat = new QLabel(
-        disc.isEmpty() ? text("Lend.Films", QStringLiteral("Фильмов: %1")).arg(films)
-                       : text("Lend.Disc", QStringLiteral("Весь диск %1, фильмов: %2"))
-                             .arg(disc)
-                             .arg(films),
+        disc.isEmpty()
+            ? text("Lend.Films", QStringLiteral("Фильмов: %1")).arg(films)
+            : text("Lend.Disc", QStringLiteral("Весь диск %1, фильмов: %2")).arg(disc).arg(films),
         this);
     LblLendWhat->setObjectName(QStringLiteral("LblLendWhat"));
     CombBorrower = new QComboBox(this);
@@ -65,8 +64,10 @@ FrmLend::FrmLend(QWidget *parent, const AppState &state, const QList<Borrower> &
     form->addRow(text("Loans.Note", QStringLiteral("Примечание")), TextLoanNote);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("ComLendOk"));
-    buttons->button(QDialogButtonBox::Ok)->setText(text("ComLendOk.Caption", QStringLiteral("Выдать")));
-    buttons->button(QDialogButtonBox::Cancel)->setText(text("ComLendCancel.Caption", QStringLiteral("Отмена")));
+    buttons->button(QDialogButtonBox::Ok)
+        ->setText(text("ComLendOk.Caption", QStringLiteral("Выдать")));
+    buttons->button(QDialogButtonBox::Cancel)
+        ->setText(text("ComLendCancel.Caption", QStringLiteral("Отмена")));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(LblLendWhat);
     layout->addLayout(form);

@@ -144,13 +144,12 @@ void FrmLoans::Fill()
     QList<Loan> loans;
     if (!state.m_dbCatalog)
         return m_model->SetLoans({}, LoanToday());
-    static const LoanFilter filters[] = {LoanFilter::Out, LoanFilter::Overdue,
-                                         LoanFilter::Returned, LoanFilter::All};
+    static const LoanFilter filters[] = {LoanFilter::Out, LoanFilter::Overdue, LoanFilter::Returned,
+                                         LoanFilter::All};
     const int chosen = std::clamp(CombLoanFilter->currentIndex(), 0, 3);
     const QString borrower =
         CombLoanBorrower->currentIndex() > 0 ? CombLoanBorrower->currentText() : QString();
-    const Status status =
-        ReadLoans(*state.m_dbCatalog, filters[chosen], loans, 0, borrower);
+    const Status status = ReadLoans(*state.m_dbCatalog, filters[chosen], loans, 0, borrower);
     if (!status)
         (void)ReportFailure(state, status, Dialogs::vbCritical);
     m_model->SetLoans(std::move(loans), LoanToday());

@@ -103,8 +103,7 @@ bool Return(FrmMain &form, const QList<int64_t> &films)
             PackText(state, "Loans.WholeDisc",
                      QStringLiteral("Фильм выдан вместе со всем диском %1. Вернулся весь диск?"))
                 .arg(loan->disc);
-        if (TheDialogs().MsgBox(question, Dialogs::vbYesNo | Dialogs::vbQuestion) ==
-            Dialogs::vbYes)
+        if (TheDialogs().MsgBox(question, Dialogs::vbYesNo | Dialogs::vbQuestion) == Dialogs::vbYes)
             back += partners;
     }
     const Status status = ReturnFilms(db, back);
@@ -123,7 +122,8 @@ QList<int64_t> DiscOf(FrmMain &form, int64_t key, QString &disc)
     disc.clear();
     Film film;
     QList<int64_t> films;
-    if (!state.m_dbCatalog || !ReadFilm(*state.m_dbCatalog, key, film, FilmColumns({FilmColumn::CDN})))
+    if (!state.m_dbCatalog ||
+        !ReadFilm(*state.m_dbCatalog, key, film, FilmColumns({FilmColumn::CDN})))
         return films;
     disc = film.CDN;
     if (!disc.isEmpty() && !FilmsOnDisc(*state.m_dbCatalog, disc, films))
