@@ -234,8 +234,9 @@ void FilmsPage::ShowCurrentFilm()
     const QString annotation =
         GetFieldText(m_state.m_rsCatalog.get(), FilmColumnName(FilmColumn::Annotation));
     const QString loans = CurrentLoanHistory();
-    SetAnnotation(loans.isEmpty() ? annotation
-                                  : annotation + (annotation.isEmpty() ? QString() : "\n\n") + loans);
+    SetAnnotation(loans.isEmpty()
+                      ? annotation
+                      : annotation + (annotation.isEmpty() ? QString() : "\n\n") + loans);
 }
 
 void FilmsPage::Image0_MouseDown()

@@ -39,8 +39,7 @@ QByteArrayList UpgradeStep(int from, const QByteArray &content)
         return {"UPDATE TvkMeta SET value = '2' WHERE name = 'SchemaVersion'"};
     case 2:
         return {"UPDATE TvkMeta SET value = '3' WHERE name = 'SchemaVersion'"};
-    case 3:
-    {
+    case 3: {
         // Version 4: the loans; every film lent so far gets an open loan from today.
         QByteArrayList step;
         if (content == "catalogue")
