@@ -3,6 +3,7 @@
 #include "app/Page.h"
 
 #include "platform/Status.h"
+#include "settings/SettingsState.h"
 
 #include <QObject>
 #include <QPointer>
@@ -43,7 +44,7 @@ struct SettingsControls
     QCheckBox *CheckCDAutorun = nullptr;
 
     QGroupBox *FrExport = nullptr;
-    std::array<QCheckBox *, 21> Ch{};
+    std::array<QCheckBox *, SettingsState::kExportCount> Ch{};
     QCheckBox *ChSheet = nullptr;
     QPushButton *ComMarkAll = nullptr;
     QPushButton *ComUnmarkAll = nullptr;

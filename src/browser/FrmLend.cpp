@@ -42,8 +42,8 @@ FrmLend::FrmLend(QWidget *parent, const AppState &state, const QList<Borrower> &
     CombBorrower->completer()->setCompletionMode(QCompleter::InlineCompletion);
     TextContact = new QLineEdit(this);
     TextContact->setObjectName(QStringLiteral("TextContact"));
-    ChDue = new QCheckBox(text("ChDue.Caption", QStringLiteral("Вернуть до")), this);
-    ChDue->setObjectName(QStringLiteral("ChDue"));
+    ChLoanDue = new QCheckBox(text("ChLoanDue.Caption", QStringLiteral("Вернуть до")), this);
+    ChLoanDue->setObjectName(QStringLiteral("ChLoanDue"));
     DateDue = new QDateEdit(this);
     DateDue->setObjectName(QStringLiteral("DateDue"));
     DateDue->setCalendarPopup(true);
@@ -51,7 +51,7 @@ FrmLend::FrmLend(QWidget *parent, const AppState &state, const QList<Borrower> &
     const QDate today = LoanToday();
     DateDue->setMinimumDate(today);
     const QDate due = DefaultDueDate(today, state.g_lLoanDays);
-    ChDue->setChecked(due.isValid());
+    ChLoanDue->setChecked(due.isValid());
     DateDue->setDate(due.isValid() ? due : today.addDays(14));
     DateDue->setEnabled(due.isValid());
     TextLoanNote = new QLineEdit(this);
@@ -60,7 +60,7 @@ FrmLend::FrmLend(QWidget *parent, const AppState &state, const QList<Borrower> &
     auto *form = new QFormLayout;
     form->addRow(text("Loans.Borrower", QStringLiteral("Кому")), CombBorrower);
     form->addRow(text("Loans.Contact", QStringLiteral("Контакт")), TextContact);
-    form->addRow(ChDue, DateDue);
+    form->addRow(ChLoanDue, DateDue);
     form->addRow(text("Loans.Note", QStringLiteral("Примечание")), TextLoanNote);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("ComLendOk"));
@@ -74,7 +74,7 @@ FrmLend::FrmLend(QWidget *parent, const AppState &state, const QList<Borrower> &
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &FrmLend::Accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(ChDue, &QCheckBox::toggled, DateDue, &QWidget::setEnabled);
+    connect(ChLoanDue, &QCheckBox::toggled, DateDue, &QWidget::setEnabled);
     connect(CombBorrower, &QComboBox::currentTextChanged, this, &FrmLend::CombBorrower_Change);
 }
 
@@ -109,7 +109,7 @@ LoanTerms FrmLend::Terms() const
     LoanTerms terms;
     terms.borrower = CombBorrower->currentText().trimmed();
     terms.lent = LoanToday();
-    if (ChDue->isChecked())
+    if (ChLoanDue->isChecked())
         terms.due = DateDue->date();
     terms.note = TextLoanNote->text();
     terms.disc = m_sDisc;

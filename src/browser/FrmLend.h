@@ -29,7 +29,7 @@ public:
     QLabel *LblLendWhat = nullptr;
     QComboBox *CombBorrower = nullptr;
     QLineEdit *TextContact = nullptr;
-    QCheckBox *ChDue = nullptr;
+    QCheckBox *ChLoanDue = nullptr;
     QDateEdit *DateDue = nullptr;
     QLineEdit *TextLoanNote = nullptr;
 

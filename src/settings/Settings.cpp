@@ -265,8 +265,8 @@ QByteArray DefaultSettingsBytes()
             lines << key + QLatin1Char('=') + QString::number(DefaultColumnWidth(n));
     }
     lines << QStringLiteral("[EXPORT]");
-    for (const char *key : SettingsState::kExportKeys)
-        lines << QLatin1String(key) + QStringLiteral(" = 1");
+    for (int i = 0; i < SettingsState::kDesignExportCount; ++i)
+        lines << QLatin1String(SettingsState::kExportKeys[size_t(i)]) + QStringLiteral(" = 1");
     lines << QStringLiteral("[Printer]") << QStringLiteral("CurrentPrinter=Null")
           << QStringLiteral("[FONT]") << QStringLiteral("VFontName=Arial")
           << QStringLiteral("VFontSize=12") << QStringLiteral("VFontBold=True")
@@ -316,7 +316,9 @@ void ReadSettingsFile(SettingsState &state, const QString &name, SettingsHost *h
     {
         const QString value =
             IniRead(kExport, QLatin1String(SettingsState::kExportKeys[size_t(i)]), path);
-        state.m_abExport[size_t(i)] = VbIsNumeric(value) ? IntVal(value) != 0 : true;
+        // A field the file does not name keeps its default (the due date: unticked).
+        state.m_abExport[size_t(i)] = VbIsNumeric(value) ? IntVal(value) != 0
+                                                         : i < SettingsState::kDesignExportCount;
     }
     const QString sheet = IniRead(kExport, QStringLiteral("ChSheet"), path);
     state.m_bExportSheet = VbIsNumeric(sheet) && IntVal(sheet) != 0;

@@ -2,6 +2,9 @@
 
 #include "platform/Sqlite.h"
 #include "storage/Database.h"
+#include "storage/DatabaseCore.h"
+#include "storage/RecordCursor.h"
+#include "storage/RecordCursorImpl.h"
 
 #include <QSet>
 
@@ -516,6 +519,26 @@ Status ReadLoans(Database &database, LoanFilter filter, QList<Loan> &loans, int6
     SqliteStep step;
     while ((step = query->Step()) == SqliteStep::Row)
         loans.append(LoanOf(*query));
+    return step == SqliteStep::Error ? Status::Error(query->ErrorText()) : Status::Ok();
+}
+
+Status ReadOpenDueDates(const RecordCursor &cursor, QHash<int64_t, QDate> &due)
+{
+    due.clear();
+    const auto &core = cursor.d->core;
+    if (!core || !core->connection)
+        return Closed();
+    SqliteConnection &connection = *core->connection;
+    if (!HasLoanTables(connection))
+        return Status::Ok();
+    std::unique_ptr<SqliteStatement> query;
+    Status status = connection.Prepare(
+        "SELECT Film, Due FROM Loans WHERE OpenFilm IS NOT NULL AND Due <> ''", query);
+    if (!status)
+        return status;
+    SqliteStep step;
+    while ((step = query->Step()) == SqliteStep::Row)
+        due.insert(query->ColumnInt64(0), DayOf(query->ColumnText(1)));
     return step == SqliteStep::Error ? Status::Error(query->ErrorText()) : Status::Ok();
 }
 

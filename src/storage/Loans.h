@@ -4,12 +4,14 @@
 
 #include <QByteArrayList>
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <cstdint>
 #include <optional>
 
 class Database;
+class RecordCursor;
 class SqliteConnection;
 
 // Loans of the catalogue's films: who has which disc, since when, until when,
@@ -101,6 +103,9 @@ Status DiscPartners(Database &database, const Loan &loan, QList<int64_t> &films)
 // tables shows its borrower fields as open loans without a date.
 Status ReadLoans(Database &database, LoanFilter filter, QList<Loan> &loans, int64_t film = 0,
                  const QString &borrower = QString());
+// The due dates of the open loans that have one, by film, in the catalogue
+// the cursor walks (none in a file without the loan tables).
+Status ReadOpenDueDates(const RecordCursor &cursor, QHash<int64_t, QDate> &due);
 // How many open loans are due before `today`.
 Status CountOverdue(Database &database, const QDate &today, int &count);
 

@@ -3,6 +3,8 @@
 #include "platform/Status.h"
 
 #include <QByteArray>
+#include <QDate>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <cstdint>
@@ -92,4 +94,5 @@ private:
     std::unique_ptr<Impl> d;
     friend class Database;
     friend struct FilmSchema;
+    friend Status ReadOpenDueDates(const RecordCursor &cursor, QHash<int64_t, QDate> &due);
 };

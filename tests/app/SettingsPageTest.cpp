@@ -60,8 +60,8 @@ TEST_F(MainWindowTest, TheSettingsPageShowsTheValuesRead)
     EXPECT_EQ(p.Controls().LabelCurrBDHid->text(), ProgramFile("tvk.mdb"));
     EXPECT_FALSE(p.Controls().LBDSizeHid->text().isEmpty());
     EXPECT_FALSE(p.Controls().LABDSizeHid->text().isEmpty());
-    for (QCheckBox *box : p.Controls().Ch)
-        EXPECT_TRUE(box->isChecked());
+    for (int i = 0; i < SettingsState::kExportCount; ++i)
+        EXPECT_EQ(p.Controls().Ch[size_t(i)]->isChecked(), i != SettingsState::ChDue) << i;
     EXPECT_TRUE(State().m_bSettingsSaved);
 }
 
@@ -287,6 +287,8 @@ TEST_F(MainWindowTest, EveryChangeOnThePageSurvivesSaveAndARestart)
     ASSERT_TRUE(p->Controls().CheckLoadLastBD->isChecked());
     p->Controls().CheckLoadLastBD->click();
     p->Controls().Ch[SettingsState::ChYear]->click();
+    ASSERT_FALSE(p->Controls().Ch[SettingsState::ChDue]->isChecked());
+    p->Controls().Ch[SettingsState::ChDue]->click();
     p->Controls().ComboLangHid->setEditText(QStringLiteral("English"));
     LoseFocus(p->Controls().ComboLangHid);
     QFont chosen(QStringLiteral("DejaVu Sans Mono"));
