@@ -113,6 +113,13 @@ void SettingsPage::BuildGlobalFrame()
     m_c.TextQJPGHid->setText(QStringLiteral("80"));
     m_c.TextQJPGHid->setAlignment(Qt::AlignRight);
     m_c.TextQJPGHid->setMaxLength(3);
+    // Days from a lend to its due date; empty: lends have no due date.
+    m_c.LLoanDays = MakeControl<QLabel>(m_c.FrGlobal, "LLoanDays", {6240, 1050, 2900, 255},
+                                        QStringLiteral("Срок выдачи, дней"));
+    m_c.TextLoanDays =
+        MakeControl<QLineEdit>(m_c.FrGlobal, "TextLoanDays", {9240, 1010, 900, 300});
+    m_c.TextLoanDays->setAlignment(Qt::AlignRight);
+    m_c.TextLoanDays->setMaxLength(4);
     m_c.CheckSavBigPix = MakeControl<QCheckBox>(
         m_c.FrGlobal, "CheckSavBigPix", {120, 1440, 10095, 300},
         QStringLiteral("Сохранять в базе кадры с реальным разрешением, а не уменьшенные"));

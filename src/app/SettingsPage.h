@@ -42,6 +42,8 @@ struct SettingsControls
     QLineEdit *TextQJPGHid = nullptr;
     QCheckBox *CheckSavBigPix = nullptr;
     QCheckBox *CheckCDAutorun = nullptr;
+    QLabel *LLoanDays = nullptr;
+    QLineEdit *TextLoanDays = nullptr;
 
     QGroupBox *FrExport = nullptr;
     std::array<QCheckBox *, SettingsState::kExportCount> Ch{};

@@ -138,6 +138,26 @@ TEST_F(LoanWindowTest, AWholeDiscIsLentAndAPartialReturnAsks)
     EXPECT_EQ(User(QStringLiteral("C")), QString());
 }
 
+// The default period of the settings gives the lend its due date; none, no due date.
+TEST_F(LoanWindowTest, TheDefaultPeriodGivesTheDueDate)
+{
+    Start(DiscFilms());
+    for (const int days : {10, 0})
+    {
+        SCOPED_TRACE(days);
+        State().g_lLoanDays = days;
+        ClickRow(RowOf(QStringLiteral("C")));
+        AnswerLendDialog([](FrmLend &d) { LendTo(d, QStringLiteral("Анна")); });
+        page->mnuLend_Click();
+        std::optional<Loan> loan;
+        ASSERT_TRUE(ReadOpenLoan(*State().m_dbCatalog, 3, loan));
+        ASSERT_TRUE(loan);
+        EXPECT_EQ(loan->due, days ? QDate(2027, 1, 14) : QDate());
+        TestDialogs().clear();
+        page->mnuReturn_Click();
+    }
+}
+
 // A lend refused by the catalogue (the film is out) says why and changes nothing.
 TEST_F(LoanWindowTest, ARefusedLendSaysWhy)
 {

@@ -163,7 +163,7 @@ QStringList RequiredKeys()
           "Loans.Note", "ComLoanReturn.Caption", "ComLoanClose.Caption", "Loans.History",
           "Loans.DueOn", "Loans.Overdue", "Loans.OverdueLine", "Loans.WholeDisc",
           "Loans.AlreadyOut", "Loans.NotOut", "Loans.DueBeforeLent", "Loans.NoBorrower",
-          "Loans.NoFilm", "ChDue.Caption"})
+          "Loans.NoFilm", "ChDue.Caption", "LLoanDays.Caption"})
         keys << QLatin1String(key);
 
     QStringList unique;
