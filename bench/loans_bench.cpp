@@ -21,6 +21,7 @@
 #include "storage/CatalogState.h"
 #include "storage/Database.h"
 #include "storage/Loans.h"
+#include "storage/RecordCursor.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,9 +46,10 @@ Status AddLoans(const QString &path)
     CatalogState state;
     Status status = OpenCatalogFile(state, path, false); // upgraded when older
     Database &db = *state.m_dbCatalog;
+    const RecordCursor &films = *state.m_rsCatalog;
     for (int i = 0; status && i < kLoans; ++i)
     {
-        const int64_t film = 1 + int64_t(i) * (kFilms / kLoans);
+        const int64_t film = films.KeyAt(i * (kFilms / kLoans));
         LoanTerms terms;
         terms.borrower = QStringLiteral("Borrower %1").arg(i % 300);
         terms.lent = kToday.addDays(-(i % 90) - 1);

@@ -62,12 +62,16 @@ FrmLend::FrmLend(QWidget *parent, const AppState &state, const QList<Borrower> &
     form->addRow(text("Loans.Contact", QStringLiteral("Контакт")), TextContact);
     form->addRow(ChLoanDue, DateDue);
     form->addRow(text("Loans.Note", QStringLiteral("Примечание")), TextLoanNote);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("ComLendOk"));
-    buttons->button(QDialogButtonBox::Ok)
-        ->setText(text("ComLendOk.Caption", QStringLiteral("Выдать")));
-    buttons->button(QDialogButtonBox::Cancel)
-        ->setText(text("ComLendCancel.Caption", QStringLiteral("Отмена")));
+    // Buttons of its own: the standard ones take Qt's words again on a language change.
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *ok = buttons->addButton(text("ComLendOk.Caption", QStringLiteral("Выдать")),
+                                         QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("ComLendOk"));
+    ok->setDefault(true);
+    buttons
+        ->addButton(text("ComLendCancel.Caption", QStringLiteral("Отмена")),
+                    QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("ComLendCancel"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(LblLendWhat);
     layout->addLayout(form);

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -51,6 +52,14 @@ void AnswerLendDialog(std::function<void(FrmLend &)> fill)
     timer->start(10);
 }
 
+// Keeps a picture of the window where TVK_SCREENSHOTS names a folder.
+void KeepScreenshot(QWidget &window, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("TVK_SCREENSHOTS");
+    if (!folder.isEmpty())
+        window.grab().save(QDir(folder).filePath(name));
+}
+
 void LendTo(FrmLend &dialog, const QString &name)
 {
     dialog.CombBorrower->setEditText(name);
@@ -87,6 +96,7 @@ TEST_F(LoanWindowTest, AWholeDiscIsLentAndAPartialReturnAsks)
     Start(DiscFilms());
     ClickRow(RowOf(QStringLiteral("B")));
     AnswerLendDialog([](FrmLend &d) {
+        KeepScreenshot(d, QStringLiteral("lend-dialog.png"));
         EXPECT_TRUE(d.LblLendWhat->text().contains(QStringLiteral("1")));
         LendTo(d, QStringLiteral("Анна"));
     });
@@ -216,6 +226,7 @@ TEST_F(LoanWindowTest, TheLoansWindowListsFiltersAndReturns)
         return rows;
     };
     EXPECT_EQ(shown(), (QStringList{"A Анна", "C Борис"})) << "out now, the one due first";
+    KeepScreenshot(*w, QStringLiteral("loans-window.png"));
     EXPECT_EQ(w->Model()->index(0, 0).data(Qt::ForegroundRole).value<QBrush>().color(),
               QColor(Qt::red));
     EXPECT_FALSE(w->Model()->index(1, 0).data(Qt::ForegroundRole).isValid());
@@ -294,6 +305,8 @@ TEST_F(LoanWindowTest, TheStartLineCountsTheOverdueFilms)
         form->show();
         form->Form_Load();
         EXPECT_EQ(page->LblOverdue->isVisible(), overdue);
+        if (overdue)
+            KeepScreenshot(*form, QStringLiteral("overdue-line.png"));
         EXPECT_EQ(page->LblOverdue->text(),
                   overdue ? QStringLiteral("Просрочено фильмов: 1") : QString());
         EXPECT_TRUE(TestDialogs().asked.isEmpty())
