@@ -3,8 +3,8 @@
 #include "app/AppState.h"
 #include "app/FailureReport.h"
 #include "app/FrmMain.h"
+#include "app/LoanActions.h"
 #include "app/PackText.h"
-#include "browser/LoanActions.h"
 #include "storage/Database.h"
 #include "widgets/Dialogs.h"
 

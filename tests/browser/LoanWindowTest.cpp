@@ -1,7 +1,7 @@
 #include "FilmsFixture.h"
 
 #include "FakeDialogs.h"
-#include "browser/FrmLend.h"
+#include "app/FrmLend.h"
 #include "browser/FrmLoans.h"
 #include "storage/CatalogFiles.h"
 #include "storage/FilmStore.h"

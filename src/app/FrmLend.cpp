@@ -1,8 +1,8 @@
-#include "browser/FrmLend.h"
+#include "app/FrmLend.h"
 
 #include "app/AppState.h"
+#include "app/LoanTexts.h"
 #include "app/PackText.h"
-#include "browser/LoanTexts.h"
 #include "widgets/Dialogs.h"
 
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "browser/LoanTexts.h"
+#include "app/LoanTexts.h"
 
 namespace
 {
