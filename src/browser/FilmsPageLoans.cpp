@@ -44,26 +44,26 @@ protected:
 void FilmsPage::BuildLoanControls()
 {
     const auto item = [this](const char *name, const QString &caption) {
-        QAction *action = popLVHid->addAction(caption);
+        QAction *action = m_c.popLVHid->addAction(caption);
         action->setObjectName(QLatin1String(name));
         return action;
     };
-    popLVHid->addSeparator()->setObjectName(QStringLiteral("mnu3Hid"));
-    mnuLend = item("mnuLend", QStringLiteral("Выдать..."));
-    mnuLendDisc = item("mnuLendDisc", QStringLiteral("Выдать весь диск..."));
-    mnuReturn = item("mnuReturn", QStringLiteral("Вернуть"));
-    mnuLoans = item("mnuLoans", QStringLiteral("Выданные фильмы..."));
+    m_c.popLVHid->addSeparator()->setObjectName(QStringLiteral("mnu3Hid"));
+    m_c.mnuLend = item("mnuLend", QStringLiteral("Выдать..."));
+    m_c.mnuLendDisc = item("mnuLendDisc", QStringLiteral("Выдать весь диск..."));
+    m_c.mnuReturn = item("mnuReturn", QStringLiteral("Вернуть"));
+    m_c.mnuLoans = item("mnuLoans", QStringLiteral("Выданные фильмы..."));
     auto *label = MakeControl<OverdueLabel>(m_form.FrameView, "LblOverdue", {5000, 0, 5455, 240});
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setStyleSheet(QStringLiteral("color: #b00000;"));
     label->setCursor(Qt::PointingHandCursor);
     label->clicked = [this] { mnuLoans_Click(); };
     label->hide();
-    LblOverdue = label;
-    connect(mnuLend, &QAction::triggered, this, &FilmsPage::mnuLend_Click);
-    connect(mnuLendDisc, &QAction::triggered, this, &FilmsPage::mnuLendDisc_Click);
-    connect(mnuReturn, &QAction::triggered, this, &FilmsPage::mnuReturn_Click);
-    connect(mnuLoans, &QAction::triggered, this, &FilmsPage::mnuLoans_Click);
+    m_c.LblOverdue = label;
+    connect(m_c.mnuLend, &QAction::triggered, this, &FilmsPage::mnuLend_Click);
+    connect(m_c.mnuLendDisc, &QAction::triggered, this, &FilmsPage::mnuLendDisc_Click);
+    connect(m_c.mnuReturn, &QAction::triggered, this, &FilmsPage::mnuReturn_Click);
+    connect(m_c.mnuLoans, &QAction::triggered, this, &FilmsPage::mnuLoans_Click);
 }
 
 QList<int64_t> FilmsPage::ChosenFilms() const
@@ -141,17 +141,17 @@ void FilmsPage::ShowOverdueLine()
     const QString line = OverdueLineText(overdue, [this](const char *key, const QString &fallback) {
         return PackText(m_state, key, fallback);
     });
-    LblOverdue->setText(line);
-    LblOverdue->setVisible(!line.isEmpty());
+    m_c.LblOverdue->setText(line);
+    m_c.LblOverdue->setVisible(!line.isEmpty());
     LayOutOverdueLine();
 }
 
 void FilmsPage::LayOutOverdueLine()
 {
     const int right = m_form.FrameView->width() - Twips::ToPixelsX(120);
-    const int width =
-        std::min(right, LblOverdue->fontMetrics().horizontalAdvance(LblOverdue->text()) + 8);
-    LblOverdue->setGeometry(right - width, 0, width, ListView->y());
+    const int width = std::min(
+        right, m_c.LblOverdue->fontMetrics().horizontalAdvance(m_c.LblOverdue->text()) + 8);
+    m_c.LblOverdue->setGeometry(right - width, 0, width, m_c.ListView->y());
 }
 
 QString FilmsPage::CurrentLoanHistory() const

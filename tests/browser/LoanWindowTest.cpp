@@ -100,7 +100,7 @@ TEST_F(LoanWindowTest, AWholeDiscIsLentAndAPartialReturnAsks)
         EXPECT_TRUE(d.LblLendWhat->text().contains(QStringLiteral("1")));
         LendTo(d, QStringLiteral("Анна"));
     });
-    page->mnuLendDisc_Click();
+    page->Controls().mnuLendDisc->trigger();
     EXPECT_EQ(User(QStringLiteral("A")), QStringLiteral("Анна"));
     EXPECT_EQ(User(QStringLiteral("B")), QStringLiteral("Анна"));
     EXPECT_EQ(User(QStringLiteral("C")), QString());
@@ -119,16 +119,16 @@ TEST_F(LoanWindowTest, AWholeDiscIsLentAndAPartialReturnAsks)
         if (c.answer == Dialogs::vbYes)
         {
             ClickRow(RowOf(QStringLiteral("B")));
-            page->mnuReturn_Click();
+            page->Controls().mnuReturn->trigger();
             ClickRow(RowOf(QStringLiteral("A")));
             AnswerLendDialog([](FrmLend &d) { LendTo(d, QStringLiteral("Анна")); });
-            page->mnuLendDisc_Click();
+            page->Controls().mnuLendDisc->trigger();
         }
         TestDialogs().clear();
         TestDialogs().answers.push_back(c.answer);
         ClickRow(RowOf(QStringLiteral("A")));
         ASSERT_EQ(page->ChosenFilms(), QList<int64_t>{1});
-        page->mnuReturn_Click();
+        page->Controls().mnuReturn->trigger();
         ASSERT_EQ(TestDialogs().asked.size(), 1);
         EXPECT_TRUE(TestDialogs().asked[0].text.contains(QStringLiteral("1")));
         QStringList out;
@@ -141,9 +141,9 @@ TEST_F(LoanWindowTest, AWholeDiscIsLentAndAPartialReturnAsks)
     // A film lent alone asks nothing when it comes back.
     ClickRow(RowOf(QStringLiteral("C")));
     AnswerLendDialog([](FrmLend &d) { LendTo(d, QStringLiteral("Борис")); });
-    page->mnuLend_Click();
+    page->Controls().mnuLend->trigger();
     TestDialogs().clear();
-    page->mnuReturn_Click();
+    page->Controls().mnuReturn->trigger();
     EXPECT_TRUE(TestDialogs().asked.isEmpty());
     EXPECT_EQ(User(QStringLiteral("C")), QString());
 }
@@ -158,13 +158,13 @@ TEST_F(LoanWindowTest, TheDefaultPeriodGivesTheDueDate)
         State().g_lLoanDays = days;
         ClickRow(RowOf(QStringLiteral("C")));
         AnswerLendDialog([](FrmLend &d) { LendTo(d, QStringLiteral("Анна")); });
-        page->mnuLend_Click();
+        page->Controls().mnuLend->trigger();
         std::optional<Loan> loan;
         ASSERT_TRUE(ReadOpenLoan(*State().m_dbCatalog, 3, loan));
         ASSERT_TRUE(loan);
         EXPECT_EQ(loan->due, days ? QDate(2027, 1, 14) : QDate());
         TestDialogs().clear();
-        page->mnuReturn_Click();
+        page->Controls().mnuReturn->trigger();
     }
 }
 
@@ -174,12 +174,12 @@ TEST_F(LoanWindowTest, ARefusedLendSaysWhy)
     Start(DiscFilms());
     ClickRow(RowOf(QStringLiteral("C")));
     AnswerLendDialog([](FrmLend &d) { LendTo(d, QStringLiteral("Анна")); });
-    page->mnuLend_Click();
+    page->Controls().mnuLend->trigger();
     ASSERT_EQ(User(QStringLiteral("C")), QStringLiteral("Анна"));
     // Another window on the same list lends it again: refused.
     TestDialogs().clear();
     AnswerLendDialog([](FrmLend &d) { LendTo(d, QStringLiteral("Борис")); });
-    page->mnuLend_Click();
+    page->Controls().mnuLend->trigger();
     ASSERT_EQ(TestDialogs().asked.size(), 1);
     EXPECT_TRUE(TestDialogs().asked[0].text.contains(QStringLiteral("Анна")));
     EXPECT_EQ(User(QStringLiteral("C")), QStringLiteral("Анна"));
@@ -213,7 +213,7 @@ TEST_F(LoanWindowTest, TheLoansWindowListsFiltersAndReturns)
     for (int64_t key : {1, 2, 3})
         form->Notice().FilmChanged(key);
     ASSERT_TRUE(Coloured(QStringLiteral("A")));
-    page->mnuLoans_Click();
+    page->Controls().mnuLoans->trigger();
     FrmLoans *w = page->Loans();
     ASSERT_TRUE(w);
     QAbstractItemModelTester tester(w->Model(),
@@ -269,11 +269,11 @@ TEST_F(LoanWindowTest, TheDetailPaneShowsTheFilmsLoans)
     WriteLoans(*State().m_dbCatalog);
     ClickRow(RowOf(QStringLiteral("B")));
     page->ShowCurrentFilm();
-    EXPECT_EQ(page->TextVAnnot->toPlainText(),
+    EXPECT_EQ(page->Controls().TextVAnnot->toPlainText(),
               QStringLiteral("Про B.\n\nВыдачи:\n  Борис, 2026-12-01 - 2026-12-20"));
     ClickRow(RowOf(QStringLiteral("A")));
     page->ShowCurrentFilm();
-    EXPECT_EQ(page->TextVAnnot->toPlainText(),
+    EXPECT_EQ(page->Controls().TextVAnnot->toPlainText(),
               QStringLiteral("Выдачи:\n  Анна, 2026-12-01 - вернуть до 2026-12-15 (просрочен)"));
 }
 
@@ -304,10 +304,10 @@ TEST_F(LoanWindowTest, TheStartLineCountsTheOverdueFilms)
         form->resize(1024, 768);
         form->show();
         form->Form_Load();
-        EXPECT_EQ(page->LblOverdue->isVisible(), overdue);
+        EXPECT_EQ(page->Controls().LblOverdue->isVisible(), overdue);
         if (overdue)
             KeepScreenshot(*form, QStringLiteral("overdue-line.png"));
-        EXPECT_EQ(page->LblOverdue->text(),
+        EXPECT_EQ(page->Controls().LblOverdue->text(),
                   overdue ? QStringLiteral("Просрочено фильмов: 1") : QString());
         EXPECT_TRUE(TestDialogs().asked.isEmpty())
             << TestDialogs().asked.value(0).text.toStdString();
