@@ -152,6 +152,7 @@ void ValuesFromProbe(const ProbedContainer &probe, const QString &path, AviInfoV
             v.FrameRate = s.frameRate;
             v.VideoCodec = ContainerCodecCode(s.codec, s.tag);
             v.VideoCodec2 = s.codec;
+            v.HdrType = s.hdrType;
             const QString known = CodecToName(v.VideoCodec);
             const QString name = Find(s.codec) ? ContainerCodecName(s.codec)
                                  : known != QLatin1String("?") && !known.isEmpty()
@@ -181,8 +182,11 @@ void ValuesFromProbe(const ProbedContainer &probe, const QString &path, AviInfoV
             v.SamplesPerSec = s.sampleRate;
             v.KBytePerSec = s.bitRate / 1000;
             AppendAudio(v.AllAudio, AudioDescription(s));
+            v.AudioStreams.append({s.codec, s.channels, s.language});
         }
     }
+    for (const ProbedStream &s : probe.subtitles)
+        v.SubtitleStreams.append({s.codec, 0, s.language});
     v.PlayLength = Whole(length);
 }
 
