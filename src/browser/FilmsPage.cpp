@@ -246,6 +246,7 @@ void FilmsPage::BuildMenus()
     mnuCSV = item(popLVHid, "mnuCSV", QStringLiteral("Экспорт в CSV"));
     mnuImportCSV = item(popLVHid, "mnuImportCSV", QStringLiteral("Импорт из CSV..."));
     mnuStats = item(popLVHid, "mnuStats", QStringLiteral("Статистика..."));
+    mnuWriteNfo = item(popLVHid, "mnuWriteNfo", QStringLiteral("Записать NFO"));
     popFaceHid = new QMenu(frame);
     popFaceHid->setObjectName(QStringLiteral("popFaceHid"));
     mnuFaceFit = item(popFaceHid, "mnuFaceFit", QStringLiteral("Уменьшить вид"));
@@ -370,6 +371,7 @@ void FilmsPage::Connect()
     connect(mnuCSV, &QAction::triggered, this, &FilmsPage::ExportCsvRequested);
     connect(mnuImportCSV, &QAction::triggered, this, &FilmsPage::mnuImportCSV_Click);
     connect(mnuStats, &QAction::triggered, this, &FilmsPage::mnuStats_Click);
+    connect(mnuWriteNfo, &QAction::triggered, this, &FilmsPage::mnuWriteNfo_Click);
     connect(mnuFaceFit, &QAction::triggered, this, &FilmsPage::mnuFaceFit_Click);
     connect(mnuSaveFace, &QAction::triggered, this, &FilmsPage::mnuSaveFace_Click);
     connect(mnuCopyFace, &QAction::triggered, this, &FilmsPage::mnuCopyFace_Click);

@@ -74,6 +74,7 @@ struct FilmsControls
     QAction *mnuCSV = nullptr;
     QAction *mnuImportCSV = nullptr;
     QAction *mnuStats = nullptr;
+    QAction *mnuWriteNfo = nullptr;
     QMenu *popFaceHid = nullptr;
     QAction *mnuFaceFit = nullptr;
     QAction *mnuSaveFace = nullptr;
@@ -152,6 +153,7 @@ public:
     void mnuImportCSV_Click();
     // The Statistics window over the films the list shows.
     void mnuStats_Click();
+    void mnuWriteNfo_Click();
     FrmStats *Stats() const { return m_stats.data(); }
     // The cell viewer's link to the People page
     void TextItemHid_MouseDown(int button);

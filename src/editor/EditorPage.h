@@ -136,6 +136,8 @@ public:
     QString SheetFile() const;
     void ComShowBin_Click();
     void PasteFromCollector(const CollectorTexts &texts);
+    // Fills the typed fields and the cover from the NFO beside `video`.
+    void TakeNfo(const QString &video);
 
     // Capture
     void DrawPreview(int32_t frame);

@@ -163,6 +163,7 @@ void EditorPage::ComProcessHid_Click()
     EnableCapture();
     TextCDN->setText(QStringLiteral("1"));
     EnableRandomCapture();
+    TakeNfo(g_sAviPath);
 }
 
 void EditorPage::ComAdd_Click()

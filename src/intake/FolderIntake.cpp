@@ -1,5 +1,6 @@
 #include "intake/FolderIntake.h"
 
+#include "intake/NfoFiles.h"
 #include "media/FilmIntake.h"
 #include "media/ScreenshotPicker.h"
 #include "media/TechnicalTexts.h"
@@ -173,14 +174,17 @@ const FilmColumnSet &StoredColumns()
     using namespace FilmColumn;
     static const FilmColumnSet columns =
         FilmColumns({MovieName, Year, Time, TimeMS, FPS, Resolution, Video, AudioFormat, FileLen,
-                     CDN, FileName, SnapShot1, SnapShot2, SnapShot3});
+                     CDN, FileName, SnapShot1, SnapShot2, SnapShot3, Janr, Country, Regisser,
+                     Role, Annotation, FrontFace});
     return columns;
 }
 
 const FilmFit &StoredFit()
 {
     using namespace FilmColumn;
-    static const FilmFit fit{FilmColumns({MovieName, Video, AudioFormat}), FilmColumns({FileName})};
+    static const FilmFit fit{
+        FilmColumns({MovieName, Video, AudioFormat, Year, Janr, Country, Regisser}),
+        FilmColumns({FileName})};
     return fit;
 }
 
@@ -207,7 +211,8 @@ QSet<QString> StoredFiles(Database &database, int &fileNameWidth)
     return stored;
 }
 
-Status Store(RecordCursor &cursor, const Film &read)
+// `report` gets the NFO taken in, or why the one found was refused.
+Status Store(RecordCursor &cursor, const Film &read, Report &report)
 {
     ::Film film;
     film.MovieName = read.MovieName;
@@ -222,6 +227,10 @@ Status Store(RecordCursor &cursor, const Film &read)
     film.CDN = read.CDN;
     film.FileName = read.FileName;
     film.shots = read.shots;
+    // The typed fields of a media centre's NFO beside the file; the
+    // technical ones stay the file's own.
+    if (const Status nfo = Nfo::TakeInto(film, read.FileName, report.nfo); !nfo)
+        report.nfoRefused = nfo.error;
     return AddFilm(cursor, film, StoredColumns(), StoredFit());
 }
 
@@ -605,7 +614,7 @@ Report StoreRead(RecordCursor &cursor, const Film &film, Summary &summary)
         report.why = film.why;
         ++summary.failed;
     }
-    else if (const Status saved = Store(cursor, film); !saved)
+    else if (const Status saved = Store(cursor, film, report); !saved)
     {
         report.why = saved.error;
         ++summary.failed;

@@ -72,6 +72,8 @@ struct Report
     QString title;
     int message = 0; // the message number of a failure, 0 when it has none
     QString why;     // the failure's text
+    QString nfo;        // the NFO whose typed fields were taken in, "" for none
+    QString nfoRefused; // why the NFO found was refused (it names the file), "" for none
 };
 
 struct Summary
