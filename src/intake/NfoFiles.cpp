@@ -373,7 +373,14 @@ Status WriteAll(Database &database, const QList<qint64> &keys, const Faces &face
     {
         Film film;
         Outcome outcome;
-        if (const Status read = ReadFilm(database, key, film, columns); !read)
+        const Status read = ReadFilm(database, key, film, columns);
+        // The blank record an empty catalogue keeps is no film.
+        if (read && film.FileName.isEmpty() && film.MovieName.isEmpty())
+        {
+            ++done;
+            continue;
+        }
+        if (!read)
         {
             outcome.kind = Outcome::Failed;
             outcome.path = QStringLiteral("#%1").arg(key);
