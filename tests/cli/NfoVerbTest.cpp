@@ -140,8 +140,8 @@ TEST_F(NfoVerb, StreamDetailsAgreeWithFfprobe)
     ASSERT_EQ(added.status, 0) << added.out.toStdString() << added.err.toStdString();
     const Outcome r = Tvk({QStringLiteral("nfo"), QStringLiteral("--catalog"), catalog});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("%1 NFO files written, 0 kept (unchanged)")
-                                   .arg(videos.size())))
+    EXPECT_TRUE(r.out.contains(
+        QStringLiteral("%1 NFO files written, 0 kept (unchanged)").arg(videos.size())))
         << r.out.toStdString();
     for (const QString &video : videos)
     {
@@ -158,7 +158,8 @@ TEST_F(NfoVerb, StreamDetailsAgreeWithFfprobe)
         {
             const QJsonObject s = v.toObject();
             const QString type = s[QStringLiteral("codec_type")].toString();
-            const QString language = s[QStringLiteral("tags")][QStringLiteral("language")].toString();
+            const QString language =
+                s[QStringLiteral("tags")][QStringLiteral("language")].toString();
             if (type == QLatin1String("video") && videoStream.isEmpty())
                 videoStream = s;
             else if (type == QLatin1String("audio"))
@@ -191,10 +192,11 @@ TEST_F(NfoVerb, StreamDetailsAgreeWithFfprobe)
         EXPECT_EQ(Texts(xml, d + "audio/language"), languages);
         EXPECT_EQ(Texts(xml, d + "subtitle/language"), subtitles);
         const QString name = QFileInfo(video).fileName();
-        const QString hdr = name.startsWith(QLatin1String("hdr10"))   ? QStringLiteral("hdr10")
-                            : name.startsWith(QLatin1String("hlg"))   ? QStringLiteral("hlg")
-                            : name.startsWith(QLatin1String("dolby")) ? QStringLiteral("dolbyvision")
-                                                                      : QString();
+        const QString hdr = name.startsWith(QLatin1String("hdr10")) ? QStringLiteral("hdr10")
+                            : name.startsWith(QLatin1String("hlg")) ? QStringLiteral("hlg")
+                            : name.startsWith(QLatin1String("dolby"))
+                                ? QStringLiteral("dolbyvision")
+                                : QString();
         EXPECT_EQ(Texts(xml, d + "video/hdrtype"), QStringList{hdr});
     }
 }
@@ -208,10 +210,12 @@ TEST_F(NfoVerb, UnchangedFilesAreKeptAndForceWritesThem)
     const QString nfo = TestPath(QStringLiteral("k/Film.nfo"));
     const QString fanart = TestPath(QStringLiteral("k/Film-fanart.jpg"));
     ASSERT_TRUE(QFileInfo(fanart).isFile());
-    struct stat before{};
+    struct stat before
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(nfo).constData(), &before), 0);
-    const Outcome again =
-        Tvk({QStringLiteral("nfo"), QStringLiteral("--catalog"), catalog, QStringLiteral("--json")});
+    const Outcome again = Tvk(
+        {QStringLiteral("nfo"), QStringLiteral("--catalog"), catalog, QStringLiteral("--json")});
     ASSERT_EQ(again.status, 0) << again.err.toStdString();
     const QJsonObject o = QJsonDocument::fromJson(again.out.toUtf8()).object();
     EXPECT_EQ(o[QStringLiteral("kept")].toInt(), 1);
@@ -220,16 +224,19 @@ TEST_F(NfoVerb, UnchangedFilesAreKeptAndForceWritesThem)
     ASSERT_EQ(films.size(), 1);
     EXPECT_EQ(films[0][QStringLiteral("outcome")].toString(), QStringLiteral("kept"));
     EXPECT_EQ(films[0][QStringLiteral("path")].toString(), nfo);
-    struct stat after{};
+    struct stat after
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(nfo).constData(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino); // not replaced
-    const Outcome forced =
-        Tvk({QStringLiteral("nfo"), QStringLiteral("--catalog"), catalog, QStringLiteral("--force")});
+    const Outcome forced = Tvk(
+        {QStringLiteral("nfo"), QStringLiteral("--catalog"), catalog, QStringLiteral("--force")});
     EXPECT_TRUE(forced.out.contains(QStringLiteral("wrote: ") + nfo)) << forced.out.toStdString();
     ASSERT_EQ(::stat(QFile::encodeName(nfo).constData(), &after), 0);
     EXPECT_NE(after.st_ino, before.st_ino);
     // A changed field makes a new file, with the change.
-    Sqlite(catalog, QStringLiteral("UPDATE Storage SET Janr = 'Комедия' WHERE FileName IS NOT NULL"));
+    Sqlite(catalog,
+           QStringLiteral("UPDATE Storage SET Janr = 'Комедия' WHERE FileName IS NOT NULL"));
     const Outcome changed = Tvk({QStringLiteral("nfo"), QStringLiteral("--catalog"), catalog});
     EXPECT_TRUE(changed.out.contains(QStringLiteral("wrote: ") + nfo)) << changed.out.toStdString();
     EXPECT_EQ(Texts(ReadAll(nfo), QStringLiteral("movie/genre")),
@@ -256,14 +263,17 @@ TEST_F(NfoVerb, UnreachableLinkedAndUnreadableFilesAreSkipped)
     Write(Nfo::PathFor(foreign), broken);
     const Outcome r = Tvk({QStringLiteral("nfo"), QStringLiteral("--catalog"), catalog});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("skipped: %1: the video file is not reachable").arg(gone)))
+    EXPECT_TRUE(
+        r.out.contains(QStringLiteral("skipped: %1: the video file is not reachable").arg(gone)))
         << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("skipped: %1: a symbolic link").arg(Nfo::PathFor(linked))))
+    EXPECT_TRUE(
+        r.out.contains(QStringLiteral("skipped: %1: a symbolic link").arg(Nfo::PathFor(linked))))
         << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("skipped: %1: the existing file: not XML")
-                                   .arg(Nfo::PathFor(foreign))))
+    EXPECT_TRUE(r.out.contains(
+        QStringLiteral("skipped: %1: the existing file: not XML").arg(Nfo::PathFor(foreign))))
         << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("0 NFO files written, 0 kept (unchanged), 3 skipped, 0 failed")))
+    EXPECT_TRUE(r.out.contains(
+        QStringLiteral("0 NFO files written, 0 kept (unchanged), 3 skipped, 0 failed")))
         << r.out.toStdString();
     // Neither the link's target nor the damaged file was touched.
     EXPECT_EQ(ReadAll(elsewhere), QByteArray("<movie><title>Elsewhere</title></movie>"));
@@ -286,13 +296,18 @@ TEST_F(NfoVerb, AFailedWriteLeavesTheOldFileWhole)
         r = Tvk({QStringLiteral("nfo"), QStringLiteral("--catalog"), catalog});
     }
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.err.startsWith(QStringLiteral("failed: ") + Nfo::PathFor(video))) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("0 NFO files written, 0 kept (unchanged), 0 skipped, 1 failed")))
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("failed: ") + Nfo::PathFor(video)))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(
+        QStringLiteral("0 NFO files written, 0 kept (unchanged), 0 skipped, 1 failed")))
         << r.out.toStdString();
     EXPECT_EQ(ReadAll(Nfo::PathFor(video)), old);
     // No temporary is left behind.
     EXPECT_EQ(QDir(TestPath(QStringLiteral("f"))).entryList(QDir::Files | QDir::Hidden).size(), 2)
-        << QDir(TestPath(QStringLiteral("f"))).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
+        << QDir(TestPath(QStringLiteral("f")))
+               .entryList(QDir::Files | QDir::Hidden)
+               .join(u' ')
+               .toStdString();
 }
 
 TEST_F(NfoVerb, AFilmInPartsHasOneFileAndActorsTheirPhotos)
@@ -310,8 +325,9 @@ TEST_F(NfoVerb, AFilmInPartsHasOneFileAndActorsTheirPhotos)
     const QByteArray face = JpegOf(Qt::red, QSize(40, 60));
     const QString facePath = TestPath(QStringLiteral("face.jpg"));
     Write(facePath, face);
-    Sqlite(people, QStringLiteral("INSERT INTO Acter (Name, Face) VALUES ('Anna Karina', readfile('%1'))")
-                       .arg(facePath));
+    Sqlite(people,
+           QStringLiteral("INSERT INTO Acter (Name, Face) VALUES ('Anna Karina', readfile('%1'))")
+               .arg(facePath));
     const Outcome r = Tvk({QStringLiteral("nfo"), QStringLiteral("--catalog"), catalog});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QString nfo = TestPath(QStringLiteral("p/Film.nfo"));
@@ -332,21 +348,27 @@ TEST_F(NfoVerb, ARoundTripGivesAFreshCatalogueTheSameTypedFields)
     const QString first = EmptyCatalog(QStringLiteral("first.mdb"));
     const QString video = Film(QStringLiteral("hevc_langs.mkv"), QStringLiteral("r/Брат.mkv"));
     const QString other = Film(QStringLiteral("xvid_mp3.avi"), QStringLiteral("r2/Stalker.avi"));
-    ASSERT_EQ(Tvk({QStringLiteral("add"), QStringLiteral("--catalog"), first, video, other}).status, 0);
+    ASSERT_EQ(Tvk({QStringLiteral("add"), QStringLiteral("--catalog"), first, video, other}).status,
+              0);
     const QString cover = TestPath(QStringLiteral("cover.jpg"));
     Write(cover, JpegOf(Qt::blue, QSize(30, 40)));
-    Sqlite(first, QStringLiteral(
-                      "UPDATE Storage SET MovieName = 'Брат / Brother', Year = '1997', "
-                      "Janr = 'драма, криминал', Country = 'Россия', Regisser = 'Алексей Балабанов', "
-                      "Role = 'Сергей Бодров мл., Виктор Сухоруков', Annotation = 'Данила <едет> & всё', "
-                      "FrontFace = readfile('%1') WHERE FileName LIKE '%%.mkv'")
-                      .arg(cover));
-    Sqlite(first, QStringLiteral("UPDATE Storage SET Role = 'Alexander Kaidanovsky' WHERE FileName LIKE '%.avi'"));
+    Sqlite(first,
+           QStringLiteral(
+               "UPDATE Storage SET MovieName = 'Брат / Brother', Year = '1997', "
+               "Janr = 'драма, криминал', Country = 'Россия', Regisser = 'Алексей Балабанов', "
+               "Role = 'Сергей Бодров мл., Виктор Сухоруков', Annotation = 'Данила <едет> & всё', "
+               "FrontFace = readfile('%1') WHERE FileName LIKE '%%.mkv'")
+               .arg(cover));
+    Sqlite(first,
+           QStringLiteral(
+               "UPDATE Storage SET Role = 'Alexander Kaidanovsky' WHERE FileName LIKE '%.avi'"));
     ASSERT_EQ(Tvk({QStringLiteral("nfo"), QStringLiteral("--catalog"), first}).status, 0);
     const QString second = EmptyCatalog(QStringLiteral("second.mdb"));
-    const Outcome added = Tvk({QStringLiteral("add"), QStringLiteral("--catalog"), second, video, other});
+    const Outcome added =
+        Tvk({QStringLiteral("add"), QStringLiteral("--catalog"), second, video, other});
     ASSERT_EQ(added.status, 0) << added.err.toStdString();
-    EXPECT_TRUE(added.out.contains(QStringLiteral("  nfo: ") + Nfo::PathFor(video))) << added.out.toStdString();
+    EXPECT_TRUE(added.out.contains(QStringLiteral("  nfo: ") + Nfo::PathFor(video)))
+        << added.out.toStdString();
     const QString typed = QStringLiteral(
         "SELECT MovieName, Year, Janr, Country, Regisser, Role, Annotation, hex(FrontFace), "
         "Time, Resolution, AudioFormat FROM Storage WHERE FileName IS NOT NULL ORDER BY FileName");
@@ -366,7 +388,8 @@ TEST_F(NfoVerb, IntakeTakesOtherProgramsFilesAndRefusesHostileOnes)
     const QByteArray poster = JpegOf(Qt::green, QSize(20, 30));
     Write(TestPath(QStringLiteral("one/art/front.jpg")), poster);
     // A DVD folder's VIDEO_TS.nfo.
-    const QString dvd = Film(QStringLiteral("xvid_mp3.avi"), QStringLiteral("dvd/VIDEO_TS/VTS_01_1.avi"));
+    const QString dvd =
+        Film(QStringLiteral("xvid_mp3.avi"), QStringLiteral("dvd/VIDEO_TS/VTS_01_1.avi"));
     Write(TestPath(QStringLiteral("dvd/VIDEO_TS/VIDEO_TS.nfo")),
           "<movie><title>Le Mépris</title></movie>");
     // Hostile ones: an entity bomb, a poster outside the folder, an NFO linked from outside.
@@ -378,7 +401,8 @@ TEST_F(NfoVerb, IntakeTakesOtherProgramsFilesAndRefusesHostileOnes)
     const QString secret = TestPath(QStringLiteral("secret.jpg"));
     Write(secret, JpegOf(Qt::black, QSize(10, 10)));
     Write(Nfo::PathFor(sneaky),
-          QStringLiteral("<movie><title>Sneaky</title><thumb>../secret.jpg</thumb></movie>").toUtf8());
+          QStringLiteral("<movie><title>Sneaky</title><thumb>../secret.jpg</thumb></movie>")
+              .toUtf8());
     const QString linked = Film(QStringLiteral("xvid_mp3.avi"), QStringLiteral("bad3/linked.avi"));
     const QString outside = TestPath(QStringLiteral("outside.nfo"));
     Write(outside, "<movie><title>Outside</title></movie>");
@@ -388,11 +412,12 @@ TEST_F(NfoVerb, IntakeTakesOtherProgramsFilesAndRefusesHostileOnes)
     const Outcome r = Tvk({QStringLiteral("add"), QStringLiteral("--catalog"), catalog, single, dvd,
                            bomb, sneaky, linked});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("  nfo ignored: %1: holds a document type declaration")
-                                   .arg(Nfo::PathFor(bomb))))
+    EXPECT_TRUE(
+        r.out.contains(QStringLiteral("  nfo ignored: %1: holds a document type declaration")
+                           .arg(Nfo::PathFor(bomb))))
         << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains(
-        QStringLiteral("  nfo ignored: %1: leads out of the film's folder").arg(Nfo::PathFor(linked))))
+    EXPECT_TRUE(r.out.contains(QStringLiteral("  nfo ignored: %1: leads out of the film's folder")
+                                   .arg(Nfo::PathFor(linked))))
         << r.out.toStdString();
     const auto row = [&](const QString &file) {
         return Sqlite(catalog, QStringLiteral("SELECT MovieName, Year, Regisser, length(FrontFace) "
@@ -401,10 +426,12 @@ TEST_F(NfoVerb, IntakeTakesOtherProgramsFilesAndRefusesHostileOnes)
             .value(0);
     };
     EXPECT_EQ(row(single), QStringLiteral("Alphaville|1965|Jean-Luc Godard|%1").arg(poster.size()));
-    EXPECT_EQ(Sqlite(catalog, QStringLiteral("SELECT hex(FrontFace) FROM Storage WHERE FileName = '%1'")
-                                  .arg(single))
-                  .value(0),
-              QString::fromLatin1(poster.toHex().toUpper()));
+    EXPECT_EQ(
+        Sqlite(
+            catalog,
+            QStringLiteral("SELECT hex(FrontFace) FROM Storage WHERE FileName = '%1'").arg(single))
+            .value(0),
+        QString::fromLatin1(poster.toHex().toUpper()));
     EXPECT_EQ(row(dvd), QStringLiteral("Le Mépris|||"));
     EXPECT_EQ(row(bomb), QStringLiteral("bomb|||"));
     EXPECT_EQ(row(sneaky), QStringLiteral("Sneaky|||")); // the title, not the picture outside

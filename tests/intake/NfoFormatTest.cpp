@@ -111,10 +111,11 @@ TEST(NfoFormat, EveryElementHoldsWhatTheCatalogueHolds)
     extras.streams = &streams;
     extras.poster = QStringLiteral("Brat-poster.jpg");
     extras.fanart = QStringLiteral("Brat-fanart.jpg");
-    extras.actorThumbs = {{QStringLiteral("Виктор Сухоруков"),
-                           QStringLiteral(".actors/Виктор_Сухоруков.jpg")}};
+    extras.actorThumbs = {
+        {QStringLiteral("Виктор Сухоруков"), QStringLiteral(".actors/Виктор_Сухоруков.jpg")}};
     const QByteArray bytes = Compose(SampleFilm(), extras);
-    EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"")) << bytes.left(60).data();
+    EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\""))
+        << bytes.left(60).data();
     const std::vector<Item> items = Items(bytes);
     ASSERT_FALSE(items.empty());
     EXPECT_EQ(items[0].path, QStringLiteral("movie"));
@@ -186,9 +187,9 @@ TEST(NfoFormat, EmptyFieldsWriteNoElementAndSdrAnEmptyHdrType)
     Nfo::Extras extras;
     extras.streams = &streams;
     const std::vector<Item> items = Items(Compose(film, extras));
-    for (const char *absent : {"movie/originaltitle", "movie/premiered", "movie/genre",
-                               "movie/plot", "movie/tag", "movie/actor", "movie/thumb",
-                               "movie/fanart"})
+    for (const char *absent :
+         {"movie/originaltitle", "movie/premiered", "movie/genre", "movie/plot", "movie/tag",
+          "movie/actor", "movie/thumb", "movie/fanart"})
         EXPECT_TRUE(Texts(items, QString::fromLatin1(absent)).isEmpty()) << absent;
     EXPECT_EQ(Texts(items, QStringLiteral("movie/fileinfo/streamdetails/video/hdrtype")),
               QStringList{QString()});
@@ -254,7 +255,8 @@ TEST(NfoFormat, ARewriteKeepsEveryElementItDoesNotWrite)
     EXPECT_EQ(Texts(items, QStringLiteral("movie/thumb")),
               QStringList{QStringLiteral("https://example.org/poster.jpg")});
     EXPECT_EQ(Texts(items, QStringLiteral("movie/fanart/thumb")),
-              (QStringList{QStringLiteral("Brat-fanart.jpg"), QStringLiteral("https://example.org/f.jpg")}));
+              (QStringList{QStringLiteral("Brat-fanart.jpg"),
+                           QStringLiteral("https://example.org/f.jpg")}));
     EXPECT_EQ(Texts(items, QStringLiteral("movie/tag")),
               (QStringList{QStringLiteral("Borrower: Иван"), QStringLiteral("Disc: 2"),
                            QStringLiteral("Favourites")}));
@@ -264,8 +266,9 @@ TEST(NfoFormat, ARewriteKeepsEveryElementItDoesNotWrite)
         if (i.path == QLatin1String("movie/uniqueid"))
             ids[i.attributes.value(QStringLiteral("type")).toString()] = i.text;
     }
-    EXPECT_EQ(ids, (std::map<QString, QString>{{QStringLiteral("imdb"), QStringLiteral("tt0118767")},
-                                               {QStringLiteral("tvk"), QStringLiteral("42")}}));
+    EXPECT_EQ(ids,
+              (std::map<QString, QString>{{QStringLiteral("imdb"), QStringLiteral("tt0118767")},
+                                          {QStringLiteral("tvk"), QStringLiteral("42")}}));
     // Its own elements, replaced.
     EXPECT_EQ(Texts(items, QStringLiteral("movie/title")),
               QStringList{QStringLiteral("Брат / Brother")});
@@ -338,8 +341,8 @@ TEST(NfoFormat, HostileFilesAreRefusedWithTheirName)
     deep += "</movie>";
     QByteArray huge = "<movie><plot>" + QByteArray(int(Nfo::kMostBytes), 'x') + "</plot></movie>";
     QStringEncoder cp1251("windows-1251");
-    const QByteArray notUtf8 = "<movie><title>" + QByteArray(cp1251(QStringLiteral("Брат"))) +
-                               "</title></movie>";
+    const QByteArray notUtf8 =
+        "<movie><title>" + QByteArray(cp1251(QStringLiteral("Брат"))) + "</title></movie>";
     const struct
     {
         const char *name;
@@ -389,10 +392,14 @@ TEST(NfoFormat, TitlesListsAndLengths)
         const char *title;
         const char *english;
     } titles[] = {
-        {"Брат / Brother", "Brother"},   {"Брат/Brother", "Brother"},
-        {"Брат", ""},                    {"AC/DC: Live", ""},
-        {"Брат / Брат 2", ""},           {"Сталкер / Stalker (1979)", "Stalker (1979)"},
-        {"/ Brother", ""},               {"Брат /", ""},
+        {"Брат / Brother", "Brother"},
+        {"Брат/Brother", "Brother"},
+        {"Брат", ""},
+        {"AC/DC: Live", ""},
+        {"Брат / Брат 2", ""},
+        {"Сталкер / Stalker (1979)", "Stalker (1979)"},
+        {"/ Brother", ""},
+        {"Брат /", ""},
     };
     for (const auto &t : titles)
         EXPECT_EQ(Nfo::EnglishTitle(QString::fromUtf8(t.title)), QString::fromUtf8(t.english))
