@@ -13,6 +13,11 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include <sys/stat.h>
 
 namespace Nfo
@@ -21,6 +26,9 @@ namespace
 {
 // A poster or a photo larger than this is not taken in.
 constexpr qint64 kMostPictureBytes = qint64(32) << 20;
+// Films read at a time, and the threads that write them.
+constexpr qsizetype kBatch = 32;
+constexpr unsigned kWriteThreads = 4;
 
 QString Stem(const QString &video)
 {
@@ -367,58 +375,88 @@ Status WriteAll(Database &database, const QList<qint64> &keys, const Faces &face
             return walked;
     }
     // One NFO for a film in parts, however many records name its files.
-    QSet<QString> written;
+    QSet<QString> claimed;
     int done = 0;
-    for (const qint64 key : wanted)
+    // Films are read here, a batch at a time, and written on a few threads:
+    // each write waits for the disc, and the waits overlap. Outcomes are
+    // reported in the catalogue's order.
+    const int threads =
+        int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, kWriteThreads));
+    for (qsizetype from = 0; from < wanted.size() && !summary.cancelled; from += kBatch)
     {
-        Film film;
-        Outcome outcome;
-        const Status read = ReadFilm(database, key, film, columns);
-        // The blank record an empty catalogue keeps is no film.
-        if (read && film.FileName.isEmpty() && film.MovieName.isEmpty())
+        const qsizetype count = std::min<qsizetype>(kBatch, wanted.size() - from);
+        std::vector<Film> films(static_cast<size_t>(count));
+        std::vector<Outcome> outcomes(static_cast<size_t>(count));
+        std::vector<char> toWrite(static_cast<size_t>(count), 0);
+        std::vector<char> blank(static_cast<size_t>(count), 0);
+        for (qsizetype i = 0; i < count; ++i)
+        {
+            const qint64 key = wanted[from + i];
+            Film &film = films[size_t(i)];
+            Outcome &outcome = outcomes[size_t(i)];
+            const Status read = ReadFilm(database, key, film, columns);
+            film.key = key;
+            if (!read)
+            {
+                outcome.kind = Outcome::Failed;
+                outcome.path = QStringLiteral("#%1").arg(key);
+                outcome.why = read.error;
+            }
+            else if (film.FileName.isEmpty() && film.MovieName.isEmpty())
+                blank[size_t(i)] = 1; // the blank record an empty catalogue keeps is no film
+            else if (!film.FileName.isEmpty() && claimed.contains(PathFor(film.FileName)))
+            {
+                outcome.kind = Outcome::Skipped;
+                outcome.path = PathFor(film.FileName);
+                outcome.why = QStringLiteral("written already for another part of the film");
+            }
+            else
+            {
+                if (!film.FileName.isEmpty())
+                    claimed.insert(PathFor(film.FileName));
+                toWrite[size_t(i)] = 1;
+            }
+        }
+        std::atomic<qsizetype> next{0};
+        const auto work = [&] {
+            for (qsizetype i; (i = next.fetch_add(1)) < count;)
+            {
+                if (toWrite[size_t(i)])
+                    outcomes[size_t(i)] = WriteFor(films[size_t(i)], faces, force);
+            }
+        };
+        std::vector<std::thread> workers;
+        for (int t = 1; t < threads; ++t)
+            workers.emplace_back(work);
+        work();
+        for (std::thread &w : workers)
+            w.join();
+        for (qsizetype i = 0; i < count; ++i)
         {
             ++done;
-            continue;
-        }
-        if (!read)
-        {
-            outcome.kind = Outcome::Failed;
-            outcome.path = QStringLiteral("#%1").arg(key);
-            outcome.why = read.error;
-        }
-        else if (!film.FileName.isEmpty() && written.contains(PathFor(film.FileName)))
-        {
-            outcome.kind = Outcome::Skipped;
-            outcome.path = PathFor(film.FileName);
-            outcome.why = QStringLiteral("written already for another part of the film");
-        }
-        else
-        {
-            film.key = key;
-            outcome = WriteFor(film, faces, force);
-            if (outcome.kind == Outcome::Wrote || outcome.kind == Outcome::Kept)
-                written.insert(outcome.path);
-        }
-        switch (outcome.kind)
-        {
-        case Outcome::Wrote:
-            ++summary.wrote;
-            break;
-        case Outcome::Kept:
-            ++summary.kept;
-            break;
-        case Outcome::Skipped:
-            ++summary.skipped;
-            break;
-        case Outcome::Failed:
-            ++summary.failed;
-            break;
-        }
-        ++done;
-        if (progress && !progress(done, int(wanted.size()), outcome))
-        {
-            summary.cancelled = true;
-            break;
+            if (blank[size_t(i)])
+                continue;
+            const Outcome &outcome = outcomes[size_t(i)];
+            switch (outcome.kind)
+            {
+            case Outcome::Wrote:
+                ++summary.wrote;
+                break;
+            case Outcome::Kept:
+                ++summary.kept;
+                break;
+            case Outcome::Skipped:
+                ++summary.skipped;
+                break;
+            case Outcome::Failed:
+                ++summary.failed;
+                break;
+            }
+            if (progress && !progress(done, int(wanted.size()), outcome))
+            {
+                // The batch's films are written already: their outcomes still count.
+                summary.cancelled = true;
+            }
         }
     }
     return Status::Ok();
