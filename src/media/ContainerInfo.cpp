@@ -203,6 +203,36 @@ Status ReadContainer(AviByteSource &source, const QString &path, AviInfoValues &
                                                   kProbeDeadlineMs, probe);
     if (!status)
         return Status::Error(status.error);
+    // A container that says nothing of the video's colour leaves it to the
+    // stream's own headers (HEVC's and AV1's sequence headers), which
+    // libavformat reads.
+    if (native)
+    {
+        for (ProbedStream &s : probe.streams)
+        {
+            if (!s.video)
+                continue;
+            if (s.hdrType.isEmpty() && !s.transferStated &&
+                (s.codec == QLatin1String("hevc") || s.codec == QLatin1String("av1") ||
+                 s.codec == QLatin1String("vp9")))
+            {
+                ProbedContainer streams;
+                if (ProbeContainer(path, QString::fromLatin1(kContainerFormats), kProbeDeadlineMs,
+                                   streams))
+                {
+                    for (const ProbedStream &other : streams.streams)
+                    {
+                        if (other.video)
+                        {
+                            s.hdrType = other.hdrType;
+                            break;
+                        }
+                    }
+                }
+            }
+            break;
+        }
+    }
     ValuesFromProbe(probe, path, values);
     if (!values.HasVideo)
     {

@@ -344,6 +344,7 @@ bool ReadTrack(const QByteArray &entry, ProbedContainer &out, quint64 &videoNumb
     if (s.video)
     {
         s.hdrType = HdrTypeOf(transfer, dolbyVision);
+        s.transferStated = transfer != 0 && transfer != 2; // 2: unspecified
         if (s.width <= 0 || s.height <= 0 || defaultDuration <= 0)
             return false;
         s.frameRate = 1e9 / defaultDuration;

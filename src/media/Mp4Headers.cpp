@@ -221,7 +221,7 @@ QString Mp4Language(const QByteArray &mdhd)
 
 // The HDR type a visual sample entry states: its colour box's transfer
 // characteristics and a Dolby Vision configuration box.
-QString Mp4HdrType(const QByteArray &entry, quint32 format)
+QString Mp4HdrType(const QByteArray &entry, quint32 format, bool &stated)
 {
     QByteArray box;
     const bool dolbyVision = format == Code("dvh1") || format == Code("dvhe") ||
@@ -231,6 +231,7 @@ QString Mp4HdrType(const QByteArray &entry, quint32 format)
     if (FindBox(entry, 86, Code("colr"), box) && box.size() >= 10 &&
         (box.startsWith("nclx") || box.startsWith("nclc")))
         transfer = int(BigEndian(box.constData() + 6, 2));
+    stated = transfer != 0 && transfer != 2; // 2: unspecified
     return HdrTypeOf(transfer, dolbyVision);
 }
 
@@ -298,7 +299,7 @@ bool ReadTrak(const QByteArray &trak, ProbedContainer &out)
         return false;
     s.language = Mp4Language(mdhd);
     if (video)
-        s.hdrType = Mp4HdrType(entry, format);
+        s.hdrType = Mp4HdrType(entry, format, s.transferStated);
     // Samples and their total time, from the time-to-sample table.
     const quint64 entries = BigEndian(stts.constData() + 4, 4);
     if (entries > quint64(stts.size() - 8) / 8)

@@ -64,6 +64,20 @@ bool HasDolbyVision(const AVStream *st)
     return false;
 }
 
+// True for a video stream whose HDR marking may be in its own headers only.
+bool ColourUnstated(const AVFormatContext *f)
+{
+    for (unsigned i = 0; i < f->nb_streams; ++i)
+    {
+        const AVCodecParameters *p = f->streams[i]->codecpar;
+        if (p->codec_type == AVMEDIA_TYPE_VIDEO && p->color_trc == AVCOL_TRC_UNSPECIFIED &&
+            (p->codec_id == AV_CODEC_ID_HEVC || p->codec_id == AV_CODEC_ID_AV1 ||
+             p->codec_id == AV_CODEC_ID_VP9))
+            return true;
+    }
+    return false;
+}
+
 ProbedStream StreamOf(const AVStream *st)
 {
     const AVCodecParameters *p = st->codecpar;
@@ -77,6 +91,7 @@ ProbedStream StreamOf(const AVStream *st)
     if (s.video)
     {
         s.hdrType = HdrTypeOf(int(p->color_trc), HasDolbyVision(st));
+        s.transferStated = p->color_trc != AVCOL_TRC_UNSPECIFIED;
         s.width = p->width;
         s.height = p->height;
         s.frameRate = Rate(st->avg_frame_rate);
@@ -121,7 +136,7 @@ Status ProbeContainer(const QString &path, const QString &formats, int deadlineM
     if (!status)
         return status;
     AVFormatContext *f = input.Format();
-    if (!HeadersComplete(f))
+    if (!HeadersComplete(f) || ColourUnstated(f))
     {
         const int rc = Ff().avformat_find_stream_info(f, nullptr);
         if (rc < 0)

@@ -15,19 +15,20 @@
 
 struct ProbedStream
 {
-    bool video = false;   // else audio
-    QString codec;        // FFmpeg's short codec name: "h264", "aac"
-    uint32_t tag = 0;     // the container's codec tag (FourCC), 0 when it has none
-    int width = 0;        // video
-    int height = 0;       // video
-    double frameRate = 0; // video: frames per second, 0 when unknown
-    int64_t frames = 0;   // video: the count the container states, 0 when it states none
-    double duration = 0;  // seconds, 0 when unknown
-    int sampleRate = 0;   // audio
-    int channels = 0;     // audio
-    int64_t bitRate = 0;  // bits per second, 0 when unknown
-    QString language;     // ISO 639-2 code the container gives, "" when unknown or "und"
-    QString hdrType;      // video: "", "hdr10", "hlg" or "dolbyvision"
+    bool video = false;          // else audio
+    QString codec;               // FFmpeg's short codec name: "h264", "aac"
+    uint32_t tag = 0;            // the container's codec tag (FourCC), 0 when it has none
+    int width = 0;               // video
+    int height = 0;              // video
+    double frameRate = 0;        // video: frames per second, 0 when unknown
+    int64_t frames = 0;          // video: the count the container states, 0 when it states none
+    double duration = 0;         // seconds, 0 when unknown
+    int sampleRate = 0;          // audio
+    int channels = 0;            // audio
+    int64_t bitRate = 0;         // bits per second, 0 when unknown
+    QString language;            // ISO 639-2 code the container gives, "" when unknown or "und"
+    QString hdrType;             // video: "", "hdr10", "hlg" or "dolbyvision"
+    bool transferStated = false; // video: the container states the transfer characteristics
 };
 
 struct ProbedContainer
@@ -51,5 +52,7 @@ QString StreamLanguage(const QString &code);
 constexpr int kProbeCannotOpen = kMsgVideoNotOpened;
 
 // Reads `path`; `formats` is the allow-list, comma-separated demuxer names.
+// An HEVC, AV1 or VP9 stream whose container says nothing of its colour is
+// probed too: its own sequence header tells.
 Status ProbeContainer(const QString &path, const QString &formats, int deadlineMs,
                       ProbedContainer &out);

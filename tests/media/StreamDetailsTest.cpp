@@ -138,7 +138,9 @@ TEST_F(StreamDetails, MarkedFilmsHaveTheirHdrType)
                  {"hlg.mkv", "hlg"},
                  {"hlg.mp4", "hlg"},
                  {"dolbyvision.mp4", "dolbyvision"},
-                 {"dolbyvision.mkv", "dolbyvision"}};
+                 {"dolbyvision.mkv", "dolbyvision"},
+                 {"hdr10_vui.mkv", "hdr10"},
+                 {"hlg_vui.mp4", "hlg"}};
     for (const auto &c : cases)
     {
         clsAVIInfo reader;

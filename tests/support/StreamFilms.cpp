@@ -62,6 +62,17 @@ QStringList Hevc(const char *transfer)
             "-color_trc", transfer,      "-colorspace",      "bt2020nc"};
 }
 
+QStringList VuiOnly(const char *transfer)
+{
+    return {"-c:v",
+            "libx265",
+            "-pix_fmt",
+            "yuv420p10le",
+            "-x265-params",
+            QStringLiteral("log-level=error:colorprim=bt2020:colormatrix=bt2020nc:transfer=%1")
+                .arg(QLatin1String(transfer))};
+}
+
 struct Box
 {
     qsizetype at = -1;
@@ -88,7 +99,8 @@ QStringList Names()
 {
     return {"h264_langs.mkv",  "h264_langs.mp4",  "hevc_langs.mkv", "hevc_langs.mp4",
             "hdr10.mkv",       "hdr10.mp4",       "hlg.mkv",        "hlg.mp4",
-            "dolbyvision.mp4", "dolbyvision.mkv", "xvid_mp3.avi"};
+            "dolbyvision.mp4", "dolbyvision.mkv", "xvid_mp3.avi",   "hdr10_vui.mkv",
+            "hlg_vui.mp4"};
 }
 
 QString MakeAll(const QString &folder)
@@ -116,6 +128,9 @@ QString MakeAll(const QString &folder)
         {"hdr10.mp4", kVideo + Hevc("smpte2084") + QStringList{"-tag:v", "hvc1"}},
         {"hlg.mkv", kVideo + Hevc("arib-std-b67")},
         {"hlg.mp4", kVideo + Hevc("arib-std-b67") + QStringList{"-tag:v", "hvc1"}},
+        // Marked in the HEVC stream only: the container says nothing of the colour.
+        {"hdr10_vui.mkv", kVideo + VuiOnly("smpte2084")},
+        {"hlg_vui.mp4", kVideo + VuiOnly("arib-std-b67") + QStringList{"-tag:v", "hvc1"}},
         {"xvid_mp3.avi",
          kVideo + kAudio +
              QStringList{"-c:v", "mpeg4", "-vtag", "XVID", "-c:a", "libmp3lame", "-ac", "2"}},
