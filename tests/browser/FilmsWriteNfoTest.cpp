@@ -3,6 +3,7 @@
 #include "FilmsFixture.h"
 
 #include "FakeDialogs.h"
+#include "StopProgress.h"
 #include "intake/NfoFiles.h"
 
 #include <QAction>
@@ -71,4 +72,33 @@ TEST_F(FilmsPageTest, WriteNfoWritesTheSelectedFilmsOnly)
     EXPECT_TRUE(TestDialogs().messages()[0].startsWith(
         QStringLiteral("NFO files written: 0, unchanged: 2, skipped: 1, failed: 0")))
         << TestDialogs().messages()[0].toStdString();
+}
+
+TEST_F(FilmsPageTest, WriteNfoStopsWhenAskedAndSaysWhatItWrote)
+{
+    constexpr int kFilms = 200;
+    QStringList files;
+    for (int i = 0; i < kFilms; ++i)
+        files << CopyFilm(QStringLiteral("%1/f.avi").arg(i));
+    Start(NfoFilms(files));
+    TestDialogs().clear();
+    for (int i = 0; i < Model().Count(); ++i)
+        Model().SetSelected(i, true);
+    const auto written = [&] {
+        int n = 0;
+        for (const QString &f : files)
+            n += QFileInfo::exists(Nfo::PathFor(f)) ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(StopProgressWhen(
+        *form, [&] { return written() >= 40; }, Stop::CancelButton, QStringLiteral("Записать NFO"),
+        [this] { page->mnuWriteNfo_Click(); }));
+    const int onDisc = written();
+    EXPECT_LT(onDisc, kFilms) << "every film was written before the stop";
+    EXPECT_EQ(form->findChild<QProgressDialog *>(), nullptr);
+    const QStringList shown = TestDialogs().messages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(
+        QStringLiteral("Запись остановлена.\nФайлов NFO записано: %1,").arg(onDisc)))
+        << shown[0].toStdString();
 }
