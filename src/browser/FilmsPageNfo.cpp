@@ -34,14 +34,14 @@ void FilmsPage::mnuWriteNfo_Click()
     }
     if (keys.isEmpty())
         return;
-    Timer2->stop();
+    m_c.Timer2->stop();
     Nfo::Faces faces;
     const QString people =
         s.g_sPeoplePath.isEmpty() ? ProgramFile(QStringLiteral("people.mdb")) : s.g_sPeoplePath;
     QStringList listed;
     if (const Status read = Nfo::ReadFaces(people, faces); !read)
         listed << read.error;
-    const QString title = QString(mnuWriteNfo->text()).remove(QLatin1Char('&'));
+    const QString title = QString(m_c.mnuWriteNfo->text()).remove(QLatin1Char('&'));
     std::unique_ptr<QProgressDialog> progress = MakeStoppableProgress(
         &m_form, title, PackText(s, "Nfo.Progress", QStringLiteral("Запись файлов NFO...")),
         PackText(s, "Import.Cancel", QStringLiteral("Отмена")), int(keys.size()));

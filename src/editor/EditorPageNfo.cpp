@@ -33,7 +33,7 @@ void EditorPage::TakeNfo(const QString &video)
     if (!cover.isNull())
     {
         m_state.m_bNoCover = false;
-        PicFrontFace->SetPicture(cover.convertToFormat(QImage::Format_RGB888));
+        m_c.PicFrontFace->SetPicture(cover.convertToFormat(QImage::Format_RGB888));
         g_bCoverChanged = true;
         ShowFrontFaceCanvas();
         SetSaveColour(kSavePending);

@@ -46,10 +46,10 @@ TEST_F(FilmsPageTest, WriteNfoWritesTheSelectedFilmsOnly)
     const QString gone = TestPath(QStringLiteral("films/gone.avi"));
     Start(NfoFilms({a, b, c, gone}));
     TestDialogs().clear();
-    EXPECT_EQ(page->mnuWriteNfo->text(), QStringLiteral("Записать NFO"));
+    EXPECT_EQ(page->Controls().mnuWriteNfo->text(), QStringLiteral("Записать NFO"));
     for (int i = 0; i < Model().Count(); ++i)
         Model().SetSelected(i, Model().Row(i).Cell(1) != QStringLiteral("Фильм 2"));
-    page->mnuWriteNfo_Click();
+    page->Controls().mnuWriteNfo->trigger();
     EXPECT_TRUE(QFileInfo(Nfo::PathFor(a)).isFile());
     EXPECT_TRUE(QFileInfo(Nfo::PathFor(b)).isFile());
     EXPECT_FALSE(QFileInfo::exists(Nfo::PathFor(c)));
@@ -66,8 +66,8 @@ TEST_F(FilmsPageTest, WriteNfoWritesTheSelectedFilmsOnly)
     TestDialogs().clear();
     State().g_sLangFile = ProgramFile(QStringLiteral("eng.lng"));
     form->ComLangOk();
-    EXPECT_EQ(page->mnuWriteNfo->text(), QStringLiteral("Write NFO"));
-    page->mnuWriteNfo_Click();
+    EXPECT_EQ(page->Controls().mnuWriteNfo->text(), QStringLiteral("Write NFO"));
+    page->Controls().mnuWriteNfo->trigger();
     ASSERT_EQ(TestDialogs().messages().size(), 1);
     EXPECT_TRUE(TestDialogs().messages()[0].startsWith(
         QStringLiteral("NFO files written: 0, unchanged: 2, skipped: 1, failed: 0")))
@@ -92,7 +92,7 @@ TEST_F(FilmsPageTest, WriteNfoStopsWhenAskedAndSaysWhatItWrote)
     };
     ASSERT_TRUE(StopProgressWhen(
         *form, [&] { return written() >= 40; }, Stop::CancelButton, QStringLiteral("Записать NFO"),
-        [this] { page->mnuWriteNfo_Click(); }));
+        [this] { page->Controls().mnuWriteNfo->trigger(); }));
     const int onDisc = written();
     EXPECT_LT(onDisc, kFilms) << "every film was written before the stop";
     EXPECT_EQ(form->findChild<QProgressDialog *>(), nullptr);

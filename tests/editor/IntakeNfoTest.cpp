@@ -44,16 +44,18 @@ TEST_F(EditorTest, OpeningAFilmTakesTheTypedFieldsOfItsNfo)
     OpenFilm(film);
     EXPECT_TRUE(TestDialogs().messages().isEmpty())
         << TestDialogs().messages().join(u'\n').toStdString();
-    EXPECT_EQ(page->TextMName->text(), QStringLiteral("Солярис / Solaris"));
-    EXPECT_EQ(page->TextYear->text(), QStringLiteral("1972"));
-    EXPECT_EQ(page->TextGenre->text(), QStringLiteral("фантастика, драма"));
-    EXPECT_EQ(page->ComboCountry->currentText(), QStringLiteral("СССР"));
-    EXPECT_EQ(page->TextAuthor->text(), QStringLiteral("Андрей Тарковский"));
-    EXPECT_EQ(page->TextRole->text(), QStringLiteral("Донатас Банионис, Наталья Бондарчук"));
-    EXPECT_EQ(page->TextAnnotation->toPlainText(), QStringLiteral("Станция над океаном."));
+    EXPECT_EQ(page->Controls().TextMName->text(), QStringLiteral("Солярис / Solaris"));
+    EXPECT_EQ(page->Controls().TextYear->text(), QStringLiteral("1972"));
+    EXPECT_EQ(page->Controls().TextGenre->text(), QStringLiteral("фантастика, драма"));
+    EXPECT_EQ(page->Controls().ComboCountry->currentText(), QStringLiteral("СССР"));
+    EXPECT_EQ(page->Controls().TextAuthor->text(), QStringLiteral("Андрей Тарковский"));
+    EXPECT_EQ(page->Controls().TextRole->text(),
+              QStringLiteral("Донатас Банионис, Наталья Бондарчук"));
+    EXPECT_EQ(page->Controls().TextAnnotation->toPlainText(),
+              QStringLiteral("Станция над океаном."));
     // The technical fields are the file's own, whatever the NFO says.
     EXPECT_EQ(page->m_sTime, "00:00:04");
-    const QImage shown = page->PicFrontFace->Picture();
+    const QImage shown = page->Controls().PicFrontFace->Picture();
     ASSERT_FALSE(shown.isNull());
     EXPECT_EQ(shown.size(), QSize(60, 90));
     EXPECT_FALSE(State().m_bNoCover);
@@ -71,8 +73,8 @@ TEST_F(EditorTest, AHostileNfoIsNamedAndLeftOut)
     EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Файл NFO не принят: ") +
                                     TestPath(QStringLiteral("h/Film.nfo")) + QStringLiteral(": ")))
         << shown[0].toStdString();
-    EXPECT_TRUE(page->TextMName->text().isEmpty());
+    EXPECT_TRUE(page->Controls().TextMName->text().isEmpty());
     // The film itself is taken in.
-    EXPECT_EQ(page->TextFileName->text(), film);
+    EXPECT_EQ(page->Controls().TextFileName->text(), film);
     EXPECT_EQ(page->m_sTime, "00:00:04");
 }
