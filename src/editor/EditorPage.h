@@ -115,7 +115,7 @@ public:
     void LoadFilmFields();
     void LoadFilmPictures();
     void ClearFilmFields();
-    bool StoreFilmFields();
+    Status StoreFilmFields();
     FilmFields FieldsShown() const;
     // TextFileName as the program sets it: a path longer than the column is
     // kept whole until Save cuts it.
