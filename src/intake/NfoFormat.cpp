@@ -205,7 +205,7 @@ bool OwnedName(const QString &name)
         QStringLiteral("title"),     QStringLiteral("originaltitle"), QStringLiteral("year"),
         QStringLiteral("premiered"), QStringLiteral("genre"),         QStringLiteral("country"),
         QStringLiteral("director"),  QStringLiteral("actor"),         QStringLiteral("plot"),
-        QStringLiteral("runtime"),   QStringLiteral("fileinfo"),
+        QStringLiteral("runtime"),
     };
     return owned.contains(name);
 }
@@ -222,6 +222,9 @@ bool Owned(const Node &n, const Extras &extras)
         return false;
     if (OwnedName(n.name))
         return true;
+    // Without the video's own values the old stream details stay.
+    if (n.name == QLatin1String("fileinfo"))
+        return extras.streams != nullptr;
     const QString text = n.AllText().trimmed();
     if (n.name == QLatin1String("uniqueid"))
         return Attribute(n, "type") == QLatin1String("tvk");

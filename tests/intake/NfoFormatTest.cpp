@@ -280,6 +280,21 @@ TEST(NfoFormat, ARewriteKeepsEveryElementItDoesNotWrite)
     EXPECT_EQ(Compose(SampleFilm(), extras, bytes), bytes);
 }
 
+TEST(NfoFormat, StreamDetailsAreReplacedOnlyByTheVideosOwn)
+{
+    const QByteArray old = "<movie><title>a</title><fileinfo><streamdetails><video><codec>vc1"
+                           "</codec></video></streamdetails></fileinfo></movie>";
+    const QString codec = QStringLiteral("movie/fileinfo/streamdetails/video/codec");
+    // The video could not be read: the details another program wrote stay.
+    EXPECT_EQ(Texts(Items(Compose(SampleFilm(), {}, old)), codec),
+              QStringList{QStringLiteral("vc1")});
+    const AviInfoValues streams = SampleStreams();
+    Nfo::Extras extras;
+    extras.streams = &streams;
+    EXPECT_EQ(Texts(Items(Compose(SampleFilm(), extras, old)), codec),
+              QStringList{QStringLiteral("hevc")});
+}
+
 TEST(NfoFormat, AReadBackGivesTheSameTypedFields)
 {
     std::vector<Film> films;
