@@ -149,8 +149,11 @@ QStringList Candidates(const QString &video)
     QStringList paths{folder.filePath(info.completeBaseName() + QStringLiteral(".nfo"))};
     if (FolderIntake::PartOf(video).part > 0)
         paths << PathFor(video);
-    if (HoldsOneFilm(folder.path(), video))
-        paths << folder.filePath(QStringLiteral("movie.nfo"));
+    // The folder is listed only when there is a movie.nfo: a large folder of
+    // films taken in is not listed once for each of them.
+    const QString movie = folder.filePath(QStringLiteral("movie.nfo"));
+    if (QFileInfo::exists(movie) && HoldsOneFilm(folder.path(), video))
+        paths << movie;
     if (folder.dirName().compare(QLatin1String("VIDEO_TS"), Qt::CaseInsensitive) == 0)
         paths << folder.filePath(QStringLiteral("VIDEO_TS.nfo"));
     paths.removeDuplicates();

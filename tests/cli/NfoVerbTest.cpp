@@ -468,6 +468,8 @@ TEST(NfoPlaces, MovieNfoOnlyInAFolderOfOneFilm)
     Write(TestPath(QStringLiteral("one/notes.txt")), "x");
     Write(two, "x");
     Write(TestPath(QStringLiteral("two/b.mkv")), "x");
+    Write(TestPath(QStringLiteral("one/movie.nfo")), "<movie/>");
+    Write(TestPath(QStringLiteral("two/movie.nfo")), "<movie/>");
     EXPECT_TRUE(Nfo::Candidates(one).contains(TestPath(QStringLiteral("one/movie.nfo"))));
     EXPECT_FALSE(Nfo::Candidates(two).contains(TestPath(QStringLiteral("two/movie.nfo"))));
     EXPECT_EQ(Nfo::Candidates(two).value(0), TestPath(QStringLiteral("two/a.nfo")));
