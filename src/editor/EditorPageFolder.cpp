@@ -116,8 +116,7 @@ void EditorPage::ComAddFolder_Click()
                             .arg(report.nfoRefused);
     }
     if (!failures.isEmpty())
-        text += QStringLiteral("\r\n\r\n") +
-                failures.mid(0, kFailuresShown).join(QStringLiteral("\r\n"));
+        text += QStringLiteral("\r\n\r\n") + failures.mid(0, kFailuresShown).join(QStringLiteral("\r\n"));
     if (failures.size() > kFailuresShown)
         text += QStringLiteral("\r\n...");
     TheDialogs().MsgBox(text, failures.isEmpty() ? kInformation

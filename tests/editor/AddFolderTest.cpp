@@ -20,10 +20,8 @@ QString FilmFolder()
 {
     const QString folder = TestPath(QStringLiteral("disc"));
     QDir().mkpath(folder + QStringLiteral("/inner"));
-    EXPECT_TRUE(
-        QFile::copy(AviFile("mjpeg.avi"), folder + QStringLiteral("/First_Film (2001).avi")));
-    EXPECT_TRUE(
-        QFile::copy(AviFile("h264.avi"), folder + QStringLiteral("/inner/second.film.avi")));
+    EXPECT_TRUE(QFile::copy(AviFile("mjpeg.avi"), folder + QStringLiteral("/First_Film (2001).avi")));
+    EXPECT_TRUE(QFile::copy(AviFile("h264.avi"), folder + QStringLiteral("/inner/second.film.avi")));
     QFile zeros(folder + QStringLiteral("/zeros.avi"));
     EXPECT_TRUE(zeros.open(QIODevice::WriteOnly));
     zeros.write(QByteArray(4096, '\0'));
