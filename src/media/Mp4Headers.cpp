@@ -151,17 +151,21 @@ QString Mp4Codec(quint32 format, const QByteArray &entry, int headerSize)
         const char *format;
         const char *codec;
     } kFormats[] = {
-        {"avc1", "h264"},      {"avc3", "h264"},      {"hvc1", "hevc"},  {"hev1", "hevc"},
-        {"dvh1", "hevc"},      {"dvhe", "hevc"},      {"dav1", "av1"},   {"vp09", "vp9"},
-        {"av01", "av1"},       {"jpeg", "mjpeg"},     {"mjpa", "mjpeg"}, {"ac-3", "ac3"},
-        {"ec-3", "eac3"},      {"Opus", "opus"},      {"fLaC", "flac"},  {".mp3", "mp3"},
-        {"sowt", "pcm_s16le"}, {"twos", "pcm_s16be"}, {"alac", "alac"},
+        {"avc1", "h264"}, {"avc3", "h264"},      {"hvc1", "hevc"},      {"hev1", "hevc"},
+        {"vp09", "vp9"},  {"av01", "av1"},       {"jpeg", "mjpeg"},     {"mjpa", "mjpeg"},
+        {"ac-3", "ac3"},  {"ec-3", "eac3"},      {"Opus", "opus"},      {"fLaC", "flac"},
+        {".mp3", "mp3"},  {"sowt", "pcm_s16le"}, {"twos", "pcm_s16be"}, {"alac", "alac"},
     };
     for (const auto &f : kFormats)
     {
         if (format == Code(f.format))
             return QString::fromLatin1(f.codec);
     }
+    // Dolby Vision's own sample entries.
+    if (format == Code("dvh1") || format == Code("dvhe"))
+        return QStringLiteral("hevc");
+    if (format == Code("dav1"))
+        return QStringLiteral("av1");
     // MPEG-4 systems entries name the codec by their object type.
     if (format == Code("mp4v") || format == Code("mp4a"))
     {

@@ -15,20 +15,23 @@
 
 struct ProbedStream
 {
-    bool video = false;          // else audio
-    QString codec;               // FFmpeg's short codec name: "h264", "aac"
-    uint32_t tag = 0;            // the container's codec tag (FourCC), 0 when it has none
-    int width = 0;               // video
-    int height = 0;              // video
-    double frameRate = 0;        // video: frames per second, 0 when unknown
-    int64_t frames = 0;          // video: the count the container states, 0 when it states none
-    double duration = 0;         // seconds, 0 when unknown
-    int sampleRate = 0;          // audio
-    int channels = 0;            // audio
-    int64_t bitRate = 0;         // bits per second, 0 when unknown
-    QString language;            // ISO 639-2 code the container gives, "" when unknown or "und"
-    QString hdrType;             // video: "", "hdr10", "hlg" or "dolbyvision"
-    bool transferStated = false; // video: the container states the transfer characteristics
+    bool video = false;   // else audio
+    QString codec;        // FFmpeg's short codec name: "h264", "aac"
+    uint32_t tag = 0;     // the container's codec tag (FourCC), 0 when it has none
+    int width = 0;        // video
+    int height = 0;       // video
+    double frameRate = 0; // video: frames per second, 0 when unknown
+    int64_t frames = 0;   // video: the count the container states, 0 when it states none
+    double duration = 0;  // seconds, 0 when unknown
+    int sampleRate = 0;   // audio
+    int channels = 0;     // audio
+    int64_t bitRate = 0;  // bits per second, 0 when unknown
+    // ISO 639-2 code the container gives, "" when unknown or "und".
+    QString language;
+    // Video: "", "hdr10", "hlg" or "dolbyvision", and whether the container
+    // states the transfer characteristics at all.
+    QString hdrType;
+    bool transferStated = false;
 };
 
 struct ProbedContainer
