@@ -253,6 +253,7 @@ void FilmsPage::BuildMenus()
     m_c.mnuImportCSV = item(m_c.popLVHid, "mnuImportCSV", QStringLiteral("Импорт из CSV..."));
     m_c.mnuStats = item(m_c.popLVHid, "mnuStats", QStringLiteral("Статистика..."));
     m_c.mnuWriteNfo = item(m_c.popLVHid, "mnuWriteNfo", QStringLiteral("Записать NFO"));
+    BuildDiscMenus();
     m_c.popFaceHid = new QMenu(frame);
     m_c.popFaceHid->setObjectName(QStringLiteral("popFaceHid"));
     m_c.mnuFaceFit = item(m_c.popFaceHid, "mnuFaceFit", QStringLiteral("Уменьшить вид"));
@@ -380,6 +381,7 @@ void FilmsPage::Connect()
     connect(m_c.mnuImportCSV, &QAction::triggered, this, &FilmsPage::mnuImportCSV_Click);
     connect(m_c.mnuStats, &QAction::triggered, this, &FilmsPage::mnuStats_Click);
     connect(m_c.mnuWriteNfo, &QAction::triggered, this, &FilmsPage::mnuWriteNfo_Click);
+    BuildDiscs();
     connect(m_c.mnuFaceFit, &QAction::triggered, this, &FilmsPage::mnuFaceFit_Click);
     connect(m_c.mnuSaveFace, &QAction::triggered, this, &FilmsPage::mnuSaveFace_Click);
     connect(m_c.mnuCopyFace, &QAction::triggered, this, &FilmsPage::mnuCopyFace_Click);

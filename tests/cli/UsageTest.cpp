@@ -71,6 +71,8 @@ TEST(Usage, EachVerbsHelpMatchesTheUsageItPrintsWhenMisused)
         {"stats", {QStringLiteral("--bogus")}},
         {"nfo", {QStringLiteral("--bogus")}},
         {"sheet", {}},
+        {"check", {}},
+        {"duplicates", {QStringLiteral("a")}},
     };
     for (const Case &c : cases)
     {
