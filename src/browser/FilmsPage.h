@@ -78,6 +78,7 @@ struct FilmsControls
     QAction *mnuCSV = nullptr;
     QAction *mnuImportCSV = nullptr;
     QAction *mnuStats = nullptr;
+    QAction *mnuWriteNfo = nullptr;
     QAction *mnuCheckDisc = nullptr;
     QAction *mnuDuplicates = nullptr;
     QMenu *mnuFileStates = nullptr;
@@ -212,6 +213,7 @@ private:
     void mnuReturn_Click();
     void mnuLoans_Click();
     void ShowOverdueLine();
+    void mnuWriteNfo_Click();
     // The cell viewer's link to the People page
     void TextItemHid_MouseDown(int button);
     void TextItemHid_MouseUp();

@@ -9,6 +9,7 @@
 #include "cli/ImportVerb.h"
 #include "cli/InfoVerb.h"
 #include "cli/LoanVerbs.h"
+#include "cli/NfoVerb.h"
 #include "cli/SheetVerb.h"
 #include "cli/StatsVerb.h"
 
@@ -67,6 +68,11 @@ const CliVerb kVerbs[] = {
      "the figures of the catalogue as text or JSON",
      "  --catalog PATH    the catalogue file (the window's one when absent)\n"
      "  --json            one JSON object with every figure\n"},
+    {"nfo", RunNfoVerb, "nfo [--catalog PATH] [--force] [--json]",
+     "write a media centre's NFO file beside every film's video",
+     "  --catalog PATH    the catalogue file (the window's one when absent)\n"
+     "  --force           write the files even where they would not change\n"
+     "  --json            one JSON object with a line per film and the counts\n"},
     {"sheet", RunSheetVerb, "sheet FILE OUT [--grid CxR] [--width W] [--quality Q]",
      "write a contact sheet of a film as PNG or JPEG",
      "  --grid CxR        C columns and R rows of frames (4x4 when absent)\n"

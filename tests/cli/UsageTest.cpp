@@ -69,6 +69,7 @@ TEST(Usage, EachVerbsHelpMatchesTheUsageItPrintsWhenMisused)
         {"restore", {}}, {"import", {}},
         {"add", {}},
         {"stats", {QStringLiteral("--bogus")}},
+        {"nfo", {QStringLiteral("--bogus")}},
         {"sheet", {}},
         {"check", {}},
         {"duplicates", {QStringLiteral("a")}},

@@ -125,6 +125,10 @@ QStringList RequiredKeys()
     // The contact sheet's refusals.
     for (const char *key : {"Sheet.Damaged", "Sheet.Failed"})
         keys << QLatin1String(key);
+    // Writing NFO files for the selected films, and an NFO refused at intake.
+    for (const char *key :
+         {"mnuWriteNfo.Caption", "Nfo.Progress", "Nfo.Summary", "Nfo.Stopped", "Nfo.Ignored"})
+        keys << QLatin1String(key);
     // The unreadable settings file, the people register not opened, and the
     // engine's common failures.
     for (const char *key : {"Lang.SettingsUnreadable", "People.NotOpened", "Engine.Locked",
