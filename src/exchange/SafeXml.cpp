@@ -53,7 +53,9 @@ Status SafeXml::Outcome() const
 {
     if (!m_failed && !m_reader.hasError())
         return Status::Ok();
-    const QString why = m_failed ? m_refusal : m_reader.errorString();
+    QString why = m_failed ? m_refusal : m_reader.errorString();
+    if (why.endsWith(u'.'))
+        why.chop(1);
     return Status::Error(QStringLiteral("%1: line %2: %3; nothing was stored")
                              .arg(QDir::toNativeSeparators(m_file))
                              .arg(m_reader.lineNumber())
