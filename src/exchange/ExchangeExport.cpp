@@ -110,6 +110,7 @@ const TellicoFieldDef kTellicoFields[] = {
     {TellicoField::kVideoCodec, "Video Codec", "Files", 1, 6, 0, nullptr},
     {TellicoField::kAudio, "Audio", "Files", 1, 6, 0, nullptr},
     {TellicoField::kSeconds, "Length (seconds)", "Files", 6, 0, 4, nullptr},
+    {TellicoField::kRating10, "Rating (out of 10)", "Personal", 1, 0, 4, nullptr},
     {"screenshot1", "Screenshot 1", "Screenshot 1", 10, 0, 4, nullptr},
     {"screenshot2", "Screenshot 2", "Screenshot 2", 10, 0, 4, nullptr},
     {"screenshot3", "Screenshot 3", "Screenshot 3", 10, 0, 4, nullptr},
@@ -353,7 +354,10 @@ Status ExportTellico(Database &database, const QList<int64_t> &given, const QStr
                     QString::number((LengthSeconds(film.Time, false) + 30) / 60));
         Element(xml, QStringLiteral("plot"), WithoutReferenceLine(film.Annotation));
         if (const int rating = TellicoRating(reference.rating))
+        {
             Element(xml, QStringLiteral("rating"), QString::number(rating));
+            Element(xml, QString::fromLatin1(TellicoField::kRating10), reference.rating);
+        }
         if (!film.User.trimmed().isEmpty())
         {
             Element(xml, QStringLiteral("loaned"), QStringLiteral("true")); // bools only when true

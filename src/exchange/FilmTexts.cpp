@@ -107,6 +107,15 @@ QList<QStringList> CastRows(const QString &text)
     return rows;
 }
 
+QString WithCrLf(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    out.replace(u'\r', u'\n');
+    out.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+    return out;
+}
+
 QString YearOf(const QString &date)
 {
     static const QRegularExpression year(QStringLiteral("(?:^|\\D)((?:18|19|20|21)\\d\\d)(?:\\D|$)"));

@@ -23,6 +23,9 @@ QString CastText(const QList<QStringList> &rows);
 // The line back as rows of name and role (role empty when none is given).
 QList<QStringList> CastRows(const QString &text);
 
+// Line breaks as the catalogue keeps them: CR LF (an XML reader hands LF alone).
+QString WithCrLf(const QString &text);
+
 // A four-digit year from a date text ("1982", "2001-05-04", "04/05/2001"); empty for none.
 QString YearOf(const QString &date);
 

@@ -105,8 +105,10 @@ Rows ListOf(const Item &item, const char *field)
 QString Text(const Item &item, const char *field)
 {
     const QString name = QString::fromLatin1(field);
-    return item.attributes.contains(name) ? item.attributes.value(name).trimmed()
-                                          : item.texts.value(name).trimmed();
+    const QString value = item.attributes.contains(name) ? item.attributes.value(name).trimmed()
+                                                         : item.texts.value(name).trimmed();
+    return value.isEmpty() ? QString() : value; // an empty attribute is no value
+
 }
 
 QStringList Firsts(const Rows &rows)
@@ -217,8 +219,8 @@ Film FilmOf(const Item &item, const QString &base, const QString &where, QString
     const QString borrower = Text(item, "borrower");
     if (!IsBlankValue(QStringLiteral("borrower"), borrower))
         film.User = borrower;
-    QString annotation = Text(item, "synopsis");
-    const QString comment = Text(item, "comment");
+    QString annotation = WithCrLf(Text(item, "synopsis"));
+    const QString comment = WithCrLf(Text(item, "comment"));
     if (!comment.isEmpty())
         annotation = annotation.isEmpty() ? comment : annotation + QStringLiteral("\r\n\r\n") + comment;
     ReferenceLine reference;

@@ -227,7 +227,7 @@ void TakeLetterboxd(const QString &source, const QStringList &header,
         reference.rating = RatingOutOfTen(Cell(row, rating), 5);
         if (reference.rating.isEmpty())
             reference.rating = RatingOutOfTen(Cell(row, rating10), 10);
-        film.Annotation = WithReferenceLine(Cell(row, review), reference);
+        film.Annotation = WithReferenceLine(WithCrLf(Cell(row, review)), reference);
         const QString key = film.MovieName.toCaseFolded() + u'\x1f' + film.Year;
         const auto it = byName.find(key);
         if (it == byName.end())

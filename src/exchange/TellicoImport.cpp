@@ -257,7 +257,7 @@ const QSet<QString> &TakenFields()
         QString::fromLatin1(kDisc),    QString::fromLatin1(kFileName), QString::fromLatin1(kFileSize),
         QString::fromLatin1(kFrameSize), QString::fromLatin1(kFrameRate),
         QString::fromLatin1(kVideoCodec), QString::fromLatin1(kAudio), QString::fromLatin1(kSeconds),
-        QStringLiteral("screenshot1"), QStringLiteral("screenshot2"), QStringLiteral("screenshot3"),
+        QString::fromLatin1(kRating10),  QStringLiteral("screenshot1"), QStringLiteral("screenshot2"), QStringLiteral("screenshot3"),
     };
     return taken;
 }
@@ -333,13 +333,15 @@ Film FilmOf(const Entry &e, const Document &doc, ImageSource &images, QStringLis
         film.Time = LengthText(seconds);
         film.TimeMS = QString::number(seconds);
     }
-    QString annotation = e.fields.value(QStringLiteral("plot")).value(0).value(0).trimmed();
-    const QString comments = e.fields.value(QStringLiteral("comments")).value(0).value(0).trimmed();
+    QString annotation = WithCrLf(e.fields.value(QStringLiteral("plot")).value(0).value(0).trimmed());
+    const QString comments = WithCrLf(e.fields.value(QStringLiteral("comments")).value(0).value(0).trimmed());
     if (!comments.isEmpty())
         annotation = annotation.isEmpty() ? comments : annotation + QStringLiteral("\r\n\r\n") + comments;
     ReferenceLine reference;
     reference.imdbId = ImdbIdOf(First(e, "imdb"));
-    reference.rating = RatingOutOfTen(First(e, "rating"), 5);
+    reference.rating = RatingOutOfTen(First(e, kRating10), 10);
+    if (reference.rating.isEmpty())
+        reference.rating = RatingOutOfTen(First(e, "rating"), 5);
     film.Annotation = WithReferenceLine(annotation, reference);
     film.User = doc.borrowers.value(e.id);
     film.cover = images.Take(First(e, "cover"), where, notes);
