@@ -245,6 +245,9 @@ void FilmsPage::BuildMenus()
     mnuHTML = item(popLVHid, "mnuHTML", QStringLiteral("Экспорт в HTML"));
     mnuCSV = item(popLVHid, "mnuCSV", QStringLiteral("Экспорт в CSV"));
     mnuImportCSV = item(popLVHid, "mnuImportCSV", QStringLiteral("Импорт из CSV..."));
+    mnuImportFrom = item(popLVHid, "mnuImportFrom", QStringLiteral("Импорт из..."));
+    mnuExportTellico = item(popLVHid, "mnuExportTellico", QStringLiteral("Экспорт в Tellico..."));
+    mnuExportGcstar = item(popLVHid, "mnuExportGcstar", QStringLiteral("Экспорт в GCstar..."));
     mnuStats = item(popLVHid, "mnuStats", QStringLiteral("Статистика..."));
     popFaceHid = new QMenu(frame);
     popFaceHid->setObjectName(QStringLiteral("popFaceHid"));
@@ -369,6 +372,9 @@ void FilmsPage::Connect()
     connect(mnuHTML, &QAction::triggered, this, &FilmsPage::ExportHtmlRequested);
     connect(mnuCSV, &QAction::triggered, this, &FilmsPage::ExportCsvRequested);
     connect(mnuImportCSV, &QAction::triggered, this, &FilmsPage::mnuImportCSV_Click);
+    connect(mnuImportFrom, &QAction::triggered, this, &FilmsPage::mnuImportFrom_Click);
+    connect(mnuExportTellico, &QAction::triggered, this, &FilmsPage::mnuExportTellico_Click);
+    connect(mnuExportGcstar, &QAction::triggered, this, &FilmsPage::mnuExportGcstar_Click);
     connect(mnuStats, &QAction::triggered, this, &FilmsPage::mnuStats_Click);
     connect(mnuFaceFit, &QAction::triggered, this, &FilmsPage::mnuFaceFit_Click);
     connect(mnuSaveFace, &QAction::triggered, this, &FilmsPage::mnuSaveFace_Click);

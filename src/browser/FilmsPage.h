@@ -73,6 +73,9 @@ struct FilmsControls
     QAction *mnuHTML = nullptr;
     QAction *mnuCSV = nullptr;
     QAction *mnuImportCSV = nullptr;
+    QAction *mnuImportFrom = nullptr;
+    QAction *mnuExportTellico = nullptr;
+    QAction *mnuExportGcstar = nullptr;
     QAction *mnuStats = nullptr;
     QMenu *popFaceHid = nullptr;
     QAction *mnuFaceFit = nullptr;
@@ -150,6 +153,13 @@ public:
     void ComPlay_Click();
     // Import: the films of a CSV file become new records.
     void mnuImportCSV_Click();
+    void ImportCsvFile(const QString &file);
+    // Import from a file of another program (or CSV), its kind read from it;
+    // the selected films to a Tellico or GCstar file.
+    void mnuImportFrom_Click();
+    void mnuExportTellico_Click();
+    void mnuExportGcstar_Click();
+    void ShowImportedFilms(int32_t filmsBefore, const QList<int64_t> &changed);
     // The Statistics window over the films the list shows.
     void mnuStats_Click();
     FrmStats *Stats() const { return m_stats.data(); }

@@ -197,6 +197,7 @@ Status Run(Database &database, const IncomingFilms &incoming, const ExchangeImpo
                     return fail(status);
                 NoteCuts(in, cut, schema, summary);
                 ++summary.filled;
+                summary.filledKeys.append(existing.key);
                 summary.lines.append(QStringLiteral("%1: skipped: exists; filled %2")
                                          .arg(Named(in), words.join(QStringLiteral(", "))));
                 existing = merged;

@@ -40,6 +40,7 @@ struct ExchangeSummary
     int filled = 0;    // of those, the ones completed (with fillEmpty)
     int cut = 0;       // values cut to their column's width
     int notStored = 0; // films the catalogue refused
+    QList<int64_t> filledKeys; // the films completed
     QStringList lines; // one English line per film skipped, filled, cut or refused
     bool cancelled = false;
 };

@@ -77,7 +77,8 @@ TEST_F(FilmsPageTest, TheRightButtonOpensTheListMenuAlsoInMultiSelection)
     for (QAction *action : page->popLVHid->actions())
         items << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
     EXPECT_EQ(items, QStringList({"mnuPlayM", "-", "mnuEditMov", "mnuAddNewMov", "-", "mnuCopyLV",
-                                  "mnuHTML", "mnuCSV", "mnuImportCSV", "mnuStats"}));
+                                  "mnuHTML", "mnuCSV", "mnuImportCSV", "mnuImportFrom", "mnuExportTellico",
+                                  "mnuExportGcstar", "mnuStats"}));
 }
 
 TEST_F(FilmsPageTest, TheEditorAndNewPagesTurnMultipleSelectionOff)

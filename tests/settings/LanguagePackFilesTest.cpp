@@ -43,7 +43,7 @@ const char *const kMainCheckBoxes[] = {
 const char *const kMainMenus[] = {
     "mnuMovieSaveFrame", "mnuMovieCopyClip", "mnuFaceFit",       "mnuSaveFace", "mnuCopyFace",
     "mnuSaveFoto",       "mnuCopyFoto",      "mnuPlayM",         "mnuEditMov",  "mnuAddNewMov",
-    "mnuCopyLV",         "mnuHTML",          "mnuCSV",           "mnuImportCSV",           "mnuShowThisActer", "mnuCut",      "mnuCopy",
+    "mnuCopyLV",         "mnuHTML",          "mnuCSV",           "mnuImportCSV",           "mnuImportFrom", "mnuExportTellico", "mnuExportGcstar", "mnuShowThisActer", "mnuCut",      "mnuCopy",
     "mnuPaste",          "mnuDelete",        "mnuSelectAll",     "mnuSavePic",  "mnuCopyPic",
     "mnuKillPic"};
 
@@ -133,6 +133,10 @@ QStringList RequiredKeys()
         keys << QLatin1String(key);
     // A screenshot refused for a damaged frame.
     keys << QStringLiteral("Capture.Damaged");
+    // Other programs' files in and out: what the list menu's items say.
+    for (const char *key : {"Exchange.Summary", "Exchange.Fill", "Exchange.Unknown", "Exchange.Exported",
+                            "Exchange.ExportFailed", "Exchange.NoFilms"})
+        keys << QLatin1String(key);
     // The Statistics window: its menu item, caption, chart titles and texts.
     for (const char *key :
          {"mnuStats.Caption", "FrmStats.Caption", "Stats.Decade", "Stats.Year", "Stats.Genre",
