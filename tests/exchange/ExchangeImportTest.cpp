@@ -230,3 +230,40 @@ TEST(ExchangeImport, PreviewCountsWithoutWriting)
 }
 
 } // namespace
+
+#include "exchange/ExchangeKind.h"
+
+namespace
+{
+
+TEST(ExchangeKind, TheKindIsReadFromWhatTheFileHolds)
+{
+    struct Case
+    {
+        const char *name;
+        QString file;
+        ExchangeKind kind;
+    };
+    const Case cases[] = {
+        {"tellico zip", MakeZip(QStringLiteral("k1.zip"), {{QStringLiteral("tellico.xml"), "<?xml version=\"1.0\"?><tellico/>"}}),
+         ExchangeKind::Tellico},
+        {"tellico xml", WriteTestFile(QStringLiteral("k2.csv"), "<?xml version=\"1.0\"?>\n<tellico xmlns=\"x\"/>"),
+         ExchangeKind::Tellico},
+        {"gcstar", WriteTestFile(QStringLiteral("k3.xml"), "<?xml version=\"1.0\"?>\n<collection type=\"GCfilms\"/>"),
+         ExchangeKind::Gcstar},
+        {"imdb", WriteTestFile(QStringLiteral("k4.txt"), "\xEF\xBB\xBF" "Const,Your Rating,Date Rated,Title\n"),
+         ExchangeKind::Imdb},
+        {"letterboxd import", WriteTestFile(QStringLiteral("k5.csv"), "imdbID,Title,Year,Rating10\n"),
+         ExchangeKind::Letterboxd},
+        {"letterboxd export", WriteTestFile(QStringLiteral("k6.csv"), "Date,Name,Year,Letterboxd URI\n"),
+         ExchangeKind::Letterboxd},
+        {"letterboxd zip", MakeZip(QStringLiteral("k7.zip"), {{QStringLiteral("diary.csv"), "Date,Name\n"}}),
+         ExchangeKind::Letterboxd},
+        {"own csv", WriteTestFile(QStringLiteral("k8.csv"), "Title,Year,Genre\nAlien,1979,Horror\n"), ExchangeKind::Csv},
+        {"own csv in Russian", WriteTestFile(QStringLiteral("k9.csv"), "Название;Год\n"), ExchangeKind::Csv},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(int(GuessExchangeKind(c.file)), int(c.kind)) << c.name;
+}
+
+} // namespace
