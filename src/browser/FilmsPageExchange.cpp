@@ -89,7 +89,7 @@ void FilmsPage::mnuImportFrom_Click()
         TheDialogs().MsgBox(failed.arg(status.error), kStop);
         return;
     }
-    Timer2->stop();
+    m_c.Timer2->stop();
     ExchangeImportOptions options;
     {
         ExchangeSummary preview;
@@ -117,7 +117,7 @@ void FilmsPage::mnuImportFrom_Click()
     ExchangeSummary summary;
     {
         std::unique_ptr<QProgressDialog> progress =
-            Progress(&m_form, s, QString(mnuImportFrom->text()).remove(QLatin1Char('&')),
+            Progress(&m_form, s, QString(m_c.mnuImportFrom->text()).remove(QLatin1Char('&')),
                      int(films.films.size()));
         status = ImportFilms(*s.m_dbCatalog, films, options, summary, Step(progress));
     }
@@ -216,12 +216,12 @@ void ExportSelected(AppState &s, QTimer *timer, Writer write, const QString &tit
 
 void FilmsPage::mnuExportTellico_Click()
 {
-    ExportSelected(m_state, Timer2, ExportTellico, QStringLiteral("Tellico"),
+    ExportSelected(m_state, m_c.Timer2, ExportTellico, QStringLiteral("Tellico"),
                    QStringLiteral("Tellico (*.tc)|*.tc"), QStringLiteral("tc"));
 }
 
 void FilmsPage::mnuExportGcstar_Click()
 {
-    ExportSelected(m_state, Timer2, ExportGcstar, QStringLiteral("GCstar"),
+    ExportSelected(m_state, m_c.Timer2, ExportGcstar, QStringLiteral("GCstar"),
                    QStringLiteral("GCstar (*.gcs)|*.gcs"), QStringLiteral("gcs"));
 }

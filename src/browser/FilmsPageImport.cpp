@@ -59,7 +59,7 @@ void FilmsPage::ImportCsvFile(const QString &file)
             kStop);
         return;
     }
-    Timer2->stop();
+    m_c.Timer2->stop();
     CsvImport::Summary summary;
     const int32_t filmsBefore = s.m_rsCatalog->RecordCount();
     {
@@ -68,7 +68,7 @@ void FilmsPage::ImportCsvFile(const QString &file)
         {
             // The import is one transaction: stopped, it is rolled back whole.
             progress = MakeStoppableProgress(
-                &m_form, QString(mnuImportCSV->text()).remove(QLatin1Char('&')),
+                &m_form, QString(m_c.mnuImportCSV->text()).remove(QLatin1Char('&')),
                 PackText(s, "Import.Progress", QStringLiteral("Импорт фильмов...")),
                 PackText(s, "Import.Cancel", QStringLiteral("Отмена")), reader.Rows());
             // Reset at its maximum, the dialog would forget a Cancel given

@@ -34,7 +34,7 @@ TEST_F(FilmsPageTest, ImportFromAddsTheNewFilmsAndFillsTheOthersWhenAsked)
     TestDialogs().clear();
     TestDialogs().files.push_back(file);
     TestDialogs().answers.push_back(Dialogs::vbYes);
-    page->mnuImportFrom->trigger();
+    page->Controls().mnuImportFrom->trigger();
     EXPECT_EQ(Model().Count(), before + 1);
     EXPECT_TRUE(Titles().contains(QStringLiteral("Новый")));
     ASSERT_EQ(TestDialogs().messages().size(), 2);
@@ -46,7 +46,7 @@ TEST_F(FilmsPageTest, ImportFromAddsTheNewFilmsAndFillsTheOthersWhenAsked)
     // The same file again adds nothing; nothing is left to fill, so nothing is asked.
     TestDialogs().clear();
     TestDialogs().files.push_back(file);
-    page->mnuImportFrom->trigger();
+    page->Controls().mnuImportFrom->trigger();
     EXPECT_EQ(Model().Count(), before + 1);
     ASSERT_EQ(TestDialogs().messages().size(), 1);
     EXPECT_TRUE(TestDialogs().messages()[0].contains(QStringLiteral("добавлено фильмов: 0. Уже есть в каталоге: 2.")));
@@ -60,7 +60,7 @@ TEST_F(FilmsPageTest, ImportFromAddsTheNewFilmsAndFillsTheOthersWhenAsked)
     }
     TestDialogs().clear();
     TestDialogs().files.push_back(bad);
-    page->mnuImportFrom->trigger();
+    page->Controls().mnuImportFrom->trigger();
     EXPECT_EQ(Model().Count(), before + 1);
     ASSERT_EQ(TestDialogs().messages().size(), 1);
     EXPECT_TRUE(TestDialogs().messages()[0].startsWith(QStringLiteral("Фильмы не импортированы: ")));
@@ -72,11 +72,11 @@ TEST_F(FilmsPageTest, TheSelectedFilmsGoToATellicoFile)
 {
     Start(NamedFilms(3));
     Model().SelectAll();
-    page->ListView_Click();
+    KeyUpInList(page->Controls());
     const QString file = TestPath(QStringLiteral("chosen.tc"));
     TestDialogs().clear();
     TestDialogs().files.push_back(file);
-    page->mnuExportTellico->trigger();
+    page->Controls().mnuExportTellico->trigger();
     ASSERT_EQ(TestDialogs().messages().size(), 1);
     EXPECT_EQ(TestDialogs().messages()[0], QStringLiteral("Записано фильмов: 3. Изображений: 0."));
     QFile written(file);
