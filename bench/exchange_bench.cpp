@@ -112,7 +112,8 @@ int main(int argc, char **argv)
         std::unique_ptr<Database> db;
         Check(Database::OpenDatabase(catalog, true, db), "open");
         ExchangeExportSummary summary;
-        Check(tellico ? ExportTellico(*db, {}, file, summary) : ExportGcstar(*db, {}, file, summary),
+        Check(tellico ? ExportTellico(*db, {}, file, summary)
+                      : ExportGcstar(*db, {}, file, summary),
               "export");
     };
     const QString tcPictures = dir.filePath(QStringLiteral("pictures.tc"));
@@ -122,12 +123,15 @@ int main(int argc, char **argv)
     QDir().mkpath(QFileInfo(gcsPictures).absolutePath());
     QDir().mkpath(QFileInfo(gcsTexts).absolutePath());
     const auto none = [] {};
-    const auto noGcstarPictures = [&] { QDir(dir.filePath(QStringLiteral("gcp/.pictures_pictures"))).removeRecursively(); };
+    const auto noGcstarPictures = [&] {
+        QDir(dir.filePath(QStringLiteral("gcp/.pictures_pictures"))).removeRecursively();
+    };
 
     const double eCsv = Time(runs, none, [&] { exportCsv(pictures); });
     const double eTellicoP = Time(runs, none, [&] { exportWith(pictures, tcPictures, true); });
     const double eTellicoT = Time(runs, none, [&] { exportWith(texts, tcTexts, true); });
-    const double eGcstarP = Time(runs, noGcstarPictures, [&] { exportWith(pictures, gcsPictures, false); });
+    const double eGcstarP =
+        Time(runs, noGcstarPictures, [&] { exportWith(pictures, gcsPictures, false); });
     const double eGcstarT = Time(runs, none, [&] { exportWith(texts, gcsTexts, false); });
 
     const QString target = dir.filePath(QStringLiteral("target.mdb"));
@@ -137,7 +141,8 @@ int main(int argc, char **argv)
         CsvImport::CsvReader reader;
         Check(reader.Open(csv), "csv");
         CsvImport::Summary summary;
-        Check(CsvImport::Import(*db, reader, CsvHeaderFields(CsvHeaderPacks()), summary), "csv import");
+        Check(CsvImport::Import(*db, reader, CsvHeaderFields(CsvHeaderPacks()), summary),
+              "csv import");
     };
     const auto importWith = [&](const QString &file, bool tellico) {
         IncomingFilms in;
@@ -158,11 +163,15 @@ int main(int argc, char **argv)
 
     std::printf("%d films, medians of %d runs (seconds; ratio to CSV)\n", films, runs);
     std::printf("export CSV                    %7.3f          %lld bytes\n", eCsv, Size(csv));
-    std::printf("export Tellico, pictures      %7.3f  %5.2fx  %lld bytes\n", eTellicoP, eTellicoP / eCsv, Size(tcPictures));
-    std::printf("export Tellico, no pictures   %7.3f  %5.2fx  %lld bytes\n", eTellicoT, eTellicoT / eCsv, Size(tcTexts));
-    std::printf("export GCstar, pictures       %7.3f  %5.2fx  %lld bytes + %lld in pictures\n", eGcstarP,
-                eGcstarP / eCsv, Size(gcsPictures), FolderSize(dir.filePath(QStringLiteral("gcp/.pictures_pictures"))));
-    std::printf("export GCstar, no pictures    %7.3f  %5.2fx  %lld bytes\n", eGcstarT, eGcstarT / eCsv, Size(gcsTexts));
+    std::printf("export Tellico, pictures      %7.3f  %5.2fx  %lld bytes\n", eTellicoP,
+                eTellicoP / eCsv, Size(tcPictures));
+    std::printf("export Tellico, no pictures   %7.3f  %5.2fx  %lld bytes\n", eTellicoT,
+                eTellicoT / eCsv, Size(tcTexts));
+    std::printf("export GCstar, pictures       %7.3f  %5.2fx  %lld bytes + %lld in pictures\n",
+                eGcstarP, eGcstarP / eCsv, Size(gcsPictures),
+                FolderSize(dir.filePath(QStringLiteral("gcp/.pictures_pictures"))));
+    std::printf("export GCstar, no pictures    %7.3f  %5.2fx  %lld bytes\n", eGcstarT,
+                eGcstarT / eCsv, Size(gcsTexts));
     std::printf("import CSV                    %7.3f\n", iCsv);
     std::printf("import Tellico, pictures      %7.3f  %5.2fx\n", iTellicoP, iTellicoP / iCsv);
     std::printf("import Tellico, no pictures   %7.3f  %5.2fx\n", iTellicoT, iTellicoT / iCsv);

@@ -34,9 +34,9 @@ std::unique_ptr<QProgressDialog> Progress(QWidget *parent, const AppState &s, co
 {
     if (total <= kProgressFilms)
         return {};
-    auto progress =
-        MakeStoppableProgress(parent, title, PackText(s, "Import.Progress", QStringLiteral("Импорт фильмов...")),
-                              PackText(s, "Import.Cancel", QStringLiteral("Отмена")), total);
+    auto progress = MakeStoppableProgress(
+        parent, title, PackText(s, "Import.Progress", QStringLiteral("Импорт фильмов...")),
+        PackText(s, "Import.Cancel", QStringLiteral("Отмена")), total);
     // Reset at its maximum, the dialog would forget a Cancel given at the end.
     progress->setAutoReset(false);
     return progress;
@@ -77,7 +77,8 @@ void FilmsPage::mnuImportFrom_Click()
         ImportCsvFile(file);
         return;
     }
-    const QString failed = PackText(s, "Import.Failed", QStringLiteral("Фильмы не импортированы: %1"));
+    const QString failed =
+        PackText(s, "Import.Failed", QStringLiteral("Фильмы не импортированы: %1"));
     IncomingFilms films;
     Status status;
     {
@@ -104,13 +105,14 @@ void FilmsPage::mnuImportFrom_Click()
         }
         if (preview.fillable > 0)
         {
-            const QString ask = PackText(s, "Exchange.Fill",
-                                         QStringLiteral("%1 фильмов файла уже есть в каталоге, и у них "
-                                                        "пусты поля, которые есть в файле.\\Заполнить их "
-                                                        "пустые поля из файла?"))
-                                    .arg(preview.fillable);
-            options.fillEmpty = TheDialogs().MsgBox(ask, Dialogs::vbYesNo | Dialogs::vbQuestion) ==
-                                Dialogs::vbYes;
+            const QString ask =
+                PackText(s, "Exchange.Fill",
+                         QStringLiteral("%1 фильмов файла уже есть в каталоге, и у них "
+                                        "пусты поля, которые есть в файле.\\Заполнить их "
+                                        "пустые поля из файла?"))
+                    .arg(preview.fillable);
+            options.fillEmpty =
+                TheDialogs().MsgBox(ask, Dialogs::vbYesNo | Dialogs::vbQuestion) == Dialogs::vbYes;
         }
     }
     const int32_t filmsBefore = s.m_rsCatalog->RecordCount();
@@ -135,18 +137,20 @@ void FilmsPage::mnuImportFrom_Click()
     }
     if (summary.added > 0 || summary.filled > 0)
         ShowImportedFilms(filmsBefore, summary.filledKeys);
-    QString text = PackText(s, "Exchange.Summary",
-                            QStringLiteral("%1 (%2): добавлено фильмов: %3. Уже есть в каталоге: %4. "
-                                           "Дополнено: %5. Сокращено значений: %6. Не сохранено: %7."))
-                       .arg(QDir::toNativeSeparators(file), films.kind)
-                       .arg(summary.added)
-                       .arg(summary.existing)
-                       .arg(summary.filled)
-                       .arg(summary.cut)
-                       .arg(summary.notStored);
+    QString text =
+        PackText(s, "Exchange.Summary",
+                 QStringLiteral("%1 (%2): добавлено фильмов: %3. Уже есть в каталоге: %4. "
+                                "Дополнено: %5. Сокращено значений: %6. Не сохранено: %7."))
+            .arg(QDir::toNativeSeparators(file), films.kind)
+            .arg(summary.added)
+            .arg(summary.existing)
+            .arg(summary.filled)
+            .arg(summary.cut)
+            .arg(summary.notStored);
     if (!films.unknownFields.isEmpty())
         text += QStringLiteral("\r\n") +
-                PackText(s, "Exchange.Unknown", QStringLiteral("Поля, для которых в каталоге нет столбца: %1"))
+                PackText(s, "Exchange.Unknown",
+                         QStringLiteral("Поля, для которых в каталоге нет столбца: %1"))
                     .arg(films.unknownFields.join(QStringLiteral(", ")));
     // The film-by-film lines are the summary's own English, as the verb prints them.
     const QStringList lines = films.notes + summary.lines;
@@ -161,11 +165,11 @@ void FilmsPage::mnuImportFrom_Click()
 namespace
 {
 
-using Writer = Status (*)(Database &, const QList<int64_t> &, const QString &, ExchangeExportSummary &,
-                          const std::function<bool(int, int)> &);
+using Writer = Status (*)(Database &, const QList<int64_t> &, const QString &,
+                          ExchangeExportSummary &, const std::function<bool(int, int)> &);
 
 void ExportSelected(AppState &s, QTimer *timer, Writer write, const QString &title,
-                           const QString &filter, const QString &extension)
+                    const QString &filter, const QString &extension)
 {
     if (!s.m_dbCatalog || !s.m_rsCatalog)
         return;
@@ -179,8 +183,9 @@ void ExportSelected(AppState &s, QTimer *timer, Writer write, const QString &tit
     }
     if (keys.isEmpty())
     {
-        TheDialogs().MsgBox(PackText(s, "Exchange.NoFilms", QStringLiteral("Не выбран ни один фильм.")),
-                            kInformation);
+        TheDialogs().MsgBox(
+            PackText(s, "Exchange.NoFilms", QStringLiteral("Не выбран ни один фильм.")),
+            kInformation);
         return;
     }
     Dialogs::FileRequest request;
@@ -201,15 +206,17 @@ void ExportSelected(AppState &s, QTimer *timer, Writer write, const QString &tit
     }
     if (!status)
     {
-        TheDialogs().MsgBox(PackText(s, "Exchange.ExportFailed", QStringLiteral("Фильмы не экспортированы: %1"))
-                                .arg(FailureText(s, status)),
-                            kStop);
+        TheDialogs().MsgBox(
+            PackText(s, "Exchange.ExportFailed", QStringLiteral("Фильмы не экспортированы: %1"))
+                .arg(FailureText(s, status)),
+            kStop);
         return;
     }
-    TheDialogs().MsgBox(PackText(s, "Exchange.Exported", QStringLiteral("Записано фильмов: %1. Изображений: %2."))
-                            .arg(summary.films)
-                            .arg(summary.pictures),
-                        kInformation);
+    TheDialogs().MsgBox(
+        PackText(s, "Exchange.Exported", QStringLiteral("Записано фильмов: %1. Изображений: %2."))
+            .arg(summary.films)
+            .arg(summary.pictures),
+        kInformation);
 }
 
 } // namespace

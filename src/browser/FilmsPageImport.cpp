@@ -49,7 +49,8 @@ void FilmsPage::mnuImportCSV_Click()
 void FilmsPage::ImportCsvFile(const QString &file)
 {
     AppState &s = m_state;
-    const QString failed = PackText(s, "Import.Failed", QStringLiteral("Фильмы не импортированы: %1"));
+    const QString failed =
+        PackText(s, "Import.Failed", QStringLiteral("Фильмы не импортированы: %1"));
     CsvImport::CsvReader reader;
     Status status = reader.Open(file);
     if (!status)

@@ -43,7 +43,8 @@ const CliVerb kVerbs[] = {
      "  OUT ending in jpg  a JPEG file, otherwise a BMP file\n"
      "  --quality Q       JPEG quality from 1 to 100 (80 when absent)\n"},
     {"export", RunExport,
-     "export --html DIR | --csv FILE | --text FILE | --tellico FILE | --gcstar FILE [--catalog PATH]",
+     "export --html DIR | --csv FILE | --text FILE | --tellico FILE | --gcstar FILE [--catalog "
+     "PATH]",
      "export every film of the catalogue",
      "  --html DIR        HTML pages with their pictures in DIR\n"
      "  --csv FILE        a spreadsheet file (UTF-8, comma-separated)\n"

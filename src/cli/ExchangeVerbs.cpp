@@ -11,10 +11,12 @@
 #include <QDir>
 #include <QFileInfo>
 
-const char kImportUsage[] = "usage: tvk import --csv FILE | --tellico FILE | --gcstar FILE | --imdb FILE | "
-                            "--letterboxd FILE [--fill-empty] [--catalog PATH]";
-const char kExportUsage[] = "usage: tvk export --html DIR | --csv FILE | --text FILE | --tellico FILE | "
-                            "--gcstar FILE [--catalog PATH]";
+const char kImportUsage[] =
+    "usage: tvk import --csv FILE | --tellico FILE | --gcstar FILE | --imdb FILE | "
+    "--letterboxd FILE [--fill-empty] [--catalog PATH]";
+const char kExportUsage[] =
+    "usage: tvk export --html DIR | --csv FILE | --text FILE | --tellico FILE | "
+    "--gcstar FILE [--catalog PATH]";
 
 namespace
 {
@@ -67,9 +69,10 @@ int RunExchangeImport(const QStringList &arguments, const QString &catalog, QByt
     QStringList args = arguments;
     const bool fillEmpty = args.removeAll(QStringLiteral("--fill-empty")) > 0;
     if (args.size() != 2 || !KindOf(args[0]))
-        return Misuse(err, "import",
-                      QStringLiteral("name one file with --csv, --tellico, --gcstar, --imdb or --letterboxd"),
-                      kImportUsage);
+        return Misuse(
+            err, "import",
+            QStringLiteral("name one file with --csv, --tellico, --gcstar, --imdb or --letterboxd"),
+            kImportUsage);
     const Kind &kind = *KindOf(args[0]);
     const QString file = args[1];
     IncomingFilms films;
@@ -83,7 +86,8 @@ int RunExchangeImport(const QStringList &arguments, const QString &catalog, QByt
     status = Database::OpenDatabase(catalog, false, database);
     if (!status)
     {
-        Line(err, QStringLiteral("tvk import: %1: %2").arg(QDir::toNativeSeparators(catalog), status.error));
+        Line(err, QStringLiteral("tvk import: %1: %2")
+                      .arg(QDir::toNativeSeparators(catalog), status.error));
         return 1;
     }
     ExchangeImportOptions options;
@@ -122,7 +126,8 @@ bool IsExchangeExport(const QStringList &args)
 {
     return std::any_of(args.begin(), args.end(), [](const QString &a) {
         return a == QLatin1String("--tellico") || a == QLatin1String("--gcstar") ||
-               a.startsWith(QLatin1String("--tellico=")) || a.startsWith(QLatin1String("--gcstar="));
+               a.startsWith(QLatin1String("--tellico=")) ||
+               a.startsWith(QLatin1String("--gcstar="));
     });
 }
 
@@ -143,8 +148,11 @@ int RunExchangeExport(const QStringList &arguments, QByteArray &out, QByteArray 
         }
     if (args.size() != 2 || args[1].isEmpty() ||
         (args[0] != QLatin1String("--tellico") && args[0] != QLatin1String("--gcstar")))
-        return Misuse(err, "export", QStringLiteral("give one of --html, --csv, --text, --tellico and --gcstar with its file"),
-                      kExportUsage);
+        return Misuse(
+            err, "export",
+            QStringLiteral(
+                "give one of --html, --csv, --text, --tellico and --gcstar with its file"),
+            kExportUsage);
     if (catalog.isEmpty() || !QFileInfo(catalog).isFile())
     {
         Line(err, QStringLiteral("tvk export: %1: no such catalogue file")

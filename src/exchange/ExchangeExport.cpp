@@ -69,9 +69,11 @@ const TellicoFieldDef kTellicoFields[] = {
     {"title", "Title", "General", 1, 8, 1, nullptr},
     {"medium", "Medium", "General", 3, 2, 0, "DVD;VHS;VCD;DivX;Blu-ray;HD DVD"},
     {"year", "Production Year", "General", 6, 2, 4, nullptr},
-    {"certification", "Certification", "General", 3, 2, 0, "U (USA);G (USA);PG (USA);PG-13 (USA);R (USA)"},
+    {"certification", "Certification", "General", 3, 2, 0,
+     "U (USA);G (USA);PG (USA);PG-13 (USA);R (USA)"},
     {"genre", "Genre", "General", 1, 7, 0, nullptr},
-    {"region", "Region", "General", 3, 2, 0, "Region 0;Region 1;Region 2;Region 3;Region 4;Region 5;Region 6;Region 7;Region 8"},
+    {"region", "Region", "General", 3, 2, 0,
+     "Region 0;Region 1;Region 2;Region 3;Region 4;Region 5;Region 6;Region 7;Region 8"},
     {"nationality", "Nationality", "General", 1, 7, 0, nullptr},
     {"format", "Format", "General", 3, 2, 0, "NTSC;PAL;SECAM"},
     {"cast", "Cast", "Cast", 8, 7, 2, nullptr},
@@ -210,8 +212,8 @@ bool JpegSize(const QByteArray &jpeg, int &width, int &height)
             continue;
         }
         const int length = (b[i + 2] << 8) | b[i + 3];
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-                           marker != 0xCC;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame && i + 8 < n)
         {
             height = (b[i + 5] << 8) | b[i + 6];
@@ -267,8 +269,9 @@ Status ExportTellico(Database &database, const QList<int64_t> &given, const QStr
     xml.setAutoFormatting(true);
     xml.setAutoFormattingIndent(1);
     xml.writeStartDocument(QStringLiteral("1.0"));
-    xml.writeDTD(QStringLiteral("<!DOCTYPE tellico PUBLIC '-//Robby Stephenson/DTD Tellico V11.0//EN' "
-                                "'http://periapsis.org/tellico/dtd/v11/tellico.dtd'>"));
+    xml.writeDTD(
+        QStringLiteral("<!DOCTYPE tellico PUBLIC '-//Robby Stephenson/DTD Tellico V11.0//EN' "
+                       "'http://periapsis.org/tellico/dtd/v11/tellico.dtd'>"));
     xml.writeDefaultNamespace(QStringLiteral("http://periapsis.org/tellico/"));
     xml.writeStartElement(QStringLiteral("tellico"));
     xml.writeAttribute(QStringLiteral("syntaxVersion"), QStringLiteral("11"));
@@ -371,9 +374,11 @@ Status ExportTellico(Database &database, const QList<int64_t> &given, const QStr
         Element(xml, QString::fromLatin1(TellicoField::kDisc), film.CDN);
         Element(xml, QString::fromLatin1(TellicoField::kFileName), film.FileName);
         if (film.FileLen && *film.FileLen > 0)
-            Element(xml, QString::fromLatin1(TellicoField::kFileSize), QString::number(*film.FileLen));
+            Element(xml, QString::fromLatin1(TellicoField::kFileSize),
+                    QString::number(*film.FileLen));
         Element(xml, QString::fromLatin1(TellicoField::kFrameSize), film.Resolution);
-        Element(xml, QString::fromLatin1(TellicoField::kFrameRate), film.FPS == u'0' ? QString() : film.FPS);
+        Element(xml, QString::fromLatin1(TellicoField::kFrameRate),
+                film.FPS == u'0' ? QString() : film.FPS);
         Element(xml, QString::fromLatin1(TellicoField::kVideoCodec), film.Video);
         Element(xml, QString::fromLatin1(TellicoField::kAudio), film.AudioFormat);
         for (size_t s = 0; s < 3; ++s)
@@ -491,7 +496,8 @@ Status ExportGcstar(Database &database, const QList<int64_t> &given, const QStri
     xml.setAutoFormatting(true);
     xml.setAutoFormattingIndent(1);
     const QString added = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
-    const auto picture = [&](const QByteArray &jpeg, const QString &name, QString &relative) -> Status {
+    const auto picture = [&](const QByteArray &jpeg, const QString &name,
+                             QString &relative) -> Status {
         relative.clear();
         if (jpeg.isEmpty())
             return Status::Ok();
@@ -517,8 +523,8 @@ Status ExportGcstar(Database &database, const QList<int64_t> &given, const QStri
         if (!(status = picture(film.cover, QStringLiteral("%1.jpg").arg(id), cover)))
             return status;
         for (size_t s = 0; s < 3; ++s)
-            if (!(status = picture(film.shots[s], QStringLiteral("%1-shot%2.jpg").arg(id).arg(s + 1),
-                                   shots[s])))
+            if (!(status = picture(film.shots[s],
+                                   QStringLiteral("%1-shot%2.jpg").arg(id).arg(s + 1), shots[s])))
                 return status;
         const ReferenceLine reference = ReadReferenceLine(film.Annotation);
         xml.writeStartElement(QStringLiteral("item"));
@@ -542,9 +548,11 @@ Status ExportGcstar(Database &database, const QList<int64_t> &given, const QStri
         Attribute(xml, QStringLiteral("video"), film.Video);
         Attribute(xml, QStringLiteral("trailer"), film.FileName);
         double rating = reference.rating.toDouble(&ok);
-        Attribute(xml, QStringLiteral("rating"), ok ? QString::number(std::lround(rating)) : QStringLiteral("0"));
+        Attribute(xml, QStringLiteral("rating"),
+                  ok ? QString::number(std::lround(rating)) : QStringLiteral("0"));
         const QString borrower = film.User.trimmed();
-        Attribute(xml, QStringLiteral("borrower"), borrower.isEmpty() ? QStringLiteral("none") : borrower);
+        Attribute(xml, QStringLiteral("borrower"),
+                  borrower.isEmpty() ? QStringLiteral("none") : borrower);
         Attribute(xml, QStringLiteral("lendDate"), borrower.isEmpty() ? QString() : added);
         using namespace GcstarField;
         Attribute(xml, QString::fromLatin1(kLabel), film.Label);
@@ -553,10 +561,13 @@ Status ExportGcstar(Database &database, const QList<int64_t> &given, const QStri
         Attribute(xml, QString::fromLatin1(kAudio), film.AudioFormat);
         Attribute(xml, QString::fromLatin1(kFileSize),
                   film.FileLen && *film.FileLen > 0 ? QString::number(*film.FileLen) : QString());
-        Attribute(xml, QString::fromLatin1(kSeconds), seconds > 0 ? QString::number(seconds) : QString());
+        Attribute(xml, QString::fromLatin1(kSeconds),
+                  seconds > 0 ? QString::number(seconds) : QString());
         for (size_t s = 0; s < 3; ++s)
-            Attribute(xml, QStringLiteral("%1%2").arg(QString::fromLatin1(kShot)).arg(s + 1), shots[s]);
-        xml.writeTextElement(QStringLiteral("synopsis"), XmlText(WithoutReferenceLine(film.Annotation)));
+            Attribute(xml, QStringLiteral("%1%2").arg(QString::fromLatin1(kShot)).arg(s + 1),
+                      shots[s]);
+        xml.writeTextElement(QStringLiteral("synopsis"),
+                             XmlText(WithoutReferenceLine(film.Annotation)));
         Lines(xml, QStringLiteral("genre"), SingleColumn(SplitList(film.Janr)));
         Lines(xml, QStringLiteral("country"), SingleColumn(SplitList(film.Country)));
         Lines(xml, QStringLiteral("actors"), CastRows(film.Role));

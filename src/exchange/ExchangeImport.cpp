@@ -16,10 +16,10 @@ namespace
 QString ColumnWord(int column)
 {
     static const char *const kWords[FilmColumn::kCount] = {
-        "title",     "label",      "genre",      "year",      "country",    "studio",
-        "director",  "cast",       "length",     "frame size", "audio",     "frame rate",
-        "file size", "disc",       "video codec", "file name", "borrower",  "annotation",
-        "seconds",   "screenshot 1", "screenshot 2", "screenshot 3", "cover", "key"};
+        "title",     "label",        "genre",        "year",         "country",  "studio",
+        "director",  "cast",         "length",       "frame size",   "audio",    "frame rate",
+        "file size", "disc",         "video codec",  "file name",    "borrower", "annotation",
+        "seconds",   "screenshot 1", "screenshot 2", "screenshot 3", "cover",    "key"};
     return QString::fromLatin1(kWords[column]);
 }
 
@@ -150,9 +150,10 @@ Status Run(Database &database, const IncomingFilms &incoming, const ExchangeImpo
             if (HasPicture(in.film))
             {
                 Film pictures;
-                if (!(status = ReadFilm(database, existing.key, pictures,
-                                        FilmColumns({FilmColumn::SnapShot1, FilmColumn::SnapShot2,
-                                                     FilmColumn::SnapShot3, FilmColumn::FrontFace}))))
+                if (!(status =
+                          ReadFilm(database, existing.key, pictures,
+                                   FilmColumns({FilmColumn::SnapShot1, FilmColumn::SnapShot2,
+                                                FilmColumn::SnapShot3, FilmColumn::FrontFace}))))
                     return fail(status);
                 existing.shots = pictures.shots;
                 existing.cover = pictures.cover;
@@ -183,8 +184,8 @@ Status Run(Database &database, const IncomingFilms &incoming, const ExchangeImpo
                     if (!fill.test(size_t(c)))
                         continue;
                     if (c == FilmColumn::Annotation && !IsEmptyValue(existing, c))
-                        merged.Annotation = WithReferenceLine(existing.Annotation,
-                                                              ReadReferenceLine(in.film.Annotation));
+                        merged.Annotation = WithReferenceLine(
+                            existing.Annotation, ReadReferenceLine(in.film.Annotation));
                     else
                         merged.SetValue(c, in.film.Value(c));
                 }

@@ -35,13 +35,13 @@ struct ExchangeImportOptions
 struct ExchangeSummary
 {
     int added = 0;
-    int existing = 0;  // films skipped as already in the catalogue
-    int fillable = 0;  // of those, the ones the file could complete
-    int filled = 0;    // of those, the ones completed (with fillEmpty)
-    int cut = 0;       // values cut to their column's width
-    int notStored = 0; // films the catalogue refused
+    int existing = 0;          // films skipped as already in the catalogue
+    int fillable = 0;          // of those, the ones the file could complete
+    int filled = 0;            // of those, the ones completed (with fillEmpty)
+    int cut = 0;               // values cut to their column's width
+    int notStored = 0;         // films the catalogue refused
     QList<int64_t> filledKeys; // the films completed
-    QStringList lines; // one English line per film skipped, filled, cut or refused
+    QStringList lines;         // one English line per film skipped, filled, cut or refused
     bool cancelled = false;
 };
 

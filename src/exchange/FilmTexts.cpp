@@ -21,7 +21,8 @@ qint64 LengthSeconds(const QString &text, bool bareNumberIsMinutes)
     const QString t = text.trimmed().toLower();
     if (t.isEmpty())
         return -1;
-    static const QRegularExpression clock(QStringLiteral("^(\\d{1,3}):(\\d{1,2})(?::(\\d{1,2}))?$"));
+    static const QRegularExpression clock(
+        QStringLiteral("^(\\d{1,3}):(\\d{1,2})(?::(\\d{1,2}))?$"));
     QRegularExpressionMatch m = clock.match(t);
     if (m.hasMatch())
     {
@@ -30,11 +31,14 @@ qint64 LengthSeconds(const QString &text, bool bareNumberIsMinutes)
         return m.captured(1).toLongLong() * 3600 + m.captured(2).toLongLong() * 60 +
                m.captured(3).toLongLong();
     }
-    static const QRegularExpression number(QStringLiteral("^(\\d{1,6})\\s*(min|mins|minutes|m|мин\\.?)?$"));
+    static const QRegularExpression number(
+        QStringLiteral("^(\\d{1,6})\\s*(min|mins|minutes|m|мин\\.?)?$"));
     m = number.match(t);
     if (m.hasMatch())
-        return m.captured(1).toLongLong() * (bareNumberIsMinutes || !m.captured(2).isEmpty() ? 60 : 1);
-    static const QRegularExpression hours(QStringLiteral("^(\\d{1,3})\\s*h(?:ours?)?\\s*(?:(\\d{1,2})\\s*m(?:in)?)?$"));
+        return m.captured(1).toLongLong() *
+               (bareNumberIsMinutes || !m.captured(2).isEmpty() ? 60 : 1);
+    static const QRegularExpression hours(
+        QStringLiteral("^(\\d{1,3})\\s*h(?:ours?)?\\s*(?:(\\d{1,2})\\s*m(?:in)?)?$"));
     m = hours.match(t);
     if (m.hasMatch())
         return m.captured(1).toLongLong() * 3600 + m.captured(2).toLongLong() * 60;
@@ -118,7 +122,8 @@ QString WithCrLf(const QString &text)
 
 QString YearOf(const QString &date)
 {
-    static const QRegularExpression year(QStringLiteral("(?:^|\\D)((?:18|19|20|21)\\d\\d)(?:\\D|$)"));
+    static const QRegularExpression year(
+        QStringLiteral("(?:^|\\D)((?:18|19|20|21)\\d\\d)(?:\\D|$)"));
     const QRegularExpressionMatch m = year.match(date);
     return m.hasMatch() ? m.captured(1) : QString();
 }

@@ -24,7 +24,7 @@ struct Item
 {
     int line = 0;
     QHash<QString, QString> attributes;
-    QHash<QString, Rows> lists;  // <field><line><col>..</col></line></field>
+    QHash<QString, Rows> lists;    // <field><line><col>..</col></line></field>
     QHash<QString, QString> texts; // <field>long text</field>
 };
 
@@ -108,7 +108,6 @@ QString Text(const Item &item, const char *field)
     const QString value = item.attributes.contains(name) ? item.attributes.value(name).trimmed()
                                                          : item.texts.value(name).trimmed();
     return value.isEmpty() ? QString() : value; // an empty attribute is no value
-
 }
 
 QStringList Firsts(const Rows &rows)
@@ -134,14 +133,16 @@ QByteArray Picture(const QString &base, const QString &value, const QString &whe
     if (!info.isFile() || info.size() > kLimit)
     {
         notes.append(QStringLiteral("%1: picture \"%2\" %3; left out")
-                         .arg(where, path, info.isFile() ? QStringLiteral("is too large")
-                                                         : QStringLiteral("is not found")));
+                         .arg(where, path,
+                              info.isFile() ? QStringLiteral("is too large")
+                                            : QStringLiteral("is not found")));
         return {};
     }
     QFile file(info.filePath());
     if (!file.open(QIODevice::ReadOnly))
     {
-        notes.append(QStringLiteral("%1: picture \"%2\" cannot be read; left out").arg(where, path));
+        notes.append(
+            QStringLiteral("%1: picture \"%2\" cannot be read; left out").arg(where, path));
         return {};
     }
     const QByteArray jpeg = PictureAsJpeg(file.readAll());
@@ -154,16 +155,36 @@ const QSet<QString> &TakenFields()
 {
     using namespace GcstarField;
     static const QSet<QString> taken = {
-        QStringLiteral("id"),       QStringLiteral("title"),    QStringLiteral("date"),
-        QStringLiteral("time"),     QStringLiteral("director"), QStringLiteral("country"),
-        QStringLiteral("genre"),    QStringLiteral("image"),    QStringLiteral("actors"),
-        QStringLiteral("synopsis"), QStringLiteral("comment"),  QStringLiteral("webPage"),
-        QStringLiteral("rating"),   QStringLiteral("borrower"), QStringLiteral("place"),
-        QStringLiteral("video"),    QStringLiteral("trailer"),  QStringLiteral("added"),
-        QStringLiteral("lendDate"), QStringLiteral("borrowings"), QStringLiteral("seen"),
-        QString::fromLatin1(kLabel), QString::fromLatin1(kFrameSize), QString::fromLatin1(kFrameRate),
-        QString::fromLatin1(kAudio), QString::fromLatin1(kFileSize), QString::fromLatin1(kSeconds),
-        QStringLiteral("tvkScreenshot1"), QStringLiteral("tvkScreenshot2"), QStringLiteral("tvkScreenshot3"),
+        QStringLiteral("id"),
+        QStringLiteral("title"),
+        QStringLiteral("date"),
+        QStringLiteral("time"),
+        QStringLiteral("director"),
+        QStringLiteral("country"),
+        QStringLiteral("genre"),
+        QStringLiteral("image"),
+        QStringLiteral("actors"),
+        QStringLiteral("synopsis"),
+        QStringLiteral("comment"),
+        QStringLiteral("webPage"),
+        QStringLiteral("rating"),
+        QStringLiteral("borrower"),
+        QStringLiteral("place"),
+        QStringLiteral("video"),
+        QStringLiteral("trailer"),
+        QStringLiteral("added"),
+        QStringLiteral("lendDate"),
+        QStringLiteral("borrowings"),
+        QStringLiteral("seen"),
+        QString::fromLatin1(kLabel),
+        QString::fromLatin1(kFrameSize),
+        QString::fromLatin1(kFrameRate),
+        QString::fromLatin1(kAudio),
+        QString::fromLatin1(kFileSize),
+        QString::fromLatin1(kSeconds),
+        QStringLiteral("tvkScreenshot1"),
+        QStringLiteral("tvkScreenshot2"),
+        QStringLiteral("tvkScreenshot3"),
     };
     return taken;
 }
@@ -222,7 +243,8 @@ Film FilmOf(const Item &item, const QString &base, const QString &where, QString
     QString annotation = WithCrLf(Text(item, "synopsis"));
     const QString comment = WithCrLf(Text(item, "comment"));
     if (!comment.isEmpty())
-        annotation = annotation.isEmpty() ? comment : annotation + QStringLiteral("\r\n\r\n") + comment;
+        annotation =
+            annotation.isEmpty() ? comment : annotation + QStringLiteral("\r\n\r\n") + comment;
     ReferenceLine reference;
     reference.imdbId = ImdbIdOf(Text(item, "webPage"));
     const QString rating = Text(item, "rating");
@@ -244,11 +266,13 @@ Status ReadGcstar(const QString &path, IncomingFilms &films)
     films.kind = QStringLiteral("GCstar");
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return Status::Error(QStringLiteral("%1: cannot be read (%2)").arg(Native(path), file.errorString()));
+        return Status::Error(
+            QStringLiteral("%1: cannot be read (%2)").arg(Native(path), file.errorString()));
     if (file.size() > kXmlSizeLimit)
-        return Status::Error(QStringLiteral("%1: the file is larger than %2 bytes; nothing was stored")
-                                 .arg(Native(path))
-                                 .arg(kXmlSizeLimit));
+        return Status::Error(
+            QStringLiteral("%1: the file is larger than %2 bytes; nothing was stored")
+                .arg(Native(path))
+                .arg(kXmlSizeLimit));
     SafeXml xml(file.readAll(), path);
     file.close();
     const QString base = QFileInfo(path).absolutePath();
@@ -265,13 +289,15 @@ Status ReadGcstar(const QString &path, IncomingFilms &films)
             rootSeen = true;
             const QString type = xml.Reader().attributes().value(QStringLiteral("type")).toString();
             if (name != QLatin1String("collection"))
-                return Status::Error(QStringLiteral("%1: not a GCstar file (its root element is <%2>); "
-                                                    "nothing was stored")
-                                         .arg(Native(path), name));
+                return Status::Error(
+                    QStringLiteral("%1: not a GCstar file (its root element is <%2>); "
+                                   "nothing was stored")
+                        .arg(Native(path), name));
             if (type != QLatin1String("GCfilms"))
-                return Status::Error(QStringLiteral("%1: the GCstar collection is of type \"%2\", not "
-                                                    "GCfilms; nothing was stored")
-                                         .arg(Native(path), type));
+                return Status::Error(
+                    QStringLiteral("%1: the GCstar collection is of type \"%2\", not "
+                                   "GCfilms; nothing was stored")
+                        .arg(Native(path), type));
             continue;
         }
         if (name != QLatin1String("item"))
@@ -284,7 +310,8 @@ Status ReadGcstar(const QString &path, IncomingFilms &films)
             break;
         const QString id = item.attributes.value(QStringLiteral("id"));
         IncomingFilm in;
-        in.where = id.isEmpty() ? QStringLiteral("line %1").arg(item.line) : QStringLiteral("item %1").arg(id);
+        in.where = id.isEmpty() ? QStringLiteral("line %1").arg(item.line)
+                                : QStringLiteral("item %1").arg(id);
         for (auto it = item.attributes.cbegin(); it != item.attributes.cend(); ++it)
             if (!TakenFields().contains(it.key()) && !IsBlankValue(it.key(), it.value()))
                 unknown.insert(it.key());
@@ -309,8 +336,9 @@ Status ReadGcstar(const QString &path, IncomingFilms &films)
         return status;
     }
     if (!rootSeen)
-        return Status::Error(QStringLiteral("%1: the file holds no XML document; nothing was stored")
-                                 .arg(Native(path)));
+        return Status::Error(
+            QStringLiteral("%1: the file holds no XML document; nothing was stored")
+                .arg(Native(path)));
     films.unknownFields = QStringList(unknown.begin(), unknown.end());
     films.unknownFields.sort();
     return Status::Ok();

@@ -93,7 +93,8 @@ Status ReadCsvFile(const QString &path, QStringList &header, QList<CsvImport::Cs
     CsvImport::CsvReader reader;
     Status status = reader.Open(path);
     if (!status)
-        return Status::Error(QStringLiteral("%1: %2; nothing was stored").arg(Native(path), status.error));
+        return Status::Error(
+            QStringLiteral("%1: %2; nothing was stored").arg(Native(path), status.error));
     header = reader.Header();
     rows.clear();
     for (;;)
@@ -101,7 +102,8 @@ Status ReadCsvFile(const QString &path, QStringList &header, QList<CsvImport::Cs
         CsvImport::CsvRecord row;
         bool end = false;
         if (!(status = reader.Next(row, end)))
-            return Status::Error(QStringLiteral("%1: %2; nothing was stored").arg(Native(path), status.error));
+            return Status::Error(
+                QStringLiteral("%1: %2; nothing was stored").arg(Native(path), status.error));
         if (end)
             return Status::Ok();
         rows.append(std::move(row));
@@ -134,9 +136,10 @@ Status ReadImdbCsv(const QString &path, IncomingFilms &films)
               directors = c.Of({"Directors"}), genres = c.Of({"Genres"}),
               runtime = c.Of({"Runtime (mins)"}), rating = c.Of({"Your Rating"});
     if (!LooksLikeText(header) || title < 0 || id < 0)
-        return Status::Error(QStringLiteral("%1: not an IMDb list (no \"Const\" and \"Title\" columns); "
-                                            "nothing was stored")
-                                 .arg(Native(path)));
+        return Status::Error(
+            QStringLiteral("%1: not an IMDb list (no \"Const\" and \"Title\" columns); "
+                           "nothing was stored")
+                .arg(Native(path)));
     // Read but not kept: the catalogue has no column for them.
     const QList<int> used = {id,
                              title,
@@ -173,7 +176,8 @@ Status ReadImdbCsv(const QString &path, IncomingFilms &films)
         ReferenceLine reference;
         reference.imdbId = ImdbIdOf(Cell(row, id));
         if (reference.imdbId.isEmpty() && !Cell(row, id).isEmpty())
-            films.notes.append(QStringLiteral("%1: \"%2\" is no IMDb id; left out").arg(in.where, Cell(row, id)));
+            films.notes.append(
+                QStringLiteral("%1: \"%2\" is no IMDb id; left out").arg(in.where, Cell(row, id)));
         reference.rating = RatingOutOfTen(Cell(row, rating), 10);
         film.Annotation = WithReferenceLine(QString(), reference);
         films.films.append(in);
@@ -190,9 +194,9 @@ void TakeLetterboxd(const QString &source, const QStringList &header,
                     QHash<QString, qsizetype> &byName)
 {
     const Columns c(header);
-    const int title = c.Of({"Title", "Name"}), year = c.Of({"Year"}), directors = c.Of({"Directors"}),
-              imdb = c.Of({"imdbID"}), rating = c.Of({"Rating"}), rating10 = c.Of({"Rating10"}),
-              review = c.Of({"Review"}), tags = c.Of({"Tags"});
+    const int title = c.Of({"Title", "Name"}), year = c.Of({"Year"}),
+              directors = c.Of({"Directors"}), imdb = c.Of({"imdbID"}), rating = c.Of({"Rating"}),
+              rating10 = c.Of({"Rating10"}), review = c.Of({"Review"}), tags = c.Of({"Tags"});
     const QList<int> used = {title,
                              year,
                              directors,
@@ -269,7 +273,8 @@ Status ReadLetterboxd(const QString &path, IncomingFilms &films)
     films.kind = QStringLiteral("Letterboxd");
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return Status::Error(QStringLiteral("%1: cannot be read (%2)").arg(Native(path), file.errorString()));
+        return Status::Error(
+            QStringLiteral("%1: cannot be read (%2)").arg(Native(path), file.errorString()));
     const bool zipped = LooksLikeZip(file.peek(4));
     file.close();
     QHash<QString, qsizetype> byName;
@@ -282,9 +287,10 @@ Status ReadLetterboxd(const QString &path, IncomingFilms &films)
             return status;
         const Columns c(header);
         if (!LooksLikeText(header) || c.Of({"Title", "Name"}) < 0)
-            return Status::Error(QStringLiteral("%1: not a Letterboxd file (no \"Title\" or \"Name\" "
-                                                "column); nothing was stored")
-                                     .arg(Native(path)));
+            return Status::Error(
+                QStringLiteral("%1: not a Letterboxd file (no \"Title\" or \"Name\" "
+                               "column); nothing was stored")
+                    .arg(Native(path)));
         TakeLetterboxd(QString(), header, rows, films, byName);
         return Status::Ok();
     }
@@ -316,10 +322,12 @@ Status ReadLetterboxd(const QString &path, IncomingFilms &films)
         TakeLetterboxd(name + QStringLiteral(": "), header, rows, films, byName);
     }
     if (!any)
-        return Status::Error(QStringLiteral("%1: the zip file holds none of watched.csv, diary.csv, "
-                                            "ratings.csv and reviews.csv; nothing was stored")
-                                 .arg(Native(path)));
+        return Status::Error(
+            QStringLiteral("%1: the zip file holds none of watched.csv, diary.csv, "
+                           "ratings.csv and reviews.csv; nothing was stored")
+                .arg(Native(path)));
     if (zip.Contains(QStringLiteral("watchlist.csv")))
-        films.notes.append(QStringLiteral("watchlist.csv: films to watch are not films owned; left out"));
+        films.notes.append(
+            QStringLiteral("watchlist.csv: films to watch are not films owned; left out"));
     return Status::Ok();
 }

@@ -9,8 +9,9 @@ namespace
 
 const QRegularExpression &LinePattern()
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^(?:IMDb: (tt\\d{7,8})(?:, rating (\\d{1,2}(?:\\.\\d)?)/10)?|Rating: (\\d{1,2}(?:\\.\\d)?)/10)$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^(?:IMDb: (tt\\d{7,8})(?:, rating (\\d{1,2}(?:\\.\\d)?)/10)?|Rating: "
+                       "(\\d{1,2}(?:\\.\\d)?)/10)$"));
     return pattern;
 }
 

@@ -19,7 +19,7 @@ inline constexpr const char *kVideoCodec = "video-codec";
 inline constexpr const char *kAudio = "audio-codec";
 inline constexpr const char *kSeconds = "length-seconds";
 inline constexpr const char *kRating10 = "rating-10"; // Tellico's own rating has five steps
-inline constexpr const char *kShot = "screenshot"; // + 1, 2, 3
+inline constexpr const char *kShot = "screenshot";    // + 1, 2, 3
 } // namespace TellicoField
 
 // A Tellico file: the zip (`tellico.xml` and `images/`) or the plain XML with

@@ -109,7 +109,8 @@ void ReadFields(SafeXml &xml, Document &doc)
         const auto token = xml.Next();
         if (token == QXmlStreamReader::EndElement && xml.Depth() < depth)
             break;
-        if (token == QXmlStreamReader::StartElement && LocalName(xml.Reader()) == QLatin1String("field"))
+        if (token == QXmlStreamReader::StartElement &&
+            LocalName(xml.Reader()) == QLatin1String("field"))
         {
             const auto attributes = xml.Reader().attributes();
             const QString name = attributes.value(QStringLiteral("name")).toString();
@@ -128,7 +129,8 @@ void ReadImages(SafeXml &xml, Document &doc)
         const auto token = xml.Next();
         if (token == QXmlStreamReader::EndElement && xml.Depth() < depth)
             break;
-        if (token == QXmlStreamReader::StartElement && LocalName(xml.Reader()) == QLatin1String("image"))
+        if (token == QXmlStreamReader::StartElement &&
+            LocalName(xml.Reader()) == QLatin1String("image"))
         {
             const QString id = xml.Reader().attributes().value(QStringLiteral("id")).toString();
             const QByteArray data = QByteArray::fromBase64(xml.ElementText().toLatin1());
@@ -167,12 +169,11 @@ Status ParseDocument(const QByteArray &bytes, const QString &path, Document &doc
 {
     SafeXml xml(bytes, path);
     bool rootSeen = false;
-    QSet<QString> plural = {QStringLiteral("genre"),    QStringLiteral("nationality"),
-                            QStringLiteral("cast"),     QStringLiteral("director"),
-                            QStringLiteral("producer"), QStringLiteral("writer"),
-                            QStringLiteral("composer"), QStringLiteral("studio"),
-                            QStringLiteral("language"), QStringLiteral("subtitle"),
-                            QStringLiteral("audio-track"), QStringLiteral("keyword")};
+    QSet<QString> plural = {
+        QStringLiteral("genre"),    QStringLiteral("nationality"), QStringLiteral("cast"),
+        QStringLiteral("director"), QStringLiteral("producer"),    QStringLiteral("writer"),
+        QStringLiteral("composer"), QStringLiteral("studio"),      QStringLiteral("language"),
+        QStringLiteral("subtitle"), QStringLiteral("audio-track"), QStringLiteral("keyword")};
     while (!xml.AtEnd())
     {
         const auto token = xml.Next();
@@ -221,11 +222,13 @@ Status ParseDocument(const QByteArray &bytes, const QString &path, Document &doc
     if (!status)
         return status;
     if (!rootSeen)
-        return Status::Error(QStringLiteral("%1: the file holds no XML document; nothing was stored")
-                                 .arg(Native(path)));
+        return Status::Error(
+            QStringLiteral("%1: the file holds no XML document; nothing was stored")
+                .arg(Native(path)));
     if (!doc.collectionSeen)
-        return Status::Error(QStringLiteral("%1: the Tellico file holds no collection; nothing was stored")
-                                 .arg(Native(path)));
+        return Status::Error(
+            QStringLiteral("%1: the Tellico file holds no collection; nothing was stored")
+                .arg(Native(path)));
     return Status::Ok();
 }
 
@@ -249,15 +252,20 @@ const QSet<QString> &TakenFields()
 {
     using namespace TellicoField;
     static const QSet<QString> taken = {
-        QStringLiteral("title"),       QStringLiteral("year"),        QStringLiteral("genre"),
-        QStringLiteral("nationality"), QStringLiteral("director"),    QStringLiteral("cast"),
-        QStringLiteral("plot"),        QStringLiteral("running-time"), QStringLiteral("cover"),
-        QStringLiteral("comments"),    QStringLiteral("imdb"),        QStringLiteral("rating"),
-        QStringLiteral("loaned"),      QStringLiteral("id"),          QString::fromLatin1(kLabel),
-        QString::fromLatin1(kDisc),    QString::fromLatin1(kFileName), QString::fromLatin1(kFileSize),
-        QString::fromLatin1(kFrameSize), QString::fromLatin1(kFrameRate),
-        QString::fromLatin1(kVideoCodec), QString::fromLatin1(kAudio), QString::fromLatin1(kSeconds),
-        QString::fromLatin1(kRating10),  QStringLiteral("screenshot1"), QStringLiteral("screenshot2"), QStringLiteral("screenshot3"),
+        QStringLiteral("title"),          QStringLiteral("year"),
+        QStringLiteral("genre"),          QStringLiteral("nationality"),
+        QStringLiteral("director"),       QStringLiteral("cast"),
+        QStringLiteral("plot"),           QStringLiteral("running-time"),
+        QStringLiteral("cover"),          QStringLiteral("comments"),
+        QStringLiteral("imdb"),           QStringLiteral("rating"),
+        QStringLiteral("loaned"),         QStringLiteral("id"),
+        QString::fromLatin1(kLabel),      QString::fromLatin1(kDisc),
+        QString::fromLatin1(kFileName),   QString::fromLatin1(kFileSize),
+        QString::fromLatin1(kFrameSize),  QString::fromLatin1(kFrameRate),
+        QString::fromLatin1(kVideoCodec), QString::fromLatin1(kAudio),
+        QString::fromLatin1(kSeconds),    QString::fromLatin1(kRating10),
+        QStringLiteral("screenshot1"),    QStringLiteral("screenshot2"),
+        QStringLiteral("screenshot3"),
     };
     return taken;
 }
@@ -284,7 +292,8 @@ public:
         }
         if (bytes.isEmpty())
         {
-            notes.append(QStringLiteral("%1: image \"%2\" is not in the file; left out").arg(where, id));
+            notes.append(
+                QStringLiteral("%1: image \"%2\" is not in the file; left out").arg(where, id));
             return {};
         }
         const QByteArray jpeg = PictureAsJpeg(bytes);
@@ -333,10 +342,13 @@ Film FilmOf(const Entry &e, const Document &doc, ImageSource &images, QStringLis
         film.Time = LengthText(seconds);
         film.TimeMS = QString::number(seconds);
     }
-    QString annotation = WithCrLf(e.fields.value(QStringLiteral("plot")).value(0).value(0).trimmed());
-    const QString comments = WithCrLf(e.fields.value(QStringLiteral("comments")).value(0).value(0).trimmed());
+    QString annotation =
+        WithCrLf(e.fields.value(QStringLiteral("plot")).value(0).value(0).trimmed());
+    const QString comments =
+        WithCrLf(e.fields.value(QStringLiteral("comments")).value(0).value(0).trimmed());
     if (!comments.isEmpty())
-        annotation = annotation.isEmpty() ? comments : annotation + QStringLiteral("\r\n\r\n") + comments;
+        annotation =
+            annotation.isEmpty() ? comments : annotation + QStringLiteral("\r\n\r\n") + comments;
     ReferenceLine reference;
     reference.imdbId = ImdbIdOf(First(e, "imdb"));
     reference.rating = RatingOutOfTen(First(e, kRating10), 10);
@@ -359,7 +371,8 @@ Status ReadTellico(const QString &path, IncomingFilms &films)
     films.kind = QStringLiteral("Tellico");
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return Status::Error(QStringLiteral("%1: cannot be read (%2)").arg(Native(path), file.errorString()));
+        return Status::Error(
+            QStringLiteral("%1: cannot be read (%2)").arg(Native(path), file.errorString()));
     const QByteArray head = file.peek(5);
     QByteArray xmlBytes;
     ZipReader zip;
@@ -367,9 +380,10 @@ Status ReadTellico(const QString &path, IncomingFilms &films)
     if (head == "<?xml")
     {
         if (file.size() > kXmlSizeLimit)
-            return Status::Error(QStringLiteral("%1: the XML file is larger than %2 bytes; nothing was stored")
-                                     .arg(Native(path))
-                                     .arg(kXmlSizeLimit));
+            return Status::Error(
+                QStringLiteral("%1: the XML file is larger than %2 bytes; nothing was stored")
+                    .arg(Native(path))
+                    .arg(kXmlSizeLimit));
         xmlBytes = file.readAll();
     }
     else
@@ -385,8 +399,9 @@ Status ReadTellico(const QString &path, IncomingFilms &films)
         if (!status)
             return status;
         if (!zip.Contains(QStringLiteral("tellico.xml")))
-            return Status::Error(QStringLiteral("%1: the zip file holds no tellico.xml; nothing was stored")
-                                     .arg(Native(path)));
+            return Status::Error(
+                QStringLiteral("%1: the zip file holds no tellico.xml; nothing was stored")
+                    .arg(Native(path)));
         if (!(status = zip.Read(QStringLiteral("tellico.xml"), xmlBytes)))
             return status;
         zipped = true;

@@ -67,7 +67,8 @@ Status ZipReader::Open(const QString &path, const ZipLimits &limits)
         zip_error_init_with_code(&error, code);
         const QString text = QString::fromUtf8(zip_error_strerror(&error));
         zip_error_fini(&error);
-        return Status::Error(QStringLiteral("%1: not a readable zip file (%2)").arg(Native(path), text));
+        return Status::Error(
+            QStringLiteral("%1: not a readable zip file (%2)").arg(Native(path), text));
     }
     const zip_int64_t count = zip_get_num_entries(m->archive, 0);
     if (count < 0 || count > limits.entries)
@@ -79,25 +80,30 @@ Status ZipReader::Open(const QString &path, const ZipLimits &limits)
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(m->archive, zip_uint64_t(i), 0, &st) != 0)
-            return Status::Error(QStringLiteral("%1: entry %2 cannot be read").arg(Native(path)).arg(i));
+            return Status::Error(
+                QStringLiteral("%1: entry %2 cannot be read").arg(Native(path)).arg(i));
         const QString name = QString::fromUtf8(st.name ? st.name : "");
         if (!SafeEntryName(name))
             return Status::Error(
-                QStringLiteral("%1: the entry name \"%2\" points outside the archive; nothing was read")
+                QStringLiteral(
+                    "%1: the entry name \"%2\" points outside the archive; nothing was read")
                     .arg(Native(path), name));
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
             return Status::Error(
-                QStringLiteral("%1: the entry \"%2\" is encrypted; nothing was read").arg(Native(path), name));
+                QStringLiteral("%1: the entry \"%2\" is encrypted; nothing was read")
+                    .arg(Native(path), name));
         const qint64 size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : -1;
         const qint64 stored = (st.valid & ZIP_STAT_COMP_SIZE) ? qint64(st.comp_size) : -1;
         if (size < 0 || stored < 0)
-            return Status::Error(QStringLiteral("%1: the entry \"%2\" gives no size").arg(Native(path), name));
+            return Status::Error(
+                QStringLiteral("%1: the entry \"%2\" gives no size").arg(Native(path), name));
         total += size;
         const bool tooDense = size > limits.ratioFrom && size > stored * limits.ratio;
         if (size > limits.entrySize || total > limits.totalSize || tooDense)
             return Status::Error(
-                QStringLiteral("%1: the entry \"%2\" would inflate to %3 bytes from %4: refused as a "
-                               "zip bomb (limits: %5 bytes an entry, %6 in all, %7 times its stored size)")
+                QStringLiteral(
+                    "%1: the entry \"%2\" would inflate to %3 bytes from %4: refused as a "
+                    "zip bomb (limits: %5 bytes an entry, %6 in all, %7 times its stored size)")
                     .arg(Native(path), name)
                     .arg(size)
                     .arg(stored)
@@ -119,21 +125,22 @@ Status ZipReader::Read(const QString &name, QByteArray &bytes)
     const qint64 size = m->sizes[index];
     zip_file_t *file = zip_fopen_index(m->archive, zip_uint64_t(index), 0);
     if (!file)
-        return Status::Error(QStringLiteral("%1: the entry \"%2\" cannot be opened (%3)")
-                                 .arg(Native(m->path), name,
-                                      QString::fromUtf8(zip_strerror(m->archive))));
+        return Status::Error(
+            QStringLiteral("%1: the entry \"%2\" cannot be opened (%3)")
+                .arg(Native(m->path), name, QString::fromUtf8(zip_strerror(m->archive))));
     // One byte more than announced tells a header that lies about the size.
     bytes.resize(qsizetype(size) + 1);
     qint64 done = 0;
     Status status;
     for (;;)
     {
-        const zip_int64_t n = zip_fread(file, bytes.data() + done, zip_uint64_t(bytes.size() - done));
+        const zip_int64_t n =
+            zip_fread(file, bytes.data() + done, zip_uint64_t(bytes.size() - done));
         if (n < 0)
         {
-            status = Status::Error(QStringLiteral("%1: the entry \"%2\" is damaged (%3)")
-                                       .arg(Native(m->path), name,
-                                            QString::fromUtf8(zip_file_strerror(file))));
+            status = Status::Error(
+                QStringLiteral("%1: the entry \"%2\" is damaged (%3)")
+                    .arg(Native(m->path), name, QString::fromUtf8(zip_file_strerror(file))));
             break;
         }
         if (n == 0)
@@ -219,8 +226,9 @@ Status ZipWriter::Add(const QString &name, const QByteArray &bytes, bool compres
     Written entry;
     entry.name = name.toUtf8();
     entry.size = quint32(bytes.size());
-    entry.crc = quint32(crc32(crc32(0, nullptr, 0),
-                              reinterpret_cast<const Bytef *>(bytes.constData()), uInt(bytes.size())));
+    entry.crc =
+        quint32(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(bytes.constData()),
+                      uInt(bytes.size())));
     entry.offset = quint32(m->file.Written());
     QByteArray data;
     if (compress && !bytes.isEmpty())
@@ -296,7 +304,8 @@ Status ZipWriter::Commit()
         directory += e.name;
     }
     if (start + directory.size() >= 0xFFFFFFFFll)
-        return Status::Error(QStringLiteral("the archive grows past the 4 GB a plain zip file can hold"));
+        return Status::Error(
+            QStringLiteral("the archive grows past the 4 GB a plain zip file can hold"));
     Put32(directory, 0x06054b50);
     Put16(directory, 0);
     Put16(directory, 0);

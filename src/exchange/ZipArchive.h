@@ -12,10 +12,10 @@
 // bomb has are refused before a byte is inflated.
 struct ZipLimits
 {
-    qint64 entrySize = qint64(512) << 20;  // bytes of one entry once inflated
-    qint64 totalSize = qint64(4) << 30;    // bytes of all entries once inflated
-    qint64 ratio = 200;                    // inflated / stored, for entries past ratioFrom
-    qint64 ratioFrom = qint64(1) << 20;    // small entries may shrink well without harm
+    qint64 entrySize = qint64(512) << 20; // bytes of one entry once inflated
+    qint64 totalSize = qint64(4) << 30;   // bytes of all entries once inflated
+    qint64 ratio = 200;                   // inflated / stored, for entries past ratioFrom
+    qint64 ratioFrom = qint64(1) << 20;   // small entries may shrink well without harm
     int entries = 200000;
 };
 

@@ -15,9 +15,10 @@ QString WriteGcstar(const QString &name)
     const QString path = TestPath(name);
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<collection type=\"GCfilms\" items=\"2\">\n"
-               " <item id=\"1\" title=\"T0\" director=\"Someone\"/>\n"
-               " <item id=\"2\" title=\"Новый\" date=\"2004\" director=\"Кто-то\"/>\n</collection>\n");
+    file.write(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<collection type=\"GCfilms\" items=\"2\">\n"
+        " <item id=\"1\" title=\"T0\" director=\"Someone\"/>\n"
+        " <item id=\"2\" title=\"Новый\" date=\"2004\" director=\"Кто-то\"/>\n</collection>\n");
     return path;
 }
 
@@ -38,7 +39,8 @@ TEST_F(FilmsPageTest, ImportFromAddsTheNewFilmsAndFillsTheOthersWhenAsked)
     EXPECT_EQ(Model().Count(), before + 1);
     EXPECT_TRUE(Titles().contains(QStringLiteral("Новый")));
     ASSERT_EQ(TestDialogs().messages().size(), 2);
-    EXPECT_TRUE(TestDialogs().messages()[0].startsWith(QStringLiteral("1 фильмов файла уже есть в каталоге")))
+    EXPECT_TRUE(TestDialogs().messages()[0].startsWith(
+        QStringLiteral("1 фильмов файла уже есть в каталоге")))
         << TestDialogs().messages()[0].toStdString();
     EXPECT_TRUE(TestDialogs().messages()[1].contains(
         QStringLiteral("(GCstar): добавлено фильмов: 1. Уже есть в каталоге: 1. Дополнено: 1.")))
@@ -49,21 +51,24 @@ TEST_F(FilmsPageTest, ImportFromAddsTheNewFilmsAndFillsTheOthersWhenAsked)
     page->Controls().mnuImportFrom->trigger();
     EXPECT_EQ(Model().Count(), before + 1);
     ASSERT_EQ(TestDialogs().messages().size(), 1);
-    EXPECT_TRUE(TestDialogs().messages()[0].contains(QStringLiteral("добавлено фильмов: 0. Уже есть в каталоге: 2.")));
+    EXPECT_TRUE(TestDialogs().messages()[0].contains(
+        QStringLiteral("добавлено фильмов: 0. Уже есть в каталоге: 2.")));
 
     // A file it refuses: the message names it and the list stays.
     const QString bad = TestPath(QStringLiteral("bad.gcs"));
     {
         QFile f(bad);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("<?xml version=\"1.0\"?><!DOCTYPE c [<!ENTITY e \"x\">]><collection type=\"GCfilms\"/>");
+        f.write("<?xml version=\"1.0\"?><!DOCTYPE c [<!ENTITY e \"x\">]><collection "
+                "type=\"GCfilms\"/>");
     }
     TestDialogs().clear();
     TestDialogs().files.push_back(bad);
     page->Controls().mnuImportFrom->trigger();
     EXPECT_EQ(Model().Count(), before + 1);
     ASSERT_EQ(TestDialogs().messages().size(), 1);
-    EXPECT_TRUE(TestDialogs().messages()[0].startsWith(QStringLiteral("Фильмы не импортированы: ")));
+    EXPECT_TRUE(
+        TestDialogs().messages()[0].startsWith(QStringLiteral("Фильмы не импортированы: ")));
     EXPECT_TRUE(TestDialogs().messages()[0].contains(QStringLiteral("bad.gcs")));
 }
 

@@ -78,8 +78,8 @@ TEST_F(FilmsPageTest, TheRightButtonOpensTheListMenuAlsoInMultiSelection)
     for (QAction *action : page->Controls().popLVHid->actions())
         items << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
     EXPECT_EQ(items, QStringList({"mnuPlayM", "-", "mnuEditMov", "mnuAddNewMov", "-", "mnuCopyLV",
-                                  "mnuHTML", "mnuCSV", "mnuImportCSV", "mnuImportFrom", "mnuExportTellico",
-                                  "mnuExportGcstar", "mnuStats"}));
+                                  "mnuHTML", "mnuCSV", "mnuImportCSV", "mnuImportFrom",
+                                  "mnuExportTellico", "mnuExportGcstar", "mnuStats"}));
 }
 
 TEST_F(FilmsPageTest, TheEditorAndNewPagesTurnMultipleSelectionOff)

@@ -1,5 +1,5 @@
-#include "TestSupport.h"
 #include "StatusValues.h"
+#include "TestSupport.h"
 
 #include "storage/Database.h"
 #include "storage/FilmStore.h"
@@ -63,25 +63,31 @@ TEST(ExchangeVerbs, ImportSkipsWhatExistsAndFillsOnlyWhenAsked)
     const QString catalog = TestPath(QStringLiteral("verbs.mdb"));
     ASSERT_TRUE(WriteTemplate(kCatalogTemplate, catalog));
     const QString gcs = Write(QStringLiteral("films.gcs"), kGcstar);
-    Outcome run = Tvk({QStringLiteral("import"), QStringLiteral("--gcstar"), gcs, QStringLiteral("--catalog"), catalog});
+    Outcome run = Tvk({QStringLiteral("import"), QStringLiteral("--gcstar"), gcs,
+                       QStringLiteral("--catalog"), catalog});
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.out.contains(QStringLiteral("(GCstar): 2 films added, 0 skipped"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("(GCstar): 2 films added, 0 skipped")))
+        << run.out.toStdString();
     ASSERT_EQ(Films(catalog).size(), 2);
     EXPECT_EQ(Films(catalog)[0].User, QStringLiteral("Kim"));
 
     // The same films again, one now with a field the catalogue lacks.
     QByteArray more = kGcstar;
-    more.replace("<item id=\"2\" title=\"Ikiru\" date=\"1952\"", "<item id=\"2\" title=\"Ikiru\" date=\"1952\" video=\"DivX\"");
+    more.replace("<item id=\"2\" title=\"Ikiru\" date=\"1952\"",
+                 "<item id=\"2\" title=\"Ikiru\" date=\"1952\" video=\"DivX\"");
     const QString again = Write(QStringLiteral("again.gcs"), more);
-    run = Tvk({QStringLiteral("import"), QStringLiteral("--gcstar"), again, QStringLiteral("--catalog"), catalog});
-    ASSERT_EQ(run.status, 0);
-    EXPECT_TRUE(run.out.contains(QStringLiteral("item 1: \"Ran\" (1985): skipped: exists"))) << run.out.toStdString();
-    EXPECT_TRUE(run.out.contains(QStringLiteral("--fill-empty fills them")));
-    EXPECT_EQ(Films(catalog)[1].Video, QString());
-    run = Tvk({QStringLiteral("import"), QStringLiteral("--gcstar"), again, QStringLiteral("--fill-empty"),
+    run = Tvk({QStringLiteral("import"), QStringLiteral("--gcstar"), again,
                QStringLiteral("--catalog"), catalog});
     ASSERT_EQ(run.status, 0);
-    EXPECT_TRUE(run.out.contains(QStringLiteral("skipped: exists; filled video codec"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("item 1: \"Ran\" (1985): skipped: exists")))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("--fill-empty fills them")));
+    EXPECT_EQ(Films(catalog)[1].Video, QString());
+    run = Tvk({QStringLiteral("import"), QStringLiteral("--gcstar"), again,
+               QStringLiteral("--fill-empty"), QStringLiteral("--catalog"), catalog});
+    ASSERT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("skipped: exists; filled video codec")))
+        << run.out.toStdString();
     EXPECT_EQ(Films(catalog).size(), 2);
     EXPECT_EQ(Films(catalog)[1].Video, QStringLiteral("DivX"));
 }
@@ -90,18 +96,20 @@ TEST(ExchangeVerbs, ExportThenImportIntoAFreshCatalogue)
 {
     const QString catalog = TestPath(QStringLiteral("from.mdb"));
     ASSERT_TRUE(WriteTemplate(kCatalogTemplate, catalog));
-    ASSERT_EQ(Tvk({QStringLiteral("import"), QStringLiteral("--gcstar"), Write(QStringLiteral("f.gcs"), kGcstar),
-                   QStringLiteral("--catalog"), catalog})
+    ASSERT_EQ(Tvk({QStringLiteral("import"), QStringLiteral("--gcstar"),
+                   Write(QStringLiteral("f.gcs"), kGcstar), QStringLiteral("--catalog"), catalog})
                   .status,
               0);
     for (const char *kind : {"tellico", "gcstar"})
     {
         const QString option = QStringLiteral("--") + QLatin1String(kind);
         const QString file = TestPath(QStringLiteral("out.") + QLatin1String(kind));
-        Outcome run = Tvk({QStringLiteral("export"), option, file, QStringLiteral("--catalog"), catalog});
+        Outcome run =
+            Tvk({QStringLiteral("export"), option, file, QStringLiteral("--catalog"), catalog});
         ASSERT_EQ(run.status, 0) << kind << run.err.toStdString();
         EXPECT_TRUE(run.out.contains(QStringLiteral("2 films"))) << run.out.toStdString();
-        const QString fresh = TestPath(QStringLiteral("fresh-") + QLatin1String(kind) + QStringLiteral(".mdb"));
+        const QString fresh =
+            TestPath(QStringLiteral("fresh-") + QLatin1String(kind) + QStringLiteral(".mdb"));
         ASSERT_TRUE(WriteTemplate(kCatalogTemplate, fresh));
         run = Tvk({QStringLiteral("import"), option, file, QStringLiteral("--catalog"), fresh});
         ASSERT_EQ(run.status, 0) << kind << run.err.toStdString();
@@ -119,15 +127,18 @@ TEST(ExchangeVerbs, AHostileFileIsRefusedNamingItAndNothingIsStored)
 {
     const QString catalog = TestPath(QStringLiteral("hostile.mdb"));
     ASSERT_TRUE(WriteTemplate(kCatalogTemplate, catalog));
-    const QString file = Write(QStringLiteral("laughs.gcs"),
-                               "<?xml version=\"1.0\"?><!DOCTYPE c [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;\">]>"
-                               "<collection type=\"GCfilms\"><item title=\"&b;\"/></collection>");
-    const Outcome run = Tvk({QStringLiteral("import"), QStringLiteral("--gcstar"), file, QStringLiteral("--catalog"), catalog});
+    const QString file =
+        Write(QStringLiteral("laughs.gcs"),
+              "<?xml version=\"1.0\"?><!DOCTYPE c [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;\">]>"
+              "<collection type=\"GCfilms\"><item title=\"&b;\"/></collection>");
+    const Outcome run = Tvk({QStringLiteral("import"), QStringLiteral("--gcstar"), file,
+                             QStringLiteral("--catalog"), catalog});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains(file)) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("nothing was stored")));
     EXPECT_TRUE(Films(catalog).isEmpty());
-    const Outcome wrong = Tvk({QStringLiteral("import"), QStringLiteral("--imdb"), file, QStringLiteral("--letterboxd"), file});
+    const Outcome wrong = Tvk({QStringLiteral("import"), QStringLiteral("--imdb"), file,
+                               QStringLiteral("--letterboxd"), file});
     EXPECT_EQ(wrong.status, 2);
 }
 

@@ -40,9 +40,11 @@ QString CatalogToExport(const QString &name)
     a.Video = QStringLiteral("XviD");
     a.FileName = QStringLiteral("/films/stalker.avi");
     a.User = QStringLiteral("Ann Lee");
-    a.Annotation = QStringLiteral("The Zone.\r\nSecond line \x01 with a control.\r\nIMDb: tt0079944, rating 9/10");
+    a.Annotation = QStringLiteral(
+        "The Zone.\r\nSecond line \x01 with a control.\r\nIMDb: tt0079944, rating 9/10");
     a.cover = JpegOf(Qt::darkGreen, QSize(60, 90));
-    a.shots = {JpegOf(Qt::red, QSize(64, 48)), JpegOf(Qt::green, QSize(64, 48)), JpegOf(Qt::red, QSize(64, 48))};
+    a.shots = {JpegOf(Qt::red, QSize(64, 48)), JpegOf(Qt::green, QSize(64, 48)),
+               JpegOf(Qt::red, QSize(64, 48))};
     EXPECT_TRUE(StoreFilm(*db, a, AllFilmColumns()));
     Film b;
     b.MovieName = QStringLiteral("Short");
@@ -53,7 +55,8 @@ QString CatalogToExport(const QString &name)
 
 QJsonObject Read(const char *kind, const QString &file)
 {
-    const QByteArray json = RunPython({QStringLiteral(TVK_EXCHANGE_READER), QString::fromLatin1(kind), file});
+    const QByteArray json =
+        RunPython({QStringLiteral(TVK_EXCHANGE_READER), QString::fromLatin1(kind), file});
     const QJsonObject object = QJsonDocument::fromJson(json).object();
     EXPECT_TRUE(object.value(QStringLiteral("problems")).toArray().isEmpty())
         << QJsonDocument(object.value(QStringLiteral("problems")).toArray()).toJson().toStdString();
@@ -90,7 +93,7 @@ TEST(TellicoExport, FollowsTheFormatsRulesAndHoldsTheCatalogue)
     auto db = OpenedDatabase(catalog, true);
     ExchangeExportSummary summary;
     ASSERT_TRUE(ExportTellico(*db, {}, file, summary));
-    EXPECT_EQ(summary.films, 2); // the blank record is no film
+    EXPECT_EQ(summary.films, 2);    // the blank record is no film
     EXPECT_EQ(summary.pictures, 3); // a picture met twice is kept once
     db.reset();
     EXPECT_TRUE(ReadTestFile(file).startsWith("PK\x03\x04"));
@@ -101,32 +104,48 @@ TEST(TellicoExport, FollowsTheFormatsRulesAndHoldsTheCatalogue)
     const Film a = StoredFilm(catalog, QStringLiteral("Сталкер & <Stalker>"));
     EXPECT_EQ(e.value(QStringLiteral("title")).toString(), a.MovieName);
     EXPECT_EQ(e.value(QStringLiteral("year")).toString(), QStringLiteral("1979"));
-    EXPECT_EQ(Texts(e.value(QStringLiteral("genre"))), (QStringList{QStringLiteral("Drama"), QStringLiteral("Science Fiction")}));
+    EXPECT_EQ(Texts(e.value(QStringLiteral("genre"))),
+              (QStringList{QStringLiteral("Drama"), QStringLiteral("Science Fiction")}));
     EXPECT_EQ(Texts(e.value(QStringLiteral("nationality"))), QStringList{QStringLiteral("USSR")});
-    EXPECT_EQ(Texts(e.value(QStringLiteral("director"))), QStringList{QStringLiteral("Andrei Tarkovsky")});
+    EXPECT_EQ(Texts(e.value(QStringLiteral("director"))),
+              QStringList{QStringLiteral("Andrei Tarkovsky")});
     EXPECT_EQ(Texts(e.value(QStringLiteral("cast"))),
-              (QStringList{QStringLiteral("Alexander Kaidanovsky|Stalker"), QStringLiteral("Anatoly Solonitsyn|Writer")}));
+              (QStringList{QStringLiteral("Alexander Kaidanovsky|Stalker"),
+                           QStringLiteral("Anatoly Solonitsyn|Writer")}));
     EXPECT_EQ(e.value(QStringLiteral("running-time")).toString(), QStringLiteral("162"));
-    EXPECT_EQ(e.value(QStringLiteral("plot")).toString(), QStringLiteral("The Zone.\nSecond line  with a control."));
-    EXPECT_EQ(e.value(QStringLiteral("rating")).toString(), QStringLiteral("5")); // 9/10 on Tellico's 1-5
-    EXPECT_EQ(e.value(QStringLiteral("imdb")).toString(), QStringLiteral("https://www.imdb.com/title/tt0079944/"));
+    EXPECT_EQ(e.value(QStringLiteral("plot")).toString(),
+              QStringLiteral("The Zone.\nSecond line  with a control."));
+    EXPECT_EQ(e.value(QStringLiteral("rating")).toString(),
+              QStringLiteral("5")); // 9/10 on Tellico's 1-5
+    EXPECT_EQ(e.value(QStringLiteral("imdb")).toString(),
+              QStringLiteral("https://www.imdb.com/title/tt0079944/"));
     EXPECT_EQ(e.value(QStringLiteral("loaned")).toString(), QStringLiteral("true"));
     EXPECT_EQ(e.value(QStringLiteral("disc")).toString(), QStringLiteral("7"));
     EXPECT_EQ(e.value(QStringLiteral("frame-size")).toString(), QStringLiteral("720x576"));
     EXPECT_EQ(e.value(QStringLiteral("video-codec")).toString(), QStringLiteral("XviD"));
-    EXPECT_EQ(e.value(QStringLiteral("file-name")).toString(), QStringLiteral("/films/stalker.avi"));
+    EXPECT_EQ(e.value(QStringLiteral("file-name")).toString(),
+              QStringLiteral("/films/stalker.avi"));
     const QJsonObject images = t.value(QStringLiteral("images")).toObject();
     EXPECT_EQ(images.value(e.value(QStringLiteral("cover")).toString()).toString(), Sha1(a.cover));
-    EXPECT_EQ(images.value(e.value(QStringLiteral("screenshot2")).toString()).toString(), Sha1(a.shots[1]));
+    EXPECT_EQ(images.value(e.value(QStringLiteral("screenshot2")).toString()).toString(),
+              Sha1(a.shots[1]));
     EXPECT_EQ(e.value(QStringLiteral("screenshot1")), e.value(QStringLiteral("screenshot3")));
-    EXPECT_EQ(Texts(t.value(QStringLiteral("imageElements")).toObject().value(e.value(QStringLiteral("cover")).toString())),
+    EXPECT_EQ(Texts(t.value(QStringLiteral("imageElements"))
+                        .toObject()
+                        .value(e.value(QStringLiteral("cover")).toString())),
               (QStringList{QStringLiteral("JPEG"), QStringLiteral("60"), QStringLiteral("90")}));
-    EXPECT_EQ(t.value(QStringLiteral("loans")).toObject().value(e.value(QStringLiteral("id")).toString()).toString(),
+    EXPECT_EQ(t.value(QStringLiteral("loans"))
+                  .toObject()
+                  .value(e.value(QStringLiteral("id")).toString())
+                  .toString(),
               QStringLiteral("Ann Lee"));
     const QJsonObject shortFilm = entries[1].toObject();
     EXPECT_FALSE(shortFilm.contains(QStringLiteral("loaned"))); // a bool only when true
     EXPECT_FALSE(shortFilm.contains(QStringLiteral("cover")));
-    EXPECT_EQ(t.value(QStringLiteral("fields")).toObject().value(QStringLiteral("screenshot1")).toString(),
+    EXPECT_EQ(t.value(QStringLiteral("fields"))
+                  .toObject()
+                  .value(QStringLiteral("screenshot1"))
+                  .toString(),
               QStringLiteral("10"));
 }
 
@@ -150,19 +169,25 @@ TEST(GcstarExport, FollowsTheFormatsRulesAndHoldsTheCatalogue)
     EXPECT_EQ(i.value(QStringLiteral("date")).toString(), QStringLiteral("1979"));
     EXPECT_EQ(i.value(QStringLiteral("time")).toString(), QStringLiteral("162 min"));
     EXPECT_EQ(i.value(QStringLiteral("director")).toString(), QStringLiteral("Andrei Tarkovsky"));
-    EXPECT_EQ(Texts(i.value(QStringLiteral("genre"))), (QStringList{QStringLiteral("Drama"), QStringLiteral("Science Fiction")}));
+    EXPECT_EQ(Texts(i.value(QStringLiteral("genre"))),
+              (QStringList{QStringLiteral("Drama"), QStringLiteral("Science Fiction")}));
     EXPECT_EQ(Texts(i.value(QStringLiteral("country"))), QStringList{QStringLiteral("USSR")});
     EXPECT_EQ(Texts(i.value(QStringLiteral("actors"))),
-              (QStringList{QStringLiteral("Alexander Kaidanovsky|Stalker"), QStringLiteral("Anatoly Solonitsyn|Writer")}));
+              (QStringList{QStringLiteral("Alexander Kaidanovsky|Stalker"),
+                           QStringLiteral("Anatoly Solonitsyn|Writer")}));
     EXPECT_EQ(i.value(QStringLiteral("borrower")).toString(), QStringLiteral("Ann Lee"));
     EXPECT_EQ(i.value(QStringLiteral("rating")).toString(), QStringLiteral("9"));
     EXPECT_EQ(i.value(QStringLiteral("place")).toString(), QStringLiteral("7"));
-    EXPECT_EQ(i.value(QStringLiteral("webPage")).toString(), QStringLiteral("https://www.imdb.com/title/tt0079944/"));
-    EXPECT_TRUE(i.value(QStringLiteral("image")).toString().startsWith(QStringLiteral("./.films_pictures/")));
+    EXPECT_EQ(i.value(QStringLiteral("webPage")).toString(),
+              QStringLiteral("https://www.imdb.com/title/tt0079944/"));
+    EXPECT_TRUE(i.value(QStringLiteral("image"))
+                    .toString()
+                    .startsWith(QStringLiteral("./.films_pictures/")));
     const QJsonObject pictures = i.value(QStringLiteral("pictures")).toObject();
     EXPECT_EQ(pictures.value(QStringLiteral("image")).toString(), Sha1(a.cover));
     EXPECT_EQ(pictures.value(QStringLiteral("tvkScreenshot3")).toString(), Sha1(a.shots[2]));
-    EXPECT_EQ(items[1].toObject().value(QStringLiteral("borrower")).toString(), QStringLiteral("none"));
+    EXPECT_EQ(items[1].toObject().value(QStringLiteral("borrower")).toString(),
+              QStringLiteral("none"));
 }
 
 TEST(ExchangeExport, RoundTripsKeepTheTypedFieldsCoverAndScreenshots)
@@ -172,8 +197,8 @@ TEST(ExchangeExport, RoundTripsKeepTheTypedFieldsCoverAndScreenshots)
     struct Case
     {
         const char *name;
-        Status (*write)(Database &, const QList<int64_t> &, const QString &, ExchangeExportSummary &,
-                        const std::function<bool(int, int)> &);
+        Status (*write)(Database &, const QList<int64_t> &, const QString &,
+                        ExchangeExportSummary &, const std::function<bool(int, int)> &);
         Status (*read)(const QString &, IncomingFilms &);
         const char *file;
     };
@@ -224,7 +249,8 @@ TEST(ExchangeExport, AFailedOrCancelledWriteLeavesTheOldFileWhole)
         ExchangeExportSummary summary;
         ASSERT_TRUE(ExportGcstar(*db, {}, gcstar, summary, [](int, int) { return false; }));
         EXPECT_TRUE(summary.cancelled);
-        ASSERT_TRUE(ExportTellico(*db, {}, tellico, summary, [](int done, int total) { return done < total; }));
+        ASSERT_TRUE(ExportTellico(*db, {}, tellico, summary,
+                                  [](int done, int total) { return done < total; }));
         EXPECT_TRUE(summary.cancelled);
     }
     EXPECT_EQ(ReadTestFile(tellico), QByteArray("old tellico file"));
@@ -248,7 +274,8 @@ TEST(ExchangeExport, OnlyTheFilmsAskedForAreWritten)
     EXPECT_EQ(summary.films, 1);
     const QJsonArray entries = Read("tellico", file).value(QStringLiteral("entries")).toArray();
     ASSERT_EQ(entries.size(), 1);
-    EXPECT_EQ(entries[0].toObject().value(QStringLiteral("title")).toString(), QStringLiteral("Short"));
+    EXPECT_EQ(entries[0].toObject().value(QStringLiteral("title")).toString(),
+              QStringLiteral("Short"));
 }
 
 } // namespace

@@ -65,7 +65,8 @@ inline Film StoredFilm(const QString &catalog, const QString &title)
 }
 
 // Runs a Python script (the tests' own, independent of the program's code).
-inline QByteArray RunPython(const QStringList &args, int *status = nullptr, QByteArray *err = nullptr)
+inline QByteArray RunPython(const QStringList &args, int *status = nullptr,
+                            QByteArray *err = nullptr)
 {
     QProcess python;
     python.start(QStringLiteral("python3"), args);
@@ -90,7 +91,8 @@ inline QString MakeZip(const QString &name, const QList<std::pair<QString, QByte
     for (const auto &[entry, bytes] : entries)
         list.append(QJsonArray{entry, QString::fromLatin1(bytes.toBase64())});
     spec.insert(QStringLiteral("entries"), list);
-    const QString specPath = WriteTestFile(name + QStringLiteral(".json"), QJsonDocument(spec).toJson());
+    const QString specPath =
+        WriteTestFile(name + QStringLiteral(".json"), QJsonDocument(spec).toJson());
     RunPython({QStringLiteral("-c"),
                QStringLiteral("import json,sys,zipfile,base64\n"
                               "spec=json.load(open(sys.argv[1]))\n"

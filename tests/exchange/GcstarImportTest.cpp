@@ -54,8 +54,9 @@ TEST(GcstarImport, AttributesAndRowsBothWays)
     EXPECT_EQ(piano.CDN, QStringLiteral("14"));
     EXPECT_EQ(piano.Video, QStringLiteral("XviD"));
     EXPECT_EQ(piano.FileName, QStringLiteral("/films/piano.avi"));
-    EXPECT_EQ(piano.Annotation, QStringLiteral("A mute pianist & her daughter.\r\n\r\nSecond copy.\r\n"
-                                               "IMDb: tt0107822, rating 8/10"));
+    EXPECT_EQ(piano.Annotation,
+              QStringLiteral("A mute pianist & her daughter.\r\n\r\nSecond copy.\r\n"
+                             "IMDb: tt0107822, rating 8/10"));
     EXPECT_EQ(piano.cover, cover);
     const Film &xmen = films.films[1].film;
     EXPECT_EQ(xmen.Year, QStringLiteral("2000")); // dd/mm/yyyy
@@ -64,7 +65,8 @@ TEST(GcstarImport, AttributesAndRowsBothWays)
     EXPECT_EQ(xmen.Role, QStringLiteral("Famke Janssen (Jean Grey), Hugh Jackman (Logan)"));
     EXPECT_EQ(xmen.User, QString()); // "none" is nobody
     EXPECT_EQ(xmen.Annotation, QString());
-    EXPECT_EQ(films.unknownFields, (QStringList{QStringLiteral("audio"), QStringLiteral("format")}));
+    EXPECT_EQ(films.unknownFields,
+              (QStringList{QStringLiteral("audio"), QStringLiteral("format")}));
     EXPECT_TRUE(films.notes.contains(QStringLiteral("item 3: no title; left out")));
 }
 
@@ -78,9 +80,11 @@ TEST(GcstarImport, PicturesThatAreNoPicturesOrMissingAreLeftOut)
     ASSERT_TRUE(ReadGcstar(file, films));
     ASSERT_EQ(films.films.size(), 2);
     EXPECT_TRUE(films.films[0].film.cover.isEmpty());
-    EXPECT_TRUE(films.notes.contains(QStringLiteral("item 1: \"/etc/hostname\" is no picture; left out")))
+    EXPECT_TRUE(
+        films.notes.contains(QStringLiteral("item 1: \"/etc/hostname\" is no picture; left out")))
         << films.notes.join(u'\n').toStdString();
-    EXPECT_TRUE(films.notes.contains(QStringLiteral("item 2: picture \"missing.jpg\" is not found; left out")));
+    EXPECT_TRUE(films.notes.contains(
+        QStringLiteral("item 2: picture \"missing.jpg\" is not found; left out")));
 }
 
 TEST(GcstarImport, HostileAndForeignFilesAreRefused)
@@ -91,14 +95,18 @@ TEST(GcstarImport, HostileAndForeignFilesAreRefused)
         QByteArray bytes;
         const char *message;
     };
-    QByteArray deep = "<?xml version=\"1.0\"?><collection type=\"GCfilms\"><item title=\"a\"><synopsis>";
+    QByteArray deep =
+        "<?xml version=\"1.0\"?><collection type=\"GCfilms\"><item title=\"a\"><synopsis>";
     for (int i = 0; i < 50; ++i)
         deep += "<line>";
     const Case cases[] = {
-        {"books", "<?xml version=\"1.0\"?><collection type=\"GCbooks\" items=\"0\"/>", "not GCfilms"},
+        {"books", "<?xml version=\"1.0\"?><collection type=\"GCbooks\" items=\"0\"/>",
+         "not GCfilms"},
         {"tellico", "<?xml version=\"1.0\"?><tellico/>", "not a GCstar file"},
-        {"entity", "<?xml version=\"1.0\"?><!DOCTYPE c [<!ENTITY e \"x\">]><collection type=\"GCfilms\">"
-                   "<item title=\"&e;\"/></collection>", "declares entities"},
+        {"entity",
+         "<?xml version=\"1.0\"?><!DOCTYPE c [<!ENTITY e \"x\">]><collection type=\"GCfilms\">"
+         "<item title=\"&e;\"/></collection>",
+         "declares entities"},
         {"deep", deep, "nest deeper"},
         {"cut", "<?xml version=\"1.0\"?><collection type=\"GCfilms\"><item title=\"a\">", "line"},
         {"junk", QByteArray("\x00\x01\x02\xFF\xFE garbage", 15), "line"},
@@ -107,12 +115,15 @@ TEST(GcstarImport, HostileAndForeignFilesAreRefused)
     const QString catalog = NewCatalog(QStringLiteral("gchostile.mdb"));
     for (const Case &c : cases)
     {
-        const QString file = WriteTestFile(QStringLiteral("%1.gcs").arg(QLatin1String(c.name)), c.bytes);
+        const QString file =
+            WriteTestFile(QStringLiteral("%1.gcs").arg(QLatin1String(c.name)), c.bytes);
         IncomingFilms films;
         const Status status = ReadGcstar(file, films);
         ASSERT_FALSE(status) << c.name;
-        EXPECT_TRUE(status.error.contains(QDir::toNativeSeparators(file))) << status.error.toStdString();
-        EXPECT_TRUE(status.error.contains(QString::fromLatin1(c.message))) << c.name << ": " << status.error.toStdString();
+        EXPECT_TRUE(status.error.contains(QDir::toNativeSeparators(file)))
+            << status.error.toStdString();
+        EXPECT_TRUE(status.error.contains(QString::fromLatin1(c.message)))
+            << c.name << ": " << status.error.toStdString();
         EXPECT_TRUE(films.films.isEmpty()) << c.name;
     }
     EXPECT_TRUE(StoredFilms(catalog).isEmpty());

@@ -71,8 +71,9 @@ QByteArray TellicoXml(const QByteArray &images)
 TEST(TellicoImport, PlainXmlEntriesBecomeFilmsFieldByField)
 {
     const QByteArray cover = JpegOf(Qt::blue, QSize(40, 60));
-    const QByteArray images = "<images><image format=\"JPEG\" id=\"cover1.jpeg\" width=\"40\" height=\"60\">" +
-                              cover.toBase64() + "</image></images>";
+    const QByteArray images =
+        "<images><image format=\"JPEG\" id=\"cover1.jpeg\" width=\"40\" height=\"60\">" +
+        cover.toBase64() + "</image></images>";
     const QString file = WriteTestFile(QStringLiteral("videos.xml"), TellicoXml(images));
     IncomingFilms films;
     ASSERT_TRUE(ReadTellico(file, films));
@@ -86,15 +87,17 @@ TEST(TellicoImport, PlainXmlEntriesBecomeFilmsFieldByField)
     EXPECT_EQ(br.Regisser, QStringLiteral("Ridley Scott"));
     EXPECT_EQ(br.Time, QStringLiteral("01:57:00"));
     EXPECT_EQ(br.TimeMS, QStringLiteral("7020"));
-    EXPECT_EQ(br.Annotation,
-              QStringLiteral("A blade runner must pursue replicants.\r\nIMDb: tt0083658, rating 10/10"));
+    EXPECT_EQ(
+        br.Annotation,
+        QStringLiteral("A blade runner must pursue replicants.\r\nIMDb: tt0083658, rating 10/10"));
     EXPECT_EQ(br.User, QStringLiteral("Ann Lee"));
     EXPECT_EQ(br.cover, cover);
     const Film &solaris = films.films[1].film;
     EXPECT_EQ(solaris.MovieName, QStringLiteral("Солярис"));
     EXPECT_EQ(solaris.Annotation, QStringLiteral("Русское название & пометка"));
     EXPECT_EQ(films.unknownFields,
-              (QStringList{QStringLiteral("Shelf Place"), QStringLiteral("Widescreen"), QStringLiteral("medium")}));
+              (QStringList{QStringLiteral("Shelf Place"), QStringLiteral("Widescreen"),
+                           QStringLiteral("medium")}));
     EXPECT_TRUE(films.notes.contains(QStringLiteral("entry 3: no title; left out")));
 
     const QString catalog = NewCatalog(QStringLiteral("tellico.mdb"));
@@ -117,9 +120,11 @@ TEST(TellicoImport, ZipWithImagesFolderAndPngCover)
     QBuffer buffer(&pngBytes);
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(png.save(&buffer, "PNG"));
-    const QByteArray images = "<images><image format=\"PNG\" id=\"cover1.jpeg\" width=\"8\" height=\"6\"/></images>";
-    const QString file = MakeZip(QStringLiteral("videos.tc"), {{QStringLiteral("tellico.xml"), TellicoXml(images)},
-                                                               {QStringLiteral("images/cover1.jpeg"), pngBytes}});
+    const QByteArray images =
+        "<images><image format=\"PNG\" id=\"cover1.jpeg\" width=\"8\" height=\"6\"/></images>";
+    const QString file =
+        MakeZip(QStringLiteral("videos.tc"), {{QStringLiteral("tellico.xml"), TellicoXml(images)},
+                                              {QStringLiteral("images/cover1.jpeg"), pngBytes}});
     IncomingFilms films;
     ASSERT_TRUE(ReadTellico(file, films));
     ASSERT_EQ(films.films.size(), 2);
@@ -134,18 +139,27 @@ TEST(TellicoImport, ZipWithImagesFolderAndPngCover)
 TEST(TellicoImport, HostileFilesAreRefusedAndNothingIsStored)
 {
     const QByteArray good = TellicoXml("");
-    QByteArray laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE tellico [\n <!ENTITY a \"aaaaaaaaaa\">\n"
-                        " <!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n <!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">\n]>\n"
-                        "<tellico><collection type=\"3\"><entry id=\"1\"><title>&c;</title></entry></collection></tellico>\n";
-    QByteArray external = "<?xml version=\"1.0\"?>\n<!DOCTYPE tellico [ <!ENTITY x SYSTEM \"file:///etc/passwd\"> ]>\n"
-                          "<tellico><collection type=\"3\"><entry id=\"1\"><title>&x;</title></entry></collection></tellico>\n";
-    QByteArray undeclared = "<?xml version=\"1.0\"?>\n<!DOCTYPE tellico SYSTEM \"http://example.invalid/t.dtd\">\n"
-                            "<tellico><collection type=\"3\"><entry id=\"1\"><title>&x;</title></entry></collection></tellico>\n";
-    QByteArray deep = "<?xml version=\"1.0\"?>\n<tellico><collection type=\"3\"><entry id=\"1\"><title>";
+    QByteArray laughs =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE tellico [\n <!ENTITY a \"aaaaaaaaaa\">\n"
+        " <!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n <!ENTITY c "
+        "\"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">\n]>\n"
+        "<tellico><collection type=\"3\"><entry "
+        "id=\"1\"><title>&c;</title></entry></collection></tellico>\n";
+    QByteArray external = "<?xml version=\"1.0\"?>\n<!DOCTYPE tellico [ <!ENTITY x SYSTEM "
+                          "\"file:///etc/passwd\"> ]>\n"
+                          "<tellico><collection type=\"3\"><entry "
+                          "id=\"1\"><title>&x;</title></entry></collection></tellico>\n";
+    QByteArray undeclared =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE tellico SYSTEM \"http://example.invalid/t.dtd\">\n"
+        "<tellico><collection type=\"3\"><entry "
+        "id=\"1\"><title>&x;</title></entry></collection></tellico>\n";
+    QByteArray deep =
+        "<?xml version=\"1.0\"?>\n<tellico><collection type=\"3\"><entry id=\"1\"><title>";
     for (int i = 0; i < 100; ++i)
         deep += "<x>";
     deep += "</title></entry></collection></tellico>";
-    QByteArray cp1251 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tellico><collection type=\"3\"><entry id=\"1\"><title>"
+    QByteArray cp1251 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tellico><collection "
+                        "type=\"3\"><entry id=\"1\"><title>"
                         "\xD1\xEE\xEB\xFF\xF0\xE8\xF1</title></entry></collection></tellico>\n";
     QByteArray books = good;
     books.replace("type=\"3\"", "type=\"2\"");
@@ -168,23 +182,30 @@ TEST(TellicoImport, HostileFilesAreRefusedAndNothingIsStored)
         {"undeclared", WriteTestFile(QStringLiteral("undeclared.xml"), undeclared), "x"},
         {"deep", WriteTestFile(QStringLiteral("deep.xml"), deep), "nest deeper than 32"},
         {"cp1251", WriteTestFile(QStringLiteral("cp1251.xml"), cp1251), "incorrectly encoded"},
-        {"books", WriteTestFile(QStringLiteral("books.xml"), books), "type 2, not a video collection"},
-        {"junk", WriteTestFile(QStringLiteral("junk.tc"), junk), "neither a Tellico zip file nor Tellico XML"},
+        {"books", WriteTestFile(QStringLiteral("books.xml"), books),
+         "type 2, not a video collection"},
+        {"junk", WriteTestFile(QStringLiteral("junk.tc"), junk),
+         "neither a Tellico zip file nor Tellico XML"},
         {"xmljunk", WriteTestFile(QStringLiteral("xmljunk.xml"), xmlJunk), "line"},
         {"gcstar", WriteTestFile(QStringLiteral("gcstar.xml"), notTellico), "not a Tellico file"},
-        {"bomb", MakeZip(QStringLiteral("bomb.tc"), {{QStringLiteral("tellico.xml"), good},
-                                                     {QStringLiteral("images/a.jpeg"), bomb}}),
+        {"bomb",
+         MakeZip(QStringLiteral("bomb.tc"),
+                 {{QStringLiteral("tellico.xml"), good}, {QStringLiteral("images/a.jpeg"), bomb}}),
          "refused as a zip bomb"},
-        {"traversal", MakeZip(QStringLiteral("traversal.tc"), {{QStringLiteral("tellico.xml"), good},
-                                                               {QStringLiteral("../../evil.jpeg"), "x"}}),
+        {"traversal",
+         MakeZip(QStringLiteral("traversal.tc"),
+                 {{QStringLiteral("tellico.xml"), good}, {QStringLiteral("../../evil.jpeg"), "x"}}),
          "points outside the archive"},
-        {"absolute", MakeZip(QStringLiteral("absolute.tc"), {{QStringLiteral("tellico.xml"), good},
-                                                             {QStringLiteral("/tmp/evil.jpeg"), "x"}}),
+        {"absolute",
+         MakeZip(QStringLiteral("absolute.tc"),
+                 {{QStringLiteral("tellico.xml"), good}, {QStringLiteral("/tmp/evil.jpeg"), "x"}}),
          "points outside the archive"},
-        {"noxml", MakeZip(QStringLiteral("noxml.tc"), {{QStringLiteral("other.xml"), good}}), "holds no tellico.xml"},
+        {"noxml", MakeZip(QStringLiteral("noxml.tc"), {{QStringLiteral("other.xml"), good}}),
+         "holds no tellico.xml"},
     };
     // An entry marked encrypted (the flag bit set in both of its headers).
-    QByteArray encrypted = ReadTestFile(MakeZip(QStringLiteral("plain.tc"), {{QStringLiteral("tellico.xml"), good}}, false));
+    QByteArray encrypted = ReadTestFile(
+        MakeZip(QStringLiteral("plain.tc"), {{QStringLiteral("tellico.xml"), good}}, false));
     for (const QByteArray &sig : {QByteArray("PK\x03\x04"), QByteArray("PK\x01\x02")})
     {
         const qsizetype at = encrypted.indexOf(sig);
@@ -192,7 +213,8 @@ TEST(TellicoImport, HostileFilesAreRefusedAndNothingIsStored)
         encrypted[at + (sig[2] == 3 ? 6 : 8)] = char(encrypted[at + (sig[2] == 3 ? 6 : 8)] | 1);
     }
     QList<Case> all = cases;
-    all.append({"encrypted", WriteTestFile(QStringLiteral("encrypted.tc"), encrypted), "encrypted"});
+    all.append(
+        {"encrypted", WriteTestFile(QStringLiteral("encrypted.tc"), encrypted), "encrypted"});
 
     const QString catalog = NewCatalog(QStringLiteral("hostile.mdb"));
     for (const Case &c : all)
@@ -200,8 +222,10 @@ TEST(TellicoImport, HostileFilesAreRefusedAndNothingIsStored)
         IncomingFilms films;
         const Status status = ReadTellico(c.file, films);
         ASSERT_FALSE(status) << c.name;
-        EXPECT_TRUE(status.error.contains(QDir::toNativeSeparators(c.file))) << c.name << ": " << status.error.toStdString();
-        EXPECT_TRUE(status.error.contains(QString::fromLatin1(c.message))) << c.name << ": " << status.error.toStdString();
+        EXPECT_TRUE(status.error.contains(QDir::toNativeSeparators(c.file)))
+            << c.name << ": " << status.error.toStdString();
+        EXPECT_TRUE(status.error.contains(QString::fromLatin1(c.message)))
+            << c.name << ": " << status.error.toStdString();
         EXPECT_TRUE(films.films.isEmpty()) << c.name;
     }
     EXPECT_TRUE(StoredFilms(catalog).isEmpty());

@@ -43,9 +43,9 @@ const char *const kMainCheckBoxes[] = {
 const char *const kMainMenus[] = {
     "mnuMovieSaveFrame", "mnuMovieCopyClip", "mnuFaceFit",       "mnuSaveFace", "mnuCopyFace",
     "mnuSaveFoto",       "mnuCopyFoto",      "mnuPlayM",         "mnuEditMov",  "mnuAddNewMov",
-    "mnuCopyLV",         "mnuHTML",          "mnuCSV",           "mnuImportCSV",           "mnuImportFrom", "mnuExportTellico", "mnuExportGcstar", "mnuShowThisActer", "mnuCut",      "mnuCopy",
+    "mnuCopyLV",         "mnuHTML",          "mnuCSV",           "mnuImportCSV",           "mnuShowThisActer", "mnuCut",      "mnuCopy",
     "mnuPaste",          "mnuDelete",        "mnuSelectAll",     "mnuSavePic",  "mnuCopyPic",
-    "mnuKillPic"};
+    "mnuKillPic",        "mnuImportFrom",    "mnuExportTellico", "mnuExportGcstar"};
 
 // The collector and the filter window.
 const char *const kBinLabels[] = {"LAnnot",   "LGenre", "LMName", "LRes",
