@@ -10,10 +10,12 @@
 #include "exchange/TellicoFormat.h"
 #include "exportcore/CsvExport.h"
 #include "exportcore/ExportFiles.h"
+#include "platform/Sqlite.h"
 #include "settings/CsvHeaders.h"
 #include "settings/Settings.h"
 #include "storage/CsvImport.h"
 #include "storage/Database.h"
+#include "storage/FilmStore.h"
 #include "storage/RecordCursor.h"
 
 #include <QCoreApplication>
@@ -80,6 +82,40 @@ qint64 FolderSize(const QString &folder)
     return total;
 }
 
+// The generated catalogue reuses a handful of pictures; a Tellico file keeps
+// one copy of a picture met twice, so each film's pictures are made its own
+// by a comment segment after the JPEG start.
+void MakePicturesDistinct(const QString &catalog)
+{
+    std::unique_ptr<Database> db;
+    Check(Database::OpenDatabase(catalog, false, db), "open");
+    QList<int64_t> keys;
+    Check(AllFilmKeys(*db, keys), "keys");
+    SqliteTransaction transaction(*db->Connection());
+    Check(transaction.Begin(), "begin");
+    const FilmColumnSet pictures = FilmColumns({FilmColumn::SnapShot1, FilmColumn::SnapShot2,
+                                                FilmColumn::SnapShot3, FilmColumn::FrontFace});
+    for (const int64_t key : keys)
+    {
+        Film film;
+        Check(ReadFilm(*db, key, film, pictures), "read");
+        film.key = key;
+        int n = 0;
+        for (QByteArray *picture : {&film.cover, &film.shots[0], &film.shots[1], &film.shots[2]})
+        {
+            if (picture->size() < 2)
+                continue;
+            const QByteArray note = QByteArray::number(key) + '-' + QByteArray::number(n++);
+            QByteArray segment("\xFF\xFE", 2);
+            segment.append(char(0));
+            segment.append(char(note.size() + 2));
+            picture->insert(2, segment + note);
+        }
+        Check(UpdateFilm(*db, film, pictures), "update");
+    }
+    Check(transaction.Commit(), "commit");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -91,6 +127,7 @@ int main(int argc, char **argv)
     const QString pictures = dir.filePath(QStringLiteral("pictures.mdb"));
     const QString texts = dir.filePath(QStringLiteral("texts.mdb"));
     Check(MakeBenchCatalog(pictures, films, true), "catalogue");
+    MakePicturesDistinct(pictures);
     Check(MakeBenchCatalog(texts, films, false), "catalogue");
 
     ExportBoxes boxes{};

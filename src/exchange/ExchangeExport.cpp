@@ -17,7 +17,10 @@
 #include <QHash>
 #include <QXmlStreamWriter>
 
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -470,6 +473,42 @@ void Attribute(QXmlStreamWriter &xml, const QString &name, const QString &value)
     xml.writeAttribute(name, XmlText(value.trimmed()));
 }
 
+// A picture of the pictures folder, replaced by a rename so that a reader
+// never sees half of one. Flushing each would cost a disk wait per picture;
+// the folder's file system is flushed once when all are written.
+Status WritePicture(const QString &path, const QByteArray &bytes)
+{
+    QFile old(path);
+    if (old.size() == bytes.size() && old.open(QIODevice::ReadOnly) && old.readAll() == bytes)
+        return Status::Ok(); // the same picture from the export before
+    old.close();
+    QByteArray temporary;
+    const int fd = CreateTemporary(path, temporary);
+    if (fd < 0)
+        return Status::Error(SystemErrorText(path, errno));
+    int failure = WriteAll(fd, bytes.constData(), bytes.size());
+    if (::close(fd) != 0 && failure == 0)
+        failure = errno;
+    if (failure == 0 && ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
+        failure = errno;
+    if (failure != 0)
+    {
+        ::unlink(temporary.constData());
+        return Status::Error(SystemErrorText(path, failure));
+    }
+    return Status::Ok();
+}
+
+Status SyncFileSystem(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return Status::Error(SystemErrorText(folder, errno));
+    const int failure = ::syncfs(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return failure == 0 ? Status::Ok() : Status::Error(SystemErrorText(folder, failure));
+}
+
 } // namespace
 
 Status ExportGcstar(Database &database, const QList<int64_t> &given, const QString &path,
@@ -502,7 +541,7 @@ Status ExportGcstar(Database &database, const QList<int64_t> &given, const QStri
         if (jpeg.isEmpty())
             return Status::Ok();
         relative = QStringLiteral("./%1/%2").arg(folderName, name);
-        Status written = WriteFileAtomically(folder.filePath(folderName + u'/' + name), jpeg);
+        Status written = WritePicture(folder.filePath(folderName + u'/' + name), jpeg);
         if (written)
             ++summary.pictures;
         return written;
@@ -593,6 +632,9 @@ Status ExportGcstar(Database &database, const QList<int64_t> &given, const QStri
     top.writeEndElement();
     top.writeCharacters(QString()); // closes the start tag
     QByteArray bytes = head + '\n' + items + "\n</collection>\n";
+    // The pictures reach the disk before the file that names them.
+    if (summary.pictures > 0 && !(status = SyncFileSystem(folder.filePath(folderName))))
+        return status;
     if (!(status = file.Write(bytes)))
         return status;
     return file.Commit();
