@@ -232,3 +232,31 @@ TEST(TellicoImport, HostileFilesAreRefusedAndNothingIsStored)
 }
 
 } // namespace
+
+namespace
+{
+
+// Tellico reads "<?xml" as XML whatever the name, anything else as a zip;
+// the DTD also allows the loans inside the collection.
+TEST(TellicoImport, TheFirstBytesDecideAndLoansMayStandInsideTheCollection)
+{
+    QByteArray xml = TellicoXml("");
+    const qsizetype loans = xml.indexOf(" <borrowers>");
+    const qsizetype end = xml.indexOf("</borrowers>") + int(strlen("</borrowers>\n"));
+    const QByteArray borrowers = xml.mid(loans, end - loans);
+    xml.remove(loans, end - loans);
+    xml.replace(" </collection>", borrowers + " </collection>");
+    const QString named = WriteTestFile(QStringLiteral("inside.tc"), xml);
+    IncomingFilms films;
+    ASSERT_TRUE(ReadTellico(named, films));
+    ASSERT_FALSE(films.films.isEmpty());
+    EXPECT_EQ(films.films[0].film.User, QStringLiteral("Ann Lee"));
+
+    const QString marked = WriteTestFile(QStringLiteral("marked.xml"), "\xEF\xBB\xBF" + xml);
+    const Status status = ReadTellico(marked, films);
+    ASSERT_FALSE(status);
+    EXPECT_TRUE(
+        status.error.contains(QStringLiteral("neither a Tellico zip file nor Tellico XML")));
+}
+
+} // namespace
