@@ -109,7 +109,7 @@ TEST(GcstarImport, HostileAndForeignFilesAreRefused)
          "declares entities"},
         {"deep", deep, "nest deeper"},
         {"cut", "<?xml version=\"1.0\"?><collection type=\"GCfilms\"><item title=\"a\">", "line"},
-        {"junk", QByteArray("\x00\x01\x02\xFF\xFE garbage", 15), "line"},
+        {"junk", QByteArray("\x00\x01\x02\xFF\xFE garbage", 13), "line"},
         {"empty", "", "Premature end of document"},
     };
     const QString catalog = NewCatalog(QStringLiteral("gchostile.mdb"));
