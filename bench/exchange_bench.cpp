@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -54,6 +55,8 @@ double Time(int runs, const std::function<void()> &prepare, const std::function<
     for (int r = 0; r < runs; ++r)
     {
         prepare();
+        // Dirty pages of the step before would be flushed inside this one's closing flush.
+        ::sync();
         QElapsedTimer timer;
         timer.start();
         work();
@@ -164,6 +167,30 @@ int main(int argc, char **argv)
         QDir(dir.filePath(QStringLiteral("gcp/.pictures_pictures"))).removeRecursively();
     };
 
+    // The floor of any export with pictures: the same picture bytes read from
+    // the catalogue and written to one file, flushed.
+    const QString raw = dir.filePath(QStringLiteral("pictures.raw"));
+    qint64 pictureBytes = 0;
+    const auto copyPictures = [&] {
+        std::unique_ptr<Database> db;
+        Check(Database::OpenDatabase(pictures, true, db), "open");
+        QFile out(raw);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            std::exit(1);
+        pictureBytes = 0;
+        Check(WalkFilms(*db,
+                        FilmColumns({FilmColumn::SnapShot1, FilmColumn::SnapShot2,
+                                     FilmColumn::SnapShot3, FilmColumn::FrontFace}),
+                        [&](const Film &film) {
+                            for (const QByteArray &b :
+                                 {film.cover, film.shots[0], film.shots[1], film.shots[2]})
+                                pictureBytes += out.write(b);
+                        }),
+              "walk");
+        out.flush();
+        ::fsync(out.handle());
+    };
+    const double eRaw = Time(runs, none, copyPictures);
     const double eCsv = Time(runs, none, [&] { exportCsv(pictures); });
     const double eTellicoP = Time(runs, none, [&] { exportWith(pictures, tcPictures, true); });
     const double eTellicoT = Time(runs, none, [&] { exportWith(texts, tcTexts, true); });
@@ -199,6 +226,7 @@ int main(int argc, char **argv)
     const double iGcstarT = Time(runs, fresh, [&] { importWith(gcsTexts, false); });
 
     std::printf("%d films, medians of %d runs (seconds; ratio to CSV)\n", films, runs);
+    std::printf("picture bytes alone           %7.3f          %lld bytes\n", eRaw, pictureBytes);
     std::printf("export CSV                    %7.3f          %lld bytes\n", eCsv, Size(csv));
     std::printf("export Tellico, pictures      %7.3f  %5.2fx  %lld bytes\n", eTellicoP,
                 eTellicoP / eCsv, Size(tcPictures));
