@@ -242,8 +242,9 @@ Status AllFilmKeys(Database &database, QList<int64_t> &keys)
 namespace
 {
 
-Status KeysToWrite(Database &database, const QList<int64_t> &given, QList<int64_t> &keys)
+Status KeysToWrite(Database &database, const QList<int64_t> &given, QList<int64_t> &keys, bool &all)
 {
+    all = given.isEmpty();
     if (!database.Connection())
         return Status::Error(QStringLiteral("The catalogue is not open."));
     if (!given.isEmpty())
@@ -254,6 +255,46 @@ Status KeysToWrite(Database &database, const QList<int64_t> &given, QList<int64_
     return AllFilmKeys(database, keys);
 }
 
+// Calls `one` for each film of `keys` with every column; the whole catalogue
+// (no keys) is read in one walk rather than a film at a time.
+Status EachFilm(Database &database, const QList<int64_t> &keys, bool all,
+                const std::function<bool(int, int)> &progress, bool &cancelled,
+                const std::function<Status(const Film &)> &one)
+{
+    cancelled = false;
+    const int total = int(keys.size());
+    int done = 0;
+    Status failure;
+    const auto step = [&](const Film &film) {
+        if (!failure || cancelled || !HasTitle(film))
+            return;
+        if (progress && done % 64 == 0 && !progress(done, total))
+        {
+            cancelled = true;
+            return;
+        }
+        ++done;
+        failure = one(film);
+    };
+    if (all)
+    {
+        // A walk cannot be left midway; after a failure or a stop it only reads on.
+        Status walked = WalkFilms(database, AllFilmColumns(), step);
+        return walked ? failure : walked;
+    }
+    Film film;
+    for (const int64_t key : keys)
+    {
+        Status status = ReadFilm(database, key, film);
+        if (!status)
+            return status;
+        step(film);
+        if (!failure || cancelled)
+            break;
+    }
+    return failure;
+}
+
 } // namespace
 
 Status ExportTellico(Database &database, const QList<int64_t> &given, const QString &path,
@@ -261,7 +302,8 @@ Status ExportTellico(Database &database, const QList<int64_t> &given, const QStr
 {
     summary = ExchangeExportSummary();
     QList<int64_t> keys;
-    Status status = KeysToWrite(database, given, keys);
+    bool all = false;
+    Status status = KeysToWrite(database, given, keys, all);
     if (!status)
         return status;
     ZipWriter zip;
@@ -310,15 +352,8 @@ Status ExportTellico(Database &database, const QList<int64_t> &given, const QStr
         return Status::Ok();
     };
     int entryId = 0;
-    for (int i = 0; i < keys.size(); ++i)
-    {
-        if (progress && i % 64 == 0 && !progress(i, int(keys.size())))
-            return Cancelled(summary);
-        Film film;
-        if (!(status = ReadFilm(database, keys[i], film)))
-            return status;
-        if (!HasTitle(film))
-            continue;
+    const auto one = [&](const Film &film) -> Status {
+        Status status;
         ++entryId;
         QString coverId;
         std::array<QString, 3> shotIds;
@@ -388,7 +423,13 @@ Status ExportTellico(Database &database, const QList<int64_t> &given, const QStr
             Element(xml, QStringLiteral("screenshot%1").arg(s + 1), shotIds[s]);
         xml.writeEndElement();
         ++summary.films;
-    }
+        return Status::Ok();
+    };
+    bool cancelled = false;
+    if (!(status = EachFilm(database, keys, all, progress, cancelled, one)))
+        return status;
+    if (cancelled)
+        return Cancelled(summary);
     if (!imageOrder.isEmpty())
     {
         xml.writeStartElement(QStringLiteral("images"));
@@ -501,7 +542,8 @@ Status WritePicture(const QString &path, const QByteArray &bytes)
 
 Status SyncFileSystem(const QString &folder)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return Status::Error(SystemErrorText(folder, errno));
     const int failure = ::syncfs(fd) == 0 ? 0 : errno;
@@ -516,7 +558,8 @@ Status ExportGcstar(Database &database, const QList<int64_t> &given, const QStri
 {
     summary = ExchangeExportSummary();
     QList<int64_t> keys;
-    Status status = KeysToWrite(database, given, keys);
+    bool all = false;
+    Status status = KeysToWrite(database, given, keys, all);
     if (!status)
         return status;
     const QFileInfo target(path);
@@ -547,15 +590,8 @@ Status ExportGcstar(Database &database, const QList<int64_t> &given, const QStri
         return written;
     };
     int id = 0;
-    for (int i = 0; i < keys.size(); ++i)
-    {
-        if (progress && i % 64 == 0 && !progress(i, int(keys.size())))
-            return Cancelled(summary);
-        Film film;
-        if (!(status = ReadFilm(database, keys[i], film)))
-            return status;
-        if (!HasTitle(film))
-            continue;
+    const auto one = [&](const Film &film) -> Status {
+        Status status;
         ++id;
         QString cover;
         std::array<QString, 3> shots;
@@ -614,7 +650,13 @@ Status ExportGcstar(Database &database, const QList<int64_t> &given, const QStri
             Lines(xml, QStringLiteral("borrowings"), {{borrower, added, QString()}});
         xml.writeEndElement();
         ++summary.films;
-    }
+        return Status::Ok();
+    };
+    bool cancelled = false;
+    if (!(status = EachFilm(database, keys, all, progress, cancelled, one)))
+        return status;
+    if (cancelled)
+        return Cancelled(summary);
     if (progress && !progress(int(keys.size()), int(keys.size())))
         return Cancelled(summary);
     // The head tells the number of items, so it is written once they are counted.

@@ -37,7 +37,7 @@ bool IsEmptyValue(const Film &film, int column)
     const QString *text = film.Text(column);
     if (!text)
         return true;
-    const QString value = text->trimmed();
+    const QStringView value = QStringView(*text).trimmed();
     // What the editor stores for a film saved without a video file.
     if (column == FilmColumn::Time)
         return value.isEmpty() || value == QLatin1String("00:00:00") || value == u'0';

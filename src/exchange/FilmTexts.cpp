@@ -56,11 +56,17 @@ QString JoinList(const QStringList &values)
 
 QStringList SplitList(const QString &text)
 {
-    static const QRegularExpression separators(QStringLiteral("[,;]"));
     QStringList parts;
-    for (const QString &p : text.split(separators))
-        if (!p.trimmed().isEmpty())
-            parts.append(p.trimmed());
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i)
+    {
+        if (i < text.size() && text[i] != u',' && text[i] != u';')
+            continue;
+        const QStringView part = QStringView(text).mid(start, i - start).trimmed();
+        if (!part.isEmpty())
+            parts.append(part.toString());
+        start = i + 1;
+    }
     return parts;
 }
 
@@ -89,10 +95,11 @@ QList<QStringList> CastRows(const QString &text)
         current.clear();
         if (item.isEmpty())
             return;
-        static const QRegularExpression withRole(QStringLiteral("^(.*?)\\s*\\((.*)\\)$"));
-        const QRegularExpressionMatch m = withRole.match(item);
-        if (m.hasMatch() && !m.captured(1).isEmpty())
-            rows.append({m.captured(1), m.captured(2)});
+        // "Name (Role)": the role is what the first bracket opens and the last closes.
+        const qsizetype open = item.indexOf(u'(');
+        const QString name = open > 0 ? item.left(open).trimmed() : QString();
+        if (item.endsWith(u')') && !name.isEmpty())
+            rows.append({name, item.mid(open + 1, item.size() - open - 2)});
         else
             rows.append({item, QString()});
     };

@@ -58,6 +58,7 @@ Status ZipReader::Open(const QString &path, const ZipLimits &limits)
 {
     m = std::make_unique<Impl>();
     m_names.clear();
+    m_index.clear();
     m->path = path;
     int code = 0;
     m->archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
@@ -110,6 +111,7 @@ Status ZipReader::Open(const QString &path, const ZipLimits &limits)
                     .arg(limits.entrySize)
                     .arg(limits.totalSize)
                     .arg(limits.ratio));
+        m_index.insert(name, m_names.size());
         m_names.append(name);
         m->sizes.append(size);
     }
@@ -119,7 +121,7 @@ Status ZipReader::Open(const QString &path, const ZipLimits &limits)
 Status ZipReader::Read(const QString &name, QByteArray &bytes)
 {
     bytes.clear();
-    const qsizetype index = m_names.indexOf(name);
+    const qsizetype index = m_index.value(name, -1);
     if (!m->archive || index < 0)
         return Status::Error(QStringLiteral("%1: no entry \"%2\"").arg(Native(m->path), name));
     const qint64 size = m->sizes[index];

@@ -3,6 +3,7 @@
 #include "platform/Status.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -30,7 +31,7 @@ public:
     // Opens the archive and checks every entry against `limits`.
     Status Open(const QString &path, const ZipLimits &limits = {});
     QStringList Names() const { return m_names; }
-    bool Contains(const QString &name) const { return m_names.contains(name); }
+    bool Contains(const QString &name) const { return m_index.contains(name); }
     // The bytes of entry `name`; an entry whose inflated bytes differ from
     // what its header said is refused.
     Status Read(const QString &name, QByteArray &bytes);
@@ -39,6 +40,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> m;
     QStringList m_names;
+    QHash<QString, qsizetype> m_index; // a Tellico file names tens of thousands of images
 };
 
 // True when the first bytes are those of a zip file.
