@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cstdio>
@@ -224,6 +225,31 @@ int main(int argc, char **argv)
     const double iTellicoT = Time(runs, fresh, [&] { importWith(tcTexts, true); });
     const double iGcstarP = Time(runs, fresh, [&] { importWith(gcsPictures, false); });
     const double iGcstarT = Time(runs, fresh, [&] { importWith(gcsTexts, false); });
+    // Of which reading the file alone.
+    const auto readOnly = [&](const QString &file, bool tellico) {
+        IncomingFilms in;
+        Check(tellico ? ReadTellico(file, in) : ReadGcstar(file, in), "read");
+    };
+    const double rTellicoT = Time(runs, none, [&] { readOnly(tcTexts, true); });
+    const double rGcstarT = Time(runs, none, [&] { readOnly(gcsTexts, false); });
+    // The XML reader alone over the same file, every token read and dropped.
+    const auto bare = [&](const QString &path, bool namespaces) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            std::exit(1);
+        QXmlStreamReader reader(file.readAll());
+        reader.setNamespaceProcessing(namespaces);
+        qint64 tokens = 0;
+        while (!reader.atEnd())
+        {
+            reader.readNext();
+            ++tokens;
+        }
+        if (tokens < films)
+            std::exit(1);
+    };
+    const double xGcstarNs = Time(runs, none, [&] { bare(gcsTexts, true); });
+    const double xGcstar = Time(runs, none, [&] { bare(gcsTexts, false); });
 
     std::printf("%d films, medians of %d runs (seconds; ratio to CSV)\n", films, runs);
     std::printf("picture bytes alone           %7.3f          %lld bytes\n", eRaw, pictureBytes);
@@ -242,5 +268,8 @@ int main(int argc, char **argv)
     std::printf("import Tellico, no pictures   %7.3f  %5.2fx\n", iTellicoT, iTellicoT / iCsv);
     std::printf("import GCstar, pictures       %7.3f  %5.2fx\n", iGcstarP, iGcstarP / iCsv);
     std::printf("import GCstar, no pictures    %7.3f  %5.2fx\n", iGcstarT, iGcstarT / iCsv);
+    std::printf("  of which reading Tellico    %7.3f\n", rTellicoT);
+    std::printf("  of which reading GCstar     %7.3f\n", rGcstarT);
+    std::printf("  bare XML reader over GCstar %7.3f (%.3f with namespaces)\n", xGcstar, xGcstarNs);
     return 0;
 }

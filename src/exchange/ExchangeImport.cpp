@@ -104,16 +104,15 @@ Status Run(Database &database, const IncomingFilms &incoming, const ExchangeImpo
 
     std::vector<Film> known;
     QHash<QString, size_t> byTitle, byImdb;
-    const auto remember = [&](const Film &film) {
+    const auto remember = [&](const Film &film, const QString &id) {
         known.push_back(film);
         byTitle.insert(SameKey(film), known.size() - 1);
-        const QString id = ReadReferenceLine(film.Annotation).imdbId;
         if (!id.isEmpty())
             byImdb.insert(id, known.size() - 1);
     };
     status = WalkFilms(database, readable, [&](const Film &film) {
         if (!film.MovieName.trimmed().isEmpty())
-            remember(film);
+            remember(film, ReadReferenceLine(film.Annotation).imdbId);
     });
     if (!status)
         return fail(status);
@@ -227,7 +226,7 @@ Status Run(Database &database, const IncomingFilms &incoming, const ExchangeImpo
         Film texts = film;
         texts.shots = {};
         texts.cover.clear();
-        remember(texts);
+        remember(texts, id);
     }
     if (progress && !progress(total, total))
     {

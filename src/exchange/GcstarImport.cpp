@@ -43,7 +43,7 @@ Rows ReadLines(SafeXml &xml, QString &text)
             text += xml.Reader().text();
         if (token == QXmlStreamReader::StartElement)
         {
-            const QString name = LocalName(xml.Reader());
+            const QStringView name = xml.Reader().name();
             if (name == QLatin1String("line"))
             {
                 inLine = true;
@@ -55,7 +55,7 @@ Rows ReadLines(SafeXml &xml, QString &text)
                 xml.Skip();
         }
         else if (token == QXmlStreamReader::EndElement && inLine &&
-                 LocalName(xml.Reader()) == QLatin1String("line"))
+                 xml.Reader().name() == QLatin1String("line"))
         {
             inLine = false;
             rows.append(row);

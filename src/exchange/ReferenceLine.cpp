@@ -50,10 +50,13 @@ QString RatingOutOfTen(const QString &value, double outOf)
 
 ReferenceLine ReadReferenceLine(const QString &annotation)
 {
-    QString last = annotation.mid(LastLineStart(annotation));
+    QStringView last = QStringView(annotation).mid(LastLineStart(annotation));
     if (last.endsWith(u'\r'))
         last.chop(1);
-    const QRegularExpressionMatch match = LinePattern().match(last);
+    // Most annotations end in the user's own words: no expression for them.
+    if (!last.startsWith(u"IMDb: ") && !last.startsWith(u"Rating: "))
+        return {};
+    const QRegularExpressionMatch match = LinePattern().match(last.toString());
     ReferenceLine line;
     if (!match.hasMatch())
         return line;

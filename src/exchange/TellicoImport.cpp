@@ -55,8 +55,7 @@ FieldRows ReadValue(SafeXml &xml)
         else if (token == QXmlStreamReader::StartElement)
         {
             children = true;
-            const QString name = LocalName(xml.Reader());
-            if (name == QLatin1String("column"))
+            if (xml.Reader().name() == QLatin1String("column"))
                 columns.append(xml.ElementText());
             else
             {
