@@ -11,7 +11,7 @@
 #include "exportcore/CsvExport.h"
 #include "exportcore/ExportFiles.h"
 #include "platform/Sqlite.h"
-#include "settings/CsvHeaders.h"
+#include "exportcore/CsvHeaders.h"
 #include "settings/Settings.h"
 #include "storage/CsvImport.h"
 #include "storage/Database.h"

@@ -36,10 +36,23 @@ CREATE TABLE TvkMeta (
     name  TEXT PRIMARY KEY,
     value TEXT
 );
-INSERT INTO TvkMeta (name, value) VALUES ('SchemaVersion', '2');
+INSERT INTO TvkMeta (name, value) VALUES ('SchemaVersion', '3');
 INSERT INTO TvkMeta (name, value) VALUES ('Content', 'catalogue');
 
 -- The film list reads its 17 text columns from here, never the table rows
 -- with their pictures.
 CREATE INDEX "ListCover" ON Storage ("key", MovieName, Label, Janr, Year, Country, Company,
     Regisser, Role, Time, Resolution, AudioFormat, FPS, FileLen, CDN, Video, FileName, User);
+
+-- Each film's content fingerprint and the volume its file was taken from.
+CREATE TABLE FilmDisc (
+    "key"       INTEGER PRIMARY KEY,
+    Fingerprint TEXT CHECK (length(Fingerprint) = 16),
+    FileSize    INTEGER,
+    VolumeId    TEXT CHECK (length(VolumeId) <= 64),
+    VolumeLabel TEXT CHECK (length(VolumeLabel) <= 64),
+    VolumeDate  TEXT CHECK (length(VolumeDate) <= 32),
+    MountPath   TEXT,
+    VolumePath  TEXT
+);
+CREATE INDEX FilmDiscPrint ON FilmDisc (Fingerprint);

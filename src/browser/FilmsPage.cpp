@@ -257,6 +257,7 @@ void FilmsPage::BuildMenus()
     m_c.mnuExportGcstar =
         item(m_c.popLVHid, "mnuExportGcstar", QStringLiteral("Экспорт в GCstar..."));
     m_c.mnuStats = item(m_c.popLVHid, "mnuStats", QStringLiteral("Статистика..."));
+    BuildDiscMenus();
     m_c.popFaceHid = new QMenu(frame);
     m_c.popFaceHid->setObjectName(QStringLiteral("popFaceHid"));
     m_c.mnuFaceFit = item(m_c.popFaceHid, "mnuFaceFit", QStringLiteral("Уменьшить вид"));
@@ -386,6 +387,7 @@ void FilmsPage::Connect()
     connect(m_c.mnuExportTellico, &QAction::triggered, this, &FilmsPage::mnuExportTellico_Click);
     connect(m_c.mnuExportGcstar, &QAction::triggered, this, &FilmsPage::mnuExportGcstar_Click);
     connect(m_c.mnuStats, &QAction::triggered, this, &FilmsPage::mnuStats_Click);
+    BuildDiscs();
     connect(m_c.mnuFaceFit, &QAction::triggered, this, &FilmsPage::mnuFaceFit_Click);
     connect(m_c.mnuSaveFace, &QAction::triggered, this, &FilmsPage::mnuSaveFace_Click);
     connect(m_c.mnuCopyFace, &QAction::triggered, this, &FilmsPage::mnuCopyFace_Click);

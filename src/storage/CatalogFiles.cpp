@@ -7,6 +7,7 @@
 #include "storage/CompactFile.h"
 #include "storage/Database.h"
 #include "storage/FileChecks.h"
+#include "storage/FilmDiscs.h"
 #include "storage/FilmList.h"
 #include "storage/RecordCursor.h"
 #include "storage/SchemaCheck.h"
@@ -36,6 +37,15 @@ QByteArrayList UpgradeStep(int from, const QByteArray &content)
             return {FilmList::IndexSql(),
                     "UPDATE TvkMeta SET value = '2' WHERE name = 'SchemaVersion'"};
         return {"UPDATE TvkMeta SET value = '2' WHERE name = 'SchemaVersion'"};
+    case 2:
+    {
+        // Version 3: every film's fingerprint and volume, in a table of their own.
+        QByteArrayList statements;
+        if (content == "catalogue")
+            statements = FilmDiscTableSql();
+        statements.append("UPDATE TvkMeta SET value = '3' WHERE name = 'SchemaVersion'");
+        return statements;
+    }
     default:
         return {};
     }
@@ -164,6 +174,17 @@ QString FileSizeKbText(const QString &path)
     const double kilobytes = double(QFileInfo(path).size()) / 1024.0;
     QString text = QString::number(kilobytes, 'g', 15);
     return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+}
+
+Status UpgradeCatalogFile(Database &database)
+{
+    int version = 0;
+    Status status = database.ReadSchemaVersion(version);
+    if (!status || version >= kSchemaVersion || database.IsReadOnly())
+        return status;
+    if (!(status = CheckSchemaObjects(*database.Connection(), QStringLiteral("Storage"))))
+        return status;
+    return CheckSchemaVersion(database, version, "catalogue");
 }
 
 Status OpenCatalogFile(CatalogState &state, const QString &path, bool readOnly)

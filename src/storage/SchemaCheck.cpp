@@ -28,6 +28,12 @@ bool IsEngineTable(const QString &name)
     return name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
 }
 
+// Tables this program keeps beside the main table of a file.
+bool IsCompanionTable(const QString &table, const QString &name)
+{
+    return Same(table, QStringLiteral("Storage")) && Same(name, QStringLiteral("FilmDisc"));
+}
+
 Status Count(SqliteConnection &connection, const QByteArray &sql, const QString &name,
              qint64 &count)
 {
@@ -115,14 +121,16 @@ Status ForeignObjects(SqliteConnection &connection, const QString &table, QStrin
         {
             hasTable = hasTable || (strict && Same(name, table) && IsPlainTable(sql));
             ours = IsEngineTable(name) || !strict ||
-                   ((Same(name, table) || Same(name, meta)) && IsPlainTable(sql));
+                   ((Same(name, table) || Same(name, meta) || IsCompanionTable(table, name)) &&
+                     IsPlainTable(sql));
             if (ours && !IsEngineTable(name) && IsPlainTable(sql) &&
                 !(status = HasOnlyStoredColumns(connection, name, ours)))
                 return status;
         }
         else if (type == QLatin1String("index"))
         {
-            ours = !strict || Same(owner, table) || Same(owner, meta) || IsEngineTable(owner);
+            ours = !strict || Same(owner, table) || Same(owner, meta) || IsEngineTable(owner) ||
+                   IsCompanionTable(table, owner);
             if (ours && !(status = IsPlainIndex(connection, name, ours)))
                 return status;
         }

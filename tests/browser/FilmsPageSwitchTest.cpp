@@ -79,7 +79,8 @@ TEST_F(FilmsPageTest, TheRightButtonOpensTheListMenuAlsoInMultiSelection)
         items << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
     EXPECT_EQ(items, QStringList({"mnuPlayM", "-", "mnuEditMov", "mnuAddNewMov", "-", "mnuCopyLV",
                                   "mnuHTML", "mnuCSV", "mnuImportCSV", "mnuImportFrom",
-                                  "mnuExportTellico", "mnuExportGcstar", "mnuStats"}));
+                                  "mnuExportTellico", "mnuExportGcstar", "mnuStats",
+                                  "mnuCheckDisc", "mnuDuplicates", "mnuFileStates"}));
 }
 
 TEST_F(FilmsPageTest, TheEditorAndNewPagesTurnMultipleSelectionOff)

@@ -76,6 +76,8 @@ TEST(Usage, EachVerbsHelpMatchesTheUsageItPrintsWhenMisused)
         {"add", {}},
         {"stats", {QStringLiteral("--bogus")}},
         {"sheet", {}},
+        {"check", {}},
+        {"duplicates", {QStringLiteral("a")}},
     };
     for (const Case &c : cases)
     {
