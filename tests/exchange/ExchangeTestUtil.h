@@ -86,19 +86,19 @@ inline QString MakeZip(const QString &name, const QList<std::pair<QString, QByte
                        bool deflate = true)
 {
     const QString path = TestPath(name);
-    QJsonObject spec;
+    QJsonObject listing;
     QJsonArray list;
     for (const auto &[entry, bytes] : entries)
         list.append(QJsonArray{entry, QString::fromLatin1(bytes.toBase64())});
-    spec.insert(QStringLiteral("entries"), list);
-    const QString specPath =
-        WriteTestFile(name + QStringLiteral(".json"), QJsonDocument(spec).toJson());
+    listing.insert(QStringLiteral("entries"), list);
+    const QString listingPath =
+        WriteTestFile(name + QStringLiteral(".json"), QJsonDocument(listing).toJson());
     RunPython({QStringLiteral("-c"),
                QStringLiteral("import json,sys,zipfile,base64\n"
-                              "spec=json.load(open(sys.argv[1]))\n"
+                              "listing=json.load(open(sys.argv[1]))\n"
                               "with zipfile.ZipFile(sys.argv[2],'w',zipfile.%1) as z:\n"
-                              "  for n,b in spec['entries']: z.writestr(n, base64.b64decode(b))\n")
+                              "  for n,b in listing['entries']: z.writestr(n, base64.b64decode(b))\n")
                    .arg(deflate ? QStringLiteral("ZIP_DEFLATED") : QStringLiteral("ZIP_STORED")),
-               specPath, path});
+               listingPath, path});
     return path;
 }
