@@ -72,6 +72,9 @@ TEST(Usage, EachVerbsHelpMatchesTheUsageItPrintsWhenMisused)
         {"sheet", {}},
         {"check", {}},
         {"duplicates", {QStringLiteral("a")}},
+        {"loans", {QStringLiteral("--bogus")}},
+        {"lend", {}},
+        {"return", {}},
     };
     for (const Case &c : cases)
     {
