@@ -262,6 +262,7 @@ void FilmsPage::BuildMenus()
         item(m_c.popFaceHid, "mnuSaveFace", QStringLiteral("Сохранить обложку как..."));
     m_c.mnuCopyFace =
         item(m_c.popFaceHid, "mnuCopyFace", QStringLiteral("Скопировать в буфер обмена"));
+    BuildLoanControls();
 }
 
 void FilmsPage::Build(int)
@@ -287,6 +288,7 @@ void FilmsPage::Build(int)
     m_state.g_bEditPage = false;
     SetCaption();
     FitButtonCaptions(m_c.FrFindViewHid);
+    ShowOverdueLine();
     m_form.FrameView->show();
     if (!m_state.g_bMultiSel && m_state.m_rsCatalog && m_state.m_rsCatalog->EditMode() == 0)
     {
@@ -356,6 +358,7 @@ void FilmsPage::LayoutPage()
         FitCoverToPane();
     else
         picScrollBoxV_Resize();
+    LayOutOverdueLine();
 }
 
 void FilmsPage::Connect()

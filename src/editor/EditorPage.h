@@ -61,6 +61,8 @@ struct EditorControls
     QPushButton *ComCancel = nullptr;
     QPushButton *ComShowBin = nullptr;
     QPushButton *ComSheet = nullptr;
+    // Lends the film shown, or takes it back when it is out.
+    QPushButton *ComLend = nullptr;
     QComboBox *ComboSites = nullptr;
     QPushButton *ComInterGoHid = nullptr;
     PictureBox *movie = nullptr;
@@ -188,6 +190,9 @@ protected:
 private:
     // Handlers of the page's controls.
     void ComSaveRec_Click();
+    void ComLend_Click();
+    // The lend button says what it does for the film shown: lend it or take it back.
+    void ShowLendButton();
     void ComDel_Click();
     void ComCancel_Click();
     void ComPlusHid_Click();

@@ -79,7 +79,8 @@ TEST_F(FilmsPageTest, TheRightButtonOpensTheListMenuAlsoInMultiSelection)
         items << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
     EXPECT_EQ(items, QStringList({"mnuPlayM", "-", "mnuEditMov", "mnuAddNewMov", "-", "mnuCopyLV",
                                   "mnuHTML", "mnuCSV", "mnuImportCSV", "mnuStats", "mnuWriteNfo",
-                                  "mnuCheckDisc", "mnuDuplicates", "mnuFileStates"}));
+                                  "mnuCheckDisc", "mnuDuplicates", "mnuFileStates", "-",
+                                  "mnuLend", "mnuLendDisc", "mnuReturn", "mnuLoans"}));
 }
 
 TEST_F(FilmsPageTest, TheEditorAndNewPagesTurnMultipleSelectionOff)

@@ -73,6 +73,9 @@ TEST(Usage, EachVerbsHelpMatchesTheUsageItPrintsWhenMisused)
         {"sheet", {}},
         {"check", {}},
         {"duplicates", {QStringLiteral("a")}},
+        {"loans", {QStringLiteral("--bogus")}},
+        {"lend", {}},
+        {"return", {}},
     };
     for (const Case &c : cases)
     {
