@@ -45,7 +45,7 @@ const char *const kMainMenus[] = {
     "mnuSaveFoto",       "mnuCopyFoto",      "mnuPlayM",         "mnuEditMov",  "mnuAddNewMov",
     "mnuCopyLV",         "mnuHTML",          "mnuCSV",           "mnuImportCSV",           "mnuShowThisActer", "mnuCut",      "mnuCopy",
     "mnuPaste",          "mnuDelete",        "mnuSelectAll",     "mnuSavePic",  "mnuCopyPic",
-    "mnuKillPic"};
+    "mnuKillPic",        "mnuImportFrom",    "mnuExportTellico", "mnuExportGcstar"};
 
 // The collector and the filter window.
 const char *const kBinLabels[] = {"LAnnot",   "LGenre", "LMName", "LRes",
@@ -137,6 +137,10 @@ QStringList RequiredKeys()
         keys << QLatin1String(key);
     // A screenshot refused for a damaged frame.
     keys << QStringLiteral("Capture.Damaged");
+    // Other programs' files in and out: what the list menu's items say.
+    for (const char *key : {"Exchange.Summary", "Exchange.Fill", "Exchange.Unknown", "Exchange.Exported",
+                            "Exchange.ExportFailed", "Exchange.NoFilms"})
+        keys << QLatin1String(key);
     // The Statistics window: its menu item, caption, chart titles and texts.
     for (const char *key :
          {"mnuStats.Caption", "FrmStats.Caption", "Stats.Decade", "Stats.Year", "Stats.Genre",
