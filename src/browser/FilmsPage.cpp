@@ -257,6 +257,7 @@ void FilmsPage::BuildMenus()
     m_c.mnuExportGcstar =
         item(m_c.popLVHid, "mnuExportGcstar", QStringLiteral("Экспорт в GCstar..."));
     m_c.mnuStats = item(m_c.popLVHid, "mnuStats", QStringLiteral("Статистика..."));
+    m_c.mnuWriteNfo = item(m_c.popLVHid, "mnuWriteNfo", QStringLiteral("Записать NFO"));
     BuildDiscMenus();
     m_c.popFaceHid = new QMenu(frame);
     m_c.popFaceHid->setObjectName(QStringLiteral("popFaceHid"));
@@ -266,6 +267,7 @@ void FilmsPage::BuildMenus()
         item(m_c.popFaceHid, "mnuSaveFace", QStringLiteral("Сохранить обложку как..."));
     m_c.mnuCopyFace =
         item(m_c.popFaceHid, "mnuCopyFace", QStringLiteral("Скопировать в буфер обмена"));
+    BuildLoanControls();
 }
 
 void FilmsPage::Build(int)
@@ -291,6 +293,7 @@ void FilmsPage::Build(int)
     m_state.g_bEditPage = false;
     SetCaption();
     FitButtonCaptions(m_c.FrFindViewHid);
+    ShowOverdueLine();
     m_form.FrameView->show();
     if (!m_state.g_bMultiSel && m_state.m_rsCatalog && m_state.m_rsCatalog->EditMode() == 0)
     {
@@ -360,6 +363,7 @@ void FilmsPage::LayoutPage()
         FitCoverToPane();
     else
         picScrollBoxV_Resize();
+    LayOutOverdueLine();
 }
 
 void FilmsPage::Connect()
@@ -387,6 +391,7 @@ void FilmsPage::Connect()
     connect(m_c.mnuExportTellico, &QAction::triggered, this, &FilmsPage::mnuExportTellico_Click);
     connect(m_c.mnuExportGcstar, &QAction::triggered, this, &FilmsPage::mnuExportGcstar_Click);
     connect(m_c.mnuStats, &QAction::triggered, this, &FilmsPage::mnuStats_Click);
+    connect(m_c.mnuWriteNfo, &QAction::triggered, this, &FilmsPage::mnuWriteNfo_Click);
     BuildDiscs();
     connect(m_c.mnuFaceFit, &QAction::triggered, this, &FilmsPage::mnuFaceFit_Click);
     connect(m_c.mnuSaveFace, &QAction::triggered, this, &FilmsPage::mnuSaveFace_Click);

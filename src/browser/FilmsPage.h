@@ -6,6 +6,7 @@
 #include "browser/FilmFilter.h"
 #include "browser/FrmFilter.h"
 #include "browser/FrmCheckDisc.h"
+#include "browser/FrmLoans.h"
 #include "browser/FrmStats.h"
 
 #include <QObject>
@@ -20,6 +21,7 @@ class FilmListUpdate;
 class FilmExporter;
 class FilmListView;
 class FrmMain;
+class FrmLoans;
 class FrmStats;
 class PictureBox;
 class PictureViewer;
@@ -79,6 +81,7 @@ struct FilmsControls
     QAction *mnuExportTellico = nullptr;
     QAction *mnuExportGcstar = nullptr;
     QAction *mnuStats = nullptr;
+    QAction *mnuWriteNfo = nullptr;
     QAction *mnuCheckDisc = nullptr;
     QAction *mnuDuplicates = nullptr;
     QMenu *mnuFileStates = nullptr;
@@ -87,6 +90,11 @@ struct FilmsControls
     QAction *mnuFaceFit = nullptr;
     QAction *mnuSaveFace = nullptr;
     QAction *mnuCopyFace = nullptr;
+    QAction *mnuLend = nullptr;
+    QAction *mnuLendDisc = nullptr;
+    QAction *mnuReturn = nullptr;
+    QAction *mnuLoans = nullptr;
+    QLabel *LblOverdue = nullptr;
 };
 
 // The Films page (page 1): the catalogue list with its sorting, search and
@@ -144,6 +152,9 @@ public:
     // window of the last disc check.
     FilmStateWatch *FileStates() const { return m_fileStates; }
     FrmCheckDisc *CheckDisc() const { return m_checkDisc.data(); }
+    FrmLoans *Loans() const { return m_loans.data(); }
+    // The selected films, or the current one: what a lend or a return takes.
+    QList<int64_t> ChosenFilms() const;
 
     // True when the list waits to be read anew when shown next (another
     // catalogue, a new look, a large batch, a change it could not place).
@@ -205,6 +216,14 @@ private:
     void mnuExportGcstar_Click();
     void ShowImportedFilms(int32_t filmsBefore, const QList<int64_t> &changed);
     void mnuStats_Click();
+    // Loans: the selected films, the current film's whole disc, the Loans
+    // window, and the line of how many are overdue.
+    void mnuLend_Click();
+    void mnuLendDisc_Click();
+    void mnuReturn_Click();
+    void mnuLoans_Click();
+    void ShowOverdueLine();
+    void mnuWriteNfo_Click();
     // The cell viewer's link to the People page
     void TextItemHid_MouseDown(int button);
     void TextItemHid_MouseUp();
@@ -241,6 +260,10 @@ private:
     void BuildPanes();
     void BuildFindFrame();
     void BuildMenus();
+    void BuildLoanControls();
+    void AfterLoans();
+    void LayOutOverdueLine();
+    QString CurrentLoanHistory() const;
     void Connect();
     void ApplyListFont();
     void SetCaption();
@@ -277,6 +300,7 @@ private:
     FilmStateWatch *m_fileStates = nullptr;
     // 0 all films, 1 present, 2 offline, 3 missing.
     int m_iStateFilter = 0;
+    QPointer<FrmLoans> m_loans;
     int m_iSortOrder = 1;
     bool m_bSearchDisabledNext = false;
     bool m_bInCoverLayout = false;

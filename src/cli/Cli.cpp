@@ -8,6 +8,8 @@
 #include "cli/FrameVerb.h"
 #include "cli/ImportVerb.h"
 #include "cli/InfoVerb.h"
+#include "cli/LoanVerbs.h"
+#include "cli/NfoVerb.h"
 #include "cli/SheetVerb.h"
 #include "cli/StatsVerb.h"
 
@@ -78,6 +80,11 @@ const CliVerb kVerbs[] = {
      "the figures of the catalogue as text or JSON",
      "  --catalog PATH    the catalogue file (the window's one when absent)\n"
      "  --json            one JSON object with every figure\n"},
+    {"nfo", RunNfoVerb, "nfo [--catalog PATH] [--force] [--json]",
+     "write a media centre's NFO file beside every film's video",
+     "  --catalog PATH    the catalogue file (the window's one when absent)\n"
+     "  --force           write the files even where they would not change\n"
+     "  --json            one JSON object with a line per film and the counts\n"},
     {"sheet", RunSheetVerb, "sheet FILE OUT [--grid CxR] [--width W] [--quality Q]",
      "write a contact sheet of a film as PNG or JPEG",
      "  --grid CxR        C columns and R rows of frames (4x4 when absent)\n"
@@ -91,6 +98,26 @@ const CliVerb kVerbs[] = {
      "list films stored twice: the same file, or the same title and year",
      "  --catalog PATH    the catalogue file (the window's one when absent)\n"
      "  --json            one JSON object per group\n"},
+    {"loans", RunLoansVerb, "loans [--catalog PATH] [--overdue] [--history] [--json]",
+     "the films lent now, or every loan",
+     "  --catalog PATH    the catalogue file (the window's one when absent)\n"
+     "  --overdue         only the loans past their due date\n"
+     "  --history         every loan, the returned ones too\n"
+     "  --json            one JSON array with an object per loan\n"},
+    {"lend", RunLendVerb,
+     "lend [--catalog PATH] (--film KEY... | --disc N) --to NAME [--due YYYY-MM-DD] [--note TEXT]",
+     "lend films or a whole disc",
+     "  --catalog PATH    the catalogue file (the window's one when absent)\n"
+     "  --film KEY...     the films by their keys\n"
+     "  --disc N          every film of disc N\n"
+     "  --to NAME         the borrower\n"
+     "  --due YYYY-MM-DD  the day they are due back (none when absent)\n"
+     "  --note TEXT       a note kept with the loan\n"},
+    {"return", RunReturnVerb, "return [--catalog PATH] (--film KEY... | --disc N)",
+     "take lent films or a whole disc back",
+     "  --catalog PATH    the catalogue file (the window's one when absent)\n"
+     "  --film KEY...     the films by their keys\n"
+     "  --disc N          every lent film of disc N\n"},
 };
 
 // The column where a summary starts in `tvk --help`.

@@ -61,6 +61,8 @@ struct EditorControls
     QPushButton *ComCancel = nullptr;
     QPushButton *ComShowBin = nullptr;
     QPushButton *ComSheet = nullptr;
+    // Lends the film shown, or takes it back when it is out.
+    QPushButton *ComLend = nullptr;
     QComboBox *ComboSites = nullptr;
     QPushButton *ComInterGoHid = nullptr;
     PictureBox *movie = nullptr;
@@ -132,6 +134,8 @@ public:
     // The film file the sheet is made of: the one open in the preview, else the record's.
     QString SheetFile() const;
     void PasteFromCollector(const CollectorTexts &texts);
+    // Fills the typed fields and the cover from the NFO beside `video`.
+    void TakeNfo(const QString &video);
 
     // Capture
     void DrawPreview(int32_t frame);
@@ -186,6 +190,9 @@ protected:
 private:
     // Handlers of the page's controls.
     void ComSaveRec_Click();
+    void ComLend_Click();
+    // The lend button says what it does for the film shown: lend it or take it back.
+    void ShowLendButton();
     void ComDel_Click();
     void ComCancel_Click();
     void ComPlusHid_Click();

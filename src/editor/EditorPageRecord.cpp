@@ -129,6 +129,7 @@ void EditorPage::ShowFields(const FilmFields &f)
     SetIfDifferent(m_c.TextAuthor, f.Regisser);
     SetIfDifferent(m_c.TextRole, f.Role);
     SetIfDifferent(m_c.TextUser, f.User);
+    ShowLendButton();
     SetIfDifferent(m_c.TextCDN, f.CDN);
     SetFileNameText(f.FileName);
     if (m_c.TextAnnotation->toPlainText() != f.Annotation)

@@ -9,6 +9,7 @@
 #include "storage/FileChecks.h"
 #include "storage/FilmDiscs.h"
 #include "storage/FilmList.h"
+#include "storage/Loans.h"
 #include "storage/RecordCursor.h"
 #include "storage/SchemaCheck.h"
 #include "storage/SchemaUpgrade.h"
@@ -45,6 +46,14 @@ QByteArrayList UpgradeStep(int from, const QByteArray &content)
             statements = FilmDiscTableSql();
         statements.append("UPDATE TvkMeta SET value = '3' WHERE name = 'SchemaVersion'");
         return statements;
+    }
+    case 3: {
+        // Version 4: the loans; every film lent so far gets an open loan from today.
+        QByteArrayList step;
+        if (content == "catalogue")
+            step = LoanTablesSql(LoanToday());
+        step << "UPDATE TvkMeta SET value = '4' WHERE name = 'SchemaVersion'";
+        return step;
     }
     default:
         return {};

@@ -22,6 +22,7 @@ bool IsPlainTable(const QString &sql)
     return sql.trimmed().startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive);
 }
 
+// The catalogue's own tables beside Storage: the loans and the borrower list.
 // The engine's own tables: the autonumber counters and the planner's statistics.
 bool IsEngineTable(const QString &name)
 {
@@ -31,7 +32,9 @@ bool IsEngineTable(const QString &name)
 // Tables this program keeps beside the main table of a file.
 bool IsCompanionTable(const QString &table, const QString &name)
 {
-    return Same(table, QStringLiteral("Storage")) && Same(name, QStringLiteral("FilmDisc"));
+    return Same(table, QStringLiteral("Storage")) &&
+           (Same(name, QStringLiteral("FilmDisc")) || Same(name, QStringLiteral("Loans")) ||
+            Same(name, QStringLiteral("Borrowers")));
 }
 
 Status Count(SqliteConnection &connection, const QByteArray &sql, const QString &name,
@@ -98,7 +101,8 @@ namespace
 // Lists the objects of the file that are not this program's. With `table`
 // empty only those that run when a table is written count (triggers, views,
 // indexes on expressions or with WHERE, generated columns); otherwise
-// everything but `table`, TvkMeta, the engine's tables and plain indexes on them.
+// everything but `table`, TvkMeta, the catalogue's loan tables, the engine's
+// tables and plain indexes on them.
 Status ForeignObjects(SqliteConnection &connection, const QString &table, QStringList &foreign,
                       bool &hasTable)
 {

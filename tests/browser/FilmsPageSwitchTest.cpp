@@ -79,8 +79,9 @@ TEST_F(FilmsPageTest, TheRightButtonOpensTheListMenuAlsoInMultiSelection)
         items << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
     EXPECT_EQ(items, QStringList({"mnuPlayM", "-", "mnuEditMov", "mnuAddNewMov", "-", "mnuCopyLV",
                                   "mnuHTML", "mnuCSV", "mnuImportCSV", "mnuImportFrom",
-                                  "mnuExportTellico", "mnuExportGcstar", "mnuStats",
-                                  "mnuCheckDisc", "mnuDuplicates", "mnuFileStates"}));
+                                  "mnuExportTellico", "mnuExportGcstar", "mnuStats", "mnuWriteNfo",
+                                  "mnuCheckDisc", "mnuDuplicates", "mnuFileStates", "-",
+                                  "mnuLend", "mnuLendDisc", "mnuReturn", "mnuLoans"}));
 }
 
 TEST_F(FilmsPageTest, TheEditorAndNewPagesTurnMultipleSelectionOff)

@@ -4,6 +4,7 @@
 
 #include "platform/MovieHash.h"
 #include "platform/Volumes.h"
+#include "storage/CatalogSchema.h"
 #include "storage/Database.h"
 #include "storage/FilmDiscs.h"
 #include "storage/FilmLocation.h"
@@ -224,6 +225,8 @@ TEST(DiscVerbs, AnOldFilmGetsItsDiscWhenItsFileIsMetAgain)
     {
         auto connection = OpenedConnection(catalog, false);
         ASSERT_TRUE(connection->Execute("DROP TABLE FilmDisc"));
+        ASSERT_TRUE(connection->Execute("DROP TABLE Loans"));
+        ASSERT_TRUE(connection->Execute("DROP TABLE Borrowers"));
         ASSERT_TRUE(
             connection->Execute("UPDATE TvkMeta SET value = '2' WHERE name = 'SchemaVersion'"));
     }
@@ -242,7 +245,7 @@ TEST(DiscVerbs, AnOldFilmGetsItsDiscWhenItsFileIsMetAgain)
     EXPECT_EQ(RecordedPath(films[0]), file);
     auto connection = OpenedConnection(catalog, true);
     EXPECT_EQ(QueriedValue(*connection, "SELECT value FROM TvkMeta WHERE name = 'SchemaVersion'"),
-              QVariant(QStringLiteral("3")));
+              QVariant(QString::number(kSchemaVersion)));
 }
 
 TEST(DiscVerbs, FailuresAndBadUsage)

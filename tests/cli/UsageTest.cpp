@@ -75,9 +75,13 @@ TEST(Usage, EachVerbsHelpMatchesTheUsageItPrintsWhenMisused)
           QStringLiteral("d")}},
         {"add", {}},
         {"stats", {QStringLiteral("--bogus")}},
+        {"nfo", {QStringLiteral("--bogus")}},
         {"sheet", {}},
         {"check", {}},
         {"duplicates", {QStringLiteral("a")}},
+        {"loans", {QStringLiteral("--bogus")}},
+        {"lend", {}},
+        {"return", {}},
     };
     for (const Case &c : cases)
     {

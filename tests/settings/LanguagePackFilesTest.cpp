@@ -125,6 +125,10 @@ QStringList RequiredKeys()
     // The contact sheet's refusals.
     for (const char *key : {"Sheet.Damaged", "Sheet.Failed"})
         keys << QLatin1String(key);
+    // Writing NFO files for the selected films, and an NFO refused at intake.
+    for (const char *key :
+         {"mnuWriteNfo.Caption", "Nfo.Progress", "Nfo.Summary", "Nfo.Stopped", "Nfo.Ignored"})
+        keys << QLatin1String(key);
     // The unreadable settings file, the people register not opened, and the
     // engine's common failures.
     for (const char *key : {"Lang.SettingsUnreadable", "People.NotOpened", "Engine.Locked",
@@ -169,6 +173,18 @@ QStringList RequiredKeys()
           "ComMarkMissing.Caption", "ComDeleteMissing.Caption", "ComClose.Caption",
           "FrmDuplicates.Caption", "Duplicates.Key", "Duplicates.Title", "Duplicates.Disc",
           "Duplicates.Path", "Duplicates.SameFile", "Duplicates.SameTitle", "Duplicates.None"})
+        keys << QLatin1String(key);
+    // Loans: the list's commands, the lend dialog, the Loans window, the film's history.
+    for (const char *key :
+         {"mnuLend.Caption", "mnuLendDisc.Caption", "mnuReturn.Caption", "mnuLoans.Caption",
+          "FrmLend.Caption", "Lend.Films", "Lend.Disc", "ChLoanDue.Caption", "ComLendOk.Caption",
+          "ComLendCancel.Caption", "FrmLoans.Caption", "Loans.Out", "Loans.OverdueFilter",
+          "Loans.Returned", "Loans.All", "Loans.AllBorrowers", "Loans.Key", "Loans.Film",
+          "Loans.Borrower", "Loans.Contact", "Loans.Lent", "Loans.Due", "Loans.ReturnedOn",
+          "Loans.Note", "ComLoanReturn.Caption", "ComLoanClose.Caption", "Loans.History",
+          "Loans.DueOn", "Loans.Overdue", "Loans.OverdueLine", "Loans.WholeDisc",
+          "Loans.AlreadyOut", "Loans.NotOut", "Loans.DueBeforeLent", "Loans.NoBorrower",
+          "Loans.NoFilm", "ChDue.Caption", "LLoanDays.Caption"})
         keys << QLatin1String(key);
 
     QStringList unique;

@@ -156,7 +156,7 @@ QVariant Meta(const QString &path, const char *name)
 // the version written today; opened read-only it is read as it is.
 TEST(SchemaVersion, AnOlderFileIsUpgradedStepByStep)
 {
-    ASSERT_EQ(kSchemaVersion, 3);
+    ASSERT_EQ(kSchemaVersion, 4);
     struct Case
     {
         const char *name;
@@ -183,7 +183,7 @@ TEST(SchemaVersion, AnOlderFileIsUpgradedStepByStep)
         EXPECT_EQ(c.people ? state.m_rsPeople->RecordCount() : state.m_rsCatalog->RecordCount(), 1);
         state.CloseCatalog();
         state.ClosePeople();
-        EXPECT_EQ(Meta(path, "SchemaVersion"), QVariant(QStringLiteral("3")));
+        EXPECT_EQ(Meta(path, "SchemaVersion"), QVariant(QString::number(kSchemaVersion)));
         EXPECT_EQ(Meta(path, "Content"),
                   QVariant(c.people ? QStringLiteral("people") : QStringLiteral("catalogue")));
         ASSERT_TRUE(open(false).IsOk()) << "an upgraded file opens as any other";
