@@ -44,6 +44,19 @@ INSERT INTO TvkMeta (name, value) VALUES ('Content', 'catalogue');
 CREATE INDEX "ListCover" ON Storage ("key", MovieName, Label, Janr, Year, Country, Company,
     Regisser, Role, Time, Resolution, AudioFormat, FPS, FileLen, CDN, Video, FileName, User);
 
+-- Each film's content fingerprint and the volume its file was taken from.
+CREATE TABLE FilmDisc (
+    "key"       INTEGER PRIMARY KEY,
+    Fingerprint TEXT CHECK (length(Fingerprint) = 16),
+    FileSize    INTEGER,
+    VolumeId    TEXT CHECK (length(VolumeId) <= 64),
+    VolumeLabel TEXT CHECK (length(VolumeLabel) <= 64),
+    VolumeDate  TEXT CHECK (length(VolumeDate) <= 32),
+    MountPath   TEXT,
+    VolumePath  TEXT
+);
+CREATE INDEX FilmDiscPrint ON FilmDisc (Fingerprint);
+
 -- Loans: every lend is a row, kept when the disc comes back or the film is
 -- deleted (the title is kept with it). OpenFilm is the film while the loan is
 -- open, NULL once returned: its unique index allows one open loan per film.

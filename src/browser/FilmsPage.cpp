@@ -252,6 +252,7 @@ void FilmsPage::BuildMenus()
     m_c.mnuCSV = item(m_c.popLVHid, "mnuCSV", QStringLiteral("Экспорт в CSV"));
     m_c.mnuImportCSV = item(m_c.popLVHid, "mnuImportCSV", QStringLiteral("Импорт из CSV..."));
     m_c.mnuStats = item(m_c.popLVHid, "mnuStats", QStringLiteral("Статистика..."));
+    BuildDiscMenus();
     m_c.popFaceHid = new QMenu(frame);
     m_c.popFaceHid->setObjectName(QStringLiteral("popFaceHid"));
     m_c.mnuFaceFit = item(m_c.popFaceHid, "mnuFaceFit", QStringLiteral("Уменьшить вид"));
@@ -381,6 +382,7 @@ void FilmsPage::Connect()
     connect(m_c.mnuCSV, &QAction::triggered, this, &FilmsPage::ExportCsvRequested);
     connect(m_c.mnuImportCSV, &QAction::triggered, this, &FilmsPage::mnuImportCSV_Click);
     connect(m_c.mnuStats, &QAction::triggered, this, &FilmsPage::mnuStats_Click);
+    BuildDiscs();
     connect(m_c.mnuFaceFit, &QAction::triggered, this, &FilmsPage::mnuFaceFit_Click);
     connect(m_c.mnuSaveFace, &QAction::triggered, this, &FilmsPage::mnuSaveFace_Click);
     connect(m_c.mnuCopyFace, &QAction::triggered, this, &FilmsPage::mnuCopyFace_Click);

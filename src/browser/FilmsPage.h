@@ -5,6 +5,7 @@
 #include "app/PageLinks.h"
 #include "browser/FilmFilter.h"
 #include "browser/FrmFilter.h"
+#include "browser/FrmCheckDisc.h"
 #include "browser/FrmLoans.h"
 #include "browser/FrmStats.h"
 
@@ -15,6 +16,7 @@
 
 struct AppState;
 class FilmListModel;
+class FilmStateWatch;
 class FilmListUpdate;
 class FilmExporter;
 class FilmListView;
@@ -76,6 +78,10 @@ struct FilmsControls
     QAction *mnuCSV = nullptr;
     QAction *mnuImportCSV = nullptr;
     QAction *mnuStats = nullptr;
+    QAction *mnuCheckDisc = nullptr;
+    QAction *mnuDuplicates = nullptr;
+    QMenu *mnuFileStates = nullptr;
+    std::array<QAction *, 4> mnuState{}; // all, present, offline, missing
     QMenu *popFaceHid = nullptr;
     QAction *mnuFaceFit = nullptr;
     QAction *mnuSaveFace = nullptr;
@@ -138,6 +144,10 @@ public:
     void ShowCurrentFilm();
     // The Statistics window over the films the list shows.
     FrmStats *Stats() const { return m_stats.data(); }
+    // The films' discs: the watch that finds each row's file state, and the
+    // window of the last disc check.
+    FilmStateWatch *FileStates() const { return m_fileStates; }
+    FrmCheckDisc *CheckDisc() const { return m_checkDisc.data(); }
     FrmLoans *Loans() const { return m_loans.data(); }
     // The selected films, or the current one: what a lend or a return takes.
     QList<int64_t> ChosenFilms() const;
@@ -206,6 +216,17 @@ private:
     void TextItemHid_MouseDown(int button);
     void TextItemHid_MouseUp();
     void mnuShowThisActer_Click();
+    // The films' discs: the state of each row's file, found in the background.
+    void BuildDiscMenus();
+    void BuildDiscs();
+    void StartFileStates();
+    void RecheckFileState(int64_t key);
+    void ApplyStateFilter();
+    void mnuCheckDisc_Click();
+    void mnuDuplicates_Click();
+    // Where the film of list row `row` is now: on its volume wherever that is
+    // mounted, else its recorded path (for the drive search).
+    QString FilmFileNow(int row) const;
 
     class ListReceiver;
     enum class ListState
@@ -263,6 +284,10 @@ private:
     std::unique_ptr<FilmExporter> m_exporter;
     QPointer<FrmFilter> m_filter;
     QPointer<FrmStats> m_stats;
+    QPointer<FrmCheckDisc> m_checkDisc;
+    FilmStateWatch *m_fileStates = nullptr;
+    // 0 all films, 1 present, 2 offline, 3 missing.
+    int m_iStateFilter = 0;
     QPointer<FrmLoans> m_loans;
     int m_iSortOrder = 1;
     bool m_bSearchDisabledNext = false;

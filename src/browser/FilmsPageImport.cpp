@@ -6,7 +6,7 @@
 #include "app/FrmMain.h"
 #include "app/ModMSGBox.h"
 #include "app/PackText.h"
-#include "settings/CsvHeaders.h"
+#include "exportcore/CsvHeaders.h"
 #include "storage/CsvImport.h"
 #include "storage/Database.h"
 #include "storage/RecordCursor.h"

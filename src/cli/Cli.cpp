@@ -3,6 +3,7 @@
 #include "Version.h"
 #include "cli/AddVerb.h"
 #include "cli/BackupVerb.h"
+#include "cli/DiscVerbs.h"
 #include "cli/ExportVerb.h"
 #include "cli/FrameVerb.h"
 #include "cli/ImportVerb.h"
@@ -71,6 +72,14 @@ const CliVerb kVerbs[] = {
      "  --grid CxR        C columns and R rows of frames (4x4 when absent)\n"
      "  --width W         the sheet's width in pixels (1600 when absent)\n"
      "  --quality Q       JPEG quality from 1 to 100 (80 when absent)\n"},
+    {"check", RunCheckVerb, "check [--catalog PATH] [--json] PATH...",
+     "tell which films of a disc or folder are present, moved, new or missing",
+     "  --catalog PATH    the catalogue file (the window's one when absent)\n"
+     "  --json            one JSON object per line\n"},
+    {"duplicates", RunDuplicatesVerb, "duplicates [--catalog PATH] [--json]",
+     "list films stored twice: the same file, or the same title and year",
+     "  --catalog PATH    the catalogue file (the window's one when absent)\n"
+     "  --json            one JSON object per group\n"},
     {"loans", RunLoansVerb, "loans [--catalog PATH] [--overdue] [--history] [--json]",
      "the films lent now, or every loan",
      "  --catalog PATH    the catalogue file (the window's one when absent)\n"

@@ -117,7 +117,7 @@ public:
     void LoadFilmFields();
     void LoadFilmPictures();
     void ClearFilmFields();
-    bool StoreFilmFields();
+    Status StoreFilmFields();
     FilmFields FieldsShown() const;
     // TextFileName as the program sets it: a path longer than the column is
     // kept whole until Save cuts it.
@@ -145,6 +145,11 @@ public:
     // Drops the cursor's pending edit and what was captured or pasted for it.
     void DiscardChanges();
     QString AskAviFile();
+    // A new film's file that is a stored film's, moved: that film is relinked
+    // (and said so) instead; true when it was, or when the relink failed.
+    bool RelinkMovedFilm(const QString &path);
+    // Keeps the saved film's fingerprint and volume.
+    void RecordFilmDisc(int64_t key, const QString &path);
 
     // Cover pane
     FrontFacePan m_cPan;

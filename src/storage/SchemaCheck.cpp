@@ -35,6 +35,12 @@ bool IsEngineTable(const QString &name)
     return name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
 }
 
+// Tables this program keeps beside the main table of a file.
+bool IsCompanionTable(const QString &table, const QString &name)
+{
+    return Same(table, QStringLiteral("Storage")) && Same(name, QStringLiteral("FilmDisc"));
+}
+
 Status Count(SqliteConnection &connection, const QByteArray &sql, const QString &name,
              qint64 &count)
 {
@@ -123,7 +129,8 @@ Status ForeignObjects(SqliteConnection &connection, const QString &table, QStrin
         {
             hasTable = hasTable || (strict && Same(name, table) && IsPlainTable(sql));
             ours = IsEngineTable(name) || !strict ||
-                   ((Same(name, table) || Same(name, meta) || IsCatalogueTable(table, name)) &&
+                   ((Same(name, table) || Same(name, meta) || IsCompanionTable(table, name) ||
+                     IsCatalogueTable(table, name)) &&
                     IsPlainTable(sql));
             if (ours && !IsEngineTable(name) && IsPlainTable(sql) &&
                 !(status = HasOnlyStoredColumns(connection, name, ours)))
@@ -132,7 +139,7 @@ Status ForeignObjects(SqliteConnection &connection, const QString &table, QStrin
         else if (type == QLatin1String("index"))
         {
             ours = !strict || Same(owner, table) || Same(owner, meta) || IsEngineTable(owner) ||
-                   IsCatalogueTable(table, owner);
+                   IsCompanionTable(table, owner) || IsCatalogueTable(table, owner);
             if (ours && !(status = IsPlainIndex(connection, name, ours)))
                 return status;
         }

@@ -70,6 +70,8 @@ TEST(Usage, EachVerbsHelpMatchesTheUsageItPrintsWhenMisused)
         {"add", {}},
         {"stats", {QStringLiteral("--bogus")}},
         {"sheet", {}},
+        {"check", {}},
+        {"duplicates", {QStringLiteral("a")}},
         {"loans", {QStringLiteral("--bogus")}},
         {"lend", {}},
         {"return", {}},

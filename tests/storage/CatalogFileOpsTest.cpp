@@ -198,7 +198,8 @@ TEST(SchemaVersion, ANewerFileIsRefusedAndLeftUntouched)
     Database *db = state.m_dbCatalog.get();
 
     const QString newer = MakeCatalog(QStringLiteral("newer.mdb"), {"B"});
-    SetMeta(newer, "UPDATE TvkMeta SET value = '5' WHERE name = 'SchemaVersion'");
+    SetMeta(newer, "UPDATE TvkMeta SET value = '" + QByteArray::number(kSchemaVersion + 1) +
+                      "' WHERE name = 'SchemaVersion'");
     const QString people = TestPath(QStringLiteral("people.mdb"));
     ASSERT_TRUE(CreatePeopleFile(people).IsOk());
     SetMeta(people, "UPDATE TvkMeta SET value = '7' WHERE name = 'SchemaVersion'");
