@@ -56,7 +56,6 @@ CREATE TABLE FilmDisc (
     VolumePath  TEXT
 );
 CREATE INDEX FilmDiscPrint ON FilmDisc (Fingerprint);
-
 -- Loans: every lend is a row, kept when the disc comes back or the film is
 -- deleted (the title is kept with it). OpenFilm is the film while the loan is
 -- open, NULL once returned: its unique index allows one open loan per film.

@@ -94,8 +94,9 @@ void FilmTexts::Read(const RecordCursor &cursor, const FilmColumnSet &columns,
         out = QString();
         if (f.field == kExportDueField)
         {
-            if (current && due)
-                out = due->value(cursor.Key()).toString(Qt::ISODate);
+            const int keyOrdinal = current && due ? cursor.FilmColumnOrdinal(FilmColumn::Key) : -1;
+            if (keyOrdinal >= 0)
+                out = due->value(cursor.Field(keyOrdinal).toLongLong()).toString(Qt::ISODate);
             continue;
         }
         const int ordinal =

@@ -47,8 +47,7 @@ QByteArrayList UpgradeStep(int from, const QByteArray &content)
         statements.append("UPDATE TvkMeta SET value = '3' WHERE name = 'SchemaVersion'");
         return statements;
     }
-    case 3:
-    {
+    case 3: {
         // Version 4: the loans; every film lent so far gets an open loan from today.
         QByteArrayList step;
         if (content == "catalogue")

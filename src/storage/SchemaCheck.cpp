@@ -22,13 +22,6 @@ bool IsPlainTable(const QString &sql)
     return sql.trimmed().startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive);
 }
 
-// The catalogue's own tables beside Storage: the loans and the borrower list.
-bool IsCatalogueTable(const QString &table, const QString &name)
-{
-    return Same(table, QStringLiteral("Storage")) &&
-           (Same(name, QStringLiteral("Loans")) || Same(name, QStringLiteral("Borrowers")));
-}
-
 // The engine's own tables: the autonumber counters and the planner's statistics.
 bool IsEngineTable(const QString &name)
 {
@@ -38,7 +31,9 @@ bool IsEngineTable(const QString &name)
 // Tables this program keeps beside the main table of a file.
 bool IsCompanionTable(const QString &table, const QString &name)
 {
-    return Same(table, QStringLiteral("Storage")) && Same(name, QStringLiteral("FilmDisc"));
+    return Same(table, QStringLiteral("Storage")) &&
+           (Same(name, QStringLiteral("FilmDisc")) || Same(name, QStringLiteral("Loans")) ||
+            Same(name, QStringLiteral("Borrowers")));
 }
 
 Status Count(SqliteConnection &connection, const QByteArray &sql, const QString &name,
@@ -129,9 +124,8 @@ Status ForeignObjects(SqliteConnection &connection, const QString &table, QStrin
         {
             hasTable = hasTable || (strict && Same(name, table) && IsPlainTable(sql));
             ours = IsEngineTable(name) || !strict ||
-                   ((Same(name, table) || Same(name, meta) || IsCompanionTable(table, name) ||
-                     IsCatalogueTable(table, name)) &&
-                    IsPlainTable(sql));
+                   ((Same(name, table) || Same(name, meta) || IsCompanionTable(table, name)) &&
+                     IsPlainTable(sql));
             if (ours && !IsEngineTable(name) && IsPlainTable(sql) &&
                 !(status = HasOnlyStoredColumns(connection, name, ours)))
                 return status;
@@ -139,7 +133,7 @@ Status ForeignObjects(SqliteConnection &connection, const QString &table, QStrin
         else if (type == QLatin1String("index"))
         {
             ours = !strict || Same(owner, table) || Same(owner, meta) || IsEngineTable(owner) ||
-                   IsCompanionTable(table, owner) || IsCatalogueTable(table, owner);
+                   IsCompanionTable(table, owner);
             if (ours && !(status = IsPlainIndex(connection, name, ours)))
                 return status;
         }

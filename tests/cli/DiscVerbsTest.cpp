@@ -225,6 +225,8 @@ TEST(DiscVerbs, AnOldFilmGetsItsDiscWhenItsFileIsMetAgain)
     {
         auto connection = OpenedConnection(catalog, false);
         ASSERT_TRUE(connection->Execute("DROP TABLE FilmDisc"));
+        ASSERT_TRUE(connection->Execute("DROP TABLE Loans"));
+        ASSERT_TRUE(connection->Execute("DROP TABLE Borrowers"));
         ASSERT_TRUE(
             connection->Execute("UPDATE TvkMeta SET value = '2' WHERE name = 'SchemaVersion'"));
     }

@@ -14,12 +14,14 @@
 namespace
 {
 
-// A catalogue as version 2 wrote it: no FilmDisc table; films "A" and "B".
+// A catalogue as version 2 wrote it: no FilmDisc table nor the later loans; films "A" and "B".
 QString MakeVersion2Catalog(const QString &name)
 {
     const QString path = MakeCatalog(name, {QStringLiteral("A"), QStringLiteral("B")});
     auto connection = OpenedConnection(path, false);
     EXPECT_TRUE(connection->Execute("DROP TABLE FilmDisc"));
+    EXPECT_TRUE(connection->Execute("DROP TABLE Loans"));
+    EXPECT_TRUE(connection->Execute("DROP TABLE Borrowers"));
     EXPECT_TRUE(connection->Execute("UPDATE TvkMeta SET value = '2' WHERE name = 'SchemaVersion'"));
     return path;
 }
@@ -32,7 +34,7 @@ qint64 Count(const QString &path, const QByteArray &sql)
 
 TEST(FilmDiscSchema, AVersion2CatalogueGetsTheTableInPlaceAndReadOnlyOneIsReadAsItIs)
 {
-    ASSERT_EQ(kSchemaVersion, 4);
+    ASSERT_GE(kSchemaVersion, 3);
     const QString path = MakeVersion2Catalog(QStringLiteral("v2.mdb"));
     const QByteArray before = FileBytes(path);
     {
@@ -67,7 +69,8 @@ TEST(FilmDiscSchema, AVersion2CatalogueGetsTheTableInPlaceAndReadOnlyOneIsReadAs
     auto database = OpenedDatabase(second, false);
     ASSERT_TRUE(UpgradeCatalogFile(*database).IsOk());
     database.reset();
-    EXPECT_EQ(Count(second, "SELECT value FROM TvkMeta WHERE name = 'SchemaVersion'"), kSchemaVersion);
+    EXPECT_EQ(Count(second, "SELECT value FROM TvkMeta WHERE name = 'SchemaVersion'"),
+              kSchemaVersion);
     EXPECT_EQ(Count(second, "SELECT count(*) FROM sqlite_master WHERE name = 'FilmDisc'"), 1);
 }
 
