@@ -1,10 +1,9 @@
 #include "cli/ExportVerb.h"
 
 #include "cli/Cli.h"
-#include "cli/SheetVerb.h"
+#include "cli/ExportHtmlVerb.h"
 #include "exportcore/CsvExport.h"
 #include "exportcore/ExportFiles.h"
-#include "exportcore/HtmlExport.h"
 #include "exportcore/TextExport.h"
 #include "platform/MainMod.h"
 #include "platform/ProgramFolder.h"
@@ -17,11 +16,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 #include <cstdio>
 #include <memory>
-#include <optional>
 
 namespace
 {
@@ -135,20 +132,6 @@ ExportCaptions ReadCaptions(const SettingsState &state)
     return captions;
 }
 
-void SetSheetMaker(HtmlExportRequest &html, const SettingsState &state)
-{
-    const SheetCaptions labels = SheetVerbCaptions();
-    const int quality = state.g_lJpegQuality;
-    html.makeSheet = [labels, quality](const QString &film, QByteArray &jpeg) {
-        return MakeSheetJpeg(film, labels, quality, jpeg);
-    };
-    html.sheetCaption = QStringLiteral("Лист кадров");
-    LangPack pack;
-    if (!state.g_sLangFile.isEmpty() && LangFileExists(state.g_sLangFile) &&
-        pack.Load(state.g_sLangFile) && !pack.Read(QStringLiteral("ChSheet.Caption")).isEmpty())
-        html.sheetCaption = pack.Read(QStringLiteral("ChSheet.Caption"));
-}
-
 int Fail(QByteArray &err, const QString &text)
 {
     err += (QStringLiteral("tvk export: ") + text + u'\n').toUtf8();
@@ -184,16 +167,8 @@ int Export(const ExportRequest &r, QByteArray &out, QByteArray &err)
             err += "tvk export: the catalogue holds no films; no page was written\n";
             return 0;
         }
-        HtmlExportRequest html;
-        html.folder = QFileInfo(r.target).absoluteFilePath();
-        html.films = films;
-        html.boxes = boxes;
-        html.captions = ReadCaptions(state);
-        html.recordCount = cursor->RecordCount();
-        if (state.m_bExportSheet)
-            SetSheetMaker(html, state);
-        html.jpegQuality = state.g_lJpegQuality;
-        status = WriteHtmlExport(html).status;
+        status = ExportHtmlPages(r.target, films, cursor->RecordCount(), state,
+                                 ReadCaptions(state));
         break;
     }
     case Format::Csv:
@@ -231,14 +206,11 @@ int ExportVerb(const QStringList &args, QByteArray &out, QByteArray &err)
 int RunExport(int argc, char **argv)
 {
     // The program folder and the per-user data folder are those of the window
-    // program. Contact sheets draw text, which needs a QGuiApplication; no
-    // window is shown, so the offscreen platform serves.
-    std::optional<QGuiApplication> app;
-    int appArgc = 1;
+    // program.
+    std::unique_ptr<QCoreApplication> app;
     if (!QCoreApplication::instance())
     {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app.emplace(appArgc, argv);
+        app = StartExportApplication(argv);
         QCoreApplication::setOrganizationName(QStringLiteral("Tavro"));
         QCoreApplication::setApplicationName(QStringLiteral("TavroVideoCatalog"));
     }
