@@ -35,6 +35,13 @@ struct AviIndexedVideo
     // names are not to be read by anyone.
     bool openDmlDamaged = false;
     bool openDml = false; // the chunks come from the OpenDML index
+    // Also the index of an MP4 track (VideoDecoderMp4.h): its samples have no
+    // chunk header in front, its decoder is named by the reader, and its
+    // pixel aspect comes from the container (0/0: none stated).
+    bool chunkHeaders = true;
+    const char *decoder = nullptr;
+    int aspectNum = 0;
+    int aspectDen = 0;
 };
 
 // FFmpeg's decoder for an AVI codec tag read by the own index, or null: the

@@ -77,6 +77,7 @@ TEST(VerbLibraries, NoVerbMapsTheWindowLibrariesAndOnlyPictureVerbsMapQtGuiAndFF
     };
     const QString out = TestPath("verb-frame.jpg");
     const QString mkvOut = TestPath("verb-frame-mkv.jpg");
+    const QString mp4Out = TestPath("verb-frame-mp4.jpg");
     const QString noCatalog = TestPath("no-such-catalog.tvk");
     const Case cases[] = {
         {"version", {"--version"}, 0, None, false, false},
@@ -115,6 +116,13 @@ TEST(VerbLibraries, NoVerbMapsTheWindowLibrariesAndOnlyPictureVerbsMapQtGuiAndFF
          Gui,
          true,
          true},
+        // So is an MP4 film, by its sample tables.
+        {"frame of an MP4 film",
+         {"frame", Container("h264_aac.mp4"), "57", mp4Out},
+         0,
+         Gui,
+         true,
+         false},
     };
     for (const Case &c : cases)
     {
@@ -138,6 +146,7 @@ TEST(VerbLibraries, NoVerbMapsTheWindowLibrariesAndOnlyPictureVerbsMapQtGuiAndFF
     }
     EXPECT_GT(QFile(out).size(), 0);
     EXPECT_GT(QFile(mkvOut).size(), 0);
+    EXPECT_GT(QFile(mp4Out).size(), 0);
 }
 
 // `tvk-verbs` hands an MPEG stream's `info` on to the picture program, which
