@@ -282,7 +282,8 @@ bool PresentationTimes(Bytes stbl, size_t samples, std::vector<int64_t> &pts, ui
 }
 
 // True when the track shows every sample: no edit list, or one edit at
-// normal rate from the first frame shown to past the last one.
+// normal rate from the first frame shown to past the last one, after empty
+// edits or none.
 bool ShowsEverySample(Bytes trak, uint32_t movieScale, uint32_t mediaScale,
                       const std::vector<int64_t> &pts)
 {
@@ -292,7 +293,17 @@ bool ShowsEverySample(Bytes trak, uint32_t movieScale, uint32_t mediaScale,
     const bool v1 = elst.n > 0 && elst.p[0] == 1;
     uint32_t count = 0;
     const uint8_t *e = nullptr;
-    if (!Table(elst, v1 ? 20 : 12, 0, count, e) || count != 1 || movieScale == 0)
+    const int64_t width = v1 ? 20 : 12;
+    if (!Table(elst, width, 0, count, e) || movieScale == 0)
+        return false;
+    // Empty edits in front only delay the film (a remuxed film starts so).
+    for (; count > 1; --count, e += width)
+    {
+        const int64_t time = v1 ? int64_t(Be64(e + 8)) : int64_t(int32_t(Be32(e + 4)));
+        if (time != -1)
+            break;
+    }
+    if (count != 1)
         return false;
     const int64_t duration = v1 ? int64_t(Be64(e)) : int64_t(Be32(e));
     const int64_t start = v1 ? int64_t(Be64(e + 8)) : int64_t(int32_t(Be32(e + 4)));

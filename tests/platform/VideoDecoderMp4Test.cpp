@@ -26,11 +26,18 @@ bool Ffmpeg(const QStringList &args)
 // A 6 s test picture at 25 frames a second, a key frame every 40 frames (so
 // that groups do not start on whole seconds), encoded by `codec` with
 // `extra` options into `name`.
-QString MakeFilm(const char *name, const QStringList &codec, const QStringList &extra = {})
+QString MakeFilm(const char *name, const QStringList &codec, const QStringList &extra = {},
+                 bool remux = false)
 {
     const QString path = TestPath(QString::fromLatin1(name));
     if (QFile::exists(path))
         return path;
+    if (remux)
+    {
+        // Remuxed from Matroska: an empty edit, then the film.
+        const QString first = MakeFilm("remux-source.mkv", codec, extra);
+        return !first.isEmpty() && Ffmpeg({"-i", first, "-c", "copy", path}) ? path : QString();
+    }
     const QStringList args =
         QStringList{"-f", "lavfi", "-i", "testsrc2=size=192x144:rate=25:duration=6",
                     "-f", "lavfi", "-i", "sine=frequency=440:duration=6:sample_rate=48000"} +
@@ -51,6 +58,7 @@ struct Film
     QStringList codec;
     QStringList extra;
     bool own; // read by the own sample tables
+    bool remux = false;
 };
 
 const Film kFilms[] = {
@@ -59,6 +67,7 @@ const Film kFilms[] = {
     {"H.264 without B-frames", "nob.mp4", X264(0), {}, true},
     {"moov in front", "faststart.mp4", X264(2), {"-movflags", "+faststart"}, true},
     {"QuickTime file", "h264.mov", X264(2), {}, true},
+    {"remuxed from Matroska", "remuxed.mp4", X264(3), {}, true, true},
     {"HEVC with B-frames",
      "hevc.mp4",
      {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "bframes=2:log-level=error",
@@ -112,7 +121,7 @@ TEST_P(Mp4Film, FramesAreFfmpegsFramesOnEitherPath)
 {
     const Film &film = GetParam();
     SCOPED_TRACE(film.what);
-    const QString path = MakeFilm(film.name, film.codec, film.extra);
+    const QString path = MakeFilm(film.name, film.codec, film.extra, film.remux);
     ASSERT_FALSE(path.isEmpty()) << "ffmpeg could not make " << film.name;
     VideoDecoder own(OwnIndex(true));
     VideoDecoder libav(OwnIndex(false));
