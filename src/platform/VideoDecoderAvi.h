@@ -40,6 +40,11 @@ struct AviIndexedVideo
     // pixel aspect comes from the container (0/0: none stated).
     bool chunkHeaders = true;
     const char *decoder = nullptr;
+    // MP4: each sample's presentation time, all different (empty: the
+    // chunks are numbered in the order the decoder gives their frames).
+    std::vector<int64_t> pts;
+    // H.264 in MP4: bytes of each NAL unit's length in a sample (0: not H.264).
+    int nalLengthSize = 0;
     int aspectNum = 0;
     int aspectDen = 0;
 };

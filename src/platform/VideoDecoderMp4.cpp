@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -397,6 +398,17 @@ bool ReadMp4Index(int fd, int64_t size, AviIndexedVideo &video)
             !PresentationTimes(stbl, video.chunks.size(), pts, firstDelta) ||
             firstDelta > INT32_MAX || !ShowsEverySample(box, Timescale(mvhd), scale, pts))
             return false;
+        std::vector<int64_t> order = pts;
+        std::sort(order.begin(), order.end());
+        if (std::adjacent_find(order.begin(), order.end()) != order.end())
+            return false; // two frames shown at one time
+        if (video.decoder == std::string_view("h264"))
+        {
+            if (video.extradata.size() < 7 || video.extradata[0] != 1)
+                return false;
+            video.nalLengthSize = (video.extradata[4] & 3) + 1;
+        }
+        video.pts = std::move(pts);
         video.stream = stream;
         video.scale = firstDelta;
         video.rate = scale;
