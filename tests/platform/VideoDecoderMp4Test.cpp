@@ -223,3 +223,77 @@ TEST(VideoDecoderMp4, TablesBeyondTheFileAreLeftToLibavformat)
 }
 
 } // namespace
+
+namespace
+{
+// Offset of the first box of `type` in `bytes` (its size field), or -1.
+qsizetype BoxAt(const QByteArray &bytes, const char *type)
+{
+    const qsizetype at = bytes.indexOf(type);
+    return at < 4 ? -1 : at - 4;
+}
+
+void PutBe32(QByteArray &bytes, qsizetype at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char(value >> (24 - 8 * i) & 0xFF);
+}
+
+// Sample tables that do not describe the file are refused by the own
+// reading, whatever they claim; the film goes to libavformat, which opens
+// it or says why it cannot, and nothing is read outside the tables.
+TEST(VideoDecoderMp4, DamagedSampleTablesAreNotReadByTheOwnPath)
+{
+    const QString made = MakeFilm("tables.mp4", X264(2), {"-movflags", "+faststart"});
+    ASSERT_FALSE(made.isEmpty());
+    QFile in(made);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray good = in.readAll();
+    struct Case
+    {
+        const char *what;
+        const char *box;
+        int field; // offset in the box of the 32-bit field changed
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"more sample sizes than the table holds", "stsz", 16, 0xFFFFFFF0u},
+        {"a chunk past the end of the file", "stco", 16, 0x7FFFFFF0u},
+        {"more chunk offsets than the table holds", "stco", 12, 0x40000000u},
+        {"a chunk run starting at chunk 0", "stsc", 16, 0},
+        {"a second sample description", "stsc", 24, 2},
+        {"a sync sample 0", "stss", 16, 0},
+        {"a sync sample past the last", "stss", 16, 100000},
+        {"more times than samples", "stts", 16, 0x7FFFFFFFu},
+        {"composition offsets for more samples", "ctts", 16, 0x7FFFFFFFu},
+        {"two sample descriptions", "stsd", 12, 2},
+        {"a moov larger than the file", "moov", 0, 0x7FFFFFF0u},
+        {"an edit list of two edits", "elst", 12, 2},
+        {"an edit starting later", "elst", 20, 5000},
+        {"an edit at twice the rate", "elst", 24, 0x20000},
+    };
+    VideoDecoder reference;
+    ASSERT_TRUE(reference.Open(made).IsOk());
+    EXPECT_TRUE(reference.ReadsOwnAviIndex());
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes = good;
+        const qsizetype at = BoxAt(bytes, c.box);
+        ASSERT_GE(at, 0) << c.box << " not found";
+        PutBe32(bytes, at + c.field, c.value);
+        const QString path = TestPath(QStringLiteral("damaged-%1.mp4").arg(QLatin1String(c.box)));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(bytes), bytes.size());
+        out.close();
+        VideoDecoder d;
+        const Status opened = d.Open(path);
+        EXPECT_FALSE(d.ReadsOwnAviIndex());
+        if (opened)
+            (void)DecodedFrame(d, d.FrameCount() / 2);
+        else
+            EXPECT_FALSE(opened.error.isEmpty());
+    }
+}
+} // namespace
