@@ -134,10 +134,10 @@ private:
     int64_t key = 0;
     int64_t back = 1;
     bool before = false;
-    // MP4 read by its own tables: each sample's frame number, by its
-    // presentation time; and the frame the run under way decodes toward.
+    // MP4 read by its own tables: frames are numbered by presentation time
+    // (the index's ranks); and the frame the run under way decodes toward.
     // Non-reference H.264 pictures shown before it are not decoded at all.
-    std::vector<int64_t> ranks;
+    bool byShownTime = false;
     int64_t wanted = -1;
 };
 

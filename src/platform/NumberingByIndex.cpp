@@ -35,21 +35,13 @@ NumberingByIndex::NumberingByIndex(DecodeLoop &loop, MediaInput &input, int stre
     }
     frameCount = frames;
     statedCount = avi->length;
-    if (avi->pts.size() != size_t(frames))
+    if (avi->pts.size() != size_t(frames) || avi->ranks.size() != size_t(frames))
         return;
     // Frames are numbered by presentation time; the times are all different.
-    std::vector<int64_t> bySample(static_cast<size_t>(frames));
-    for (int64_t i = 0; i < frames; ++i)
-        bySample[size_t(i)] = i;
-    std::sort(bySample.begin(), bySample.end(),
-              [avi](int64_t a, int64_t b) { return avi->pts[size_t(a)] < avi->pts[size_t(b)]; });
-    ranks.resize(size_t(frames));
+    byShownTime = true;
     sortedPts.resize(size_t(frames));
-    for (int64_t r = 0; r < frames; ++r)
-    {
-        ranks[size_t(bySample[size_t(r)])] = r;
-        sortedPts[size_t(r)] = avi->pts[size_t(bySample[size_t(r)])];
-    }
+    for (int64_t i = 0; i < frames; ++i)
+        sortedPts[size_t(avi->ranks[size_t(i)])] = avi->pts[size_t(i)];
 }
 
 namespace
@@ -198,11 +190,11 @@ int NumberingByIndex::TakeOwnPacket()
         sent = next;
         packet->stream_index = stream;
         packet->dts = packet->pts = next;
-        if (!ranks.empty())
+        if (byShownTime)
         {
             packet->pts = avi->pts[size_t(next)];
             packet->dts = AV_NOPTS_VALUE;
-            if (avi->nalLengthSize > 0 && ranks[size_t(next)] < wanted &&
+            if (avi->nalLengthSize > 0 && avi->ranks[size_t(next)] < wanted &&
                 IsDisposableH264(packet->data, chunk.size, avi->nalLengthSize))
             {
                 Ff().av_packet_unref(packet);
@@ -293,7 +285,7 @@ bool NumberingByIndex::GoesOn(int64_t n)
     key = std::max<int64_t>(PrevKey(n), 0);
     // Numbered by timestamp, decoding starts one group earlier: the first
     // picture after a seek may come without its timestamp and is passed over.
-    if (!sortedPts.empty() && key > 0 && ranks.empty())
+    if (!sortedPts.empty() && key > 0 && !byShownTime)
         key = std::max<int64_t>(PrevKey(key - 1), 0);
     back = 1;
     return loop.warm && loop.anchored && n >= loop.nextOut && key <= loop.nextOut;

@@ -43,6 +43,7 @@ struct AviIndexedVideo
     // MP4: each sample's presentation time, all different (empty: the
     // chunks are numbered in the order the decoder gives their frames).
     std::vector<int64_t> pts;
+    std::vector<int64_t> ranks; // each sample's frame number by those times
     // H.264 in MP4: bytes of each NAL unit's length in a sample (0: not H.264).
     int nalLengthSize = 0;
     int aspectNum = 0;
