@@ -25,11 +25,10 @@ NumberingByIndex::NumberingByIndex(DecodeLoop &loop, MediaInput &input, int stre
 {
     if (!avi)
         return;
+    // Packets are taken by their place in the index: no timestamps to look up.
     const int64_t frames = int64_t(avi->chunks.size());
-    timestamps.resize(size_t(frames));
     for (int64_t i = 0; i < frames; ++i)
     {
-        timestamps[size_t(i)] = i;
         if (avi->chunks[size_t(i)].key)
             keyFrames.push_back(i);
     }
