@@ -12,9 +12,10 @@
 #     (bench/floor_moov.c);
 #   - `tvk frame F N out.jpg` against `ffmpegthumbnailer -t` at the second of
 #     frame N, at the start, the middle and the end of a 90-minute 640x480
-#     H.264 film with B-frames in Matroska and in MP4. The N chosen lie deep
-#     in their groups: `tvk frame` decodes frame N exactly, ffmpegthumbnailer
-#     returns the next key frame.
+#     H.264 film with B-frames (a key frame every 250) in Matroska and in MP4:
+#     first at key frames, where both return frame N, then at frames deep in
+#     their groups, where `tvk frame` decodes frame N exactly and
+#     ffmpegthumbnailer returns the next key frame.
 # The films are made once by ffmpeg into build/bench-films/.
 #   bench/floor_bench.sh [TVK] [RUNS]
 set -euo pipefail
@@ -108,7 +109,7 @@ done
 pair '`tvk info` long.mp4 vs walk to moov and read it' "'$tvk' info long.mp4" \
     "'$out/floor_moov' long.mp4"
 for film in frames.mkv frames.mp4; do
-    for n in 100 67575 134900; do
+    for n in 250 67500 134750 100 67575 134900; do
         pair "\`tvk frame\` $film $n ($(hms $n)) vs ffmpegthumbnailer" \
             "'$tvk' frame $film $n '$out/tvk.jpg'" \
             "ffmpegthumbnailer -i $film -o '$out/th.jpg' -s 0 -q 8 -t $(hms $n)"
