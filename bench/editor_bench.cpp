@@ -24,6 +24,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -94,9 +96,18 @@ struct Editor
     void Open(const QString &file)
     {
         dialogs.files.push_back(file);
-        page->ComOpen_Click();
+        page->Controls().ComOpen->click();
     }
 };
+
+// The mouse button let go over a slider, as the user ends a drag.
+void LetGo(TrackBar *slider)
+{
+    const QPointF at = QRectF(slider->rect()).center();
+    QMouseEvent release(QEvent::MouseButtonRelease, at, slider->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(slider, &release);
+}
 
 std::map<std::string, double> g_perItem; // seconds per position / per set / per open
 
@@ -113,7 +124,7 @@ void BM_FineSliderDrag(benchmark::State &state)
     const int step = int(state.range(0));
     Editor editor;
     editor.Open(FilmPath(kShortFilm));
-    TrackBar *fine = editor.page->PositionP;
+    TrackBar *fine = editor.page->Controls().PositionP;
     fine->setSingleStep(step);
     int64_t positions = 0;
     QElapsedTimer clock;
@@ -121,17 +132,17 @@ void BM_FineSliderDrag(benchmark::State &state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        editor.page->Position->SetValue(0);
-        editor.page->Position_MouseUp();
+        editor.page->Controls().Position->SetValue(0);
+        LetGo(editor.page->Controls().Position);
         state.ResumeTiming();
         clock.start();
         for (int i = 0; i < 200; ++i)
             fine->triggerAction(QAbstractSlider::SliderSingleStepAdd);
         seconds += double(clock.nsecsElapsed()) / 1e9;
         positions += 200;
-        benchmark::DoNotOptimize(editor.page->movie->Image().constBits());
+        benchmark::DoNotOptimize(editor.page->Controls().movie->Image().constBits());
     }
-    if (editor.page->Position->value() != 200 * step)
+    if (editor.page->Controls().Position->value() != 200 * step)
         state.SkipWithError("the slider did not move the coarse position");
     Record("drag/" + std::to_string(step), state, seconds, positions);
 }
@@ -173,7 +184,7 @@ void BM_RandomShotSet(benchmark::State &state)
     for (auto _ : state)
     {
         clock.start();
-        editor.page->ComAutoScrShots_Click();
+        editor.page->Controls().ComAutoScrShots->click();
         seconds += double(clock.nsecsElapsed()) / 1e9;
         ++sets;
     }
@@ -233,7 +244,7 @@ void BM_OpenFilm(benchmark::State &state)
         seconds += double(clock.nsecsElapsed()) / 1e9;
         ++opens;
     }
-    if (editor.page->movie->Image().isNull() || editor.page->m_sTime != "01:30:00")
+    if (editor.page->Controls().movie->Image().isNull() || editor.page->m_sTime != "01:30:00")
         state.SkipWithError("the film did not open");
     state.counters["values_ms"] = textSeconds / double(opens) * 1000.0;
     Record("open", state, seconds, opens);

@@ -19,6 +19,7 @@
 #include "app/AppState.h"
 #include "app/FrmMain.h"
 #include "browser/FilmListModel.h"
+#include "browser/FilmListView.h"
 #include "browser/FilmsPage.h"
 #include "browser/FrmFilter.h"
 #include "platform/MainMod.h"
@@ -34,7 +35,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -245,9 +249,26 @@ void BM_SaveNewFilm(benchmark::State &state)
 
 void Rebuilt(FilmsPage &page)
 {
-    page.CombFind->setCurrentIndex(0);
+    page.Controls().CombFind->setCurrentIndex(0);
     page.Form().State().g_iSortColumn = 0;
     page.AddChildItems();
+}
+
+// A click on the header of 1-based list column `column`, as the mouse gives it.
+void ClickHeader(FilmsPage &page, int column)
+{
+    QHeaderView *header = page.Controls().ListView->header();
+    const int logical = column - 1;
+    const QPoint at(header->sectionViewportPosition(logical) + header->sectionSize(logical) / 2,
+                    header->height() / 2);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+    {
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        QMouseEvent event(type, at, header->viewport()->mapToGlobal(at), Qt::LeftButton, held,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(header->viewport(), &event);
+    }
 }
 
 void SortBy(benchmark::State &state, int column)
@@ -258,9 +279,11 @@ void SortBy(benchmark::State &state, int column)
     {
         QElapsedTimer timer;
         timer.start();
-        page.ListView_ColumnClick(column);
+        ClickHeader(page, column);
         total += Ms(timer);
     }
+    if (page.Form().State().g_iSortColumn != column)
+        state.SkipWithError("the header click did not reach the list");
     state.counters["click_ms"] = total / static_cast<double>(state.iterations());
 }
 
@@ -326,7 +349,7 @@ void BM_FilterOpen(benchmark::State &state)
                 filter->reject();
             }
         });
-        page.ComFilter_Click();
+        page.Controls().ComFilter->click();
         total += shown;
     }
     state.counters["open_ms"] = total / static_cast<double>(state.iterations());
@@ -401,14 +424,14 @@ void BM_FindLastTitle(benchmark::State &state)
     FilmsPage &page = PageFor(state);
     Rebuilt(page);
     const int films = static_cast<int>(state.range(0));
-    page.CombFind->setCurrentIndex(0);
-    page.TextFind->setText(QStringLiteral("номер %1:").arg(films));
+    page.Controls().CombFind->setCurrentIndex(0);
+    page.Controls().TextFind->setText(QStringLiteral("номер %1:").arg(films));
     double total = 0;
     for (auto _ : state)
     {
         QElapsedTimer timer;
         timer.start();
-        page.ComFind_Click();
+        page.Controls().ComFind->click();
         total += Ms(timer);
     }
     state.counters["find_ms"] = total / static_cast<double>(state.iterations());
@@ -419,18 +442,18 @@ void BM_FindAnnotation(benchmark::State &state)
 {
     FilmsPage &page = PageFor(state);
     Rebuilt(page);
-    page.CombFind->setCurrentIndex(5);
-    page.TextFind->setText(QStringLiteral("nowhere in any annotation"));
+    page.Controls().CombFind->setCurrentIndex(5);
+    page.Controls().TextFind->setText(QStringLiteral("nowhere in any annotation"));
     double total = 0;
     for (auto _ : state)
     {
         QElapsedTimer timer;
         timer.start();
-        page.ComFind_Click();
+        page.Controls().ComFind->click();
         total += Ms(timer);
     }
     state.counters["find_ms"] = total / static_cast<double>(state.iterations());
-    page.CombFind->setCurrentIndex(0);
+    page.Controls().CombFind->setCurrentIndex(0);
 }
 
 long ResidentKb()
@@ -450,7 +473,8 @@ void BM_ListMemory(benchmark::State &state)
     for (auto _ : state)
         page.AddChildItems();
     int64_t pixels = 0;
-    for (const PictureBox *box : {page.Image0, page.PicFaceV, page.PicTempHid})
+    for (const PictureBox *box :
+         {page.Controls().Image0, page.Controls().PicFaceV, page.Controls().PicTempHid})
         pixels += int64_t(box->Picture().width()) * box->Picture().height();
     state.counters["rss_MB"] = static_cast<double>(ResidentKb()) / 1024.0;
     state.counters["rows"] = page.m_model->Count();

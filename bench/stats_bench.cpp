@@ -20,6 +20,7 @@
 #include "storage/CollectionStats.h"
 #include "storage/Database.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -116,7 +117,7 @@ void BM_StatsWindowOpen(benchmark::State &state)
     {
         QElapsedTimer timer;
         timer.start();
-        program.page->mnuStats_Click();
+        program.page->Controls().mnuStats->trigger();
         // Until the window has been painted once.
         QApplication::processEvents();
         program.page->Stats()->repaint();

@@ -83,7 +83,7 @@ struct FilmsControls
 // The Films page (page 1): the catalogue list with its sorting, search and
 // filter, and the detail panes of the current film. Its controls live in
 // FrmMain's FrameView; FrmMain owns the page and drives it through Page.
-class FilmsPage : public QObject, public Page, public FilmsControls
+class FilmsPage : public QObject, public Page
 {
     Q_OBJECT
 
@@ -111,52 +111,26 @@ public:
     void SetFilmExporter(std::unique_ptr<FilmExporter> exporter);
     FrmMain &Form() const { return m_form; }
 
+    // The page's controls, for what drives them as the user does.
+    const FilmsControls &Controls() const { return m_c; }
+
     // Catalogue list
     void AddChildItems();
-    void ListView_Click();
-    void ListView_KeyPress(int character);
-    void ListView_KeyUp();
-    void ListView_MouseDown(int button, QPoint pixels);
-    void ListView_DblClick();
     void ApplyListColumns();
     // Selects row g_lListIndex again and makes its film current (after an export).
     void RestoreCurrentFilm();
     // Sorting
-    void ListView_ColumnClick(int column);
     void SortListByColumn(int column);
     bool SortDescending() const { return m_iSortOrder == 1; }
-    // Search
-    void ComFind_Click();
-    void ComNext_Click();
-    void CombFind_Click();
     // Filter
-    void ComFilter_Click();
     void DelFilterItems(const FilmFilter::BoxTexts &texts);
     void CommShowAll();
     FrmFilter *Filter() const { return m_filter.data(); }
     // Detail panes
-    void Timer2_Timer();
-    void ComShowFa_Click();
-    void ComShowAn_Click();
-    void mnuFaceFit_Click();
     void FitCoverToPane();
-    void picScrollBoxV_Resize();
     void ShowCurrentFilm();
-    void Image0_MouseDown();
-    void PicFaceV_MouseDown(int button);
-    void mnuSaveFace_Click();
-    void mnuCopyFace_Click();
-    // Playback
-    void ComPlay_Click();
-    // Import: the films of a CSV file become new records.
-    void mnuImportCSV_Click();
     // The Statistics window over the films the list shows.
-    void mnuStats_Click();
     FrmStats *Stats() const { return m_stats.data(); }
-    // The cell viewer's link to the People page
-    void TextItemHid_MouseDown(int button);
-    void TextItemHid_MouseUp();
-    void mnuShowThisActer_Click();
 
     // True when the list waits to be read anew when shown next (another
     // catalogue, a new look, a large batch, a change it could not place).
@@ -187,6 +161,35 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Handlers of the page's controls.
+    void ListView_Click();
+    void ListView_KeyPress(int character);
+    void ListView_KeyUp();
+    void ListView_MouseDown(int button, QPoint pixels);
+    void ListView_DblClick();
+    void ListView_ColumnClick(int column);
+    void ComFind_Click();
+    void ComNext_Click();
+    void CombFind_Click();
+    void ComFilter_Click();
+    void Timer2_Timer();
+    void ComShowFa_Click();
+    void ComShowAn_Click();
+    void mnuFaceFit_Click();
+    void picScrollBoxV_Resize();
+    void Image0_MouseDown();
+    void PicFaceV_MouseDown(int button);
+    void mnuSaveFace_Click();
+    void mnuCopyFace_Click();
+    void ComPlay_Click();
+    // Import: the films of a CSV file become new records.
+    void mnuImportCSV_Click();
+    void mnuStats_Click();
+    // The cell viewer's link to the People page
+    void TextItemHid_MouseDown(int button);
+    void TextItemHid_MouseUp();
+    void mnuShowThisActer_Click();
+
     class ListReceiver;
     enum class ListState
     {
@@ -232,6 +235,7 @@ private:
 
     FrmMain &m_form;
     AppState &m_state;
+    FilmsControls m_c;
     std::unique_ptr<PictureViewer> m_viewer;
     // The film list as the People page marks it.
     std::unique_ptr<FilmMarkLink> m_cFilmMarks;

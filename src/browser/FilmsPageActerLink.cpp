@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <functional>
 
 namespace
 {
@@ -65,7 +66,10 @@ private:
 class TextItemHidMouse : public QObject
 {
 public:
-    explicit TextItemHidMouse(FilmsPage &page) : QObject(&page), m_page(page) {}
+    TextItemHidMouse(QObject *page, std::function<void()> rightDown, std::function<void()> up)
+        : QObject(page), m_rightDown(std::move(rightDown)), m_up(std::move(up))
+    {
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -73,22 +77,22 @@ protected:
         if (event->type() == QEvent::MouseButtonPress &&
             static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
         {
-            m_page.TextItemHid_MouseDown(2);
+            m_rightDown();
             return true;
         }
         if (event->type() == QEvent::MouseButtonRelease)
         {
             // The box finishes its own selection first.
             const bool handled = QObject::eventFilter(watched, event);
-            QMetaObject::invokeMethod(
-                &m_page, [this] { m_page.TextItemHid_MouseUp(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(parent(), m_up, Qt::QueuedConnection);
             return handled;
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    FilmsPage &m_page;
+    std::function<void()> m_rightDown;
+    std::function<void()> m_up;
 };
 
 QString TrimBlanks(const QString &text)
@@ -108,8 +112,9 @@ void FilmsPage::ConnectActerLink()
 {
     m_cFilmMarks = std::make_unique<FilmsMarkLink>(*this, m_state);
     m_cTextMenu = new TextMenu(&m_form);
-    TextItemHid->setContextMenuPolicy(Qt::NoContextMenu);
-    TextItemHid->installEventFilter(new TextItemHidMouse(*this));
+    m_c.TextItemHid->setContextMenuPolicy(Qt::NoContextMenu);
+    m_c.TextItemHid->installEventFilter(new TextItemHidMouse(
+        this, [this] { TextItemHid_MouseDown(2); }, [this] { TextItemHid_MouseUp(); }));
     connect(m_cTextMenu->mnuShowThisActer, &QAction::triggered, this,
             &FilmsPage::mnuShowThisActer_Click);
 }
@@ -117,12 +122,12 @@ void FilmsPage::ConnectActerLink()
 void FilmsPage::TextItemHid_MouseDown(int button)
 {
     if (button == 2)
-        m_cTextMenu->ShowTextMenu(TextItemHid);
+        m_cTextMenu->ShowTextMenu(m_c.TextItemHid);
 }
 
 void FilmsPage::TextItemHid_MouseUp()
 {
-    const QString selected = TextItemHid->selectedText();
+    const QString selected = m_c.TextItemHid->selectedText();
     if (selected.size() < 2)
         return;
     QAction *item = m_cTextMenu->mnuShowThisActer;
@@ -137,7 +142,7 @@ void FilmsPage::TextItemHid_MouseUp()
     if (index > 0)
     {
         item->setEnabled(true);
-        m_state.g_lActerIndex = index;
+        m_state.m_pActerLink->ChooseActerEntry(index);
     }
 }
 

@@ -20,12 +20,12 @@
 void FilmsPage::SetFilterColour(bool filtered)
 {
     // &H00C0C0FF while rows are filtered out, the button face colour otherwise.
-    ComFilter->setStyleSheet(filtered ? QStringLiteral("background: #ffc0c0;") : QString());
+    m_c.ComFilter->setStyleSheet(filtered ? QStringLiteral("background: #ffc0c0;") : QString());
 }
 
 void FilmsPage::ComFilter_Click()
 {
-    Timer2->stop();
+    m_c.Timer2->stop();
     if (m_filter)
         m_filter->deleteLater();
     FrmFilter::Commands commands;
@@ -71,9 +71,9 @@ void FilmsPage::DelFilterItems(const FilmFilter::BoxTexts &texts)
     }
     if (m_model->Count() == 0)
     {
-        Image0->RemovePicture();
-        PicFaceV->RemovePicture();
-        TextVAnnot->clear();
+        m_c.Image0->RemovePicture();
+        m_c.PicFaceV->RemovePicture();
+        m_c.TextVAnnot->clear();
     }
     else
     {
@@ -86,16 +86,16 @@ void FilmsPage::DelFilterItems(const FilmFilter::BoxTexts &texts)
         const bool otherFilm = RecNoOf(current) != shown;
         if (otherFilm)
             ClearPanes();
-        LoadPicture(Image0, CatalogRecord::kSnapShot2);
-        LoadPicture(PicFaceV, CatalogRecord::kFrontFace);
+        LoadPicture(m_c.Image0, CatalogRecord::kSnapShot2);
+        LoadPicture(m_c.PicFaceV, CatalogRecord::kFrontFace);
         if (otherFilm && m_state.m_bNoCover)
-            PicFaceV->SizeTo(0, 0);
-        PicFaceV->Commit();
-        PicFaceV->Refresh();
+            m_c.PicFaceV->SizeTo(0, 0);
+        m_c.PicFaceV->Commit();
+        m_c.PicFaceV->Refresh();
         LayOutReloadedCover();
         SetAnnotation(
             GetFieldText(m_state.m_rsCatalog.get(), FilmColumnName(FilmColumn::Annotation)));
-        Timer2->start();
+        m_c.Timer2->start();
     }
     FreezeList(false);
 }

@@ -6,7 +6,7 @@
 #include "app/FrmMain.h"
 #include "app/ModMSGBox.h"
 #include "app/PackText.h"
-#include "settings/CsvHeaders.h"
+#include "exportcore/CsvHeaders.h"
 #include "storage/CsvImport.h"
 #include "storage/Database.h"
 #include "storage/RecordCursor.h"
@@ -53,7 +53,7 @@ void FilmsPage::mnuImportCSV_Click()
             kStop);
         return;
     }
-    Timer2->stop();
+    m_c.Timer2->stop();
     CsvImport::Summary summary;
     const int32_t filmsBefore = s.m_rsCatalog->RecordCount();
     {
@@ -62,7 +62,7 @@ void FilmsPage::mnuImportCSV_Click()
         {
             // The import is one transaction: stopped, it is rolled back whole.
             progress = MakeStoppableProgress(
-                &m_form, QString(mnuImportCSV->text()).remove(QLatin1Char('&')),
+                &m_form, QString(m_c.mnuImportCSV->text()).remove(QLatin1Char('&')),
                 PackText(s, "Import.Progress", QStringLiteral("Импорт фильмов...")),
                 PackText(s, "Import.Cancel", QStringLiteral("Отмена")), reader.Rows());
             // Reset at its maximum, the dialog would forget a Cancel given

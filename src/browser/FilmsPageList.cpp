@@ -39,26 +39,26 @@ void FilmsPage::UnloadWindows()
 
 bool FilmsPage::IsListShown() const
 {
-    return ListView->isVisible();
+    return m_c.ListView->isVisible();
 }
 
 void FilmsPage::FocusList(int32_t listIndex)
 {
-    ListView->setFocus();
+    m_c.ListView->setFocus();
     const int rows = m_model->rowCount();
     if (rows == 0)
         return;
-    ListView->scrollTo(m_model->index(0, 0));
-    ListView->scrollTo(m_model->index(rows - 1, 0));
+    m_c.ListView->scrollTo(m_model->index(0, 0));
+    m_c.ListView->scrollTo(m_model->index(rows - 1, 0));
     if (listIndex >= 1 && listIndex <= rows)
-        ListView->scrollTo(m_model->index(listIndex - 1, 0));
+        m_c.ListView->scrollTo(m_model->index(listIndex - 1, 0));
 }
 
 std::optional<int32_t> FilmsPage::CurrentListRecord() const
 {
     if (m_model->rowCount() == 0)
         return std::nullopt;
-    const QModelIndex current = ListView->currentIndex();
+    const QModelIndex current = m_c.ListView->currentIndex();
     const int row = current.isValid() ? current.row() : 0;
     const QString nn = m_model->index(row, m_state.g_iColNN - 1).data().toString();
     return int32_t(nn.trimmed().toLong());
@@ -67,8 +67,8 @@ std::optional<int32_t> FilmsPage::CurrentListRecord() const
 std::vector<int> FilmsPage::ListColumnWidths() const
 {
     std::vector<int> widths;
-    for (int n = 0; n < ListView->header()->count(); ++n)
-        widths.push_back(Twips::ToTwipsX(ListView->header()->sectionSize(n)));
+    for (int n = 0; n < m_c.ListView->header()->count(); ++n)
+        widths.push_back(Twips::ToTwipsX(m_c.ListView->header()->sectionSize(n)));
     return widths;
 }
 
@@ -79,7 +79,7 @@ bool FilmsPage::IsViewerVisible() const
 
 void FilmsPage::FreezeList(bool frozen)
 {
-    ListView->setUpdatesEnabled(!frozen);
+    m_c.ListView->setUpdatesEnabled(!frozen);
 }
 
 int32_t FilmsPage::RecNoOf(int row) const
@@ -119,7 +119,7 @@ void FilmsPage::AddChildItems()
         m_eListState = ListState::Shown;
     // The cell it showed belonged to the rows just replaced, perhaps of
     // another catalogue.
-    TextItemHid->clear();
+    m_c.TextItemHid->clear();
     m_model->SetCurrent(selected);
     m_model->SelectOnly(selected);
     FreezeList(false);
@@ -134,36 +134,36 @@ void FilmsPage::AddChildItems()
         SortListByColumn(m_state.g_iSortColumn);
     m_state.g_lListIndex = m_model->Current() + 1;
     if (m_state.g_bNewPage)
-        ListView->EnsureVisible(m_model->Current());
+        m_c.ListView->EnsureVisible(m_model->Current());
     ListView_Click();
     if (!m_state.g_bMultiSel)
     {
         PositionOnRow(m_model->Current());
-        LoadPicture(Image0, CatalogRecord::kSnapShot2);
-        LoadPicture(PicFaceV, CatalogRecord::kFrontFace);
-        PicFaceV->Commit();
-        PicFaceV->Refresh();
+        LoadPicture(m_c.Image0, CatalogRecord::kSnapShot2);
+        LoadPicture(m_c.PicFaceV, CatalogRecord::kFrontFace);
+        m_c.PicFaceV->Commit();
+        m_c.PicFaceV->Refresh();
         LayOutReloadedCover();
         SetAnnotation(
             GetFieldText(m_state.m_rsCatalog.get(), FilmColumnName(FilmColumn::Annotation)));
     }
-    ListView->SetMultiSelect(true);
-    ListView->EnsureVisible(m_model->Current());
+    m_c.ListView->SetMultiSelect(true);
+    m_c.ListView->EnsureVisible(m_model->Current());
 }
 
 void FilmsPage::ListView_Click()
 {
-    Timer2->stop();
+    m_c.Timer2->stop();
     if (!m_bSearchDisabledNext)
-        ComNext->setEnabled(true);
+        m_c.ComNext->setEnabled(true);
     m_state.g_alSelected = {0};
     for (const FilmRow &row : m_model->Rows())
         if (row.selected)
             m_state.g_alSelected.append(row.recNo);
     m_state.g_bMultiSel = m_state.g_alSelected.size() - 1 > 1;
-    Image0->RemovePicture();
-    PicTempHid->RemovePicture();
-    PicFaceV->RemovePicture();
+    m_c.Image0->RemovePicture();
+    m_c.PicTempHid->RemovePicture();
+    m_c.PicFaceV->RemovePicture();
     const int current = m_model->Current();
     if (m_state.g_bMultiSel || current < 0)
         return;
@@ -171,17 +171,17 @@ void FilmsPage::ListView_Click()
     m_state.g_lListIndex = current + 1;
     SetAnnotation(GetFieldText(m_state.m_rsCatalog.get(), FilmColumnName(FilmColumn::Annotation)));
     g_iShotState = 2;
-    Timer2->start();
-    if (picScrollBoxV->isVisible())
-        LoadPicture(PicFaceV, CatalogRecord::kFrontFace);
+    m_c.Timer2->start();
+    if (m_c.picScrollBoxV->isVisible())
+        LoadPicture(m_c.PicFaceV, CatalogRecord::kFrontFace);
     if (m_state.m_bNoCover)
     {
-        PicFaceV->SizeTo(0, 0);
+        m_c.PicFaceV->SizeTo(0, 0);
         picScrollBoxV_Resize();
-        LoadPicture(Image0, CatalogRecord::kSnapShot1);
+        LoadPicture(m_c.Image0, CatalogRecord::kSnapShot1);
         return;
     }
-    LoadPicture(Image0, CatalogRecord::kSnapShot1);
+    LoadPicture(m_c.Image0, CatalogRecord::kSnapShot1);
     if (m_bFaceFit)
         FitCoverToPane();
     else
@@ -196,37 +196,37 @@ void FilmsPage::RestoreCurrentFilm()
     m_model->SetCurrent(row);
     m_model->SelectOnly(row);
     PositionOnRow(row);
-    ListView->setFocus();
-    ListView->EnsureVisible(row);
+    m_c.ListView->setFocus();
+    m_c.ListView->EnsureVisible(row);
 }
 
 void FilmsPage::ListView_KeyPress(int character)
 {
-    if (character == 1 && ListView->MultiSelect())
+    if (character == 1 && m_c.ListView->MultiSelect())
         m_model->SelectAll();
     ListView_Click();
 }
 
 void FilmsPage::ListView_KeyUp()
 {
-    Timer2->stop();
+    m_c.Timer2->stop();
     ListView_Click();
 }
 
 void FilmsPage::ListView_MouseDown(int button, QPoint pixels)
 {
-    Timer2->stop();
+    m_c.Timer2->stop();
     if (!m_state.g_bMultiSel && button == 1)
     {
-        TextItemHid->clear();
-        const QModelIndex cell = ListView->indexAt(pixels);
+        m_c.TextItemHid->clear();
+        const QModelIndex cell = m_c.ListView->indexAt(pixels);
         if (cell.isValid())
-            TextItemHid->setText(m_model->Row(cell.row()).Cell(cell.column() + 1));
+            m_c.TextItemHid->setText(m_model->Row(cell.row()).Cell(cell.column() + 1));
     }
     if (button == 2)
-        popLVHid->exec(QCursor::pos());
+        m_c.popLVHid->exec(QCursor::pos());
     if (!m_state.g_bMultiSel)
-        Timer2->start();
+        m_c.Timer2->start();
 }
 
 void FilmsPage::ListView_DblClick()
@@ -237,7 +237,7 @@ void FilmsPage::ListView_DblClick()
 // Headers and widths from the settings; a new header text drops the sort marker.
 void FilmsPage::ApplyListColumns()
 {
-    QHeaderView *header = ListView->header();
+    QHeaderView *header = m_c.ListView->header();
     for (int column = 1; column <= FilmListModel::kColumns; ++column)
     {
         const auto &setting = m_state.m_aListColumns[static_cast<size_t>(column)];
@@ -250,5 +250,5 @@ void FilmsPage::ApplyListColumns()
             header->resizeSection(column - 1, width);
         m_aAppliedWidths[static_cast<size_t>(column)] = width + 1;
     }
-    ListView->setColumnHidden(5, true);
+    m_c.ListView->setColumnHidden(5, true);
 }

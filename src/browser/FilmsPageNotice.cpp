@@ -124,5 +124,5 @@ void FilmsPage::ShowUpdatedRows()
         return;
     m_state.g_lListIndex = m_model->Current() + 1;
     ListView_Click();
-    ListView->EnsureVisible(m_model->Current());
+    m_c.ListView->EnsureVisible(m_model->Current());
 }

@@ -28,7 +28,7 @@
 
 PictureFieldHost FilmsPage::Host()
 {
-    return PictureFieldHost{m_state, *PicTempHid, m_state.g_lJpegQuality, m_state.m_bNoCover};
+    return PictureFieldHost{m_state, *m_c.PicTempHid, m_state.g_lJpegQuality, m_state.m_bNoCover};
 }
 
 void FilmsPage::LoadPicture(PictureBox *box, int field)
@@ -41,16 +41,16 @@ void FilmsPage::LoadPicture(PictureBox *box, int field)
 
 void FilmsPage::ClearPanes()
 {
-    Image0->RemovePicture();
-    PicFaceV->RemovePicture();
-    PicTempHid->RemovePicture();
+    m_c.Image0->RemovePicture();
+    m_c.PicFaceV->RemovePicture();
+    m_c.PicTempHid->RemovePicture();
 }
 
 // Setting the same text again keeps the selection (a found annotation stays highlighted).
 void FilmsPage::SetAnnotation(const QString &text)
 {
-    if (TextVAnnot->toPlainText() != text)
-        TextVAnnot->setPlainText(text);
+    if (m_c.TextVAnnot->toPlainText() != text)
+        m_c.TextVAnnot->setPlainText(text);
 }
 
 void FilmsPage::Timer2_Timer()
@@ -61,15 +61,15 @@ void FilmsPage::Timer2_Timer()
         return;
     const int field = kFields[g_iShotState];
     g_iShotState = (g_iShotState + 1) % 3;
-    LoadPicture(Image0, field);
+    LoadPicture(m_c.Image0, field);
 }
 
 void FilmsPage::ShowCover()
 {
-    LoadPicture(PicFaceV, CatalogRecord::kFrontFace);
+    LoadPicture(m_c.PicFaceV, CatalogRecord::kFrontFace);
     if (m_state.m_bNoCover)
     {
-        PicFaceV->SizeTo(0, 0);
+        m_c.PicFaceV->SizeTo(0, 0);
         picScrollBoxV_Resize();
     }
     else if (m_bFaceFit)
@@ -91,25 +91,25 @@ void FilmsPage::ComShowFa_Click()
 {
     if (m_state.g_bMultiSel)
         return;
-    Image0->RemovePicture();
-    PicFaceV->RemovePicture();
-    TextVAnnot->hide();
-    picScrollBoxV->show();
-    ComShowAn->show();
-    ComShowFa->hide();
+    m_c.Image0->RemovePicture();
+    m_c.PicFaceV->RemovePicture();
+    m_c.TextVAnnot->hide();
+    m_c.picScrollBoxV->show();
+    m_c.ComShowAn->show();
+    m_c.ComShowFa->hide();
     // A filter that kept no film leaves nothing to show.
     if (m_model->Current() < 0)
         return;
     ShowCover();
-    LoadPicture(Image0, CatalogRecord::kSnapShot1);
+    LoadPicture(m_c.Image0, CatalogRecord::kSnapShot1);
 }
 
 void FilmsPage::ComShowAn_Click()
 {
-    TextVAnnot->show();
-    picScrollBoxV->hide();
-    ComShowFa->show();
-    ComShowAn->hide();
+    m_c.TextVAnnot->show();
+    m_c.picScrollBoxV->hide();
+    m_c.ComShowFa->show();
+    m_c.ComShowAn->hide();
 }
 
 void FilmsPage::picScrollBoxV_Resize()
@@ -120,9 +120,9 @@ void FilmsPage::picScrollBoxV_Resize()
     m_bInCoverLayout = true;
     for (int pass = 0; pass < 3; ++pass)
     {
-        const QSize before = picScrollBoxV->viewport()->size();
+        const QSize before = m_c.picScrollBoxV->viewport()->size();
         LayOutCoverBars();
-        if (picScrollBoxV->viewport()->size() == before)
+        if (m_c.picScrollBoxV->viewport()->size() == before)
             break;
     }
     m_bInCoverLayout = false;
@@ -140,7 +140,7 @@ void FilmsPage::LayOutCoverBars()
         }
         return;
     }
-    const QSize inner = picScrollBoxV->viewport()->size();
+    const QSize inner = m_c.picScrollBoxV->viewport()->size();
     struct Axis
     {
         int bar;
@@ -148,9 +148,9 @@ void FilmsPage::LayOutCoverBars()
         int innerTwips;
         double perPixel;
     };
-    const Axis axes[] = {{cScrollBars::efsVertical, Twips::ToTwipsY(PicFaceV->height()),
+    const Axis axes[] = {{cScrollBars::efsVertical, Twips::ToTwipsY(m_c.PicFaceV->height()),
                           Twips::ToTwipsY(inner.height()), Twips::PerPixelY()},
-                         {cScrollBars::efsHorizontal, Twips::ToTwipsX(PicFaceV->width()),
+                         {cScrollBars::efsHorizontal, Twips::ToTwipsX(m_c.PicFaceV->width()),
                           Twips::ToTwipsX(inner.width()), Twips::PerPixelX()}};
     for (const Axis &axis : axes)
     {
@@ -161,9 +161,9 @@ void FilmsPage::LayOutCoverBars()
             m_cScroll->SetValue(axis.bar, 0);
             m_cScroll->SetVisible(axis.bar, false);
             if (axis.bar == cScrollBars::efsVertical)
-                PicFaceV->move(PicFaceV->x(), 0);
+                m_c.PicFaceV->move(m_c.PicFaceV->x(), 0);
             else
-                PicFaceV->move(0, PicFaceV->y());
+                m_c.PicFaceV->move(0, m_c.PicFaceV->y());
             continue;
         }
         const int pages = overflow / std::max(1, axis.innerTwips / perPixel);
@@ -177,15 +177,15 @@ void FilmsPage::m_cScroll_Scroll(int bar)
 {
     const int value = m_cScroll->Value(bar);
     if (bar == cScrollBars::efsVertical)
-        PicFaceV->move(PicFaceV->x(), -value);
+        m_c.PicFaceV->move(m_c.PicFaceV->x(), -value);
     else
-        PicFaceV->move(-value, PicFaceV->y());
+        m_c.PicFaceV->move(-value, m_c.PicFaceV->y());
 }
 
 void FilmsPage::mnuFaceFit_Click()
 {
-    Timer2->stop();
-    if (mnuFaceFit->isChecked())
+    m_c.Timer2->stop();
+    if (m_c.mnuFaceFit->isChecked())
     {
         m_bFaceFit = true;
         FitCoverToPane();
@@ -193,40 +193,41 @@ void FilmsPage::mnuFaceFit_Click()
     else
     {
         m_bFaceFit = false;
-        PicFaceV->RemovePicture();
-        LoadPicture(PicFaceV, CatalogRecord::kFrontFace);
+        m_c.PicFaceV->RemovePicture();
+        LoadPicture(m_c.PicFaceV, CatalogRecord::kFrontFace);
         picScrollBoxV_Resize();
     }
-    LoadPicture(Image0, CatalogRecord::kSnapShot1);
-    Timer2->start();
+    LoadPicture(m_c.Image0, CatalogRecord::kSnapShot1);
+    m_c.Timer2->start();
 }
 
 // Stretches what the cover box shows now over the pane, 50 twips taller than it.
 void FilmsPage::FitCoverToPane()
 {
     picScrollBoxV_Resize();
-    PicFaceV->Commit();
-    const QImage shown = PicFaceV->Picture();
-    const QSize pane = picScrollBoxV->viewport()->size();
-    PicFaceV->SizeTo(pane.width(), pane.height());
-    PicFaceV->move(0, 0);
+    m_c.PicFaceV->Commit();
+    const QImage shown = m_c.PicFaceV->Picture();
+    const QSize pane = m_c.picScrollBoxV->viewport()->size();
+    m_c.PicFaceV->SizeTo(pane.width(), pane.height());
+    m_c.PicFaceV->move(0, 0);
     if (!shown.isNull())
-        PicFaceV->DrawStretched(shown, 0, 0, pane.width(), pane.height() + Twips::ToPixelsY(50));
+        m_c.PicFaceV->DrawStretched(shown, 0, 0, pane.width(),
+                                    pane.height() + Twips::ToPixelsY(50));
 }
 
 void FilmsPage::ShowCurrentFilm()
 {
     if (!m_state.g_bMultiSel)
     {
-        LoadPicture(PicFaceV, CatalogRecord::kFrontFace);
-        PicFaceV->Commit();
+        LoadPicture(m_c.PicFaceV, CatalogRecord::kFrontFace);
+        m_c.PicFaceV->Commit();
         if (m_bFaceFit)
             FitCoverToPane();
         else
             picScrollBoxV_Resize();
-        Image0->hide();
-        LoadPicture(Image0, CatalogRecord::kSnapShot3);
-        Image0->show();
+        m_c.Image0->hide();
+        LoadPicture(m_c.Image0, CatalogRecord::kSnapShot3);
+        m_c.Image0->show();
     }
     if (m_state.g_bMultiSel && !g_bFindAnnot)
         return;
@@ -237,12 +238,12 @@ void FilmsPage::Image0_MouseDown()
 {
     if (!m_viewer)
         return;
-    if (!Image0->HasPicture() && !PicTempHid->HasPicture())
+    if (!m_c.Image0->HasPicture() && !m_c.PicTempHid->HasPicture())
     {
         m_viewer->Unload();
         return;
     }
-    m_viewer->SetPicture(PicTempHid->Picture());
+    m_viewer->SetPicture(m_c.PicTempHid->Picture());
     if (g_lShowPicLeft == 0)
     {
         const QRect main = m_form.frameGeometry();
@@ -261,8 +262,8 @@ void FilmsPage::PicFaceV_MouseDown(int button)
 {
     if (button != 2 || m_state.m_bNoCover || m_model->Current() < 0)
         return;
-    mnuFaceFit->setChecked(m_bFaceFit);
-    popFaceHid->exec(QCursor::pos());
+    m_c.mnuFaceFit->setChecked(m_bFaceFit);
+    m_c.popFaceHid->exec(QCursor::pos());
 }
 
 void FilmsPage::mnuSaveFace_Click()
@@ -273,26 +274,24 @@ void FilmsPage::mnuSaveFace_Click()
     const PictureEnding ending = PictureEndingOf(path);
     if (ending == PictureEnding::Other)
         return;
-    // A stale picture left by an earlier decode must never be written.
-    m_state.m_cDecodedImage = QImage();
     PictureFieldHost host = Host();
-    if (!DecodePictureField(host, kPictureCatalog, CatalogRecord::kFrontFace))
+    const QImage cover = DecodePictureField(host, kPictureCatalog, CatalogRecord::kFrontFace);
+    if (cover.isNull())
         return;
     // PicTempHid keeps the full-size screenshot the viewer opens, so the cover
     // is written straight from the decoded picture.
-    SavePictureReported(m_state, m_state.m_cDecodedImage, path, m_state.g_lJpegQuality);
-    m_state.m_cDecodedImage = QImage();
+    SavePictureReported(m_state, cover, path, m_state.g_lJpegQuality);
 }
 
 void FilmsPage::mnuCopyFace_Click()
 {
-    CopyPictureToClipboard(PicFaceV->Image());
+    CopyPictureToClipboard(m_c.PicFaceV->Image());
 }
 
 bool FilmsPage::eventFilter(QObject *watched, QEvent *event)
 {
     // Typing in the field chooser does nothing: a letter must not pick an entry.
-    if (watched == CombFind && event->type() == QEvent::KeyPress)
+    if (watched == m_c.CombFind && event->type() == QEvent::KeyPress)
     {
         const QString text = static_cast<QKeyEvent *>(event)->text();
         if (!text.isEmpty() && text.front().isPrint())
@@ -301,12 +300,13 @@ bool FilmsPage::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonPress)
     {
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (watched == Image0)
+        if (watched == m_c.Image0)
             Image0_MouseDown();
-        else if (watched == PicFaceV)
+        else if (watched == m_c.PicFaceV)
             PicFaceV_MouseDown(mouse->button() == Qt::RightButton ? 2 : 1);
     }
-    else if (event->type() == QEvent::Resize && watched == picScrollBoxV->viewport() && !m_bFaceFit)
+    else if (event->type() == QEvent::Resize && watched == m_c.picScrollBoxV->viewport() &&
+             !m_bFaceFit)
         picScrollBoxV_Resize();
     return QObject::eventFilter(watched, event);
 }

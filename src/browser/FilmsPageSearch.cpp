@@ -48,18 +48,18 @@ void FilmsPage::SelectFound(int row, bool add)
     else
         m_model->SelectOnly(row);
     m_model->SetCurrent(row);
-    ListView->setFocus();
-    ListView->EnsureVisible(row);
+    m_c.ListView->setFocus();
+    m_c.ListView->EnsureVisible(row);
 }
 
 void FilmsPage::ComFind_Click()
 {
-    Timer2->stop();
-    ComNext->setEnabled(true);
+    m_c.Timer2->stop();
+    m_c.ComNext->setEnabled(true);
     FreezeList(true);
-    const QString needle = FilmSearch::Needle(TextFind->text());
-    ListView->SetMultiSelect(false);
-    const int item = ChosenItem(CombFind);
+    const QString needle = FilmSearch::Needle(m_c.TextFind->text());
+    m_c.ListView->SetMultiSelect(false);
+    const int item = ChosenItem(m_c.CombFind);
     if (item == FilmSearch::kAnnotation)
     {
         ComShowAn_Click();
@@ -83,8 +83,8 @@ void FilmsPage::ComFind_Click()
             ShowCurrentFilm();
         }
     }
-    ListView->SetMultiSelect(true);
-    m_bSearchDisabledNext = !ComNext->isEnabled();
+    m_c.ListView->SetMultiSelect(true);
+    m_bSearchDisabledNext = !m_c.ComNext->isEnabled();
     ListView_Click();
     m_bSearchDisabledNext = false;
     FreezeList(false);
@@ -92,14 +92,14 @@ void FilmsPage::ComFind_Click()
 
 void FilmsPage::ComNext_Click()
 {
-    Timer2->stop();
+    m_c.Timer2->stop();
     FreezeList(true);
-    const QString needle = FilmSearch::Needle(TextFind->text());
-    const bool marking = ChMarkFindHid->isChecked();
+    const QString needle = FilmSearch::Needle(m_c.TextFind->text());
+    const bool marking = m_c.ChMarkFindHid->isChecked();
     if (!marking)
-        ListView->SetMultiSelect(false);
-    const bool add = marking && ListView->MultiSelect();
-    const int item = ChosenItem(CombFind);
+        m_c.ListView->SetMultiSelect(false);
+    const bool add = marking && m_c.ListView->MultiSelect();
+    const int item = ChosenItem(m_c.CombFind);
     const int current = m_model->Current();
     if (item == FilmSearch::kAnnotation)
     {
@@ -108,11 +108,11 @@ void FilmsPage::ComNext_Click()
         if (m_model->Count() > 0)
             AnnotationSearch(needle, false);
         else
-            ComNext->setEnabled(false);
+            m_c.ComNext->setEnabled(false);
         g_bFindAnnot = false;
     }
     else if (m_model->Count() > 0 && current == m_model->Count() - 1)
-        ComNext->setEnabled(false);
+        m_c.ComNext->setEnabled(false);
     else if (m_model->Count() > 0)
     {
         const int p = std::min(current, m_state.g_lListIndex - 1);
@@ -126,8 +126,8 @@ void FilmsPage::ComNext_Click()
             m_state.g_lListIndex = row + 1;
         }
     }
-    ListView->SetMultiSelect(true);
-    m_bSearchDisabledNext = !ComNext->isEnabled();
+    m_c.ListView->SetMultiSelect(true);
+    m_bSearchDisabledNext = !m_c.ComNext->isEnabled();
     ListView_Click();
     m_bSearchDisabledNext = false;
     FreezeList(false);
@@ -135,7 +135,7 @@ void FilmsPage::ComNext_Click()
 
 bool FilmsPage::AnnotationSearch(const QString &needle, bool fromStart)
 {
-    const bool add = ChMarkFindHid->isChecked() && ListView->MultiSelect();
+    const bool add = m_c.ChMarkFindHid->isChecked() && m_c.ListView->MultiSelect();
     const int after = fromStart ? m_model->Current() - 1 : m_model->Current();
     RecordCursor *cursor = m_state.m_rsCatalog.get();
     int position = 0;
@@ -163,22 +163,22 @@ bool FilmsPage::AnnotationSearch(const QString &needle, bool fromStart)
     }
     if (row < 0)
     {
-        ComNext->setEnabled(false);
+        m_c.ComNext->setEnabled(false);
         return false;
     }
     SelectFound(row, add);
     PositionOnRow(row);
     ShowCurrentFilm();
-    TextVAnnot->setFocus();
-    QTextCursor selection = TextVAnnot->textCursor();
+    m_c.TextVAnnot->setFocus();
+    QTextCursor selection = m_c.TextVAnnot->textCursor();
     selection.setPosition(position - 1);
     selection.setPosition(position - 1 + length, QTextCursor::KeepAnchor);
-    TextVAnnot->setTextCursor(selection);
+    m_c.TextVAnnot->setTextCursor(selection);
     return true;
 }
 
 void FilmsPage::CombFind_Click()
 {
-    if (CombFind->currentData().toInt() == FilmSearch::kAnnotation)
+    if (m_c.CombFind->currentData().toInt() == FilmSearch::kAnnotation)
         ComShowAn_Click();
 }

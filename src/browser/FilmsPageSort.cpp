@@ -19,7 +19,7 @@ const QString kDescending = QStringLiteral(" <");
 void FilmsPage::ListView_ColumnClick(int column)
 {
     m_state.g_iSortColumn = column;
-    ComNext->setEnabled(true);
+    m_c.ComNext->setEnabled(true);
     FreezeList(true);
     m_iSortOrder = (m_iSortOrder + 1) % 2;
     for (int k = 1; k <= FilmListModel::kColumns; ++k)
@@ -33,7 +33,7 @@ void FilmsPage::ListView_ColumnClick(int column)
     SortListByColumn(column);
     FreezeList(false);
     m_state.g_lListIndex = m_model->Current() + 1;
-    ListView->EnsureVisible(m_model->Current());
+    m_c.ListView->EnsureVisible(m_model->Current());
 }
 
 void FilmsPage::SortListByColumn(int column)

@@ -17,7 +17,7 @@ void FilmsPage::mnuStats_Click()
 {
     if (!m_state.m_dbCatalog)
         return;
-    Timer2->stop();
+    m_c.Timer2->stop();
     // The list's rows are what is shown: a filter has removed the others.
     std::vector<bool> shown;
     for (const FilmRow &row : m_model->Rows())

@@ -151,7 +151,7 @@ int Export(const ExportRequest &r, QByteArray &out, QByteArray &err)
     Status opened = Database::OpenDatabase(state.g_sCatalogPath, true, db);
     std::unique_ptr<RecordCursor> cursor;
     if (opened)
-        opened = db->OpenRecordset(QStringLiteral("Storage"), cursor);
+        opened = db->OpenFilms(cursor);
     if (!cursor)
         return Fail(err, QDir::toNativeSeparators(state.g_sCatalogPath) +
                              QStringLiteral(": cannot read the catalogue (") + opened.error +

@@ -2,7 +2,7 @@
 
 #include "cli/CatalogArgument.h"
 #include "cli/Cli.h"
-#include "settings/CsvHeaders.h"
+#include "exportcore/CsvHeaders.h"
 #include "storage/CsvImport.h"
 #include "storage/Database.h"
 

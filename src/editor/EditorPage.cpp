@@ -53,16 +53,16 @@ bool IsCharacterKey(const QKeyEvent *key)
 
 EditorPage::EditorPage(FrmMain &form) : m_form(form), m_state(form.State())
 {
-    FrameAdd = form.FrameAdd;
+    m_c.FrameAdd = form.FrameAdd;
     BuildControls();
     m_cTextMenu = new TextMenu(&form);
     m_cPictureHost.reset(
-        new PictureFieldHost{m_state, *PicTempHid, m_state.g_lJpegQuality, m_state.m_bNoCover});
+        new PictureFieldHost{m_state, *m_c.PicTempHid, m_state.g_lJpegQuality, m_state.m_bNoCover});
     ConnectFieldHandlers();
     ConnectCaptureHandlers();
     ConnectCoverHandlers();
     // Esc on an open list belongs to the list (see eventFilter).
-    for (QComboBox *combo : {ComboGenre, ComboCountry, ComboSites})
+    for (QComboBox *combo : {m_c.ComboGenre, m_c.ComboCountry, m_c.ComboSites})
         combo->view()->installEventFilter(this);
 }
 
@@ -81,12 +81,12 @@ void EditorPage::BuildEditorPage()
 {
     m_state.g_bNewPage = false;
     m_state.g_bEditPage = true;
-    movie->show();
-    ComDel->show();
-    ComAddFolder->hide();
+    m_c.movie->show();
+    m_c.ComDel->show();
+    m_c.ComAddFolder->hide();
     // Disabled only while the blank record left by deleting the last film is
     // shown; another visit (perhaps of another catalogue) may delete again.
-    ComDel->setEnabled(true);
+    m_c.ComDel->setEnabled(true);
     DiscardChanges();
     m_state.g_lLastItem = CurrentRecordNumber();
     // An empty picture column leaves its box as it was: start from empty boxes.
@@ -95,8 +95,8 @@ void EditorPage::BuildEditorPage()
     LoadFilmFields();
     // Further parts can be added to a film that has a size, judged on the
     // record just loaded rather than on whatever the editor held before.
-    ComAdd->setEnabled(!m_state.m_sFileLen.isEmpty());
-    FrameAdd->show();
+    m_c.ComAdd->setEnabled(!m_state.m_sFileLen.isEmpty());
+    m_c.FrameAdd->show();
     SetSaveColour(kSavePending);
 }
 
@@ -105,30 +105,30 @@ void EditorPage::BuildNewPage()
 {
     m_state.g_bNewPage = true;
     m_state.g_bEditPage = false;
-    movie->show();
-    ComAddFolder->show();
-    ComAdd->setEnabled(false);
+    m_c.movie->show();
+    m_c.ComAddFolder->show();
+    m_c.ComAdd->setEnabled(false);
     DiscardChanges();
     if (RecordCursor *rs = m_state.m_rsCatalog.get())
         (void)rs->AddNew(); // a refusal surfaces when the record is saved
     ClearPictures();
     ClearFilmFields();
     m_state.m_bNoCover = m_state.m_bNoShot1 = m_state.m_bNoShot2 = m_state.m_bNoShot3 = true;
-    FrameAdd->show();
+    m_c.FrameAdd->show();
     SetSaveColour(kSavePending);
 }
 
 // The switch itself closes the frame source's video.
 void EditorPage::TearDown()
 {
-    movie->hide();
-    ComDel->hide();
-    ComAddFolder->hide();
-    Position->setEnabled(false);
-    PositionP->setEnabled(false);
-    ComKeyNext->setEnabled(false);
-    ComKeyPrev->setEnabled(false);
-    for (QPushButton *cap : ComCap)
+    m_c.movie->hide();
+    m_c.ComDel->hide();
+    m_c.ComAddFolder->hide();
+    m_c.Position->setEnabled(false);
+    m_c.PositionP->setEnabled(false);
+    m_c.ComKeyNext->setEnabled(false);
+    m_c.ComKeyPrev->setEnabled(false);
+    for (QPushButton *cap : m_c.ComCap)
         cap->setEnabled(false);
 }
 
@@ -192,11 +192,11 @@ void EditorPage::Shutdown()
 
 void EditorPage::ComCancel_Click()
 {
-    if (!FrameAdd->isVisible())
+    if (!m_c.FrameAdd->isVisible())
         return;
     // A typed film is asked about (message 6) as on any other way off the page.
     m_form.ShowPage(PageId::Films);
-    if (!FrameAdd->isVisible())
+    if (!m_c.FrameAdd->isVisible())
     {
         m_state.g_bMovieOpen = false;
         m_state.g_bNewPage = false;
@@ -212,7 +212,7 @@ void EditorPage::StartEditIfNone()
 
 void EditorPage::SetSaveColour(uint32_t vbColour)
 {
-    SetBackColour(ComSaveRec, vbColour);
+    SetBackColour(m_c.ComSaveRec, vbColour);
 }
 
 bool EditorPage::eventFilter(QObject *watched, QEvent *event)
@@ -225,9 +225,9 @@ bool EditorPage::eventFilter(QObject *watched, QEvent *event)
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
         {
             QWidget *field = qobject_cast<QWidget *>(watched);
-            if (watched == ComboCountry->lineEdit())
-                field = ComboCountry;
-            if (field && field != ComboGenre && field != TextAnnotation)
+            if (watched == m_c.ComboCountry->lineEdit())
+                field = m_c.ComboCountry;
+            if (field && field != m_c.ComboGenre && field != m_c.TextAnnotation)
                 Field_LostFocus(field);
         }
         return false;
@@ -237,7 +237,7 @@ bool EditorPage::eventFilter(QObject *watched, QEvent *event)
         // An open list closes on Esc, and the key must not go on to the page's
         // cancel shortcut, which would leave the page.
         auto *key = static_cast<QKeyEvent *>(event);
-        for (QComboBox *combo : {ComboGenre, ComboCountry, ComboSites})
+        for (QComboBox *combo : {m_c.ComboGenre, m_c.ComboCountry, m_c.ComboSites})
         {
             if (watched == combo->view() && key->key() == Qt::Key_Escape &&
                 combo->view()->isVisible())
@@ -255,7 +255,7 @@ bool EditorPage::eventFilter(QObject *watched, QEvent *event)
     {
         for (int slot = 0; slot < 3; ++slot)
         {
-            if (watched == PicSS[size_t(slot)] &&
+            if (watched == m_c.PicSS[size_t(slot)] &&
                 static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
             {
                 PicSS_Click(slot);
@@ -269,16 +269,17 @@ bool EditorPage::eventFilter(QObject *watched, QEvent *event)
 // Ctrl+A in the annotation; any key opens the pickers' lists.
 bool EditorPage::KeyPressFilter(QObject *watched, QKeyEvent *key)
 {
-    if (watched == TextAnnotation && key->modifiers() == Qt::ControlModifier &&
+    if (watched == m_c.TextAnnotation && key->modifiers() == Qt::ControlModifier &&
         key->key() == Qt::Key_A)
     {
-        TextAnnotation->selectAll();
+        m_c.TextAnnotation->selectAll();
         return true;
     }
-    if ((watched == ComboGenre || watched == ComboCountry || watched == ComboCountry->lineEdit()) &&
+    if ((watched == m_c.ComboGenre || watched == m_c.ComboCountry ||
+         watched == m_c.ComboCountry->lineEdit()) &&
         IsCharacterKey(key))
     {
-        QComboBox *combo = watched == ComboGenre ? ComboGenre : ComboCountry;
+        QComboBox *combo = watched == m_c.ComboGenre ? m_c.ComboGenre : m_c.ComboCountry;
         // The key takes effect first, then the list opens.
         QTimer::singleShot(0, combo, [combo] {
             if (!combo->view()->isVisible())
@@ -286,12 +287,12 @@ bool EditorPage::KeyPressFilter(QObject *watched, QKeyEvent *key)
         });
         return false;
     }
-    if (watched == ComboCountry->view() && IsCharacterKey(key) && key->key() != Qt::Key_Return &&
-        key->key() != Qt::Key_Enter && key->key() != Qt::Key_Escape)
+    if (watched == m_c.ComboCountry->view() && IsCharacterKey(key) &&
+        key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter && key->key() != Qt::Key_Escape)
     {
         // Typing goes on in the box while its list is open.
         QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text());
-        QCoreApplication::sendEvent(ComboCountry->lineEdit(), &copy);
+        QCoreApplication::sendEvent(m_c.ComboCountry->lineEdit(), &copy);
         return true;
     }
     return false;
@@ -304,11 +305,12 @@ void EditorPage::TidyFocusedField()
     QWidget *focus = QApplication::focusWidget();
     if (!focus)
         return;
-    if (focus == ComboCountry->lineEdit())
-        focus = ComboCountry;
-    for (QWidget *field : {static_cast<QWidget *>(TextMName), static_cast<QWidget *>(TextLabel),
-                           static_cast<QWidget *>(ComboCountry), static_cast<QWidget *>(TextYear),
-                           static_cast<QWidget *>(TextAuthor), static_cast<QWidget *>(TextRole)})
+    if (focus == m_c.ComboCountry->lineEdit())
+        focus = m_c.ComboCountry;
+    for (QWidget *field :
+         {static_cast<QWidget *>(m_c.TextMName), static_cast<QWidget *>(m_c.TextLabel),
+          static_cast<QWidget *>(m_c.ComboCountry), static_cast<QWidget *>(m_c.TextYear),
+          static_cast<QWidget *>(m_c.TextAuthor), static_cast<QWidget *>(m_c.TextRole)})
     {
         if (focus == field)
             Field_LostFocus(field);
@@ -324,9 +326,9 @@ void EditorPage::Field_LostFocus(QWidget *field)
         if (tidy != line->text())
             line->setText(tidy);
     }
-    else if (field == ComboCountry)
+    else if (field == m_c.ComboCountry)
     {
-        QString text = WithCrLf(ComboCountry->currentText());
+        QString text = WithCrLf(m_c.ComboCountry->currentText());
         SetCountryText(TidyList(text, QStringLiteral("\r\n")));
     }
 }

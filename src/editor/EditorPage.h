@@ -92,12 +92,15 @@ struct EditorControls
 // sliders, screenshot capture, the cover pane and the intake of AVI files.
 // FrmMain owns the page; the page owns its controls' handlers and the frame
 // source of the Editor and New pages.
-class EditorPage : public QObject, public Page, public EditorControls
+class EditorPage : public QObject, public Page
 {
     Q_OBJECT
 public:
     explicit EditorPage(FrmMain &form);
     ~EditorPage() override;
+
+    // The page's controls, for what drives them as the user does.
+    const EditorControls &Controls() const { return m_c; }
 
     // Page
     void Build(int number) override;
@@ -112,17 +115,12 @@ public:
     void LoadFilmFields();
     void LoadFilmPictures();
     void ClearFilmFields();
-    bool StoreFilmFields();
+    Status StoreFilmFields();
     FilmFields FieldsShown() const;
     // TextFileName as the program sets it: a path longer than the column is
     // kept whole until Save cuts it.
     void SetFileNameText(const QString &text);
     void ShowFields(const FilmFields &fields);
-    void ComSaveRec_Click();
-    void ComDel_Click();
-    void ComCancel_Click();
-    void ComPlusHid_Click();
-    void ComInterGoHid_Click();
     void SetSaveColour(uint32_t vbColour);
 
     // The drag-and-drop collector: `show` opens it (handed in when the
@@ -131,36 +129,15 @@ public:
     // The window the contact sheet is shown in (and saved from).
     void SetPictureViewer(std::unique_ptr<PictureViewer> viewer);
     PictureViewer *Viewer() const { return m_viewer.get(); }
-    void ComSheet_Click();
     // The film file the sheet is made of: the one open in the preview, else the record's.
     QString SheetFile() const;
-    void ComShowBin_Click();
     void PasteFromCollector(const CollectorTexts &texts);
 
     // Capture
     void DrawPreview(int32_t frame);
     void UpdateFineSlider();
-    void Position_Scroll();
-    void Position_MouseUp();
-    void Position_KeyUp();
-    void PositionP_Scroll();
-    void PositionP_MouseUp();
-    void PositionP_KeyUp();
-    void ComKeyNext_Click();
-    void ComKeyPrev_Click();
-    void ComCap_Click(int index);
-    void ComRND_Click(int index);
-    void ComAutoScrShots_Click();
-    void ComX_Click(int index);
-    void PicSS_Click(int slot);
-    void mnuMovieSaveFrame_Click();
-    void mnuMovieCopyClip_Click();
 
     // Intake
-    void ComOpen_Click();
-    void ComProcessHid_Click();
-    void ComAdd_Click();
-    void ComAddFolder_Click();
     void AddPart();
     void ClearPictures();
     // Drops the cursor's pending edit and what was captured or pasted for it.
@@ -169,10 +146,6 @@ public:
 
     // Cover pane
     FrontFacePan m_cPan;
-    void ComFrontFace_Click();
-    void picCanvas_MouseDown(int x, int y);
-    void picCanvas_MouseMove(int x, int y);
-    void picCanvas_MouseUp(int x, int y);
     void ShowFrontFaceCanvas();
     void PaintFrontFaceCanvas();
 
@@ -206,6 +179,38 @@ protected:
     bool KeyPressFilter(QObject *watched, QKeyEvent *key);
 
 private:
+    // Handlers of the page's controls.
+    void ComSaveRec_Click();
+    void ComDel_Click();
+    void ComCancel_Click();
+    void ComPlusHid_Click();
+    void ComInterGoHid_Click();
+    void ComSheet_Click();
+    void ComShowBin_Click();
+    void Position_Scroll();
+    void Position_MouseUp();
+    void Position_KeyUp();
+    void PositionP_Scroll();
+    void PositionP_MouseUp();
+    void PositionP_KeyUp();
+    void ComKeyNext_Click();
+    void ComKeyPrev_Click();
+    void ComCap_Click(int index);
+    void ComRND_Click(int index);
+    void ComAutoScrShots_Click();
+    void ComX_Click(int index);
+    void PicSS_Click(int slot);
+    void mnuMovieSaveFrame_Click();
+    void mnuMovieCopyClip_Click();
+    void ComOpen_Click();
+    void ComProcessHid_Click();
+    void ComAdd_Click();
+    void ComAddFolder_Click();
+    void ComFrontFace_Click();
+    void picCanvas_MouseDown(int x, int y);
+    void picCanvas_MouseMove(int x, int y);
+    void picCanvas_MouseUp(int x, int y);
+
     void BuildControls();
     void BuildFieldControls();
     void BuildCaptureControls();
@@ -240,6 +245,7 @@ private:
 
     FrmMain &m_form;
     AppState &m_state;
+    EditorControls m_c;
     // The New page's film was stored empty by "Добавить части" and not yet
     // saved with its values.
     bool m_bStoredForParts = false;

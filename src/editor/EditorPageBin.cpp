@@ -22,13 +22,13 @@ void EditorPage::PasteFromCollector(const CollectorTexts &texts)
         if (!text.isEmpty())
             field->setText(text);
     };
-    put(TextMName, texts.title);
-    put(TextGenre, texts.genre);
+    put(m_c.TextMName, texts.title);
+    put(m_c.TextGenre, texts.genre);
     if (!texts.country.isEmpty())
         SetCountryText(texts.country);
-    put(TextYear, texts.year);
-    put(TextAuthor, texts.author);
-    put(TextRole, texts.role);
+    put(m_c.TextYear, texts.year);
+    put(m_c.TextAuthor, texts.author);
+    put(m_c.TextRole, texts.role);
     if (!texts.annotation.isEmpty())
-        TextAnnotation->setPlainText(texts.annotation);
+        m_c.TextAnnotation->setPlainText(texts.annotation);
 }

@@ -24,34 +24,34 @@
 
 void EditorPage::ConnectCaptureHandlers()
 {
-    connect(Position, &TrackBar::Scroll, this, &EditorPage::Position_Scroll);
-    connect(Position, &TrackBar::MouseUp, this, &EditorPage::Position_MouseUp);
-    connect(Position, &TrackBar::KeyUp, this, &EditorPage::Position_KeyUp);
-    connect(PositionP, &TrackBar::Scroll, this, &EditorPage::PositionP_Scroll);
-    connect(PositionP, &TrackBar::MouseUp, this, &EditorPage::PositionP_MouseUp);
-    connect(PositionP, &TrackBar::KeyUp, this, &EditorPage::PositionP_KeyUp);
-    connect(ComKeyNext, &QPushButton::clicked, this, &EditorPage::ComKeyNext_Click);
-    connect(ComKeyPrev, &QPushButton::clicked, this, &EditorPage::ComKeyPrev_Click);
+    connect(m_c.Position, &TrackBar::Scroll, this, &EditorPage::Position_Scroll);
+    connect(m_c.Position, &TrackBar::MouseUp, this, &EditorPage::Position_MouseUp);
+    connect(m_c.Position, &TrackBar::KeyUp, this, &EditorPage::Position_KeyUp);
+    connect(m_c.PositionP, &TrackBar::Scroll, this, &EditorPage::PositionP_Scroll);
+    connect(m_c.PositionP, &TrackBar::MouseUp, this, &EditorPage::PositionP_MouseUp);
+    connect(m_c.PositionP, &TrackBar::KeyUp, this, &EditorPage::PositionP_KeyUp);
+    connect(m_c.ComKeyNext, &QPushButton::clicked, this, &EditorPage::ComKeyNext_Click);
+    connect(m_c.ComKeyPrev, &QPushButton::clicked, this, &EditorPage::ComKeyPrev_Click);
     for (int n = 0; n < 3; ++n)
     {
-        connect(ComCap[size_t(n)], &QPushButton::clicked, this, [this, n] { ComCap_Click(n); });
-        connect(ComRND[size_t(n)], &QPushButton::clicked, this, [this, n] { ComRND_Click(n); });
+        connect(m_c.ComCap[size_t(n)], &QPushButton::clicked, this, [this, n] { ComCap_Click(n); });
+        connect(m_c.ComRND[size_t(n)], &QPushButton::clicked, this, [this, n] { ComRND_Click(n); });
     }
     for (int n = 0; n < 4; ++n)
     {
-        QPushButton *x = ComX[size_t(n)];
+        QPushButton *x = m_c.ComX[size_t(n)];
         connect(x, &QPushButton::clicked, this, [this, n] { ComX_Click(n); });
         connect(x, &QPushButton::pressed, this, [this, n] { ComX_Pressed(n, true); });
         connect(x, &QPushButton::released, this, [this, n] { ComX_Pressed(n, false); });
     }
-    connect(ComAutoScrShots, &QPushButton::clicked, this, &EditorPage::ComAutoScrShots_Click);
-    connect(movie, &QWidget::customContextMenuRequested, this, &EditorPage::ShowMovieMenu);
-    connect(mnuMovieSaveFrame, &QAction::triggered, this, &EditorPage::mnuMovieSaveFrame_Click);
-    connect(mnuMovieCopyClip, &QAction::triggered, this, &EditorPage::mnuMovieCopyClip_Click);
-    connect(ComOpen, &QPushButton::clicked, this, &EditorPage::ComOpen_Click);
-    connect(ComProcessHid, &QPushButton::clicked, this, &EditorPage::ComProcessHid_Click);
-    connect(ComAdd, &QPushButton::clicked, this, &EditorPage::ComAdd_Click);
-    connect(ComAddFolder, &QPushButton::clicked, this, &EditorPage::ComAddFolder_Click);
+    connect(m_c.ComAutoScrShots, &QPushButton::clicked, this, &EditorPage::ComAutoScrShots_Click);
+    connect(m_c.movie, &QWidget::customContextMenuRequested, this, &EditorPage::ShowMovieMenu);
+    connect(m_c.mnuMovieSaveFrame, &QAction::triggered, this, &EditorPage::mnuMovieSaveFrame_Click);
+    connect(m_c.mnuMovieCopyClip, &QAction::triggered, this, &EditorPage::mnuMovieCopyClip_Click);
+    connect(m_c.ComOpen, &QPushButton::clicked, this, &EditorPage::ComOpen_Click);
+    connect(m_c.ComProcessHid, &QPushButton::clicked, this, &EditorPage::ComProcessHid_Click);
+    connect(m_c.ComAdd, &QPushButton::clicked, this, &EditorPage::ComAdd_Click);
+    connect(m_c.ComAddFolder, &QPushButton::clicked, this, &EditorPage::ComAddFolder_Click);
 }
 
 // The sliders run over the header's frame count; a file's index can hold one
@@ -76,10 +76,10 @@ void EditorPage::DrawPreview(int32_t frame)
         return;
     const QImage image = FrameAt(frame);
     if (!image.isNull())
-        movie->DrawStretched(image, 0, 0, m_state.g_iPreviewW, m_state.g_iPreviewH);
+        m_c.movie->DrawStretched(image, 0, 0, m_state.g_iPreviewW, m_state.g_iPreviewH);
     // What the preview shows now is an earlier frame: no screenshot of it.
     m_lPreviewFrame = image.isNull() ? -1 : frame;
-    movie->Refresh();
+    m_c.movie->Refresh();
 }
 
 // A random shot is the frame right after a key frame; a damaged key frame
@@ -101,8 +101,8 @@ ShotFrameSource EditorPage::ShotFrames()
 
 void EditorPage::Position_Scroll()
 {
-    if (ChLockFHid->isChecked())
-        DrawPreview(Position->value());
+    if (m_c.ChLockFHid->isChecked())
+        DrawPreview(m_c.Position->value());
 }
 
 void EditorPage::Position_MouseUp()
@@ -117,15 +117,15 @@ void EditorPage::Position_KeyUp()
 
 void EditorPage::PositionP_Scroll()
 {
-    Position->SetValue(PositionP->value());
-    if (ChLockSHid->isChecked())
-        DrawPreview(Position->value());
+    m_c.Position->SetValue(m_c.PositionP->value());
+    if (m_c.ChLockSHid->isChecked())
+        DrawPreview(m_c.Position->value());
 }
 
 void EditorPage::PositionP_MouseUp()
 {
-    Position->SetValue(PositionP->value());
-    DrawPreview(Position->value());
+    m_c.Position->SetValue(m_c.PositionP->value());
+    DrawPreview(m_c.Position->value());
 }
 
 void EditorPage::PositionP_KeyUp()
@@ -150,12 +150,12 @@ void EditorPage::SetSliderRange(TrackBar *bar, int32_t minimum, int32_t maximum)
 
 void EditorPage::UpdateFineSlider()
 {
-    const int32_t coarse = Position->value();
+    const int32_t coarse = m_c.Position->value();
     const SliderRange fine = FineRangeAround(coarse, g_lFrameCount);
     g_lFineMax = fine.maximum;
     g_lFineMin = fine.minimum;
-    SetSliderRange(PositionP, fine.minimum, fine.maximum);
-    PositionP->SetValue(coarse);
+    SetSliderRange(m_c.PositionP, fine.minimum, fine.maximum);
+    m_c.PositionP->SetValue(coarse);
     Hourglass wait;
     DrawPreview(coarse == 0 ? 1 : coarse);
 }
@@ -164,7 +164,7 @@ void EditorPage::ComKeyNext_Click()
 {
     if (!Frames())
         return;
-    Position->SetValue(Frames()->AVIStreamNearestNextKeyFrame(Position->value() + 10));
+    m_c.Position->SetValue(Frames()->AVIStreamNearestNextKeyFrame(m_c.Position->value() + 10));
     UpdateFineSlider();
 }
 
@@ -173,7 +173,7 @@ void EditorPage::ComKeyPrev_Click()
     if (!Frames())
         return;
     // -1 (no earlier key frame) takes the slider to its start.
-    Position->SetValue(Frames()->AVIStreamNearestPrevKeyFrame(Position->value() - 10));
+    m_c.Position->SetValue(Frames()->AVIStreamNearestPrevKeyFrame(m_c.Position->value() - 10));
     UpdateFineSlider();
 }
 
@@ -181,7 +181,7 @@ void EditorPage::ComKeyPrev_Click()
 // that cannot be decoded leaves it empty, so Save keeps the column as it was.
 void EditorPage::DrawShotBig(int slot, int32_t frame)
 {
-    PictureBox *big = PicSSBig[size_t(slot)];
+    PictureBox *big = m_c.PicSSBig[size_t(slot)];
     big->RemovePicture();
     const QImage image = FrameAt(frame);
     // The frame's own size as decoded: a header may claim a height of 0 or
@@ -197,7 +197,7 @@ void EditorPage::DrawShotBig(int slot, int32_t frame)
 void EditorPage::ComCap_Click(int index)
 {
     const size_t slot = size_t(index);
-    const int32_t frame = Position->value();
+    const int32_t frame = m_c.Position->value();
     // The preview would keep the last frame it could show; that is not this one.
     if (m_lPreviewFrame < 0 || FrameAt(frame).isNull())
     {
@@ -210,12 +210,12 @@ void EditorPage::ComCap_Click(int index)
     }
     StartEditIfNone();
     NoShotFlag(index) = false;
-    g_lShotFrame[slot] = Position->value();
+    g_lShotFrame[slot] = m_c.Position->value();
     if (m_state.m_bSaveBigPix)
-        DrawShotBig(index, Position->value());
+        DrawShotBig(index, m_c.Position->value());
     // Exactly what the preview shows.
-    PicSS[slot]->SetPicture(movie->Image());
-    PicSS[slot]->Refresh();
+    m_c.PicSS[slot]->SetPicture(m_c.movie->Image());
+    m_c.PicSS[slot]->Refresh();
     g_bShotChanged[slot] = true;
     SetSaveColour(kSavePending);
 }
@@ -226,7 +226,7 @@ void EditorPage::DrawShot(int slot, int32_t frame)
 {
     if (m_state.m_bSaveBigPix)
         DrawShotBig(slot, frame);
-    PictureBox *box = PicSS[size_t(slot)];
+    PictureBox *box = m_c.PicSS[size_t(slot)];
     const QImage image = FrameAt(frame);
     if (!image.isNull())
     {
@@ -245,9 +245,9 @@ void EditorPage::DrawShot(int slot, int32_t frame)
 void EditorPage::ComRND_Click(int index)
 {
     Hourglass wait;
-    PictureBox *box = PicSS[size_t(index)];
+    PictureBox *box = m_c.PicSS[size_t(index)];
     box->RemovePicture();
-    box->SizeTo(movie->width(), movie->height());
+    box->SizeTo(m_c.movie->width(), m_c.movie->height());
     box->Cls();
     DrawShot(index, TakeRandomShotFrame(m_cRandom, g_lFrameCount, ShotFrames()));
 }
@@ -255,10 +255,10 @@ void EditorPage::ComRND_Click(int index)
 void EditorPage::ComAutoScrShots_Click()
 {
     Hourglass wait;
-    for (PictureBox *box : PicSS)
+    for (PictureBox *box : m_c.PicSS)
     {
         box->RemovePicture();
-        box->SizeTo(movie->width(), movie->height());
+        box->SizeTo(m_c.movie->width(), m_c.movie->height());
         box->Cls();
     }
     const auto frames = TakeRandomShotFrames(m_cRandom, g_lFrameCount, ShotFrames());
@@ -269,9 +269,9 @@ void EditorPage::ComAutoScrShots_Click()
 void EditorPage::ComX_Pressed(int index, bool down)
 {
     if (down)
-        SetBackColour(ComX[size_t(index)], kXPressed);
+        SetBackColour(m_c.ComX[size_t(index)], kXPressed);
     else
-        ResetBackColour(ComX[size_t(index)]);
+        ResetBackColour(m_c.ComX[size_t(index)]);
 }
 
 void EditorPage::ComX_Click(int index)
@@ -283,14 +283,14 @@ void EditorPage::ComX_Click(int index)
     if (index < 3)
     {
         // The full-size box keeps its picture; the empty flag makes Save ignore it.
-        PicSS[size_t(index)]->RemovePicture();
-        PicSS[size_t(index)]->Refresh();
+        m_c.PicSS[size_t(index)]->RemovePicture();
+        m_c.PicSS[size_t(index)]->Refresh();
         NoShotFlag(index) = true;
         g_bShotChanged[size_t(index)] = true;
         return;
     }
-    PicFrontFace->RemovePicture();
-    picCanvas->Cls();
+    m_c.PicFrontFace->RemovePicture();
+    m_c.picCanvas->Cls();
     m_state.m_bNoCover = true;
     g_bCoverChanged = true;
 }
@@ -300,22 +300,22 @@ void EditorPage::PicSS_Click(int slot)
     const int32_t frame = g_lShotFrame[size_t(slot)];
     if (frame == 0)
         return;
-    Position->SetValue(frame);
+    m_c.Position->SetValue(frame);
     UpdateFineSlider();
 }
 
 void EditorPage::ShowMovieMenu(const QPoint &at)
 {
     if (m_state.g_bMovieOpen)
-        popMovieHid->popup(movie->mapToGlobal(at));
+        m_c.popMovieHid->popup(m_c.movie->mapToGlobal(at));
 }
 
 void EditorPage::mnuMovieCopyClip_Click()
 {
     if (!Frames())
         return;
-    const QImage frame = Frames()->FramePicture(DecodableFrame(Position->value()), g_iVideoWidth,
-                                                g_iVideoHeight, -1);
+    const QImage frame = Frames()->FramePicture(DecodableFrame(m_c.Position->value()),
+                                                g_iVideoWidth, g_iVideoHeight, -1);
     CopyPictureToClipboard(frame);
 }
 
@@ -323,7 +323,7 @@ void EditorPage::mnuMovieSaveFrame_Click()
 {
     if (!Frames())
         return;
-    const QByteArray dib = Frames()->FrameDIB(DecodableFrame(Position->value()));
+    const QByteArray dib = Frames()->FrameDIB(DecodableFrame(m_c.Position->value()));
     if (!DibCanBeSaved(dib))
         return;
     const QString path = pSaveDialog(m_state.g_lJpegQuality);

@@ -12,11 +12,11 @@
 
 void EditorPage::ConnectCoverHandlers()
 {
-    PicFrontFace->SetAutoSize(true);
-    connect(ComFrontFace, &QPushButton::clicked, this, &EditorPage::ComFrontFace_Click);
-    connect(picCanvas, &CoverCanvas::MouseDown, this, &EditorPage::picCanvas_MouseDown);
-    connect(picCanvas, &CoverCanvas::MouseMove, this, &EditorPage::picCanvas_MouseMove);
-    connect(picCanvas, &CoverCanvas::MouseUp, this, &EditorPage::picCanvas_MouseUp);
+    m_c.PicFrontFace->SetAutoSize(true);
+    connect(m_c.ComFrontFace, &QPushButton::clicked, this, &EditorPage::ComFrontFace_Click);
+    connect(m_c.picCanvas, &CoverCanvas::MouseDown, this, &EditorPage::picCanvas_MouseDown);
+    connect(m_c.picCanvas, &CoverCanvas::MouseMove, this, &EditorPage::picCanvas_MouseMove);
+    connect(m_c.picCanvas, &CoverCanvas::MouseUp, this, &EditorPage::picCanvas_MouseUp);
 }
 
 void EditorPage::ComFrontFace_Click()
@@ -27,7 +27,7 @@ void EditorPage::ComFrontFace_Click()
         return;
     m_state.m_bNoCover = false;
     StartEditIfNone();
-    PicFrontFace->SetPicture(pasted.convertToFormat(QImage::Format_RGB888));
+    m_c.PicFrontFace->SetPicture(pasted.convertToFormat(QImage::Format_RGB888));
     g_bCoverChanged = true;
     ShowFrontFaceCanvas();
     SetSaveColour(kSavePending);
@@ -35,17 +35,17 @@ void EditorPage::ComFrontFace_Click()
 
 void EditorPage::ShowFrontFaceCanvas()
 {
-    const QImage &face = PicFrontFace->Picture();
-    m_cPan.Reset(float(face.width()), float(face.height()), float(picCanvas->width()),
-                 float(picCanvas->height()));
+    const QImage &face = m_c.PicFrontFace->Picture();
+    m_cPan.Reset(float(face.width()), float(face.height()), float(m_c.picCanvas->width()),
+                 float(m_c.picCanvas->height()));
     PaintFrontFaceCanvas();
 }
 
 void EditorPage::PaintFrontFaceCanvas()
 {
     // Not cleared first: a small picture dragged about leaves its trail.
-    picCanvas->PaintPicture(PicFrontFace->Picture(), int(m_cPan.m_sngFaceX),
-                            int(m_cPan.m_sngFaceY));
+    m_c.picCanvas->PaintPicture(m_c.PicFrontFace->Picture(), int(m_cPan.m_sngFaceX),
+                                int(m_cPan.m_sngFaceY));
 }
 
 void EditorPage::picCanvas_MouseDown(int x, int y)

@@ -33,7 +33,7 @@ void EditorPage::ComAddFolder_Click()
     if (!CatalogWritable(s))
         return;
     Dialogs::FileRequest request;
-    request.title = ComAddFolder->text();
+    request.title = m_c.ComAddFolder->text();
     const QString folder = TheDialogs().GetFolderName(request);
     m_form.activateWindow();
     if (folder.isEmpty())
@@ -48,9 +48,9 @@ void EditorPage::ComAddFolder_Click()
     int notRead = 0; // films of the folder a cancel left out
     {
         const std::unique_ptr<QProgressDialog> progress = MakeStoppableProgress(
-            &m_form, ComAddFolder->text(),
+            &m_form, m_c.ComAddFolder->text(),
             PackText(s, "AddFolder.Progress", QStringLiteral("Добавление фильмов...")),
-            ComCancel->text(), 0);
+            m_c.ComCancel->text(), 0);
         const auto step = [&progress, &notRead](int done, int total, const FolderIntake::Report *) {
             notRead = total - done;
             progress->setMaximum(total);

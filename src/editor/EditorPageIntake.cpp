@@ -13,6 +13,7 @@
 #include "media/TechnicalTexts.h"
 #include "media/cAVIFrameExtract.h"
 #include "media/clsAVIInfo.h"
+#include "storage/PictureFields.h"
 #include "storage/RecordCursor.h"
 #include "widgets/Dialogs.h"
 #include "widgets/PictureBox.h"
@@ -47,9 +48,9 @@ QString EditorPage::AskAviFile()
 
 void EditorPage::ComOpen_Click()
 {
-    movie->RemovePicture();
-    movie->Cls();
-    movie->Refresh();
+    m_c.movie->RemovePicture();
+    m_c.movie->Cls();
+    m_c.movie->Refresh();
     m_lPreviewFrame = -1;
     g_sAviPath = AskAviFile();
     if (g_sAviPath.isEmpty())
@@ -65,36 +66,35 @@ void EditorPage::SetFileNameText(const QString &text)
 {
     // Typing stops at the column's width; a longer path set here is kept whole
     // until Save cuts it to its last 255 characters.
-    TextFileName->setMaxLength(std::max<int>(kFileNameWidth, int(text.size())));
-    if (TextFileName->text() != text)
-        TextFileName->setText(text);
-    TextFileName->setMaxLength(std::max<int>(kFileNameWidth, int(TextFileName->text().size())));
+    m_c.TextFileName->setMaxLength(std::max<int>(kFileNameWidth, int(text.size())));
+    if (m_c.TextFileName->text() != text)
+        m_c.TextFileName->setText(text);
+    m_c.TextFileName->setMaxLength(
+        std::max<int>(kFileNameWidth, int(m_c.TextFileName->text().size())));
 }
 
 void EditorPage::SetUpSliders()
 {
     const CoarseSliderSetup coarse = CoarseSliderFor(g_lFrameCount);
-    SetSliderRange(Position, coarse.minimum, coarse.maximum);
-    Position->setTickInterval(coarse.tickFrequency);
-    Position->setTickPosition(QSlider::TicksBelow);
-    Position->setSingleStep(coarse.smallChange);
-    Position->setPageStep(coarse.largeChange);
-    Position->SetValue(0);
-    const SliderRange fine = FineRangeAround(Position->value(), g_lFrameCount);
+    SetSliderRange(m_c.Position, coarse.minimum, coarse.maximum);
+    m_c.Position->setTickInterval(coarse.tickFrequency);
+    m_c.Position->setTickPosition(QSlider::TicksBelow);
+    m_c.Position->setSingleStep(coarse.smallChange);
+    m_c.Position->setPageStep(coarse.largeChange);
+    m_c.Position->SetValue(0);
+    const SliderRange fine = FineRangeAround(m_c.Position->value(), g_lFrameCount);
     g_lFineMin = fine.minimum;
     g_lFineMax = fine.maximum;
-    SetSliderRange(PositionP, g_lFineMin, g_lFineMax);
-    PositionP->setSingleStep(kFineSmallChange);
-    PositionP->setPageStep(kFineLargeChange);
+    SetSliderRange(m_c.PositionP, g_lFineMin, g_lFineMax);
+    m_c.PositionP->setSingleStep(kFineSmallChange);
+    m_c.PositionP->setPageStep(kFineLargeChange);
 }
 
+// The preview geometry of the film's frame size, as showing a screenshot sets it.
 void EditorPage::SetPreviewSize()
 {
-    m_state.g_iPreviewW = kPreviewWidth;
-    if (m_state.g_sngAspect < 1.0f)
-        m_state.g_sngAspect = kTallAspect;
-    m_state.g_iPreviewH = PreviewHeightOf(m_state.g_sngAspect);
-    movie->SizeTo(m_state.g_iPreviewW, m_state.g_iPreviewH);
+    SetPreviewGeometry(m_state, g_iVideoWidth, g_iVideoHeight);
+    m_c.movie->SizeTo(m_state.g_iPreviewW, m_state.g_iPreviewH);
 }
 
 // Opens g_sAviPath in the frame source; on failure closes it again.
@@ -102,9 +102,10 @@ bool EditorPage::OpenFrameSource()
 {
     if (!Frames())
         m_state.m_cFrames = std::make_unique<cAVIFrameExtract>();
-    OpenFrameSourceFile(m_state, *Frames(), g_sAviPath);
-    if (m_state.g_bFrameSourceFailed)
+    const Status opened = Frames()->setFilename(g_sAviPath);
+    if (!opened)
     {
+        ReportFrameSourceFailure(m_state, opened);
         (void)Frames()->setFilename(QString()); // closes; nothing to report
         return false;
     }
@@ -114,21 +115,22 @@ bool EditorPage::OpenFrameSource()
 void EditorPage::EnableCapture()
 {
     DrawPreview(1);
-    Position->SetValue(0);
-    PositionP->SetValue(0);
-    for (QWidget *w : {static_cast<QWidget *>(Position), static_cast<QWidget *>(PositionP),
-                       static_cast<QWidget *>(ComKeyNext), static_cast<QWidget *>(ComKeyPrev)})
+    m_c.Position->SetValue(0);
+    m_c.PositionP->SetValue(0);
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_c.Position), static_cast<QWidget *>(m_c.PositionP),
+          static_cast<QWidget *>(m_c.ComKeyNext), static_cast<QWidget *>(m_c.ComKeyPrev)})
         w->setEnabled(true);
-    for (QPushButton *cap : ComCap)
+    for (QPushButton *cap : m_c.ComCap)
         cap->setEnabled(true);
 }
 
 void EditorPage::EnableRandomCapture()
 {
-    ComAdd->setEnabled(true);
-    for (QPushButton *rnd : ComRND)
+    m_c.ComAdd->setEnabled(true);
+    for (QPushButton *rnd : m_c.ComRND)
         rnd->setEnabled(true);
-    ComAutoScrShots->setEnabled(true);
+    m_c.ComAutoScrShots->setEnabled(true);
 }
 
 void EditorPage::ComProcessHid_Click()
@@ -154,14 +156,13 @@ void EditorPage::ComProcessHid_Click()
     m_state.g_sVideo = texts.g_sVideo;
     g_iVideoWidth = int32_t(reader.Width());
     g_iVideoHeight = int32_t(reader.Height());
-    m_state.g_sngAspect = AspectOf(g_iVideoWidth, g_iVideoHeight);
     m_sResolution = texts.m_sResolution;
     SetUpSliders();
     SetPreviewSize();
     if (!OpenFrameSource())
         return;
     EnableCapture();
-    TextCDN->setText(QStringLiteral("1"));
+    m_c.TextCDN->setText(QStringLiteral("1"));
     EnableRandomCapture();
 }
 
@@ -199,9 +200,9 @@ void EditorPage::AddPart()
 {
     clsAVIInfo reader;
     const bool read = reader.ReadFile(g_sAviPath);
-    Position->SetValue(0);
-    PositionP->SetValue(0);
-    for (QPushButton *cap : ComCap)
+    m_c.Position->SetValue(0);
+    m_c.PositionP->SetValue(0);
+    for (QPushButton *cap : m_c.ComCap)
         cap->setEnabled(true);
     g_lFrameCount = int32_t(reader.numFrames());
     if (!read || g_lFrameCount < 1)
@@ -209,15 +210,14 @@ void EditorPage::AddPart()
         ShowUnreadableVideo(m_state, g_sAviPath);
         return;
     }
-    const PartTotals totals = AddPartTotals(m_sTimeMS, m_state.m_sFileLen, TextCDN->text(),
+    const PartTotals totals = AddPartTotals(m_sTimeMS, m_state.m_sFileLen, m_c.TextCDN->text(),
                                             reader.PlayLength(), FileBytes(g_sAviPath));
     m_sTimeMS = QString::number(totals.timeMS);
     m_sTime = clsAVIInfo::FormatTime(totals.timeMS);
     m_state.m_sFileLen = QString::number(totals.fileLen);
-    TextCDN->setText(QString::number(totals.cdn));
+    m_c.TextCDN->setText(QString::number(totals.cdn));
     g_iVideoWidth = int32_t(reader.Width());
     g_iVideoHeight = int32_t(reader.Height());
-    m_state.g_sngAspect = AspectOf(g_iVideoWidth, g_iVideoHeight);
     SetUpSliders();
     SetPreviewSize();
     if (Frames())
@@ -230,19 +230,19 @@ void EditorPage::AddPart()
 
 void EditorPage::ClearPictures()
 {
-    for (PictureBox *box :
-         {movie, PicSS[0], PicSS[1], PicSS[2], PicSSBig[0], PicSSBig[1], PicSSBig[2], PicFrontFace})
+    for (PictureBox *box : {m_c.movie, m_c.PicSS[0], m_c.PicSS[1], m_c.PicSS[2], m_c.PicSSBig[0],
+                            m_c.PicSSBig[1], m_c.PicSSBig[2], m_c.PicFrontFace})
     {
         box->RemovePicture();
         box->Cls();
         box->Refresh();
     }
-    picCanvas->Cls();
+    m_c.picCanvas->Cls();
     m_lPreviewFrame = -1;
     g_lShotFrame.fill(0);
-    for (QPushButton *rnd : ComRND)
+    for (QPushButton *rnd : m_c.ComRND)
         rnd->setEnabled(false);
-    ComAutoScrShots->setEnabled(false);
+    m_c.ComAutoScrShots->setEnabled(false);
     if (Frames())
         (void)Frames()->setFilename(QString()); // closes; nothing to report
 }

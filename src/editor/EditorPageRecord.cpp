@@ -57,20 +57,21 @@ void SetIfDifferent(QLineEdit *box, const QString &text)
 
 void EditorPage::ConnectFieldHandlers()
 {
-    for (QLineEdit *box : {TextMName, TextLabel, TextGenre, TextYear, TextAuthor, TextRole,
-                           TextUser, TextCDN, TextFileName})
+    for (QLineEdit *box :
+         {m_c.TextMName, m_c.TextLabel, m_c.TextGenre, m_c.TextYear, m_c.TextAuthor, m_c.TextRole,
+          m_c.TextUser, m_c.TextCDN, m_c.TextFileName})
         connect(box, &QLineEdit::textChanged, this, &EditorPage::Field_Change);
-    connect(TextAnnotation, &QPlainTextEdit::textChanged, this, &EditorPage::Field_Change);
+    connect(m_c.TextAnnotation, &QPlainTextEdit::textChanged, this, &EditorPage::Field_Change);
     // Typing in the country box is a change, and so is picking from its list.
-    connect(ComboCountry->lineEdit(), &QLineEdit::textEdited, this, &EditorPage::Field_Change);
-    connect(ComboCountry, &QComboBox::activated, this, &EditorPage::Field_Change);
-    connect(ComPlusHid, &QPushButton::clicked, this, &EditorPage::ComPlusHid_Click);
-    connect(ComSaveRec, &QPushButton::clicked, this, &EditorPage::ComSaveRec_Click);
-    connect(ComDel, &QPushButton::clicked, this, &EditorPage::ComDel_Click);
-    connect(ComCancel, &QPushButton::clicked, this, &EditorPage::ComCancel_Click);
-    connect(ComInterGoHid, &QPushButton::clicked, this, &EditorPage::ComInterGoHid_Click);
-    KeepSorted(ComboGenre);
-    KeepSorted(ComboCountry);
+    connect(m_c.ComboCountry->lineEdit(), &QLineEdit::textEdited, this, &EditorPage::Field_Change);
+    connect(m_c.ComboCountry, &QComboBox::activated, this, &EditorPage::Field_Change);
+    connect(m_c.ComPlusHid, &QPushButton::clicked, this, &EditorPage::ComPlusHid_Click);
+    connect(m_c.ComSaveRec, &QPushButton::clicked, this, &EditorPage::ComSaveRec_Click);
+    connect(m_c.ComDel, &QPushButton::clicked, this, &EditorPage::ComDel_Click);
+    connect(m_c.ComCancel, &QPushButton::clicked, this, &EditorPage::ComCancel_Click);
+    connect(m_c.ComInterGoHid, &QPushButton::clicked, this, &EditorPage::ComInterGoHid_Click);
+    KeepSorted(m_c.ComboGenre);
+    KeepSorted(m_c.ComboCountry);
 }
 
 void EditorPage::Field_Change()
@@ -81,26 +82,26 @@ void EditorPage::Field_Change()
 
 void EditorPage::SetCountryText(const QString &text)
 {
-    if (ComboCountry->currentText() == text)
+    if (m_c.ComboCountry->currentText() == text)
         return;
-    ComboCountry->setEditText(text.left(kCountryWidth));
+    m_c.ComboCountry->setEditText(text.left(kCountryWidth));
     Field_Change();
 }
 
 FilmFields EditorPage::FieldsShown() const
 {
     FilmFields f;
-    f.MovieName = TextMName->text();
-    f.Label = TextLabel->text();
-    f.Janr = TextGenre->text();
-    f.Country = ComboCountry->currentText();
-    f.Year = TextYear->text();
-    f.Regisser = TextAuthor->text();
-    f.Role = TextRole->text();
-    f.User = TextUser->text();
-    f.CDN = TextCDN->text();
-    f.FileName = TextFileName->text();
-    f.Annotation = TextAnnotation->toPlainText();
+    f.MovieName = m_c.TextMName->text();
+    f.Label = m_c.TextLabel->text();
+    f.Janr = m_c.TextGenre->text();
+    f.Country = m_c.ComboCountry->currentText();
+    f.Year = m_c.TextYear->text();
+    f.Regisser = m_c.TextAuthor->text();
+    f.Role = m_c.TextRole->text();
+    f.User = m_c.TextUser->text();
+    f.CDN = m_c.TextCDN->text();
+    f.FileName = m_c.TextFileName->text();
+    f.Annotation = m_c.TextAnnotation->toPlainText();
     f.FileLen = m_state.m_sFileLen;
     f.Time = m_sTime;
     f.Video = m_state.g_sVideo;
@@ -120,18 +121,18 @@ void EditorPage::ShowFields(const FilmFields &f)
     m_sResolution = f.Resolution;
     m_sAudioFormat = f.AudioFormat;
     m_sTimeMS = f.TimeMS;
-    SetIfDifferent(TextMName, f.MovieName);
-    SetIfDifferent(TextLabel, f.Label);
-    SetIfDifferent(TextGenre, f.Janr);
+    SetIfDifferent(m_c.TextMName, f.MovieName);
+    SetIfDifferent(m_c.TextLabel, f.Label);
+    SetIfDifferent(m_c.TextGenre, f.Janr);
     SetCountryText(f.Country);
-    SetIfDifferent(TextYear, f.Year);
-    SetIfDifferent(TextAuthor, f.Regisser);
-    SetIfDifferent(TextRole, f.Role);
-    SetIfDifferent(TextUser, f.User);
-    SetIfDifferent(TextCDN, f.CDN);
+    SetIfDifferent(m_c.TextYear, f.Year);
+    SetIfDifferent(m_c.TextAuthor, f.Regisser);
+    SetIfDifferent(m_c.TextRole, f.Role);
+    SetIfDifferent(m_c.TextUser, f.User);
+    SetIfDifferent(m_c.TextCDN, f.CDN);
     SetFileNameText(f.FileName);
-    if (TextAnnotation->toPlainText() != f.Annotation)
-        TextAnnotation->setPlainText(f.Annotation);
+    if (m_c.TextAnnotation->toPlainText() != f.Annotation)
+        m_c.TextAnnotation->setPlainText(f.Annotation);
 }
 
 void EditorPage::LoadFilmFields()
@@ -146,11 +147,11 @@ void EditorPage::LoadFilmPictures()
     // or a paste; an empty column leaves the box as it was.
     for (size_t n = 0; n < 3; ++n)
     {
-        if (ShowPictureField(*m_cPictureHost, *PicSS[n], 1, kShotColumns[n]))
-            PicSS[n]->Commit();
+        if (ShowPictureField(*m_cPictureHost, *m_c.PicSS[n], 1, kShotColumns[n]))
+            m_c.PicSS[n]->Commit();
     }
-    if (ShowPictureField(*m_cPictureHost, *PicFrontFace, 1, kFrontFaceColumn))
-        PicFrontFace->Commit();
+    if (ShowPictureField(*m_cPictureHost, *m_c.PicFrontFace, 1, kFrontFaceColumn))
+        m_c.PicFrontFace->Commit();
     ShowFrontFaceCanvas();
 }
 
@@ -159,16 +160,16 @@ void EditorPage::ClearFilmFields()
     ShowFields(ClearedFilmFields());
 }
 
-bool EditorPage::StoreFilmFields()
+Status EditorPage::StoreFilmFields()
 {
     RecordCursor *rs = m_state.m_rsCatalog.get();
     if (!rs)
-        return false;
+        return Status::Error(QStringLiteral("No catalogue is open."));
     FilmFields f = FieldsShown();
-    const bool ok = StoreFilmFieldsInto(*rs, f);
+    const Status stored = StoreFilmFieldsInto(*rs, f);
     // A file name longer than its column was cut to its last 255 characters.
     SetFileNameText(f.FileName);
-    return ok;
+    return stored;
 }
 
 bool &EditorPage::NoShotFlag(int slot)
@@ -207,9 +208,9 @@ void EditorPage::ComSaveRec_Click()
         else
         {
             // The full-size frame when one was taken, else what the slot shows.
-            PictureBox *box = PicSS[size_t(n)];
-            if (m_state.m_bSaveBigPix && PicSSBig[size_t(n)]->HasPicture())
-                box = PicSSBig[size_t(n)];
+            PictureBox *box = m_c.PicSS[size_t(n)];
+            if (m_state.m_bSaveBigPix && m_c.PicSSBig[size_t(n)]->HasPicture())
+                box = m_c.PicSSBig[size_t(n)];
             StorePicture(*box, kShotColumns[size_t(n)]);
         }
     }
@@ -218,10 +219,11 @@ void EditorPage::ComSaveRec_Click()
         if (m_state.m_bNoCover)
             rs->SetField(kFrontFaceColumn, QByteArray());
         else
-            StorePicture(*PicFrontFace, kFrontFaceColumn);
+            StorePicture(*m_c.PicFrontFace, kFrontFaceColumn);
     }
-    StoreFilmFields();
-    if (const Status updated = rs->Update(); !updated)
+    // A field the record refused saves nothing: a film half written is worse.
+    const Status stored = StoreFilmFields();
+    if (const Status updated = stored ? rs->Update() : stored; !updated)
     {
         // Disk full, a damaged file: the record stays in edit mode with all
         // that was typed, and the pictures are written again by the next Save.
@@ -235,7 +237,7 @@ void EditorPage::ComSaveRec_Click()
     if (adding)
         rs->MoveLast();
     adding ? m_form.Notice().FilmAdded(rs->Key()) : m_form.Notice().FilmChanged(rs->Key());
-    ComDel->setEnabled(true);
+    m_c.ComDel->setEnabled(true);
     SetSaveColour(kSaveDone);
 }
 
@@ -265,7 +267,7 @@ void EditorPage::ComDel_Click()
             const Status blank = ApplyBlankRecordRule(*rs);
             if (!blank)
                 ReportFailure(m_state, blank, Dialogs::vbOKOnly | Dialogs::vbCritical);
-            ComDel->setEnabled(false);
+            m_c.ComDel->setEnabled(false);
             blankKey = rs->Key();
         }
     }
@@ -280,11 +282,11 @@ void EditorPage::ComDel_Click()
 
 void EditorPage::ComPlusHid_Click()
 {
-    const QString genre = ComboGenre->currentText();
-    if (TextGenre->text().trimmed().isEmpty())
-        TextGenre->setText(genre);
+    const QString genre = m_c.ComboGenre->currentText();
+    if (m_c.TextGenre->text().trimmed().isEmpty())
+        m_c.TextGenre->setText(genre);
     else
-        TextGenre->setText(TextGenre->text() + QStringLiteral(", ") + genre);
+        m_c.TextGenre->setText(m_c.TextGenre->text() + QStringLiteral(", ") + genre);
 }
 
 int32_t EditorPage::CurrentRecordNumber()
@@ -297,7 +299,7 @@ void EditorPage::ComInterGoHid_Click()
 {
     // Only a web address goes to the browser; any other text (a local path,
     // a command) has no program to open it here.
-    const QString address = ComboSites->currentText();
+    const QString address = m_c.ComboSites->currentText();
     const QUrl url(address, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() ||

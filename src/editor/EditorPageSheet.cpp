@@ -29,7 +29,7 @@ void EditorPage::SetPictureViewer(std::unique_ptr<PictureViewer> viewer)
 
 QString EditorPage::SheetFile() const
 {
-    return g_sAviPath.isEmpty() ? TextFileName->text().trimmed() : g_sAviPath;
+    return g_sAviPath.isEmpty() ? m_c.TextFileName->text().trimmed() : g_sAviPath;
 }
 
 void EditorPage::ComSheet_Click()

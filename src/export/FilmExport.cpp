@@ -49,12 +49,11 @@ ExportCaptions FilmExport::CaptionsOf(const Captions &captions) const
     return out;
 }
 
-// A single exported film was made current again; the decoded picture is not needed.
+// A single exported film is made current again.
 void FilmExport::Finish()
 {
     if (!m_state.g_bMultiSel && m_hooks.RestoreCurrentFilm)
         m_hooks.RestoreCurrentFilm();
-    m_state.m_cDecodedImage = QImage();
 }
 
 void FilmExport::mnuCopyLV_Click()

@@ -78,18 +78,25 @@ void FilmTexts::Read(const RecordCursor &cursor, const ExportBoxes &boxes)
     Read(cursor, TickedTextColumns(boxes));
 }
 
+// The fields straight from the cursor, as ReadFilm reads them: building a
+// whole Film per row costs the text export a tenth of its time.
 void FilmTexts::Read(const RecordCursor &cursor, const FilmColumnSet &columns)
 {
-    Film film = ReadFilm(cursor, columns);
+    const bool current = !cursor.IsEOF() && !cursor.IsBOF();
     for (const ExportTextField &f : ExportTextFields())
     {
         QString &out = text[size_t(f.field)];
-        if (!columns.test(size_t(f.field)))
-            out = QString();
-        else if (QString *stored = film.Text(f.field))
-            out = std::move(*stored);
-        else
-            out = FieldText(film.Value(f.field));
+        out = QString();
+        const int ordinal =
+            current && columns.test(size_t(f.field)) ? cursor.FilmColumnOrdinal(f.field) : -1;
+        if (ordinal < 0)
+            continue;
+        const QVariant value = cursor.Field(ordinal);
+        if (!value.isValid() || value.isNull())
+            continue;
+        // The file length is a number, whatever the engine holds.
+        out = f.field == FilmColumn::FileLen ? FieldText(QVariant(qlonglong(value.toLongLong())))
+                                             : value.toString();
     }
 }
 

@@ -643,7 +643,7 @@ Status Run(Database &database, const QStringList &paths, const Options &options,
     if (!database.IsOpen() || database.IsReadOnly())
         return Status::Message(kMsgCatalogueReadOnly);
     std::unique_ptr<RecordCursor> cursor;
-    const Status opened = database.OpenRecordset(QStringLiteral("Storage"), cursor);
+    const Status opened = database.OpenFilms(cursor);
     if (!opened)
         return opened;
 

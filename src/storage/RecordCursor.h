@@ -41,6 +41,9 @@ public:
     int64_t KeyAt(int32_t index) const;
     // The key of the current record, -1 when there is none.
     int64_t Key() const;
+    // The 0-based record number of the current record (its place in key
+    // order), -1 when there is none (before the first, past the last, deleted).
+    int32_t AbsolutePosition() const;
     // The keys of record `from` to the last; as keys only grow, after a
     // Requery these are the films added since the count was `from`.
     std::vector<int64_t> KeysFrom(int32_t from) const;

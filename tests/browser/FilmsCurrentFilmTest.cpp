@@ -58,7 +58,7 @@ TEST_F(FilmsPageTest, OpeningTheFilterLeavesTheCurrentFilmCurrent)
 {
     Start(Films(), 1);
     QTimer::singleShot(0, [this] { page->Filter()->ComXFilter_Click(); });
-    page->ComFilter_Click();
+    QTest::mouseClick(page->Controls().ComFilter, Qt::LeftButton);
     EXPECT_EQ(Model().Count(), 3);
     EXPECT_EQ(CursorTitle(State()), QStringLiteral("T1"));
 }
@@ -71,76 +71,77 @@ TEST_F(FilmsPageTest, EnteringThePageShowsTheListsFilmWhereverTheCursorWas)
     form->ShowPage(PageId::Films);
     EXPECT_EQ(CurrentRecNo(), 2);
     EXPECT_EQ(CursorTitle(State()), QStringLiteral("T2"));
-    EXPECT_EQ(page->TextVAnnot->toPlainText(), QStringLiteral("note 2"));
+    EXPECT_EQ(page->Controls().TextVAnnot->toPlainText(), QStringLiteral("note 2"));
 }
 
 TEST_F(FilmsPageTest, TypingInTheChooserPicksNothingButTheArrowsStillDo)
 {
     Start(Films());
-    page->CombFind->setFocus();
-    const int before = page->CombFind->currentIndex();
+    page->Controls().CombFind->setFocus();
+    const int before = page->Controls().CombFind->currentIndex();
     // The first letter of the last entry (the combo box would jump to it).
-    const QString letter = page->CombFind->itemText(page->CombFind->count() - 1).left(1);
+    const QString letter =
+        page->Controls().CombFind->itemText(page->Controls().CombFind->count() - 1).left(1);
     QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, letter);
-    QApplication::sendEvent(page->CombFind, &key);
-    EXPECT_EQ(page->CombFind->currentIndex(), before);
-    QTest::keyClick(page->CombFind, Qt::Key_Down);
-    EXPECT_EQ(page->CombFind->currentIndex(), before + 1);
+    QApplication::sendEvent(page->Controls().CombFind, &key);
+    EXPECT_EQ(page->Controls().CombFind->currentIndex(), before);
+    QTest::keyClick(page->Controls().CombFind, Qt::Key_Down);
+    EXPECT_EQ(page->Controls().CombFind->currentIndex(), before + 1);
 }
 
 TEST_F(FilmsPageTest, AFilmTakingOverFromARemovedRowShowsOnlyItsOwnPictures)
 {
     Start(Films(), 0);
-    page->ComShowFa_Click();
-    ASSERT_TRUE(Near(Shown(page->Image0), kShot));
-    ASSERT_EQ(page->PicFaceV->size(), QSize(900, 700));
+    QTest::mouseClick(page->Controls().ComShowFa, Qt::LeftButton);
+    ASSERT_TRUE(Near(Shown(page->Controls().Image0), kShot));
+    ASSERT_EQ(page->Controls().PicFaceV->size(), QSize(900, 700));
     page->DelFilterItems(Genre("ужасы")); // T0 goes, T2 (no pictures) takes over
     ASSERT_EQ(Titles(), QStringList({"T2"}));
-    EXPECT_FALSE(page->Image0->HasPicture());
-    EXPECT_FALSE(Near(Shown(page->Image0), kShot));
-    EXPECT_FALSE(page->PicTempHid->HasPicture());
+    EXPECT_FALSE(page->Controls().Image0->HasPicture());
+    EXPECT_FALSE(Near(Shown(page->Controls().Image0), kShot));
+    EXPECT_FALSE(page->Controls().PicTempHid->HasPicture());
     EXPECT_TRUE(State().m_bNoCover);
-    EXPECT_EQ(page->PicFaceV->size(), QSize(0, 0));
+    EXPECT_EQ(page->Controls().PicFaceV->size(), QSize(0, 0));
     EXPECT_FALSE(page->m_cScroll->Visible(cScrollBars::efsVertical));
-    EXPECT_EQ(page->TextVAnnot->toPlainText(), QStringLiteral("note 2"));
+    EXPECT_EQ(page->Controls().TextVAnnot->toPlainText(), QStringLiteral("note 2"));
 }
 
 TEST_F(FilmsPageTest, TheFittedViewStaysFittedAfterAFilterAndAfterShowAll)
 {
     Start(Films(), 0);
-    page->ComShowFa_Click();
-    page->mnuFaceFit->setChecked(true);
-    page->mnuFaceFit_Click();
-    const QSize pane = page->picScrollBoxV->viewport()->size();
-    ASSERT_EQ(page->PicFaceV->size(), pane);
+    QTest::mouseClick(page->Controls().ComShowFa, Qt::LeftButton);
+    page->Controls().mnuFaceFit->setChecked(false);
+    page->Controls().mnuFaceFit->trigger();
+    const QSize pane = page->Controls().picScrollBoxV->viewport()->size();
+    ASSERT_EQ(page->Controls().PicFaceV->size(), pane);
     page->DelFilterItems(Genre("комедия")); // T1 with its 100 x 80 cover takes over
     ASSERT_EQ(Titles(), QStringList({"T1"}));
-    EXPECT_EQ(page->PicFaceV->size(), pane);
-    EXPECT_TRUE(Near(Shown(page->PicFaceV), kCover));
+    EXPECT_EQ(page->Controls().PicFaceV->size(), pane);
+    EXPECT_TRUE(Near(Shown(page->Controls().PicFaceV), kCover));
     page->CommShowAll();
     EXPECT_EQ(Model().Count(), 3);
     EXPECT_EQ(CurrentRecNo(), 1);
-    EXPECT_EQ(page->PicFaceV->size(), pane);
-    EXPECT_TRUE(Near(Shown(page->PicFaceV), kCover));
+    EXPECT_EQ(page->Controls().PicFaceV->size(), pane);
+    EXPECT_TRUE(Near(Shown(page->Controls().PicFaceV), kCover));
 }
 
 TEST_F(FilmsPageTest, AHiddenBarStartsAgainAtZero)
 {
     Start(Films(), 0);
-    page->ComShowFa_Click();
+    QTest::mouseClick(page->Controls().ComShowFa, Qt::LeftButton);
     cScrollBars &bars = *page->m_cScroll;
     ASSERT_TRUE(bars.Visible(cScrollBars::efsVertical));
     bars.SetValue(cScrollBars::efsVertical, 30);
     bars.SetValue(cScrollBars::efsHorizontal, 40);
-    ASSERT_EQ(page->PicFaceV->pos(), QPoint(-40, -30));
+    ASSERT_EQ(page->Controls().PicFaceV->pos(), QPoint(-40, -30));
     ClickRow(1); // a small cover hides both bars
     EXPECT_EQ(bars.Value(cScrollBars::efsVertical), 0);
     EXPECT_EQ(bars.Value(cScrollBars::efsHorizontal), 0);
     ClickRow(0); // the large one again: thumbs and cover agree
     ASSERT_TRUE(bars.Visible(cScrollBars::efsVertical));
-    EXPECT_EQ(page->PicFaceV->pos(), QPoint(-bars.Value(cScrollBars::efsHorizontal),
-                                            -bars.Value(cScrollBars::efsVertical)));
-    EXPECT_EQ(page->PicFaceV->pos(), QPoint(0, 0));
+    EXPECT_EQ(page->Controls().PicFaceV->pos(), QPoint(-bars.Value(cScrollBars::efsHorizontal),
+                                                       -bars.Value(cScrollBars::efsVertical)));
+    EXPECT_EQ(page->Controls().PicFaceV->pos(), QPoint(0, 0));
 }
 
 TEST_F(FilmsPageTest, AFilterThatKeptNoFilmShowsNoCoverAndOffersNoCoverMenu)
@@ -148,16 +149,16 @@ TEST_F(FilmsPageTest, AFilterThatKeptNoFilmShowsNoCoverAndOffersNoCoverMenu)
     Start(Films(), 0);
     page->DelFilterItems(Genre("вестерн"));
     ASSERT_EQ(Model().Count(), 0);
-    page->ComShowFa_Click();
-    EXPECT_TRUE(page->picScrollBoxV->isVisible());
-    EXPECT_FALSE(Near(Shown(page->PicFaceV), kCover));
-    EXPECT_FALSE(page->Image0->HasPicture());
+    QTest::mouseClick(page->Controls().ComShowFa, Qt::LeftButton);
+    EXPECT_TRUE(page->Controls().picScrollBoxV->isVisible());
+    EXPECT_FALSE(Near(Shown(page->Controls().PicFaceV), kCover));
+    EXPECT_FALSE(page->Controls().Image0->HasPicture());
     bool menu = false;
     QTimer::singleShot(0, [&] {
-        menu = page->popFaceHid->isVisible();
-        page->popFaceHid->close();
+        menu = page->Controls().popFaceHid->isVisible();
+        page->Controls().popFaceHid->close();
     });
-    page->PicFaceV_MouseDown(2);
+    QTest::mouseClick(page->Controls().PicFaceV, Qt::RightButton);
     QApplication::processEvents();
     EXPECT_FALSE(menu);
 }
@@ -184,7 +185,7 @@ TEST_F(FilmsPageTest, EnterInTheFilterPressesTheFocusedButtonElseApplies)
         if (open)
             filter->ComXFilter_Click();
     });
-    page->ComFilter_Click();
+    QTest::mouseClick(page->Controls().ComFilter, Qt::LeftButton);
     EXPECT_FALSE(open);
     EXPECT_EQ(Titles(), QStringList({"T0"})); // closing keeps the filtered list
 }

@@ -58,7 +58,7 @@ void WithFilter(FilmsPage &page, const std::function<void(FrmFilter &)> &inside)
         if (page.Filter())
             page.Filter()->ComXFilter_Click();
     });
-    page.ComFilter_Click();
+    QTest::mouseClick(page.Controls().ComFilter, Qt::LeftButton);
 }
 
 TEST_F(FilmsPageTest, TheFilterWindowOffersEveryValueOnce)
@@ -144,19 +144,19 @@ TEST_F(FilmsPageTest, TheFilterTakesTheTypedTextAndOffersTrimmedEntries)
 TEST_F(FilmsPageTest, ApplyingRemovesTheRowsThatDoNotMatchAndShowAllBringsThemBack)
 {
     Start(FilterFilms(), 2);
-    const QString normal = page->ComFilter->styleSheet();
+    const QString normal = page->Controls().ComFilter->styleSheet();
     WithFilter(*page, [&](FrmFilter &filter) {
         filter.CommApplyFilter_Click(); // all boxes empty: nothing goes
         EXPECT_EQ(Model().Count(), 4);
-        EXPECT_EQ(page->ComFilter->styleSheet(), normal);
+        EXPECT_EQ(page->Controls().ComFilter->styleSheet(), normal);
         filter.Box(0)->setEditText(QStringLiteral("ДРАМ"));
         QTest::keyClick(filter.Box(0)->lineEdit(), Qt::Key_Return);
         EXPECT_TRUE(filter.isVisible());
         EXPECT_EQ(Titles(), QStringList({"T0", "T2"}));
         EXPECT_EQ(CurrentRecNo(), 2);
         EXPECT_TRUE(State().g_bListDirty);
-        EXPECT_NE(page->ComFilter->styleSheet(), normal);
-        EXPECT_EQ(page->TextVAnnot->toPlainText(), QStringLiteral("note 2"));
+        EXPECT_NE(page->Controls().ComFilter->styleSheet(), normal);
+        EXPECT_EQ(page->Controls().TextVAnnot->toPlainText(), QStringLiteral("note 2"));
         filter.Box(1)->setEditText(QStringLiteral("сср"));
         filter.CommApplyFilter_Click();
         EXPECT_EQ(Titles(), QStringList({"T0"}));
@@ -169,7 +169,7 @@ TEST_F(FilmsPageTest, ApplyingRemovesTheRowsThatDoNotMatchAndShowAllBringsThemBa
     });
     EXPECT_EQ(Model().Count(), 4);
     EXPECT_EQ(CurrentRecNo(), 0);
-    EXPECT_EQ(page->ComFilter->styleSheet(), normal);
+    EXPECT_EQ(page->Controls().ComFilter->styleSheet(), normal);
     EXPECT_FALSE(page->Filter());
 }
 
@@ -180,10 +180,10 @@ TEST_F(FilmsPageTest, AFilterThatKeepsNothingEmptiesThePanes)
     texts[4] = QStringLiteral("Бельмондо");
     page->DelFilterItems(texts);
     EXPECT_EQ(Model().Count(), 0);
-    EXPECT_EQ(page->TextVAnnot->toPlainText(), QString());
-    page->ListView_Click();
-    page->ComFind_Click();
-    page->ComNext_Click();
+    EXPECT_EQ(page->Controls().TextVAnnot->toPlainText(), QString());
+    KeyUpInList(page->Controls());
+    QTest::mouseClick(page->Controls().ComFind, Qt::LeftButton);
+    QTest::mouseClick(page->Controls().ComNext, Qt::LeftButton);
     EXPECT_EQ(Model().Count(), 0);
 }
 
@@ -204,50 +204,50 @@ TEST_F(FilmsPageTest, TheScreenshotCycleAfterARebuildAndAfterAClick)
 {
     Start(PictureFilms());
     // Entering the page shows SnapShot3 without touching the cycle.
-    EXPECT_TRUE(Near(Shown(page->Image0), kShot3));
+    EXPECT_TRUE(Near(Shown(page->Controls().Image0), kShot3));
     page->AddChildItems();
-    EXPECT_TRUE(Near(Shown(page->Image0), kShot2));
+    EXPECT_TRUE(Near(Shown(page->Controls().Image0), kShot2));
     EXPECT_EQ(page->g_iShotState, 2);
     const QColor afterRebuild[] = {kShot3, kShot1, kShot2, kShot3};
     for (const QColor &expected : afterRebuild)
     {
-        page->Timer2_Timer();
-        EXPECT_TRUE(Near(Shown(page->Image0), expected));
+        TickTimer2(page->Controls());
+        EXPECT_TRUE(Near(Shown(page->Controls().Image0), expected));
     }
     ClickRow(0);
-    EXPECT_TRUE(Near(Shown(page->Image0), kShot1));
-    EXPECT_TRUE(page->Timer2->isActive());
-    EXPECT_EQ(page->Timer2->interval(), 1200);
+    EXPECT_TRUE(Near(Shown(page->Controls().Image0), kShot1));
+    EXPECT_TRUE(page->Controls().Timer2->isActive());
+    EXPECT_EQ(page->Controls().Timer2->interval(), 1200);
     const QColor afterClick[] = {kShot3, kShot1, kShot2};
     for (const QColor &expected : afterClick)
     {
-        page->Timer2_Timer();
-        EXPECT_TRUE(Near(Shown(page->Image0), expected));
+        TickTimer2(page->Controls());
+        EXPECT_TRUE(Near(Shown(page->Controls().Image0), expected));
     }
-    EXPECT_EQ(page->PicTempHid->Picture().size(), QSize(320, 240));
-    EXPECT_EQ(page->Image0->size(), QSize(224, 168));
+    EXPECT_EQ(page->Controls().PicTempHid->Picture().size(), QSize(320, 240));
+    EXPECT_EQ(page->Controls().Image0->size(), QSize(224, 168));
     // Only SnapShot1 stored: it stays through the cycle.
     ClickRow(1);
     for (int i = 0; i < 4; ++i)
     {
-        page->Timer2_Timer();
-        EXPECT_TRUE(Near(Shown(page->Image0), kShot1)) << i;
+        TickTimer2(page->Controls());
+        EXPECT_TRUE(Near(Shown(page->Controls().Image0), kShot1)) << i;
     }
     // A key released in the list stops the cycle and clicks again.
-    QTest::keyRelease(page->ListView, Qt::Key_Down);
+    QTest::keyRelease(page->Controls().ListView, Qt::Key_Down);
     EXPECT_EQ(page->g_iShotState, 2);
 }
 
 TEST_F(FilmsPageTest, ALargeCoverGetsScrollBarsOfItsOverflow)
 {
     Start(PictureFilms());
-    page->ComShowFa_Click();
-    EXPECT_TRUE(page->picScrollBoxV->isVisible());
-    EXPECT_FALSE(page->TextVAnnot->isVisible());
-    EXPECT_TRUE(page->ComShowAn->isVisible());
-    EXPECT_FALSE(page->ComShowFa->isVisible());
-    EXPECT_EQ(page->PicFaceV->size(), QSize(900, 700));
-    const QSize inner = page->picScrollBoxV->viewport()->size();
+    QTest::mouseClick(page->Controls().ComShowFa, Qt::LeftButton);
+    EXPECT_TRUE(page->Controls().picScrollBoxV->isVisible());
+    EXPECT_FALSE(page->Controls().TextVAnnot->isVisible());
+    EXPECT_TRUE(page->Controls().ComShowAn->isVisible());
+    EXPECT_FALSE(page->Controls().ComShowFa->isVisible());
+    EXPECT_EQ(page->Controls().PicFaceV->size(), QSize(900, 700));
+    const QSize inner = page->Controls().picScrollBoxV->viewport()->size();
     cScrollBars &bars = *page->m_cScroll;
     ASSERT_TRUE(bars.Visible(cScrollBars::efsVertical));
     ASSERT_TRUE(bars.Visible(cScrollBars::efsHorizontal));
@@ -258,78 +258,78 @@ TEST_F(FilmsPageTest, ALargeCoverGetsScrollBarsOfItsOverflow)
               overflow / (overflow / inner.height() + 1));
     bars.SetValue(cScrollBars::efsVertical, 25);
     bars.SetValue(cScrollBars::efsHorizontal, 40);
-    EXPECT_EQ(page->PicFaceV->pos(), QPoint(-40, -25));
-    EXPECT_TRUE(Near(Shown(page->PicFaceV), kCover));
+    EXPECT_EQ(page->Controls().PicFaceV->pos(), QPoint(-40, -25));
+    EXPECT_TRUE(Near(Shown(page->Controls().PicFaceV), kCover));
     // A picture of the page for the eye, left in the build folder.
     form->grab().save(QStringLiteral(TVK_TEST_BUILD_DIR "/films-page.png"));
 
     ClickRow(1); // a small cover: no bars, at 0,0
-    EXPECT_EQ(page->PicFaceV->size(), QSize(100, 80));
+    EXPECT_EQ(page->Controls().PicFaceV->size(), QSize(100, 80));
     EXPECT_FALSE(bars.Visible(cScrollBars::efsVertical));
     EXPECT_FALSE(bars.Visible(cScrollBars::efsHorizontal));
-    EXPECT_EQ(page->PicFaceV->pos(), QPoint(0, 0));
+    EXPECT_EQ(page->Controls().PicFaceV->pos(), QPoint(0, 0));
 
     ClickRow(2); // no cover at all: a 0 x 0 box and no menu
     EXPECT_TRUE(State().m_bNoCover);
-    EXPECT_EQ(page->PicFaceV->size(), QSize(0, 0));
+    EXPECT_EQ(page->Controls().PicFaceV->size(), QSize(0, 0));
 }
 
 TEST_F(FilmsPageTest, TheFittedViewFillsThePaneAndComesBack)
 {
     Start(PictureFilms());
-    page->ComShowFa_Click();
-    page->mnuFaceFit->setChecked(true);
-    page->mnuFaceFit_Click();
-    const QSize pane = page->picScrollBoxV->viewport()->size();
+    QTest::mouseClick(page->Controls().ComShowFa, Qt::LeftButton);
+    page->Controls().mnuFaceFit->setChecked(false);
+    page->Controls().mnuFaceFit->trigger();
+    const QSize pane = page->Controls().picScrollBoxV->viewport()->size();
     EXPECT_TRUE(page->m_bFaceFit);
-    EXPECT_EQ(page->PicFaceV->size(), pane);
-    EXPECT_EQ(page->PicFaceV->pos(), QPoint(0, 0));
+    EXPECT_EQ(page->Controls().PicFaceV->size(), pane);
+    EXPECT_EQ(page->Controls().PicFaceV->pos(), QPoint(0, 0));
     EXPECT_FALSE(page->m_cScroll->Visible(cScrollBars::efsVertical));
     EXPECT_FALSE(page->m_cScroll->Visible(cScrollBars::efsHorizontal));
-    EXPECT_TRUE(Near(Shown(page->PicFaceV), kCover));
+    EXPECT_TRUE(Near(Shown(page->Controls().PicFaceV), kCover));
     ClickRow(1); // the fitted view stays on for the next film
-    EXPECT_EQ(page->PicFaceV->size(), pane);
-    page->mnuFaceFit->setChecked(false);
-    page->mnuFaceFit_Click();
+    EXPECT_EQ(page->Controls().PicFaceV->size(), pane);
+    page->Controls().mnuFaceFit->setChecked(true);
+    page->Controls().mnuFaceFit->trigger();
     EXPECT_FALSE(page->m_bFaceFit);
-    EXPECT_EQ(page->PicFaceV->size(), QSize(100, 80));
-    EXPECT_TRUE(page->Timer2->isActive());
+    EXPECT_EQ(page->Controls().PicFaceV->size(), QSize(100, 80));
+    EXPECT_TRUE(page->Controls().Timer2->isActive());
 }
 
 TEST_F(FilmsPageTest, ShowingTheCoverIsRefusedInMultiSelectionAndTheAnnotationCannotBeTyped)
 {
     Start(PictureFilms());
     Model().SelectAll();
-    page->ListView_Click();
-    page->ComShowFa_Click();
-    EXPECT_FALSE(page->picScrollBoxV->isVisible());
+    KeyUpInList(page->Controls());
+    QTest::mouseClick(page->Controls().ComShowFa, Qt::LeftButton);
+    EXPECT_FALSE(page->Controls().picScrollBoxV->isVisible());
     ClickRow(0);
-    page->TextVAnnot->setPlainText(QStringLiteral("fixed"));
-    page->TextVAnnot->setFocus();
-    QTest::keyClicks(page->TextVAnnot, QStringLiteral("abc"));
-    QTest::keyClick(page->TextVAnnot, Qt::Key_Backspace);
-    EXPECT_EQ(page->TextVAnnot->toPlainText(), QStringLiteral("fixed"));
+    page->Controls().TextVAnnot->setPlainText(QStringLiteral("fixed"));
+    page->Controls().TextVAnnot->setFocus();
+    QTest::keyClicks(page->Controls().TextVAnnot, QStringLiteral("abc"));
+    QTest::keyClick(page->Controls().TextVAnnot, Qt::Key_Backspace);
+    EXPECT_EQ(page->Controls().TextVAnnot->toPlainText(), QStringLiteral("fixed"));
 }
 
 TEST_F(FilmsPageTest, TheCoverCommandsSaveAndCopyTheCover)
 {
     Start(PictureFilms());
     ClickRow(0);
-    const QSize shot = page->PicTempHid->Picture().size();
+    const QSize shot = page->Controls().PicTempHid->Picture().size();
     ASSERT_FALSE(shot.isEmpty());
-    page->ComShowFa_Click();
+    QTest::mouseClick(page->Controls().ComShowFa, Qt::LeftButton);
     const QString jpg = TestPath(QStringLiteral("cover"));
     TestDialogs().files = {jpg + QStringLiteral(".jpg"), TestPath(QStringLiteral("cover.BMP")),
                            TestPath(QStringLiteral("cover.png")), QString()};
     for (int i = 0; i < 4; ++i)
-        page->mnuSaveFace_Click();
+        page->Controls().mnuSaveFace->trigger();
     QImage saved(jpg + QStringLiteral(".jpg"));
     EXPECT_EQ(saved.size(), QSize(900, 700));
     QImage bmp(TestPath(QStringLiteral("cover.BMP")), "BMP");
     EXPECT_EQ(bmp.size(), QSize(900, 700));
     EXPECT_FALSE(QFile::exists(TestPath(QStringLiteral("cover.png"))));
     // The viewer's full-size screenshot survives saving the cover.
-    EXPECT_EQ(page->PicTempHid->Picture().size(), shot);
+    EXPECT_EQ(page->Controls().PicTempHid->Picture().size(), shot);
     QList<FakeDialogs::Asked> saves;
     for (const FakeDialogs::Asked &asked : TestDialogs().asked)
         if (asked.kind == QLatin1String("save"))
@@ -339,7 +339,7 @@ TEST_F(FilmsPageTest, TheCoverCommandsSaveAndCopyTheCover)
     EXPECT_EQ(saves[0].request.defaultExt, QStringLiteral("jpg"));
     EXPECT_TRUE(saves[0].request.overwritePrompt);
     EXPECT_EQ(saves[0].request.filter, QStringLiteral("BMP (*.bmp)|*.bmp|JPG Q=80 (*.jpg)|*.jpg"));
-    page->mnuCopyFace_Click();
+    page->Controls().mnuCopyFace->trigger();
     const QImage copied = QGuiApplication::clipboard()->image();
     EXPECT_EQ(copied.size(), QSize(900, 700));
 }
@@ -349,13 +349,13 @@ TEST_F(FilmsPageTest, SavingTheCoverWhereItCannotBeWrittenSaysWhy)
 {
     Start(PictureFilms());
     ClickRow(0);
-    page->ComShowFa_Click();
+    QTest::mouseClick(page->Controls().ComShowFa, Qt::LeftButton);
     const QString folder = TestPath(QStringLiteral("no such folder"));
     TestDialogs().clear();
     TestDialogs().files = {folder + QStringLiteral("/cover.jpg"),
                            folder + QStringLiteral("/cover.bmp")};
-    page->mnuSaveFace_Click();
-    page->mnuSaveFace_Click();
+    page->Controls().mnuSaveFace->trigger();
+    page->Controls().mnuSaveFace->trigger();
     QList<FakeDialogs::Asked> told;
     for (const FakeDialogs::Asked &asked : TestDialogs().asked)
         if (asked.kind == QLatin1String("msg"))

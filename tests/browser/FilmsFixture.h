@@ -16,10 +16,17 @@
 #include "storage/RecordCursor.h"
 #include "widgets/PictureBox.h"
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QColor>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -59,6 +66,56 @@ inline void WriteCatalog(const QString &path, const std::vector<TestFilm> &films
     }
     rs->Close();
     db->Close();
+}
+
+// The Films page's controls driven as the user drives them.
+
+// Clicks the header of 1-based list column `column`, scrolled into view; a
+// column too narrow to hit is widened for the click and then given back its width.
+inline void ClickColumnHeader(const FilmsControls &c, int column)
+{
+    QHeaderView *header = c.ListView->header();
+    const int logical = column - 1;
+    const int width = header->sectionSize(logical);
+    constexpr int kHittable = 8;
+    if (width < kHittable)
+        header->resizeSection(logical, kHittable);
+    QScrollBar *bar = c.ListView->horizontalScrollBar();
+    const int scrolled = bar->value();
+    bar->setValue(header->sectionPosition(logical));
+    const int x = header->sectionViewportPosition(logical) + header->sectionSize(logical) / 2;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    bar->setValue(scrolled);
+    if (width < kHittable)
+        header->resizeSection(logical, width);
+}
+
+// A key let go in the list: the list takes its rows' selection as it stands.
+inline void KeyUpInList(const FilmsControls &c)
+{
+    QTest::keyRelease(c.ListView, Qt::Key_Control);
+}
+
+// Waits for one tick of the running slideshow timer, at a short interval so
+// the test does not wait the timer's own; its interval is given back after.
+inline void TickTimer2(const FilmsControls &c)
+{
+    ASSERT_TRUE(c.Timer2->isActive());
+    const int interval = c.Timer2->interval();
+    QSignalSpy ticks(c.Timer2, &QTimer::timeout);
+    c.Timer2->setInterval(1);
+    ASSERT_TRUE(ticks.wait(2000));
+    c.Timer2->setInterval(interval);
+}
+
+// Picks the entry carrying `data` from the field chooser's list, as a click in it would.
+inline void PickFindField(const FilmsControls &c, int data)
+{
+    QComboBox *combo = c.CombFind;
+    combo->showPopup();
+    QAbstractItemView *view = combo->view();
+    view->setCurrentIndex(combo->model()->index(combo->findData(data), 0));
+    QTest::keyClick(view, Qt::Key_Return);
 }
 
 // The real main window with the Films page on a catalogue of known films.
@@ -108,11 +165,11 @@ protected:
     // Centre of a row's cell in the list's viewport.
     QPoint CellCentre(int row, int column)
     {
-        return page->ListView->visualRect(Model().index(row, column)).center();
+        return page->Controls().ListView->visualRect(Model().index(row, column)).center();
     }
     void ClickRow(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QTest::mouseClick(page->ListView->viewport(), Qt::LeftButton, modifiers,
+        QTest::mouseClick(page->Controls().ListView->viewport(), Qt::LeftButton, modifiers,
                           CellCentre(row, 0));
     }
     // Colour of the middle pixel of what a box shows.

@@ -28,12 +28,12 @@ TEST_F(FilmsPageTest, TheFilmsOfACsvFileJoinTheList)
                    QByteArray(25, '1') + "\r\n");
     }
     TestDialogs().clear();
-    page->mnuImportCSV->trigger(); // cancelled
+    page->Controls().mnuImportCSV->trigger(); // cancelled
     EXPECT_EQ(Model().Count(), before);
     EXPECT_TRUE(TestDialogs().messages().isEmpty());
 
     TestDialogs().files.push_back(csv);
-    page->mnuImportCSV->trigger();
+    page->Controls().mnuImportCSV->trigger();
     ASSERT_EQ(Model().Count(), before + 2);
     // The page stays shown, so its caption counts the films that came in.
     EXPECT_EQ(form->FrameView->title(),
@@ -93,7 +93,7 @@ TEST_F(FilmsPageTest, AnImportStoppedFromItsProgressDialogAddsNothing)
             return storedAtStop >= before + 128;
         };
         ASSERT_TRUE(StopProgressWhen(*form, ready, stop, QStringLiteral("Импорт из CSV..."),
-                                     [this] { page->mnuImportCSV->trigger(); }));
+                                     [this] { page->Controls().mnuImportCSV->trigger(); }));
         ASSERT_LT(storedAtStop, before + kRows) << "every row was stored before the stop";
         EXPECT_EQ(StoredCount(connection), before);
         EXPECT_EQ(State().m_rsCatalog->RecordCount(), before);
@@ -106,7 +106,7 @@ TEST_F(FilmsPageTest, AnImportStoppedFromItsProgressDialogAddsNothing)
     }
     TestDialogs().clear();
     TestDialogs().files.push_back(csv);
-    page->mnuImportCSV->trigger();
+    page->Controls().mnuImportCSV->trigger();
     EXPECT_EQ(StoredCount(connection), before + kRows);
     EXPECT_EQ(Model().Count(), listed + kRows);
     ASSERT_EQ(TestDialogs().messages().size(), 1);
@@ -138,7 +138,7 @@ TEST_F(FilmsPageTest, AnImportStoppedAtItsLastRowsAddsNothing)
     const auto allStored = [&] { return StoredCount(connection) == before + kRows; };
     ASSERT_TRUE(StopProgressWhen(*form, allStored, Stop::CancelButton,
                                  QStringLiteral("Импорт из CSV..."),
-                                 [this] { page->mnuImportCSV->trigger(); }));
+                                 [this] { page->Controls().mnuImportCSV->trigger(); }));
     EXPECT_EQ(StoredCount(connection), before);
     EXPECT_EQ(Model().Count(), listed);
     EXPECT_EQ(TestDialogs().messages(),

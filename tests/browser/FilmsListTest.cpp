@@ -36,13 +36,13 @@ TEST_F(FilmsPageTest, RebuildFillsEveryRowAndReselectsTheLastFilm)
     EXPECT_EQ(Column(18), QStringList({"0", "1", "2"}));
     EXPECT_EQ(CurrentRecNo(), 1);
     EXPECT_EQ(State().g_lListIndex, 2);
-    EXPECT_TRUE(page->ListView->MultiSelect());
+    EXPECT_TRUE(page->Controls().ListView->MultiSelect());
     EXPECT_EQ(State().g_alSelected, QVector<int32_t>({0, 1}));
     EXPECT_FALSE(State().g_bMultiSel);
     EXPECT_TRUE(form->FrameView->title().endsWith(QStringLiteral(" 3)")));
     EXPECT_FALSE(State().g_bListDirty);
-    EXPECT_TRUE(page->Timer2->isActive());
-    EXPECT_EQ(page->ListView->header()->sectionSize(5), 0);
+    EXPECT_TRUE(page->Controls().Timer2->isActive());
+    EXPECT_EQ(page->Controls().ListView->header()->sectionSize(5), 0);
     EXPECT_EQ(Model().Header(18), QStringLiteral("NN"));
 }
 
@@ -79,8 +79,8 @@ TEST_F(FilmsPageTest, ALastItemBeyondTheEndLeavesTheFirstRow)
 TEST_F(FilmsPageTest, AfterANewFilmTheLastRowIsSelectedAndTheSortReapplied)
 {
     Start(NamedFilms(5));
-    page->ListView_ColumnClick(18); // ascending, record order
-    page->ListView_ColumnClick(18); // descending
+    ClickColumnHeader(page->Controls(), 18); // ascending, record order
+    ClickColumnHeader(page->Controls(), 18); // descending
     State().g_bNewPage = true;
     page->AddChildItems();
     EXPECT_EQ(Column(18), QStringList({"4", "3", "2", "1", "0"}));
@@ -93,16 +93,17 @@ TEST_F(FilmsPageTest, AfterANewFilmTheLastRowIsSelectedAndTheSortReapplied)
 TEST_F(FilmsPageTest, CtrlASelectsEveryFilmForTheExports)
 {
     Start(NamedFilms(4), 2);
-    page->ListView_ColumnClick(18);
-    page->ListView_ColumnClick(18); // rows now 3, 2, 1, 0
-    page->ListView->setFocus();
-    QTest::keyClick(page->ListView, Qt::Key_A, Qt::ControlModifier);
+    ClickColumnHeader(page->Controls(), 18);
+    ClickColumnHeader(page->Controls(), 18); // rows now 3, 2, 1, 0
+    page->Controls().ListView->setFocus();
+    QTest::keyClick(page->Controls().ListView, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(State().g_alSelected, QVector<int32_t>({0, 3, 2, 1, 0}));
     EXPECT_TRUE(State().g_bMultiSel);
     EXPECT_EQ(Model().SelectedCount(), 4);
-    EXPECT_FALSE(page->Timer2->isActive());
-    EXPECT_TRUE(page->Image0->Image().isNull() || !page->PicTempHid->HasPicture());
-    EXPECT_FALSE(page->PicTempHid->HasPicture());
+    EXPECT_FALSE(page->Controls().Timer2->isActive());
+    EXPECT_TRUE(page->Controls().Image0->Image().isNull() ||
+                !page->Controls().PicTempHid->HasPicture());
+    EXPECT_FALSE(page->Controls().PicTempHid->HasPicture());
     // A plain click brings single selection back.
     ClickRow(1);
     EXPECT_FALSE(State().g_bMultiSel);
@@ -113,23 +114,25 @@ TEST_F(FilmsPageTest, ThePressedCellShowsItsFullText)
 {
     auto films = ThreeFilms();
     Start(films);
-    QTest::mousePress(page->ListView->viewport(), Qt::LeftButton, {}, CellCentre(0, 7));
-    QTest::mouseRelease(page->ListView->viewport(), Qt::LeftButton, {}, CellCentre(0, 7));
-    EXPECT_EQ(page->TextItemHid->text(), QStringLiteral("Банионис, Бондарчук"));
-    QTest::mousePress(page->ListView->viewport(), Qt::LeftButton, {}, CellCentre(2, 0));
-    QTest::mouseRelease(page->ListView->viewport(), Qt::LeftButton, {}, CellCentre(2, 0));
-    EXPECT_EQ(page->TextItemHid->text(), QStringLiteral("Сталкер"));
-    const QPoint below(5, page->ListView->viewport()->height() - 3);
-    QTest::mousePress(page->ListView->viewport(), Qt::LeftButton, {}, below);
-    EXPECT_EQ(page->TextItemHid->text(), QString());
-    QTest::mouseRelease(page->ListView->viewport(), Qt::LeftButton, {}, below);
+    QTest::mousePress(page->Controls().ListView->viewport(), Qt::LeftButton, {}, CellCentre(0, 7));
+    QTest::mouseRelease(page->Controls().ListView->viewport(), Qt::LeftButton, {},
+                        CellCentre(0, 7));
+    EXPECT_EQ(page->Controls().TextItemHid->text(), QStringLiteral("Банионис, Бондарчук"));
+    QTest::mousePress(page->Controls().ListView->viewport(), Qt::LeftButton, {}, CellCentre(2, 0));
+    QTest::mouseRelease(page->Controls().ListView->viewport(), Qt::LeftButton, {},
+                        CellCentre(2, 0));
+    EXPECT_EQ(page->Controls().TextItemHid->text(), QStringLiteral("Сталкер"));
+    const QPoint below(5, page->Controls().ListView->viewport()->height() - 3);
+    QTest::mousePress(page->Controls().ListView->viewport(), Qt::LeftButton, {}, below);
+    EXPECT_EQ(page->Controls().TextItemHid->text(), QString());
+    QTest::mouseRelease(page->Controls().ListView->viewport(), Qt::LeftButton, {}, below);
     // While several films are selected the viewer keeps its text.
-    page->TextItemHid->setText(QStringLiteral("kept"));
+    page->Controls().TextItemHid->setText(QStringLiteral("kept"));
     Model().SelectAll();
-    page->ListView_Click();
-    page->ListView_MouseDown(1, CellCentre(0, 2));
-    EXPECT_EQ(page->TextItemHid->text(), QStringLiteral("kept"));
-    EXPECT_FALSE(page->Timer2->isActive());
+    KeyUpInList(page->Controls());
+    QTest::mousePress(page->Controls().ListView->viewport(), Qt::LeftButton, {}, CellCentre(0, 2));
+    EXPECT_EQ(page->Controls().TextItemHid->text(), QStringLiteral("kept"));
+    EXPECT_FALSE(page->Controls().Timer2->isActive());
 }
 
 TEST_F(FilmsPageTest, GetFieldTextGivesEmptyTextOnEveryFailure)

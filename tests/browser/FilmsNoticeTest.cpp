@@ -47,7 +47,7 @@ protected:
     }
     RecordCursor &Rs() { return *State().m_rsCatalog; }
     QString CurrentTitle() { return Model().Row(Model().Current()).Cell(1); }
-    int Scroll() { return page->ListView->verticalScrollBar()->value(); }
+    int Scroll() { return page->Controls().ListView->verticalScrollBar()->value(); }
 };
 
 struct Spies
@@ -78,12 +78,12 @@ TEST_F(FilmsNoticeTest, SavesAndDeletesChangeOneRowOfTheSortedList)
     Start(ManyFilms());
     QAbstractItemModelTester tester(&Model(),
                                     QAbstractItemModelTester::FailureReportingMode::Fatal);
-    page->ListView_ColumnClick(1); // by title, ascending
+    ClickColumnHeader(page->Controls(), 1); // by title, ascending
     ASSERT_EQ(Shown(Model().Rows()), Rebuilt());
     ClickRow(30);
     const QString selected = CurrentTitle();
-    page->ListView->verticalScrollBar()->setValue(page->ListView->verticalScrollBar()->maximum() /
-                                                  2);
+    page->Controls().ListView->verticalScrollBar()->setValue(
+        page->Controls().ListView->verticalScrollBar()->maximum() / 2);
     const int scroll = Scroll();
     ASSERT_GT(scroll, 0);
     State().g_lLastItem = Model().Row(Model().Current()).recNo; // as the editor leaves it

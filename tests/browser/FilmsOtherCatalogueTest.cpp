@@ -16,7 +16,7 @@ TEST_F(FilmsPageTest, TheCellLineIsEmptiedWhenAnotherCatalogueIsOpened)
 {
     Start(NamedFilms(3));
     ClickRow(1);
-    ASSERT_EQ(page->TextItemHid->text(), QStringLiteral("T1"));
+    ASSERT_EQ(page->Controls().TextItemHid->text(), QStringLiteral("T1"));
 
     std::vector<TestFilm> others = NamedFilms(2);
     for (TestFilm &film : others)
@@ -31,10 +31,10 @@ TEST_F(FilmsPageTest, TheCellLineIsEmptiedWhenAnotherCatalogueIsOpened)
     ASSERT_EQ(State().g_sCatalogPath, other);
     form->ShowPage(PageId::Films);
     EXPECT_EQ(Titles(), QStringList({"Other T0", "Other T1"}));
-    EXPECT_EQ(page->TextItemHid->text(), QString());
+    EXPECT_EQ(page->Controls().TextItemHid->text(), QString());
     // A click fills it again from the list now shown.
     ClickRow(0);
-    EXPECT_EQ(page->TextItemHid->text(), QStringLiteral("Other T0"));
+    EXPECT_EQ(page->Controls().TextItemHid->text(), QStringLiteral("Other T0"));
 }
 
 // A copy put back with more films than the catalogue had: the page shown next

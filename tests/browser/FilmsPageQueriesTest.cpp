@@ -55,7 +55,7 @@ TEST_F(FilmsPageTest, AnEmptyListHasNoRecordToKeep)
 TEST_F(FilmsPageTest, TheSettingsSaveTakesTheColumnWidthsAsDragged)
 {
     Start(NamedFilms(2));
-    page->ListView->header()->resizeSection(2, 150);
+    page->Controls().ListView->header()->resizeSection(2, 150);
     const std::vector<int> widths = page->ListColumnWidths();
     ASSERT_EQ(widths.size(), 18u);
     EXPECT_EQ(widths[2], Twips::ToTwipsX(150));
@@ -76,14 +76,14 @@ TEST_F(FilmsPageTest, TheFirstActivationFocusesTheListUnlessTheViewerIsUp)
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     form->Form_Activate();
     EXPECT_TRUE(State().g_bFirstActivate);
-    EXPECT_FALSE(page->ListView->hasFocus());
+    EXPECT_FALSE(page->Controls().ListView->hasFocus());
     viewerUp = false;
     State().g_lListIndex = 25;
     form->Form_Activate();
     EXPECT_FALSE(State().g_bFirstActivate);
-    EXPECT_TRUE(page->ListView->hasFocus());
-    const QRect shown = page->ListView->viewport()->rect();
-    EXPECT_TRUE(shown.intersects(page->ListView->visualRect(Model().index(24, 0))));
+    EXPECT_TRUE(page->Controls().ListView->hasFocus());
+    const QRect shown = page->Controls().ListView->viewport()->rect();
+    EXPECT_TRUE(shown.intersects(page->Controls().ListView->visualRect(Model().index(24, 0))));
 }
 
 TEST_F(FilmsPageTest, ARebuildClosesTheAuxiliaryWindows)

@@ -20,21 +20,21 @@ TEST_F(FilmsPageTest, AFilteredListComesBackWholeOnTheNextEntry)
     page->DelFilterItems(texts);
     ASSERT_EQ(Model().Count(), 0);
     form->ShowPage(PageId::Settings);
-    EXPECT_FALSE(page->Timer2->isActive());
+    EXPECT_FALSE(page->Controls().Timer2->isActive());
     EXPECT_FALSE(form->FrameView->isVisible());
     form->ShowPage(PageId::Films);
     EXPECT_EQ(Model().Count(), 5);
     EXPECT_EQ(CurrentRecNo(), 3);
-    EXPECT_EQ(page->ComFilter->styleSheet(), QString());
+    EXPECT_EQ(page->Controls().ComFilter->styleSheet(), QString());
     EXPECT_TRUE(form->FrameView->isVisible());
-    EXPECT_TRUE(page->Timer2->isActive());
+    EXPECT_TRUE(page->Controls().Timer2->isActive());
 }
 
 TEST_F(FilmsPageTest, AnEntryWithoutChangesKeepsTheListAndItsOrder)
 {
     Start(NamedFilms(4), 2);
-    page->ListView_ColumnClick(18);
-    page->ListView_ColumnClick(18);
+    ClickColumnHeader(page->Controls(), 18);
+    ClickColumnHeader(page->Controls(), 18);
     ClickRow(3); // record 0
     form->ShowPage(PageId::Settings);
     form->ShowPage(PageId::Films);
@@ -45,13 +45,14 @@ TEST_F(FilmsPageTest, AnEntryWithoutChangesKeepsTheListAndItsOrder)
 TEST_F(FilmsPageTest, ADoubleClickOpensTheEditorButNotForSeveralFilms)
 {
     Start(NamedFilms(3));
-    QTest::mouseDClick(page->ListView->viewport(), Qt::LeftButton, {}, CellCentre(1, 0));
+    QTest::mouseDClick(page->Controls().ListView->viewport(), Qt::LeftButton, {}, CellCentre(1, 0));
     EXPECT_EQ(State().g_iCurPage, 2);
     form->ShowPage(PageId::Films);
     Model().SelectAll();
-    page->ListView_Click();
+    KeyUpInList(page->Controls());
     ASSERT_TRUE(State().g_bMultiSel);
-    page->ListView_DblClick();
+    QTest::mouseDClick(page->Controls().ListView->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                       CellCentre(1, 0));
     EXPECT_EQ(State().g_iCurPage, 1);
 }
 
@@ -67,14 +68,14 @@ TEST_F(FilmsPageTest, TheRightButtonOpensTheListMenuAlsoInMultiSelection)
         }
     };
     QTimer::singleShot(0, closeMenu);
-    QTest::mousePress(page->ListView->viewport(), Qt::RightButton, {}, CellCentre(0, 0));
+    QTest::mousePress(page->Controls().ListView->viewport(), Qt::RightButton, {}, CellCentre(0, 0));
     Model().SelectAll();
-    page->ListView_Click();
+    KeyUpInList(page->Controls());
     QTimer::singleShot(0, closeMenu);
-    page->ListView_MouseDown(2, CellCentre(1, 0));
+    QTest::mousePress(page->Controls().ListView->viewport(), Qt::RightButton, {}, CellCentre(1, 0));
     EXPECT_EQ(shown, QStringList({"popLVHid", "popLVHid"}));
     QStringList items;
-    for (QAction *action : page->popLVHid->actions())
+    for (QAction *action : page->Controls().popLVHid->actions())
         items << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
     EXPECT_EQ(items, QStringList({"mnuPlayM", "-", "mnuEditMov", "mnuAddNewMov", "-", "mnuCopyLV",
                                   "mnuHTML", "mnuCSV", "mnuImportCSV", "mnuStats"}));
@@ -83,16 +84,16 @@ TEST_F(FilmsPageTest, TheRightButtonOpensTheListMenuAlsoInMultiSelection)
 TEST_F(FilmsPageTest, TheEditorAndNewPagesTurnMultipleSelectionOff)
 {
     Start(NamedFilms(3));
-    ASSERT_TRUE(page->ListView->MultiSelect());
+    ASSERT_TRUE(page->Controls().ListView->MultiSelect());
     form->ShowPage(PageId::Editor);
-    EXPECT_FALSE(page->ListView->MultiSelect());
+    EXPECT_FALSE(page->Controls().ListView->MultiSelect());
     form->ShowPage(PageId::Settings);
     form->ShowPage(PageId::Films); // nothing changed: no rebuild
-    EXPECT_FALSE(page->ListView->MultiSelect());
+    EXPECT_FALSE(page->Controls().ListView->MultiSelect());
     State().g_bListDirty = true;
     form->ShowPage(PageId::New);
     form->ShowPage(PageId::Films);
-    EXPECT_TRUE(page->ListView->MultiSelect()); // the rebuild turns it on again
+    EXPECT_TRUE(page->Controls().ListView->MultiSelect()); // the rebuild turns it on again
 }
 
 } // namespace

@@ -103,7 +103,7 @@ protected:
     {
         Start({{{{0, QStringLiteral("T0")}, {15, path}}, {}}});
         TestDialogs().clear();
-        page->ComPlay->click();
+        page->Controls().ComPlay->click();
     }
 
     QTemporaryDir xdg;

@@ -167,7 +167,7 @@ TEST_F(FilmsPlayTest, EveryBranchOfPlaying)
         TestShell().associated = c.associated;
         if (c.chosen)
             TestDialogs().files.push_back(*c.chosen);
-        page->ComPlay->click();
+        page->Controls().ComPlay->click();
         EXPECT_EQ(OpenDialogs(), c.chosen ? 1 : 0);
         if (c.chosen)
         {
@@ -199,7 +199,7 @@ TEST_F(FilmsPlayTest, FoundPathIsReportedInLowerCase)
 {
     Put(Disc(QStringLiteral("Sub/Film.AVI")));
     StartOn(QStringLiteral("D:\\film.avi"), Disc());
-    page->ComPlay_Click();
+    QTest::mouseClick(page->Controls().ComPlay, Qt::LeftButton);
     EXPECT_EQ(page->g_sFoundFile, Disc(QStringLiteral("Sub/Film.AVI")).toLower());
     EXPECT_EQ(TestShell().opened, QStringList{Disc(QStringLiteral("Sub/Film.AVI"))});
 }
@@ -210,14 +210,14 @@ TEST_F(FilmsPlayTest, LookupFailureGivesMessage3AndFailedStartIsSilent)
     StartOn(film, Disc());
     BrokenLookupShell broken;
     InstallShell(&broken);
-    page->ComPlay_Click();
+    QTest::mouseClick(page->Controls().ComPlay, Qt::LeftButton);
     EXPECT_EQ(MessageNumbers(), QStringList{"3"});
     EXPECT_TRUE(broken.opened.isEmpty());
     InstallShell(&TestShell());
 
     TestDialogs().clear();
     TestShell().succeed = false;
-    page->mnuPlayM->trigger();
+    page->Controls().mnuPlayM->trigger();
     EXPECT_EQ(TestShell().opened, QStringList{film});
     EXPECT_TRUE(TestDialogs().messages().isEmpty());
     EXPECT_FALSE(form->isMinimized());
@@ -230,8 +230,8 @@ TEST_F(FilmsPlayTest, EmptyListDoesNothing)
     Model().KeepRows({false});
     ASSERT_EQ(Model().Count(), 0);
     TestDialogs().clear();
-    page->ComPlay_Click();
-    page->mnuPlayM->trigger();
+    QTest::mouseClick(page->Controls().ComPlay, Qt::LeftButton);
+    page->Controls().mnuPlayM->trigger();
     EXPECT_TRUE(TestDialogs().asked.isEmpty());
     EXPECT_TRUE(TestShell().opened.isEmpty());
 }
@@ -254,14 +254,14 @@ TEST_F(FilmsPlayTest, EscCancelsTheSearchAndASecondStartIsRefused)
     Put(Disc(last + QStringLiteral("/wanted.avi")));
     StartOn(QStringLiteral("E:\\wanted.avi"), Disc());
     int reentries = 0;
-    QTimer::singleShot(0, page->ListView, [&] {
+    QTimer::singleShot(0, page->Controls().ListView, [&] {
         ++reentries;
-        page->ComPlay_Click(); // while the first search runs
+        QTest::mouseClick(page->Controls().ComPlay, Qt::LeftButton); // while the first search runs
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(page->ListView, &esc);
+        QCoreApplication::sendEvent(page->Controls().ListView, &esc);
     });
     TestDialogs().files.push_back(QString());
-    page->ComPlay_Click();
+    QTest::mouseClick(page->Controls().ComPlay, Qt::LeftButton);
     EXPECT_EQ(reentries, 1);
     // One search, cancelled before the film; then the dialog once, cancelled.
     EXPECT_EQ(OpenDialogs(), 1);

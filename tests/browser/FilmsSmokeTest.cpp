@@ -72,7 +72,7 @@ TEST_F(FilmsPageTest, ALargeCatalogueSortsSearchesAndFilters)
     const FilmSort::Context context = FilmSort::Context::System();
     for (int column : {1, 3, 4, 9, 12, 13, 17, 18})
     {
-        page->ListView_ColumnClick(column);
+        ClickColumnHeader(page->Controls(), column);
         // Sorting the sorted rows again in the same direction changes nothing.
         const std::vector<int> again =
             FilmSort::SortOrder(Model().Rows(), column, page->SortDescending(), context);
@@ -80,12 +80,12 @@ TEST_F(FilmsPageTest, ALargeCatalogueSortsSearchesAndFilters)
             ASSERT_EQ(again[i], static_cast<int>(i)) << "column " << column;
     }
 
-    page->ListView_ColumnClick(18);
+    ClickColumnHeader(page->Controls(), 18);
     if (page->SortDescending())
-        page->ListView_ColumnClick(18);
-    page->CombFind->setCurrentIndex(0);
-    page->TextFind->setText(QStringLiteral("фильм %1").arg(kFilms - 1));
-    page->ComFind_Click();
+        ClickColumnHeader(page->Controls(), 18);
+    page->Controls().CombFind->setCurrentIndex(0);
+    page->Controls().TextFind->setText(QStringLiteral("фильм %1").arg(kFilms - 1));
+    QTest::mouseClick(page->Controls().ComFind, Qt::LeftButton);
     EXPECT_EQ(Model().Row(Model().Current()).CellView(1),
               QStringLiteral("Фильм %1").arg(kFilms - 1));
 

@@ -41,7 +41,7 @@ TEST_F(FilmsPageTest, HeaderClicksFlipTheOneDirectionAndMoveTheMarker)
 {
     Start(SizedFilms(), 3);
     const QString sizeHeader = Model().Header(13);
-    page->ListView_ColumnClick(13);
+    ClickColumnHeader(page->Controls(), 13);
     EXPECT_EQ(Column(13), QStringList({"", "50", "900", "900", "1000"}));
     EXPECT_EQ(Column(18), QStringList({"2", "3", "1", "4", "0"}));
     EXPECT_EQ(Markers(Model()), QStringList({"13>"}));
@@ -50,17 +50,17 @@ TEST_F(FilmsPageTest, HeaderClicksFlipTheOneDirectionAndMoveTheMarker)
     EXPECT_EQ(State().g_lListIndex, 2);
     EXPECT_EQ(State().g_iSortColumn, 13);
 
-    page->ListView_ColumnClick(13);
+    ClickColumnHeader(page->Controls(), 13);
     EXPECT_EQ(Column(13), QStringList({"1000", "900", "900", "50", ""}));
     EXPECT_EQ(Column(18), QStringList({"0", "1", "4", "3", "2"}));
     EXPECT_EQ(Markers(Model()), QStringList({"13<"}));
 
     // Another column takes the opposite direction of the last click.
-    page->ListView_ColumnClick(1);
+    ClickColumnHeader(page->Controls(), 1);
     EXPECT_EQ(Titles(), QStringList({"", "Alpha", "ALPHA 2", "beta", "gamma"}));
     EXPECT_EQ(Markers(Model()), QStringList({"1>"}));
     EXPECT_EQ(Model().Header(13), sizeHeader);
-    page->ListView_ColumnClick(3);
+    ClickColumnHeader(page->Controls(), 3);
     EXPECT_EQ(Column(3), QStringList({"Ужасы", "Комедия", "Драма", "Драма", "Боевик"}));
     EXPECT_EQ(Column(18), QStringList({"4", "1", "0", "3", "2"}));
     EXPECT_EQ(Markers(Model()), QStringList({"3<"}));
@@ -73,7 +73,7 @@ TEST_F(FilmsPageTest, HeaderClicksFlipTheOneDirectionAndMoveTheMarker)
     EXPECT_EQ(CurrentRecNo(), 1);
     EXPECT_EQ(State().g_lListIndex, 2);
 
-    page->ListView_ColumnClick(18);
+    ClickColumnHeader(page->Controls(), 18);
     EXPECT_EQ(Column(18), QStringList({"0", "1", "2", "3", "4"}));
 }
 
@@ -82,7 +82,7 @@ TEST_F(FilmsPageTest, AHeaderClickOnAnEmptyListOnlyFlipsAndMarks)
     Start(SizedFilms());
     page->DelFilterItems({QStringLiteral("nothing like this")});
     ASSERT_EQ(Model().Count(), 0);
-    page->ListView_ColumnClick(4);
+    ClickColumnHeader(page->Controls(), 4);
     EXPECT_EQ(Markers(Model()), QStringList({"4>"}));
     EXPECT_EQ(State().g_lListIndex, 0);
 }
@@ -105,45 +105,45 @@ std::vector<TestFilm> SearchFilms()
 
 void Choose(FilmsPage &page, int data)
 {
-    page.CombFind->setCurrentIndex(page.CombFind->findData(data));
+    page.Controls().CombFind->setCurrentIndex(page.Controls().CombFind->findData(data));
 }
 
 TEST_F(FilmsPageTest, SearchFindsFromTheTopThenBelowWithoutWrapping)
 {
     Start(SearchFilms());
     Choose(*page, 0);
-    page->TextFind->setText(QStringLiteral("минат"));
-    QTest::keyClick(page->TextFind, Qt::Key_Return);
+    page->Controls().TextFind->setText(QStringLiteral("минат"));
+    QTest::keyClick(page->Controls().TextFind, Qt::Key_Return);
     EXPECT_EQ(CurrentRecNo(), 2);
     EXPECT_EQ(State().g_lListIndex, 3);
 
     Choose(*page, 2);
-    page->TextFind->setText(QStringLiteral("spielberg"));
-    page->ComFind_Click();
+    page->Controls().TextFind->setText(QStringLiteral("spielberg"));
+    QTest::mouseClick(page->Controls().ComFind, Qt::LeftButton);
     EXPECT_EQ(CurrentRecNo(), 1);
-    page->ComNext_Click();
+    QTest::mouseClick(page->Controls().ComNext, Qt::LeftButton);
     EXPECT_EQ(CurrentRecNo(), 3);
-    page->ComNext_Click();
+    QTest::mouseClick(page->Controls().ComNext, Qt::LeftButton);
     EXPECT_EQ(CurrentRecNo(), 5);
-    EXPECT_TRUE(page->ComNext->isEnabled());
-    page->ComNext_Click(); // the last row: "Далее" gives up
+    EXPECT_TRUE(page->Controls().ComNext->isEnabled());
+    QTest::mouseClick(page->Controls().ComNext, Qt::LeftButton); // the last row: "Далее" gives up
     EXPECT_EQ(CurrentRecNo(), 5);
-    EXPECT_FALSE(page->ComNext->isEnabled());
+    EXPECT_FALSE(page->Controls().ComNext->isEnabled());
     ClickRow(0);
-    EXPECT_TRUE(page->ComNext->isEnabled());
+    EXPECT_TRUE(page->Controls().ComNext->isEnabled());
     EXPECT_EQ(Model().SelectedCount(), 1);
 }
 
 TEST_F(FilmsPageTest, SearchFollowsTheListOrder)
 {
     Start(SearchFilms());
-    page->ListView_ColumnClick(18);
-    page->ListView_ColumnClick(18); // record order reversed
+    ClickColumnHeader(page->Controls(), 18);
+    ClickColumnHeader(page->Controls(), 18); // record order reversed
     Choose(*page, 2);
-    page->TextFind->setText(QStringLiteral("SPIEL"));
-    page->ComFind_Click();
+    page->Controls().TextFind->setText(QStringLiteral("SPIEL"));
+    QTest::mouseClick(page->Controls().ComFind, Qt::LeftButton);
     EXPECT_EQ(CurrentRecNo(), 5);
-    page->ComNext_Click();
+    QTest::mouseClick(page->Controls().ComNext, Qt::LeftButton);
     EXPECT_EQ(CurrentRecNo(), 3);
 }
 
@@ -151,56 +151,55 @@ TEST_F(FilmsPageTest, MarkingCollectsTheFoundFilms)
 {
     Start(SearchFilms());
     Choose(*page, 2);
-    page->TextFind->setText(QStringLiteral("spielberg"));
-    page->ComFind_Click();
-    page->ChMarkFindHid->setChecked(true);
-    page->ComNext_Click();
-    page->ComNext_Click();
+    page->Controls().TextFind->setText(QStringLiteral("spielberg"));
+    QTest::mouseClick(page->Controls().ComFind, Qt::LeftButton);
+    page->Controls().ChMarkFindHid->setChecked(true);
+    QTest::mouseClick(page->Controls().ComNext, Qt::LeftButton);
+    QTest::mouseClick(page->Controls().ComNext, Qt::LeftButton);
     EXPECT_EQ(State().g_alSelected, QVector<int32_t>({0, 1, 3, 5}));
     EXPECT_TRUE(State().g_bMultiSel);
-    EXPECT_FALSE(page->Timer2->isActive());
-    EXPECT_FALSE(page->PicTempHid->HasPicture());
+    EXPECT_FALSE(page->Controls().Timer2->isActive());
+    EXPECT_FALSE(page->Controls().PicTempHid->HasPicture());
 }
 
 TEST_F(FilmsPageTest, AnnotationSearchHighlightsTheMatchAndSkipsEmptyAnnotations)
 {
     Start(SearchFilms());
-    Choose(*page, 5);
-    page->CombFind_Click();
-    EXPECT_TRUE(page->TextVAnnot->isVisibleTo(form.get()));
-    page->TextFind->setText(QStringLiteral("robot"));
-    page->ComFind_Click();
+    PickFindField(page->Controls(), 5);
+    EXPECT_TRUE(page->Controls().TextVAnnot->isVisibleTo(form.get()));
+    page->Controls().TextFind->setText(QStringLiteral("robot"));
+    QTest::mouseClick(page->Controls().ComFind, Qt::LeftButton);
     EXPECT_EQ(CurrentRecNo(), 0);
-    EXPECT_EQ(page->TextVAnnot->toPlainText(), QStringLiteral("A robot story."));
-    EXPECT_EQ(page->TextVAnnot->textCursor().selectedText(), QStringLiteral("robot"));
-    EXPECT_EQ(page->TextVAnnot->textCursor().selectionStart(), 2);
+    EXPECT_EQ(page->Controls().TextVAnnot->toPlainText(), QStringLiteral("A robot story."));
+    EXPECT_EQ(page->Controls().TextVAnnot->textCursor().selectedText(), QStringLiteral("robot"));
+    EXPECT_EQ(page->Controls().TextVAnnot->textCursor().selectionStart(), 2);
     // The highlight stays visible when the pane loses the focus.
-    const QPalette palette = page->TextVAnnot->palette();
+    const QPalette palette = page->Controls().TextVAnnot->palette();
     EXPECT_EQ(palette.color(QPalette::Inactive, QPalette::Highlight),
               palette.color(QPalette::Active, QPalette::Highlight));
-    page->ComNext_Click();
+    QTest::mouseClick(page->Controls().ComNext, Qt::LeftButton);
     EXPECT_EQ(CurrentRecNo(), 3);
-    EXPECT_EQ(page->TextVAnnot->textCursor().selectedText(), QStringLiteral("Robot"));
-    page->ComNext_Click();
+    EXPECT_EQ(page->Controls().TextVAnnot->textCursor().selectedText(), QStringLiteral("Robot"));
+    QTest::mouseClick(page->Controls().ComNext, Qt::LeftButton);
     EXPECT_EQ(CurrentRecNo(), 5);
-    EXPECT_EQ(page->TextVAnnot->textCursor().selectedText(), QStringLiteral("ROBOT"));
-    EXPECT_TRUE(page->ComNext->isEnabled());
-    page->ComNext_Click();
-    EXPECT_FALSE(page->ComNext->isEnabled());
+    EXPECT_EQ(page->Controls().TextVAnnot->textCursor().selectedText(), QStringLiteral("ROBOT"));
+    EXPECT_TRUE(page->Controls().ComNext->isEnabled());
+    QTest::mouseClick(page->Controls().ComNext, Qt::LeftButton);
+    EXPECT_FALSE(page->Controls().ComNext->isEnabled());
     EXPECT_EQ(CurrentRecNo(), 5);
 
-    page->TextFind->setText(QStringLiteral("nowhere"));
-    page->ComFind_Click();
+    page->Controls().TextFind->setText(QStringLiteral("nowhere"));
+    QTest::mouseClick(page->Controls().ComFind, Qt::LeftButton);
     EXPECT_EQ(CurrentRecNo(), 0);
-    EXPECT_FALSE(page->ComNext->isEnabled());
+    EXPECT_FALSE(page->Controls().ComNext->isEnabled());
 }
 
 TEST_F(FilmsPageTest, TheChooserCannotBeTypedInto)
 {
     Start(SearchFilms());
-    EXPECT_FALSE(page->CombFind->isEditable());
-    for (int i = 0; i < page->CombFind->count(); ++i)
-        EXPECT_EQ(page->CombFind->itemData(i).toInt(), i);
+    EXPECT_FALSE(page->Controls().CombFind->isEditable());
+    for (int i = 0; i < page->Controls().CombFind->count(); ++i)
+        EXPECT_EQ(page->Controls().CombFind->itemData(i).toInt(), i);
 }
 
 } // namespace

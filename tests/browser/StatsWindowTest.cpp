@@ -79,7 +79,7 @@ TEST_F(FilmsPageTest, StatisticsCountTheFilmsTheFilterKeeps)
     page->DelFilterItems(texts);
     ASSERT_EQ(Model().Count(), 3);
 
-    page->mnuStats_Click();
+    page->Controls().mnuStats->trigger();
     FrmStats *w = page->Stats();
     ASSERT_TRUE(w);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
@@ -103,7 +103,7 @@ TEST_F(FilmsPageTest, StatisticsCountTheFilmsTheFilterKeeps)
 
     // Without the filter every film counts.
     page->CommShowAll();
-    page->mnuStats_Click();
+    page->Controls().mnuStats->trigger();
     ASSERT_TRUE(page->Stats());
     EXPECT_EQ(TableOf(*page->Stats(), 2),
               (Rows{{"драма", "3"}, {"комедия", "1"}, {"война", "1"}, {"боевик", "1"}}));
@@ -115,10 +115,10 @@ TEST_F(FilmsPageTest, StatisticsSpeakTheChosenPackAndSaveEveryChart)
     TestDialogs().clear(); // the start's notice of a new people register
     State().g_sLangFile = ProgramFile(QStringLiteral("eng.lng"));
     ASSERT_TRUE(QFile::exists(State().g_sLangFile));
-    EXPECT_EQ(page->mnuStats->text(), QStringLiteral("Статистика..."));
+    EXPECT_EQ(page->Controls().mnuStats->text(), QStringLiteral("Статистика..."));
     form->ComLangOk();
-    EXPECT_EQ(page->mnuStats->text(), QStringLiteral("Statistics..."));
-    page->mnuStats_Click();
+    EXPECT_EQ(page->Controls().mnuStats->text(), QStringLiteral("Statistics..."));
+    page->Controls().mnuStats->trigger();
     FrmStats *w = page->Stats();
     ASSERT_TRUE(w);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));

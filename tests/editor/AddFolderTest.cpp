@@ -128,10 +128,10 @@ QStringList ListedTitles(const FilmsPage &films, const QString &prefix)
 TEST_F(EditorTest, AddFolderIsOnTheNewPageOnly)
 {
     Go(3);
-    EXPECT_TRUE(page->ComAddFolder->isVisible());
+    EXPECT_TRUE(page->Controls().ComAddFolder->isVisible());
     Go(2);
-    EXPECT_FALSE(page->ComAddFolder->isVisible());
-    EXPECT_TRUE(page->ComDel->isVisible());
+    EXPECT_FALSE(page->Controls().ComAddFolder->isVisible());
+    EXPECT_TRUE(page->Controls().ComDel->isVisible());
 }
 
 TEST_F(EditorTest, AddFolderStoresEveryFilmAndSaysWhatFailed)
@@ -139,7 +139,7 @@ TEST_F(EditorTest, AddFolderStoresEveryFilmAndSaysWhatFailed)
     Go(3);
     const QString folder = FilmFolder();
     TestDialogs().files.push_back(folder);
-    page->ComAddFolder->click();
+    page->Controls().ComAddFolder->click();
     ASSERT_EQ(TestDialogs().asked.first().kind, QStringLiteral("folder"));
     // The blank film and the two new ones; the page goes on adding its own film.
     ASSERT_EQ(Rs().RecordCount(), 3);
@@ -170,7 +170,7 @@ TEST_F(EditorTest, AddFolderRefusesAReadOnlyOrLockedCatalogue)
         State().g_bCatalogReadOnly = readOnly;
         State().g_bCatalogLocked = !readOnly;
         TestDialogs().files.push_back(folder);
-        page->ComAddFolder->click();
+        page->Controls().ComAddFolder->click();
         EXPECT_EQ(Messages(), QStringList{QString::fromLatin1(message)});
         EXPECT_EQ(TestDialogs().files.size(), 1u) << "the folder was asked for";
         TestDialogs().files.clear();
@@ -210,7 +210,7 @@ TEST_F(EditorTest, AddFolderStoppedFromItsProgressDialogKeepsTheStoredFilmsWhole
         const int before = StoredCount(connection);
         const int stored = StopIntakeAfter(*main, connection, before + c.after, c.stop,
                                            QStringLiteral("Добавить папку..."),
-                                           [this] { page->ComAddFolder->click(); });
+                                           [this] { page->Controls().ComAddFolder->click(); });
         ASSERT_GE(stored, 0) << "the intake was not stopped";
         const int added = stored - before;
         ASSERT_GE(added, c.after);
@@ -250,7 +250,7 @@ TEST_F(EditorTest, AddFolderStoppedFromItsProgressDialogKeepsTheStoredFilmsWhole
     TestDialogs().clear();
     Go(3);
     TestDialogs().files.push_back(folder);
-    page->ComAddFolder->click();
+    page->Controls().ComAddFolder->click();
     EXPECT_EQ(Lines(StoredFilms(connection, folder)), Lines(WholeFilms(folder, prefix, kFilms)));
     EXPECT_EQ(StoredCount(connection), before + kFilms - kept);
     EXPECT_EQ(Lines(Messages()), QStringLiteral("Добавлено фильмов: %1. Уже были в каталоге: %2. "

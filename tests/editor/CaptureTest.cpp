@@ -29,62 +29,60 @@ TEST_F(EditorTest, FineSliderFollowsTheCoarseOne)
     } cases[] = {{50, 0, 100}, {0, 0, 100}, {100, 0, 100}};
     for (const auto &c : cases)
     {
-        page->Position->SetValue(c.coarse);
-        page->Position_MouseUp();
-        EXPECT_EQ(page->PositionP->minimum(), c.fineMin);
-        EXPECT_EQ(page->PositionP->maximum(), c.fineMax);
-        EXPECT_EQ(page->PositionP->value(), c.coarse);
+        page->Controls().Position->SetValue(c.coarse);
+        QTest::mouseRelease(page->Controls().Position, Qt::LeftButton);
+        EXPECT_EQ(page->Controls().PositionP->minimum(), c.fineMin);
+        EXPECT_EQ(page->Controls().PositionP->maximum(), c.fineMax);
+        EXPECT_EQ(page->Controls().PositionP->value(), c.coarse);
         EXPECT_EQ(page->g_lFineMin, c.fineMin);
         EXPECT_EQ(page->g_lFineMax, c.fineMax);
     }
     // At 0 the preview shows frame 1.
-    page->Position->SetValue(0);
-    page->Position_MouseUp();
+    page->Controls().Position->SetValue(0);
+    QTest::mouseRelease(page->Controls().Position, Qt::LeftButton);
     PictureBox expected;
     expected.SizeTo(224, 168);
     expected.DrawStretched(page->Frames()->FrameImage(1), 0, 0, 224, 168);
-    EXPECT_EQ(page->movie->Image(), expected.Image());
+    EXPECT_EQ(page->Controls().movie->Image(), expected.Image());
 }
 
 TEST_F(EditorTest, SliderEventsDrawAsTheTableSays)
 {
     Go(3);
     OpenFilm(AviFile(kFilm));
-    const QImage start = page->movie->Image();
+    const QImage start = page->Controls().movie->Image();
     // Dragging the coarse slider draws only with ChLockFHid.
-    page->ChLockFHid->setChecked(false);
-    page->Position->setValue(60);
-    page->Position_Scroll();
-    EXPECT_EQ(page->movie->Image(), start);
-    page->ChLockFHid->setChecked(true);
-    page->Position_Scroll();
-    EXPECT_NE(page->movie->Image(), start);
+    page->Controls().ChLockFHid->setChecked(false);
+    page->Controls().Position->setSliderPosition(60);
+    EXPECT_EQ(page->Controls().movie->Image(), start);
+    page->Controls().ChLockFHid->setChecked(true);
+    page->Controls().Position->setSliderPosition(61);
+    EXPECT_NE(page->Controls().movie->Image(), start);
 
     // Moving the fine slider moves the coarse one; with ChLockSHid it draws.
-    page->Position->SetValue(0);
-    page->Position_MouseUp();
-    const QImage before = page->movie->Image();
-    page->ChLockSHid->setChecked(false);
-    page->PositionP->setValue(40);
-    page->PositionP_Scroll();
-    EXPECT_EQ(page->Position->value(), 40);
-    EXPECT_EQ(page->movie->Image(), before);
-    page->PositionP_MouseUp(); // the release always draws
-    EXPECT_NE(page->movie->Image(), before);
+    page->Controls().Position->SetValue(0);
+    QTest::mouseRelease(page->Controls().Position, Qt::LeftButton);
+    const QImage before = page->Controls().movie->Image();
+    page->Controls().ChLockSHid->setChecked(false);
+    page->Controls().PositionP->setSliderPosition(40);
+    EXPECT_EQ(page->Controls().Position->value(), 40);
+    EXPECT_EQ(page->Controls().movie->Image(), before);
+    QTest::mouseRelease(page->Controls().PositionP, Qt::LeftButton); // the release always draws
+    EXPECT_NE(page->Controls().movie->Image(), before);
 
     // Keys on the real control: a key moves the fine slider and its release draws.
-    page->ChLockSHid->setChecked(true);
-    page->PositionP->setFocus();
-    const QImage at40 = page->movie->Image();
-    QTest::keyClick(page->PositionP, Qt::Key_PageUp);
-    EXPECT_EQ(page->PositionP->value(), 90);
-    EXPECT_EQ(page->Position->value(), 90);
-    EXPECT_NE(page->movie->Image(), at40);
+    page->Controls().ChLockSHid->setChecked(true);
+    page->Controls().PositionP->setFocus();
+    const QImage at40 = page->Controls().movie->Image();
+    QTest::keyClick(page->Controls().PositionP, Qt::Key_PageUp);
+    EXPECT_EQ(page->Controls().PositionP->value(), 90);
+    EXPECT_EQ(page->Controls().Position->value(), 90);
+    EXPECT_NE(page->Controls().movie->Image(), at40);
     // A key released on the coarse slider re-centres the fine one.
-    page->Position->setFocus();
-    QTest::keyClick(page->Position, Qt::Key_End);
-    EXPECT_EQ(page->Position->value(), 100);
-    EXPECT_EQ(page->PositionP->value(), 100);
+    page->Controls().Position->setFocus();
+    QTest::keyClick(page->Controls().Position, Qt::Key_End);
+    EXPECT_EQ(page->Controls().Position->value(), 100);
+    EXPECT_EQ(page->Controls().PositionP->value(), 100);
 }
 
 TEST_F(EditorTest, KeyFrameButtons)
@@ -106,13 +104,14 @@ TEST_F(EditorTest, KeyFrameButtons)
     };
     for (const auto &c : cases)
     {
-        page->Position->SetValue(c.from);
+        page->Controls().Position->SetValue(c.from);
         if (c.next)
-            page->ComKeyNext_Click();
+            QTest::mouseClick(page->Controls().ComKeyNext, Qt::LeftButton);
         else
-            page->ComKeyPrev_Click();
-        EXPECT_EQ(page->Position->value(), c.to) << c.from << (c.next ? " next" : " prev");
-        EXPECT_EQ(page->PositionP->value(), c.to);
+            QTest::mouseClick(page->Controls().ComKeyPrev, Qt::LeftButton);
+        EXPECT_EQ(page->Controls().Position->value(), c.to)
+            << c.from << (c.next ? " next" : " prev");
+        EXPECT_EQ(page->Controls().PositionP->value(), c.to);
     }
 }
 
@@ -120,25 +119,25 @@ TEST_F(EditorTest, ManualCaptureTakesWhatThePreviewShows)
 {
     Go(3);
     OpenFilm(AviFile(kFilm));
-    page->Position->SetValue(30);
-    page->Position_MouseUp();
-    SetBackColour(page->ComSaveRec, kSaveDone);
-    page->ComCap_Click(1);
-    EXPECT_EQ(page->PicSS[1]->Picture(), page->movie->Image());
-    EXPECT_EQ(page->PicSS[1]->size(), QSize(224, 168));
+    page->Controls().Position->SetValue(30);
+    QTest::mouseRelease(page->Controls().Position, Qt::LeftButton);
+    SetBackColour(page->Controls().ComSaveRec, kSaveDone);
+    QTest::mouseClick(page->Controls().ComCap[1], Qt::LeftButton);
+    EXPECT_EQ(page->Controls().PicSS[1]->Picture(), page->Controls().movie->Image());
+    EXPECT_EQ(page->Controls().PicSS[1]->size(), QSize(224, 168));
     EXPECT_EQ(page->g_lShotFrame[1], 30);
     EXPECT_TRUE(page->g_bShotChanged[1]);
     EXPECT_FALSE(State().m_bNoShot2);
     EXPECT_EQ(SaveColour(), kSavePending);
-    EXPECT_FALSE(page->PicSSBig[1]->HasPicture()); // not asked for the full size
+    EXPECT_FALSE(page->Controls().PicSSBig[1]->HasPicture()); // not asked for the full size
 
     State().m_bSaveBigPix = true;
-    page->ComCap_Click(2);
-    EXPECT_EQ(page->PicSSBig[2]->Picture().size(), QSize(320, 240));
-    EXPECT_EQ(page->PicSSBig[2]->Picture(), page->Frames()->FrameImage(30));
+    QTest::mouseClick(page->Controls().ComCap[2], Qt::LeftButton);
+    EXPECT_EQ(page->Controls().PicSSBig[2]->Picture().size(), QSize(320, 240));
+    EXPECT_EQ(page->Controls().PicSSBig[2]->Picture(), page->Frames()->FrameImage(30));
 
     // On the Editor page a capture starts editing the record.
-    page->ComSaveRec_Click();
+    QTest::mouseClick(page->Controls().ComSaveRec, Qt::LeftButton);
     Go(1);
     Select(1);
     Go(2);
@@ -146,7 +145,7 @@ TEST_F(EditorTest, ManualCaptureTakesWhatThePreviewShows)
     OpenFilm(AviFile(kFilm));
     EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditInProgress); // ComOpen starts it
     Rs().CancelUpdate();
-    page->ComCap_Click(0);
+    QTest::mouseClick(page->Controls().ComCap[0], Qt::LeftButton);
     EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditInProgress);
 }
 
@@ -154,69 +153,69 @@ TEST_F(EditorTest, RandomShotsWithAFixedSeed)
 {
     Go(3);
     OpenFilm(AviFile(kFilm));
-    SetBackColour(page->ComSaveRec, kSaveDone);
+    SetBackColour(page->Controls().ComSaveRec, kSaveDone);
     // Seed 1 gives 0.417022, 0.720324, 0.000114. Third = 34 (101 / 3 = 33.67):
     // 0.417 * 34 + 1 = 15.2 -> 15, next key 25, shot 26; 0.720 * 34 + 34 = 58.5 -> 58,
     // next key 75, shot 76; 0.0001 * 34 + 68 = 68 -> key 75, shot 76 again: taken,
     // and no key frame follows, so the one after the latest earlier key, 51.
     page->Random().Seed(1);
-    page->ComAutoScrShots_Click();
+    QTest::mouseClick(page->Controls().ComAutoScrShots, Qt::LeftButton);
     EXPECT_EQ(page->g_lShotFrame, (std::array<int32_t, 3>{26, 76, 51}));
-    EXPECT_NE(page->PicSS[1]->Picture(), page->PicSS[2]->Picture());
+    EXPECT_NE(page->Controls().PicSS[1]->Picture(), page->Controls().PicSS[2]->Picture());
     for (int n = 0; n < 3; ++n)
     {
         EXPECT_TRUE(page->g_bShotChanged[size_t(n)]);
-        EXPECT_EQ(page->PicSS[size_t(n)]->Picture().size(), QSize(224, 168));
+        EXPECT_EQ(page->Controls().PicSS[size_t(n)]->Picture().size(), QSize(224, 168));
     }
     EXPECT_FALSE(State().m_bNoShot1 || State().m_bNoShot2 || State().m_bNoShot3);
     PictureBox expected;
     expected.SizeTo(224, 168);
     expected.DrawStretched(page->Frames()->FrameImage(26), 0, 0, 224, 168);
-    EXPECT_EQ(page->PicSS[0]->Picture(), expected.Image());
+    EXPECT_EQ(page->Controls().PicSS[0]->Picture(), expected.Image());
     // A random capture changes the film: the Save colour turns pending.
     EXPECT_EQ(SaveColour(), kSavePending);
 
     // One slot: 0.417022 * 101 + 1 = 43.1 -> 43, next key 50, shot 51.
     page->Random().Seed(1);
-    page->ComRND_Click(2);
+    QTest::mouseClick(page->Controls().ComRND[2], Qt::LeftButton);
     EXPECT_EQ(page->g_lShotFrame[2], 51);
     EXPECT_EQ(page->g_lShotFrame[0], 26);
 
     // Clicking a shot jumps to its frame; one without a frame number does nothing.
-    page->PicSS_Click(2);
-    EXPECT_EQ(page->Position->value(), 51);
+    QTest::mouseClick(page->Controls().PicSS[2], Qt::LeftButton);
+    EXPECT_EQ(page->Controls().Position->value(), 51);
     page->g_lShotFrame[1] = 0;
-    page->PicSS_Click(1);
-    EXPECT_EQ(page->Position->value(), 51);
-    QTest::mouseClick(page->PicSS[0], Qt::LeftButton);
-    EXPECT_EQ(page->Position->value(), 26);
+    QTest::mouseClick(page->Controls().PicSS[1], Qt::LeftButton);
+    EXPECT_EQ(page->Controls().Position->value(), 51);
+    QTest::mouseClick(page->Controls().PicSS[0], Qt::LeftButton);
+    EXPECT_EQ(page->Controls().Position->value(), 26);
 }
 
 TEST_F(EditorTest, RemovingAScreenshotAsksFirst)
 {
     Go(3);
     OpenFilm(AviFile(kFilm));
-    page->ComAutoScrShots_Click();
+    QTest::mouseClick(page->Controls().ComAutoScrShots, Qt::LeftButton);
     page->g_bShotChanged.fill(false);
     State().m_bNoShot3 = false;
 
     TestDialogs().answers.push_back(Dialogs::vbCancel);
-    page->ComX_Click(2);
+    QTest::mouseClick(page->Controls().ComX[2], Qt::LeftButton);
     ASSERT_EQ(TestDialogs().asked.last().text, "msg 4");
     EXPECT_EQ(TestDialogs().asked.last().flags, Dialogs::vbOKCancel);
-    EXPECT_TRUE(page->PicSS[2]->HasPicture());
+    EXPECT_TRUE(page->Controls().PicSS[2]->HasPicture());
     EXPECT_FALSE(State().m_bNoShot3);
     EXPECT_FALSE(page->g_bShotChanged[2]);
 
     TestDialogs().answers.push_back(Dialogs::vbOK);
-    page->ComX_Click(2);
-    EXPECT_FALSE(page->PicSS[2]->HasPicture());
+    QTest::mouseClick(page->Controls().ComX[2], Qt::LeftButton);
+    EXPECT_FALSE(page->Controls().PicSS[2]->HasPicture());
     EXPECT_TRUE(State().m_bNoShot3);
     EXPECT_TRUE(page->g_bShotChanged[2]);
     EXPECT_EQ(SaveColour(), kSavePending);
 
     // While held down the button is light red.
-    QPushButton *x = page->ComX[0];
+    QPushButton *x = page->Controls().ComX[0];
     QTest::mousePress(x, Qt::LeftButton);
     EXPECT_EQ(BackColourOf(x), kXPressed);
     TestDialogs().answers.push_back(Dialogs::vbCancel);
@@ -228,11 +227,11 @@ TEST_F(EditorTest, PreviewMenuSavesAndCopiesTheFrame)
 {
     Go(3);
     OpenFilm(AviFile(kFilm));
-    page->Position->SetValue(10);
+    page->Controls().Position->SetValue(10);
     const QString jpg = TestPath("frame.JPG");
     const QString bmp = TestPath("frame.bmp");
     TestDialogs().files.push_back(jpg);
-    page->mnuMovieSaveFrame_Click();
+    page->Controls().mnuMovieSaveFrame->trigger();
     const auto &request = TestDialogs().asked.last().request;
     EXPECT_EQ(request.filter, "BMP (*.bmp)|*.bmp|JPG Q=80 (*.jpg)|*.jpg");
     EXPECT_EQ(request.filterIndex, 2);
@@ -243,7 +242,7 @@ TEST_F(EditorTest, PreviewMenuSavesAndCopiesTheFrame)
     EXPECT_TRUE(j.read(2) == QByteArray("\xFF\xD8"));
 
     TestDialogs().files.push_back(bmp);
-    page->mnuMovieSaveFrame_Click();
+    page->Controls().mnuMovieSaveFrame->trigger();
     QFile b(bmp);
     ASSERT_TRUE(b.open(QIODevice::ReadOnly));
     EXPECT_EQ(b.size(), 54 + 320 * 3 * 240);
@@ -253,11 +252,11 @@ TEST_F(EditorTest, PreviewMenuSavesAndCopiesTheFrame)
     const QDir folder = QFileInfo(bmp).dir();
     const QStringList before = folder.entryList(QDir::Files);
     TestDialogs().files.push_back(QString());
-    page->mnuMovieSaveFrame_Click();
+    page->Controls().mnuMovieSaveFrame->trigger();
     EXPECT_EQ(TestDialogs().asked.last().kind, "save");
     EXPECT_EQ(folder.entryList(QDir::Files), before);
 
-    page->mnuMovieCopyClip_Click();
+    page->Controls().mnuMovieCopyClip->trigger();
     const QImage copied = QApplication::clipboard()->image();
     EXPECT_EQ(copied.size(), QSize(320, 240));
     EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB888), page->Frames()->FrameImage(10));
@@ -270,7 +269,7 @@ TEST_F(EditorTest, TheEndOfTheSlidersShowsTheLastFrame)
 {
     Go(3);
     OpenFilm(AviFile(kFilm));
-    ASSERT_EQ(page->Position->maximum(), 100);
+    ASSERT_EQ(page->Controls().Position->maximum(), 100);
     cAVIFrameExtract *frames = page->Frames();
     const QImage last =
         frames->FrameImage(100).isNull() ? frames->FrameImage(99) : frames->FrameImage(100);
@@ -279,21 +278,21 @@ TEST_F(EditorTest, TheEndOfTheSlidersShowsTheLastFrame)
     expected.SizeTo(224, 168);
     expected.DrawStretched(last, 0, 0, 224, 168);
 
-    page->Position->SetValue(50);
-    page->Position_MouseUp();
-    const QImage at50 = page->movie->Image();
-    page->Position->SetValue(100);
-    page->Position_MouseUp();
-    EXPECT_NE(page->movie->Image(), at50);
-    EXPECT_EQ(page->movie->Image(), expected.Image());
+    page->Controls().Position->SetValue(50);
+    QTest::mouseRelease(page->Controls().Position, Qt::LeftButton);
+    const QImage at50 = page->Controls().movie->Image();
+    page->Controls().Position->SetValue(100);
+    QTest::mouseRelease(page->Controls().Position, Qt::LeftButton);
+    EXPECT_NE(page->Controls().movie->Image(), at50);
+    EXPECT_EQ(page->Controls().movie->Image(), expected.Image());
 
     State().m_bSaveBigPix = true;
-    page->ComCap_Click(0);
+    QTest::mouseClick(page->Controls().ComCap[0], Qt::LeftButton);
     EXPECT_EQ(page->g_lShotFrame[0], 100);
-    ASSERT_TRUE(page->PicSSBig[0]->HasPicture());
-    EXPECT_EQ(page->PicSSBig[0]->Picture(), last);
+    ASSERT_TRUE(page->Controls().PicSSBig[0]->HasPicture());
+    EXPECT_EQ(page->Controls().PicSSBig[0]->Picture(), last);
 
-    page->mnuMovieCopyClip_Click();
+    page->Controls().mnuMovieCopyClip->trigger();
     EXPECT_EQ(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB888), last);
 }
 
@@ -306,14 +305,14 @@ TEST_F(EditorTest, AnUndecodableRandomShotLeavesItsBoxEmpty)
     Go(3);
     OpenFilm(AviFile("mjpeg.avi")); // enables the random buttons
     OpenFilm(undecodable);
-    ASSERT_TRUE(State().g_bFrameSourceFailed);
-    ASSERT_TRUE(page->ComRND[0]->isEnabled());
+    ASSERT_FALSE(State().m_cFrames && State().m_cFrames->IsOpen());
+    ASSERT_TRUE(page->Controls().ComRND[0]->isEnabled());
     State().m_bSaveBigPix = true;
-    page->ComRND_Click(0);
-    EXPECT_FALSE(page->PicSS[0]->HasPicture());
-    EXPECT_FALSE(page->PicSSBig[0]->HasPicture());
+    QTest::mouseClick(page->Controls().ComRND[0], Qt::LeftButton);
+    EXPECT_FALSE(page->Controls().PicSS[0]->HasPicture());
+    EXPECT_FALSE(page->Controls().PicSSBig[0]->HasPicture());
     EXPECT_TRUE(page->g_bShotChanged[0]);
-    page->ComSaveRec_Click();
+    QTest::mouseClick(page->Controls().ComSaveRec, Qt::LeftButton);
     EXPECT_TRUE(Rs().Field(QStringLiteral("SnapShot1")).toByteArray().isEmpty());
     EXPECT_EQ(FieldAt(1, "FileName"), undecodable);
 }
@@ -331,7 +330,7 @@ protected:
         ASSERT_EQ(film.reported, (std::vector<int64_t>{30, 50}));
         Go(3);
         OpenFilm(film.path);
-        ASSERT_TRUE(page->ComCap[0]->isEnabled());
+        ASSERT_TRUE(page->Controls().ComCap[0]->isEnabled());
         TestDialogs().clear();
     }
 
@@ -349,36 +348,36 @@ protected:
 TEST_F(DamagedFilmTest, ManualCaptureOfADamagedFrameSaysSoAndStoresNothing)
 {
     State().m_bSaveBigPix = true;
-    page->Position->SetValue(29);
-    page->Position_MouseUp();
-    const QImage at29 = page->movie->Image();
+    page->Controls().Position->SetValue(29);
+    QTest::mouseRelease(page->Controls().Position, Qt::LeftButton);
+    const QImage at29 = page->Controls().movie->Image();
     for (const int32_t damaged : {30, 50})
     {
-        page->Position->SetValue(damaged);
-        page->Position_MouseUp();
-        page->ComCap_Click(1);
+        page->Controls().Position->SetValue(damaged);
+        QTest::mouseRelease(page->Controls().Position, Qt::LeftButton);
+        QTest::mouseClick(page->Controls().ComCap[1], Qt::LeftButton);
         ASSERT_EQ(Messages().size(), 1) << damaged;
         EXPECT_TRUE(Messages().last().contains(QString::number(damaged))) << damaged;
         EXPECT_EQ(TestDialogs().asked.last().flags,
                   int(Dialogs::vbOKOnly | Dialogs::vbInformation));
-        EXPECT_FALSE(page->PicSS[1]->HasPicture());
-        EXPECT_FALSE(page->PicSSBig[1]->HasPicture());
+        EXPECT_FALSE(page->Controls().PicSS[1]->HasPicture());
+        EXPECT_FALSE(page->Controls().PicSSBig[1]->HasPicture());
         EXPECT_FALSE(page->g_bShotChanged[1]);
         EXPECT_EQ(page->g_lShotFrame[1], 0);
         TestDialogs().clear();
     }
     // Nothing was drawn for frame 30: the preview still shows frame 29.
-    page->Position->SetValue(30);
-    page->Position_MouseUp();
-    EXPECT_EQ(page->movie->Image(), at29);
+    page->Controls().Position->SetValue(30);
+    QTest::mouseRelease(page->Controls().Position, Qt::LeftButton);
+    EXPECT_EQ(page->Controls().movie->Image(), at29);
 
-    page->Position->SetValue(31);
-    page->Position_MouseUp();
-    page->ComCap_Click(1);
+    page->Controls().Position->SetValue(31);
+    QTest::mouseRelease(page->Controls().Position, Qt::LeftButton);
+    QTest::mouseClick(page->Controls().ComCap[1], Qt::LeftButton);
     EXPECT_TRUE(Messages().isEmpty());
     EXPECT_EQ(page->g_lShotFrame[1], 31);
-    EXPECT_EQ(page->PicSS[1]->Picture(), Preview(31));
-    EXPECT_EQ(page->PicSSBig[1]->Picture(), page->Frames()->FrameImage(31));
+    EXPECT_EQ(page->Controls().PicSS[1]->Picture(), Preview(31));
+    EXPECT_EQ(page->Controls().PicSSBig[1]->Picture(), page->Frames()->FrameImage(31));
 }
 
 TEST_F(DamagedFilmTest, RandomShotsPassOverDamagedFrames)
@@ -387,20 +386,20 @@ TEST_F(DamagedFilmTest, RandomShotsPassOverDamagedFrames)
     // Seed 1 gives frame 51 for one slot, right after the damaged key frame 50;
     // the frame after the next key frame, 76, is taken instead.
     page->Random().Seed(1);
-    page->ComRND_Click(2);
+    QTest::mouseClick(page->Controls().ComRND[2], Qt::LeftButton);
     EXPECT_EQ(page->g_lShotFrame[2], 76);
-    EXPECT_EQ(page->PicSS[2]->Picture(), Preview(76));
-    EXPECT_EQ(page->PicSSBig[2]->Picture(), page->Frames()->FrameImage(76));
+    EXPECT_EQ(page->Controls().PicSS[2]->Picture(), Preview(76));
+    EXPECT_EQ(page->Controls().PicSSBig[2]->Picture(), page->Frames()->FrameImage(76));
 
     // Three: 26, 76, then 76 again, 51 after the damaged key, so 26 (taken)
     // and last 1, the frame after key frame 0.
     page->Random().Seed(1);
-    page->ComAutoScrShots_Click();
+    QTest::mouseClick(page->Controls().ComAutoScrShots, Qt::LeftButton);
     EXPECT_EQ(page->g_lShotFrame, (std::array<int32_t, 3>{26, 76, 1}));
     for (size_t n = 0; n < 3; ++n)
     {
-        EXPECT_EQ(page->PicSS[n]->Picture(), Preview(page->g_lShotFrame[n])) << n;
-        EXPECT_TRUE(page->PicSSBig[n]->HasPicture()) << n;
+        EXPECT_EQ(page->Controls().PicSS[n]->Picture(), Preview(page->g_lShotFrame[n])) << n;
+        EXPECT_TRUE(page->Controls().PicSSBig[n]->HasPicture()) << n;
     }
     EXPECT_TRUE(Messages().isEmpty());
 }

@@ -88,7 +88,7 @@ protected:
     void OpenFilm(const QString &file)
     {
         TestDialogs().files.push_back(file);
-        page->ComOpen_Click();
+        QTest::mouseClick(page->Controls().ComOpen, Qt::LeftButton);
     }
 
     // Adds films with the given titles through the cursor, keys ascending.
@@ -116,7 +116,7 @@ protected:
         return Rs().Field(QLatin1String(column)).toString();
     }
 
-    uint32_t SaveColour() const { return BackColourOf(page->ComSaveRec); }
+    uint32_t SaveColour() const { return BackColourOf(page->Controls().ComSaveRec); }
 
     QStringList Messages() const { return TestDialogs().messages(); }
 

@@ -44,15 +44,15 @@ TEST(EditorEndToEnd, FromAviFileToTheFilmsList)
 
     const QString file = QString::fromUtf8(TVK_AVI_DIR) + QStringLiteral("/фильм.avi");
     TestDialogs().files.push_back(file);
-    QTest::mouseClick(editor->ComOpen, Qt::LeftButton);
-    ASSERT_TRUE(editor->Position->isEnabled());
+    QTest::mouseClick(editor->Controls().ComOpen, Qt::LeftButton);
+    ASSERT_TRUE(editor->Controls().Position->isEnabled());
     editor->Random().Seed(7);
-    QTest::mouseClick(editor->ComAutoScrShots, Qt::LeftButton);
-    QTest::mouseClick(editor->ComCap[0], Qt::LeftButton);
-    editor->TextMName->setFocus();
-    QTest::keyClicks(editor->TextMName, "My film");
-    QTest::keyClicks(editor->TextYear, "2026");
-    QTest::mouseClick(editor->ComSaveRec, Qt::LeftButton);
+    QTest::mouseClick(editor->Controls().ComAutoScrShots, Qt::LeftButton);
+    QTest::mouseClick(editor->Controls().ComCap[0], Qt::LeftButton);
+    editor->Controls().TextMName->setFocus();
+    QTest::keyClicks(editor->Controls().TextMName, "My film");
+    QTest::keyClicks(editor->Controls().TextYear, "2026");
+    QTest::mouseClick(editor->Controls().ComSaveRec, Qt::LeftButton);
     EXPECT_TRUE(s.g_bListDirty);
 
     main.ShowPage(PageId::Films);

@@ -32,7 +32,7 @@ int ProbeFrameCount(const QString &file)
 TEST_F(EditorTest, OpeningAFilmFillsTheTechnicalValuesAndSliders)
 {
     Go(3);
-    ASSERT_TRUE(page->FrameAdd->isVisible());
+    ASSERT_TRUE(page->Controls().FrameAdd->isVisible());
     const QString file = AviFile("mpeg4_mp3.avi");
     OpenFilm(file);
 
@@ -66,7 +66,7 @@ TEST_F(EditorTest, OpeningAFilmFillsTheTechnicalValuesAndSliders)
     EXPECT_TRUE(matches(filters[1], "Film.Avi"));
     EXPECT_FALSE(matches(filters[1], "film.mkv"));
 
-    EXPECT_EQ(page->TextFileName->text(), file);
+    EXPECT_EQ(page->Controls().TextFileName->text(), file);
     EXPECT_EQ(page->m_sTime, "00:00:04");
     EXPECT_EQ(page->m_sTimeMS, "4");
     EXPECT_EQ(page->m_sFPS, "25");
@@ -75,35 +75,37 @@ TEST_F(EditorTest, OpeningAFilmFillsTheTechnicalValuesAndSliders)
     EXPECT_TRUE(State().g_sVideo.startsWith("XVID - ")) << State().g_sVideo.toStdString();
     EXPECT_TRUE(page->m_sAudioFormat.contains("MPEG Layer-3"))
         << page->m_sAudioFormat.toStdString();
-    EXPECT_EQ(page->TextCDN->text(), "1");
+    EXPECT_EQ(page->Controls().TextCDN->text(), "1");
     EXPECT_TRUE(State().g_bMovieOpen);
 
     // The header's count, as ffprobe reads it: 101 frames, so coarse 0..100,
     // ticks 1, small change 0 (0.2), large change 1; fine 0..100.
     ASSERT_EQ(ProbeFrameCount(file), 101);
     EXPECT_EQ(page->g_lFrameCount, 101);
-    EXPECT_EQ(page->Position->minimum(), 0);
-    EXPECT_EQ(page->Position->maximum(), 100);
-    EXPECT_EQ(page->Position->tickInterval(), 1);
-    EXPECT_EQ(page->Position->singleStep(), 0);
-    EXPECT_EQ(page->Position->pageStep(), 1);
-    EXPECT_EQ(page->PositionP->minimum(), 0);
-    EXPECT_EQ(page->PositionP->maximum(), 100);
-    EXPECT_EQ(page->PositionP->singleStep(), 1);
-    EXPECT_EQ(page->PositionP->pageStep(), 50);
-    EXPECT_EQ(page->Position->value(), 0);
+    EXPECT_EQ(page->Controls().Position->minimum(), 0);
+    EXPECT_EQ(page->Controls().Position->maximum(), 100);
+    EXPECT_EQ(page->Controls().Position->tickInterval(), 1);
+    EXPECT_EQ(page->Controls().Position->singleStep(), 0);
+    EXPECT_EQ(page->Controls().Position->pageStep(), 1);
+    EXPECT_EQ(page->Controls().PositionP->minimum(), 0);
+    EXPECT_EQ(page->Controls().PositionP->maximum(), 100);
+    EXPECT_EQ(page->Controls().PositionP->singleStep(), 1);
+    EXPECT_EQ(page->Controls().PositionP->pageStep(), 50);
+    EXPECT_EQ(page->Controls().Position->value(), 0);
 
-    EXPECT_EQ(page->movie->size(), QSize(224, 168));
-    EXPECT_FALSE(page->movie->Image().isNull());
-    for (QWidget *w :
-         {static_cast<QWidget *>(page->Position), static_cast<QWidget *>(page->PositionP),
-          static_cast<QWidget *>(page->ComKeyNext), static_cast<QWidget *>(page->ComKeyPrev),
-          static_cast<QWidget *>(page->ComAdd), static_cast<QWidget *>(page->ComAutoScrShots)})
+    EXPECT_EQ(page->Controls().movie->size(), QSize(224, 168));
+    EXPECT_FALSE(page->Controls().movie->Image().isNull());
+    for (QWidget *w : {static_cast<QWidget *>(page->Controls().Position),
+                       static_cast<QWidget *>(page->Controls().PositionP),
+                       static_cast<QWidget *>(page->Controls().ComKeyNext),
+                       static_cast<QWidget *>(page->Controls().ComKeyPrev),
+                       static_cast<QWidget *>(page->Controls().ComAdd),
+                       static_cast<QWidget *>(page->Controls().ComAutoScrShots)})
         EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
     for (int n = 0; n < 3; ++n)
     {
-        EXPECT_TRUE(page->ComCap[size_t(n)]->isEnabled());
-        EXPECT_TRUE(page->ComRND[size_t(n)]->isEnabled());
+        EXPECT_TRUE(page->Controls().ComCap[size_t(n)]->isEnabled());
+        EXPECT_TRUE(page->Controls().ComRND[size_t(n)]->isEnabled());
     }
     EXPECT_TRUE(Messages().isEmpty());
 }
@@ -133,9 +135,9 @@ TEST_F(EditorTest, PreviewSizeFollowsTheFilmsShape)
     for (const auto &c : cases)
     {
         OpenFilm(c.file);
-        EXPECT_EQ(page->movie->size(), c.preview) << c.file.toStdString();
+        EXPECT_EQ(page->Controls().movie->size(), c.preview) << c.file.toStdString();
         EXPECT_EQ(page->m_sResolution, c.resolution);
-        EXPECT_EQ(page->movie->Image().size(), c.preview);
+        EXPECT_EQ(page->Controls().movie->Image().size(), c.preview);
     }
 }
 
@@ -143,26 +145,26 @@ TEST_F(EditorTest, ReopeningStartsTheSlidersAgain)
 {
     Go(3);
     OpenFilm(AviFile("h264.avi"));
-    page->Position->SetValue(80);
-    page->Position_MouseUp();
-    EXPECT_EQ(page->PositionP->minimum(), 0);
-    EXPECT_EQ(page->PositionP->maximum(), 89);
+    page->Controls().Position->SetValue(80);
+    QTest::mouseRelease(page->Controls().Position, Qt::LeftButton);
+    EXPECT_EQ(page->Controls().PositionP->minimum(), 0);
+    EXPECT_EQ(page->Controls().PositionP->maximum(), 89);
     OpenFilm(AviFile("mjpeg.avi"));
-    EXPECT_EQ(page->Position->value(), 0);
-    EXPECT_EQ(page->Position->maximum(), 49);
-    EXPECT_EQ(page->PositionP->minimum(), 0);
-    EXPECT_EQ(page->PositionP->maximum(), 49);
+    EXPECT_EQ(page->Controls().Position->value(), 0);
+    EXPECT_EQ(page->Controls().Position->maximum(), 49);
+    EXPECT_EQ(page->Controls().PositionP->minimum(), 0);
+    EXPECT_EQ(page->Controls().PositionP->maximum(), 49);
 }
 
 TEST_F(EditorTest, CancelledDialogChangesNothing)
 {
     Go(3);
-    page->TextFileName->setText("kept");
+    page->Controls().TextFileName->setText("kept");
     TestDialogs().files.push_back(QString());
-    page->ComOpen_Click();
-    EXPECT_EQ(page->TextFileName->text(), "kept");
+    QTest::mouseClick(page->Controls().ComOpen, Qt::LeftButton);
+    EXPECT_EQ(page->Controls().TextFileName->text(), "kept");
     EXPECT_FALSE(State().g_bMovieOpen);
-    EXPECT_FALSE(page->Position->isEnabled());
+    EXPECT_FALSE(page->Controls().Position->isEnabled());
 }
 
 // A file that is no video says so as the frame source does, and the fields
@@ -176,23 +178,23 @@ TEST_F(EditorTest, AFileThatIsNoVideoSaysSoAndKeepsTheFields)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("this is not a film");
     }
-    page->TextFileName->setText("kept");
+    page->Controls().TextFileName->setText("kept");
     OpenFilm(notAvi);
-    EXPECT_EQ(page->TextFileName->text(), "kept");
+    EXPECT_EQ(page->Controls().TextFileName->text(), "kept");
     EXPECT_EQ(page->m_sTime, "0"); // as cleared for the new record
     EXPECT_EQ(State().m_sFileLen, "0");
     ASSERT_EQ(Messages(), QStringList{"msg 10\r\n" + notAvi});
     EXPECT_EQ(TestDialogs().asked.last().flags, int(Dialogs::vbOKOnly | Dialogs::vbInformation));
     EXPECT_EQ(TestDialogs().asked.last().title, QString());
-    EXPECT_FALSE(page->Position->isEnabled());
+    EXPECT_FALSE(page->Controls().Position->isEnabled());
 
     // Taken as a further part of a film it is refused the same way.
     OpenFilm(AviFile("mjpeg.avi"));
     TestDialogs().clear();
     TestDialogs().files.push_back(notAvi);
-    page->ComAdd_Click();
+    QTest::mouseClick(page->Controls().ComAdd, Qt::LeftButton);
     EXPECT_EQ(Messages(), QStringList{"msg 10\r\n" + notAvi});
-    EXPECT_EQ(page->TextCDN->text(), "1");
+    EXPECT_EQ(page->Controls().TextCDN->text(), "1");
 }
 
 TEST_F(EditorTest, AddingASecondPartSumsLengthSizeAndDiscs)
@@ -203,24 +205,24 @@ TEST_F(EditorTest, AddingASecondPartSumsLengthSizeAndDiscs)
     OpenFilm(first);
     const QString video = State().g_sVideo;
     TestDialogs().files.push_back(second);
-    page->ComAdd_Click();
+    QTest::mouseClick(page->Controls().ComAdd, Qt::LeftButton);
     EXPECT_EQ(page->m_sTimeMS, "6");
     EXPECT_EQ(page->m_sTime, "00:00:06");
     EXPECT_EQ(State().m_sFileLen,
               QString::number(QFileInfo(first).size() / 1024 + QFileInfo(second).size() / 1024));
-    EXPECT_EQ(page->TextCDN->text(), "2");
+    EXPECT_EQ(page->Controls().TextCDN->text(), "2");
     // The first part's other values stay.
-    EXPECT_EQ(page->TextFileName->text(), first);
+    EXPECT_EQ(page->Controls().TextFileName->text(), first);
     EXPECT_EQ(State().g_sVideo, video);
     EXPECT_EQ(page->m_sFPS, "25");
     EXPECT_EQ(page->g_lFrameCount, 50);
-    EXPECT_EQ(page->Position->maximum(), 49);
+    EXPECT_EQ(page->Controls().Position->maximum(), 49);
     EXPECT_EQ(page->Frames()->filename(), second);
     // The new film was stored (without values) so the part belongs to a saved
     // record, which is now being edited.
     EXPECT_EQ(Rs().RecordCount(), 2);
     EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditInProgress);
-    page->ComSaveRec_Click();
+    QTest::mouseClick(page->Controls().ComSaveRec, Qt::LeftButton);
     EXPECT_EQ(Rs().RecordCount(), 2);
     EXPECT_EQ(FieldAt(1, "CDN"), "2");
     EXPECT_EQ(FieldAt(1, "TimeMS"), "6");
@@ -235,13 +237,16 @@ TEST_F(EditorTest, AddingAPartToARecordWithoutNumbersCountsThemAsZero)
     EXPECT_TRUE(Rs().Edit());
     Rs().SetField(QStringLiteral("TimeMS"), "n/a");
     Rs().SetField(QStringLiteral("CDN"), "");
+    // Only a film with a recorded size takes further parts.
+    Rs().SetField(QStringLiteral("FileLen"), "1000");
     ASSERT_TRUE(Rs().Update());
     Select(1);
     Go(2);
+    ASSERT_TRUE(page->Controls().ComAdd->isEnabled());
     TestDialogs().files.push_back(AviFile("mjpeg.avi"));
-    page->ComAdd_Click();
+    QTest::mouseClick(page->Controls().ComAdd, Qt::LeftButton);
     EXPECT_EQ(page->m_sTimeMS, "2");
-    EXPECT_EQ(page->TextCDN->text(), "1");
+    EXPECT_EQ(page->Controls().TextCDN->text(), "1");
 }
 
 // Another program holding the catalogue while a new film takes a second
@@ -252,14 +257,14 @@ TEST_F(EditorTest, AddingAPartWhileTheCatalogueIsLockedSaysSoInThePacksWords)
     Go(3);
     State().g_sLangFile = QStringLiteral(":/res/rus.lng");
     OpenFilm(AviFile("mjpeg.avi"));
-    page->TextMName->setText("Typed title");
+    page->Controls().TextMName->setText("Typed title");
     QString error;
     auto other = OpenedConnection(catalogPath, false, error);
     ASSERT_TRUE(other) << error.toStdString();
     ASSERT_TRUE(KeepError(error, other->Execute("BEGIN EXCLUSIVE"))) << error.toStdString();
     TestDialogs().clear();
     TestDialogs().files.push_back(AviFile("h264.avi"));
-    page->ComAdd_Click();
+    QTest::mouseClick(page->Controls().ComAdd, Qt::LeftButton);
     (void)other->Execute("ROLLBACK"); // nothing to undo when it failed
     ASSERT_EQ(Messages().size(), 1) << Messages().join(u'|').toStdString();
     const QStringList lines = Messages()[0].split(QStringLiteral("\r\n"));
@@ -270,8 +275,8 @@ TEST_F(EditorTest, AddingAPartWhileTheCatalogueIsLockedSaysSoInThePacksWords)
     EXPECT_EQ(TestDialogs().asked.last().flags, int(Dialogs::vbOKOnly | Dialogs::vbCritical));
     // Nothing was stored: the film is still being added, with what was typed.
     EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditAdd);
-    EXPECT_EQ(page->TextMName->text(), "Typed title");
-    EXPECT_EQ(page->TextCDN->text(), "1");
+    EXPECT_EQ(page->Controls().TextMName->text(), "Typed title");
+    EXPECT_EQ(page->Controls().TextCDN->text(), "1");
 }
 
 TEST_F(EditorTest, AFilmThatCannotBeDecodedKeepsItsValuesAndNoCapture)
@@ -286,11 +291,11 @@ TEST_F(EditorTest, AFilmThatCannotBeDecodedKeepsItsValuesAndNoCapture)
     EXPECT_TRUE(State().g_sVideo.startsWith("ZZZZ")) << State().g_sVideo.toStdString();
     ASSERT_FALSE(Messages().isEmpty());
     EXPECT_EQ(Messages().last(), "msg 9 (" + State().g_sVideo + ")");
-    EXPECT_TRUE(State().g_bFrameSourceFailed);
-    EXPECT_FALSE(page->Position->isEnabled());
-    EXPECT_FALSE(page->ComCap[0]->isEnabled());
-    EXPECT_FALSE(page->ComAutoScrShots->isEnabled());
-    EXPECT_EQ(page->TextCDN->text(), "0"); // not set: the open did not succeed
+    EXPECT_FALSE(State().m_cFrames && State().m_cFrames->IsOpen());
+    EXPECT_FALSE(page->Controls().Position->isEnabled());
+    EXPECT_FALSE(page->Controls().ComCap[0]->isEnabled());
+    EXPECT_FALSE(page->Controls().ComAutoScrShots->isEnabled());
+    EXPECT_EQ(page->Controls().TextCDN->text(), "0"); // not set: the open did not succeed
 }
 
 // A full HD film: its resolution text "1920 x 1080" has 11 characters, and
@@ -307,9 +312,9 @@ TEST_F(EditorTest, AFullHdFilmCanBeSaved)
     Go(3);
     OpenFilm(film);
     ASSERT_EQ(page->m_sResolution, "1920 x 1080");
-    EXPECT_EQ(page->movie->size(), QSize(224, 126));
-    page->TextMName->setText("Full HD");
-    page->ComSaveRec_Click();
+    EXPECT_EQ(page->Controls().movie->size(), QSize(224, 126));
+    page->Controls().TextMName->setText("Full HD");
+    QTest::mouseClick(page->Controls().ComSaveRec, Qt::LeftButton);
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join("; ").toStdString();
     EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditNone);
     EXPECT_EQ(FieldAt(1, "MovieName"), "Full HD");
@@ -332,7 +337,7 @@ TEST_F(EditorTest, AFilmOfAnotherContainerIsTakenInByItsContent)
     EXPECT_EQ(page->m_sAudioFormat, "48000 Stereo AAC (~128kbps)");
     EXPECT_EQ(State().m_sFileLen, QString::number(QFileInfo(file).size() / 1024));
     EXPECT_GE(page->g_lFrameCount, 100);
-    EXPECT_FALSE(State().g_bFrameSourceFailed);
-    EXPECT_FALSE(page->movie->Image().isNull());
-    EXPECT_TRUE(page->ComAutoScrShots->isEnabled());
+    EXPECT_TRUE(State().m_cFrames && State().m_cFrames->IsOpen());
+    EXPECT_FALSE(page->Controls().movie->Image().isNull());
+    EXPECT_TRUE(page->Controls().ComAutoScrShots->isEnabled());
 }

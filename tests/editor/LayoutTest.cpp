@@ -19,17 +19,17 @@ TEST_F(EditorTest, ControlsDoNotOverlap)
 {
     Go(3);
     OpenFilm(AviFile("mpeg4_mp3.avi"));
-    page->ComAutoScrShots_Click();
+    QTest::mouseClick(page->Controls().ComAutoScrShots, Qt::LeftButton);
     QApplication::processEvents();
     QList<QWidget *> shown;
-    for (QObject *child : page->FrameAdd->children())
+    for (QObject *child : page->Controls().FrameAdd->children())
     {
         auto *w = qobject_cast<QWidget *>(child);
         if (w && w->isVisible() && !w->isWindow())
             shown << w;
     }
     ASSERT_GT(shown.size(), 30);
-    const QRect inside = page->FrameAdd->contentsRect();
+    const QRect inside = page->Controls().FrameAdd->contentsRect();
     for (int i = 0; i < shown.size(); ++i)
     {
         EXPECT_TRUE(inside.contains(shown[i]->geometry())) << shown[i]->objectName().toStdString();
@@ -64,9 +64,9 @@ TEST_F(EditorTest, MenusAndControlsAreInTheWindowsTree)
                   {"TextCDN", 10},    {"TextFileName", 255}};
     for (const auto &l : limits)
         EXPECT_EQ(main->findChild<QLineEdit *>(l.name)->maxLength(), l.maxLength) << l.name;
-    EXPECT_EQ(page->ComboCountry->lineEdit()->maxLength(), 50);
-    EXPECT_FALSE(page->ChLockFHid->isChecked());
-    EXPECT_TRUE(page->ChLockSHid->isChecked());
+    EXPECT_EQ(page->Controls().ComboCountry->lineEdit()->maxLength(), 50);
+    EXPECT_FALSE(page->Controls().ChLockFHid->isChecked());
+    EXPECT_TRUE(page->Controls().ChLockSHid->isChecked());
 }
 
 // The English pack reaches the page's captions, menus and pickers by name;
@@ -77,11 +77,11 @@ TEST_F(EditorTest, LanguagePackReachesThePage)
     ASSERT_TRUE(QFile::copy(":/res/eng.lng", pack));
     State().g_sLangFile = pack;
     main->ComLangOk();
-    EXPECT_EQ(page->ComSaveRec->text(), "Save");
+    EXPECT_EQ(page->Controls().ComSaveRec->text(), "Save");
     EXPECT_EQ(main->findChild<QLabel *>("LMName")->text(), "Title");
-    EXPECT_EQ(page->mnuMovieSaveFrame->text(), "Save frame as...");
-    EXPECT_EQ(page->ComPlusHid->text(), "+"); // a "Hid" name keeps its text
-    for (QComboBox *combo : {page->ComboGenre, page->ComboCountry})
+    EXPECT_EQ(page->Controls().mnuMovieSaveFrame->text(), "Save frame as...");
+    EXPECT_EQ(page->Controls().ComPlusHid->text(), "+"); // a "Hid" name keeps its text
+    for (QComboBox *combo : {page->Controls().ComboGenre, page->Controls().ComboCountry})
     {
         QStringList items;
         for (int i = 0; i < combo->count(); ++i)
@@ -89,7 +89,7 @@ TEST_F(EditorTest, LanguagePackReachesThePage)
         QStringList sorted = items;
         std::sort(sorted.begin(), sorted.end());
         EXPECT_EQ(items, sorted) << combo->objectName().toStdString();
-        EXPECT_EQ(combo->count(), combo == page->ComboGenre ? 22 : 20);
+        EXPECT_EQ(combo->count(), combo == page->Controls().ComboGenre ? 22 : 20);
     }
 }
 
@@ -131,17 +131,17 @@ TEST_F(EditorTest, CaptionsFitTheirControls)
     Go(3);
     OpenFilm(AviFile("mpeg4_mp3.avi"));
     QApplication::processEvents();
-    EXPECT_EQ(CaptionsThatDoNotFit(page->FrameAdd).join("; ").toStdString(), "");
+    EXPECT_EQ(CaptionsThatDoNotFit(page->Controls().FrameAdd).join("; ").toStdString(), "");
     // The paste button is too small for a caption: it shows a picture.
-    EXPECT_TRUE(page->ComFrontFace->inherits("PictureButton"));
-    EXPECT_FALSE(page->ComFrontFace->icon().isNull());
-    EXPECT_EQ(page->ComFrontFace->size(), QSize(33, 33));
-    EXPECT_EQ(page->ComInterGoHid->size(), QSize(25, 25));
+    EXPECT_TRUE(page->Controls().ComFrontFace->inherits("PictureButton"));
+    EXPECT_FALSE(page->Controls().ComFrontFace->icon().isNull());
+    EXPECT_EQ(page->Controls().ComFrontFace->size(), QSize(33, 33));
+    EXPECT_EQ(page->Controls().ComInterGoHid->size(), QSize(25, 25));
 
     const QString pack = TestPath("eng.lng");
     ASSERT_TRUE(QFile::copy(":/res/eng.lng", pack));
     State().g_sLangFile = pack;
     main->ComLangOk();
-    ASSERT_EQ(page->ComAutoScrShots->text(), "take random shots");
-    EXPECT_EQ(CaptionsThatDoNotFit(page->FrameAdd).join("; ").toStdString(), "");
+    ASSERT_EQ(page->Controls().ComAutoScrShots->text(), "take random shots");
+    EXPECT_EQ(CaptionsThatDoNotFit(page->Controls().FrameAdd).join("; ").toStdString(), "");
 }

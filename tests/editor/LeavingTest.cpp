@@ -46,8 +46,8 @@ protected:
     void TypeNewFilm(const char *title)
     {
         Go(3);
-        page->TextMName->setFocus();
-        page->TextMName->setText(QString::fromUtf8(title));
+        page->Controls().TextMName->setFocus();
+        page->Controls().TextMName->setText(QString::fromUtf8(title));
     }
 
     // How many films have `title`, read from the file after the window closed.
@@ -64,9 +64,9 @@ protected:
 TEST_F(LeavingTest, EscapeOnAnOpenListOnlyClosesTheList)
 {
     TypeNewFilm("Typed");
-    page->ComboGenre->addItems({"Драма", "Комедия"});
-    page->ComboCountry->addItems({"Франция", "Италия"});
-    for (QComboBox *combo : {page->ComboGenre, page->ComboCountry})
+    page->Controls().ComboGenre->addItems({"Драма", "Комедия"});
+    page->Controls().ComboCountry->addItems({"Франция", "Италия"});
+    for (QComboBox *combo : {page->Controls().ComboGenre, page->Controls().ComboCountry})
     {
         SCOPED_TRACE(combo->objectName().toStdString());
         combo->setFocus();
@@ -76,7 +76,7 @@ TEST_F(LeavingTest, EscapeOnAnOpenListOnlyClosesTheList)
         QTRY_VERIFY_WITH_TIMEOUT(!combo->view()->isVisible(), 2000);
         QApplication::processEvents();
         EXPECT_EQ(State().g_iCurPage, 3);
-        EXPECT_EQ(page->TextMName->text(), "Typed");
+        EXPECT_EQ(page->Controls().TextMName->text(), "Typed");
         EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditAdd);
         EXPECT_TRUE(Messages().isEmpty());
     }
@@ -96,14 +96,14 @@ TEST_F(LeavingTest, EscapeElsewhereAsksWhetherToSave)
         TypeNewFilm("Typed");
         TestDialogs().clear();
         TestDialogs().answers = {c.answer};
-        QTest::keyClick(page->TextMName, Qt::Key_Escape);
+        QTest::keyClick(page->Controls().TextMName, Qt::Key_Escape);
         EXPECT_EQ(Messages(), QStringList({"msg 6"}));
         ASSERT_FALSE(TestDialogs().asked.isEmpty());
         EXPECT_EQ(TestDialogs().asked[0].flags, int(Dialogs::vbYesNoCancel));
         EXPECT_EQ(State().g_iCurPage, c.landsOn);
         if (c.answer == Dialogs::vbCancel)
         {
-            EXPECT_EQ(page->TextMName->text(), "Typed");
+            EXPECT_EQ(page->Controls().TextMName->text(), "Typed");
             EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditAdd);
             Rs().CancelUpdate();
         }
@@ -122,9 +122,9 @@ TEST_F(LeavingTest, EscapeElsewhereAsksWhetherToSave)
 TEST_F(LeavingTest, EscapeWithNothingPendingLeavesWithoutAQuestion)
 {
     TypeNewFilm("Saved");
-    page->ComSaveRec_Click();
+    QTest::mouseClick(page->Controls().ComSaveRec, Qt::LeftButton);
     TestDialogs().clear();
-    QTest::keyClick(page->TextMName, Qt::Key_Escape);
+    QTest::keyClick(page->Controls().TextMName, Qt::Key_Escape);
     EXPECT_TRUE(Messages().isEmpty());
     EXPECT_EQ(State().g_iCurPage, 1);
     EXPECT_EQ(FilmsTitled("Saved"), 1);
@@ -162,7 +162,7 @@ TEST_F(LeavingTest, ClosingTheWindowAsksWhetherToSave)
         if (!c.closed)
         {
             ASSERT_TRUE(State().m_rsCatalog);
-            EXPECT_EQ(page->TextMName->text(), "Typed");
+            EXPECT_EQ(page->Controls().TextMName->text(), "Typed");
             EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditAdd);
             Rs().CancelUpdate();
             Go(1);
@@ -185,26 +185,28 @@ TEST_F(LeavingTest, ClosingAfterAFailedSaveStays)
     ASSERT_TRUE(main->isVisible());
     EXPECT_EQ(Messages().value(0), "msg 6");
     EXPECT_EQ(Messages().size(), 2); // the question and the failed save's own box
-    EXPECT_EQ(page->TextMName->text(), "Typed");
+    EXPECT_EQ(page->Controls().TextMName->text(), "Typed");
     EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditAdd);
 }
 
 TEST_F(LeavingTest, ChangesAfterASaveArePendingAgain)
 {
-    page->ComboCountry->addItems({"Франция", "Италия"});
+    page->Controls().ComboCountry->addItems({"Франция", "Италия"});
     const struct
     {
         const char *change;
         std::function<void(EditorPage &)> make;
     } changes[] = {
-        {"random screenshots", [](EditorPage &p) { p.ComAutoScrShots_Click(); }},
-        {"one random screenshot", [](EditorPage &p) { p.ComRND_Click(1); }},
+        {"random screenshots",
+         [](EditorPage &p) { QTest::mouseClick(p.Controls().ComAutoScrShots, Qt::LeftButton); }},
+        {"one random screenshot",
+         [](EditorPage &p) { QTest::mouseClick(p.Controls().ComRND[1], Qt::LeftButton); }},
         {"a country picked from the list",
          [](EditorPage &p) {
-             p.ComboCountry->setFocus();
-             p.ComboCountry->showPopup();
-             QTRY_VERIFY_WITH_TIMEOUT(p.ComboCountry->view()->isVisible(), 2000);
-             QAbstractItemView *view = p.ComboCountry->view();
+             p.Controls().ComboCountry->setFocus();
+             p.Controls().ComboCountry->showPopup();
+             QTRY_VERIFY_WITH_TIMEOUT(p.Controls().ComboCountry->view()->isVisible(), 2000);
+             QAbstractItemView *view = p.Controls().ComboCountry->view();
              view->setCurrentIndex(view->model()->index(1, 0)); // sorted: Франция
              QTest::keyClick(view, Qt::Key_Return);
          }},
@@ -214,7 +216,7 @@ TEST_F(LeavingTest, ChangesAfterASaveArePendingAgain)
         SCOPED_TRACE(c.change);
         Go(3);
         OpenFilm(AviFile("mpeg4_mp3.avi"));
-        page->ComSaveRec_Click();
+        QTest::mouseClick(page->Controls().ComSaveRec, Qt::LeftButton);
         ASSERT_EQ(SaveColour(), kSaveDone);
         ASSERT_FALSE(page->HasPendingEdit());
         c.make(*page);
@@ -259,10 +261,10 @@ TEST_F(LeavingTest, OddHeadersStillGiveASaveableFilm)
         ASSERT_FALSE(film.isEmpty());
         Go(3);
         OpenFilm(film);
-        page->TextMName->setText(QString::fromUtf8(c.what));
-        page->ComAutoScrShots_Click();
+        page->Controls().TextMName->setText(QString::fromUtf8(c.what));
+        QTest::mouseClick(page->Controls().ComAutoScrShots, Qt::LeftButton);
         TestDialogs().clear();
-        page->ComSaveRec_Click();
+        QTest::mouseClick(page->Controls().ComSaveRec, Qt::LeftButton);
         EXPECT_TRUE(Messages().isEmpty()) << Messages().join(" | ").toStdString();
         EXPECT_EQ(SaveColour(), kSaveDone);
         EXPECT_FALSE(page->HasPendingEdit());
@@ -299,8 +301,8 @@ TEST_F(LeavingTest, NoAfterAddingPartsLeavesNoEmptyFilm)
         {"page switch", [this] { Go(1); }},
         {"Escape",
          [this] {
-             page->TextMName->setFocus();
-             QTest::keyClick(page->TextMName, Qt::Key_Escape);
+             page->Controls().TextMName->setFocus();
+             QTest::keyClick(page->Controls().TextMName, Qt::Key_Escape);
          }},
         {"New again", [this] { Go(3); }},
     };
@@ -310,9 +312,9 @@ TEST_F(LeavingTest, NoAfterAddingPartsLeavesNoEmptyFilm)
         Go(3);
         OpenFilm(AviFile("mpeg4_mp3.avi"));
         TestDialogs().files.push_back(AviFile("mjpeg.avi"));
-        page->ComAdd_Click();
+        QTest::mouseClick(page->Controls().ComAdd, Qt::LeftButton);
         ASSERT_EQ(Rs().RecordCount(), 2); // the part went to a stored film
-        EXPECT_EQ(page->TextCDN->text(), "2");
+        EXPECT_EQ(page->Controls().TextCDN->text(), "2");
         TestDialogs().clear();
         TestDialogs().answers = {Dialogs::vbNo};
         w.leave();
@@ -332,7 +334,7 @@ TEST_F(LeavingTest, NoAfterAddingPartsLeavesNoEmptyFilm)
     Go(3);
     OpenFilm(AviFile("mpeg4_mp3.avi"));
     TestDialogs().files.push_back(AviFile("mjpeg.avi"));
-    page->ComAdd_Click();
+    QTest::mouseClick(page->Controls().ComAdd, Qt::LeftButton);
     TestDialogs().answers = {Dialogs::vbYes};
     Go(1);
     ASSERT_EQ(Rs().RecordCount(), 2);
@@ -344,13 +346,13 @@ TEST_F(LeavingTest, NoAfterAddingPartsLeavesNoEmptyFilm)
 TEST_F(LeavingTest, APictureThatCannotBeStoredIsSaidSo)
 {
     Go(3);
-    page->TextMName->setText("Wide cover");
+    page->Controls().TextMName->setText("Wide cover");
     QImage wide(70000, 2, QImage::Format_RGB32);
     wide.fill(Qt::red);
-    page->PicFrontFace->SetPicture(wide);
+    page->Controls().PicFrontFace->SetPicture(wide);
     State().m_bNoCover = false;
     page->g_bCoverChanged = true;
-    page->ComSaveRec_Click();
+    QTest::mouseClick(page->Controls().ComSaveRec, Qt::LeftButton);
     ASSERT_EQ(TestDialogs().asked.size(), 1);
     EXPECT_EQ(TestDialogs().asked[0].flags, Dialogs::vbOKOnly | Dialogs::vbExclamation);
     EXPECT_FALSE(TestDialogs().asked[0].text.isEmpty());

@@ -21,13 +21,13 @@ TEST_F(EditorTest, NewFilmSavedWithoutAFile)
     EXPECT_TRUE(State().m_bNoCover && State().m_bNoShot1 && State().m_bNoShot2 &&
                 State().m_bNoShot3);
     EXPECT_EQ(SaveColour(), kSavePending);
-    EXPECT_TRUE(page->movie->isVisible());
-    EXPECT_FALSE(page->ComDel->isVisible());
-    EXPECT_FALSE(page->ComAdd->isEnabled());
-    EXPECT_EQ(page->TextCDN->text(), "0");
+    EXPECT_TRUE(page->Controls().movie->isVisible());
+    EXPECT_FALSE(page->Controls().ComDel->isVisible());
+    EXPECT_FALSE(page->Controls().ComAdd->isEnabled());
+    EXPECT_EQ(page->Controls().TextCDN->text(), "0");
 
-    page->TextMName->setText("Без файла");
-    page->ComSaveRec_Click();
+    page->Controls().TextMName->setText("Без файла");
+    QTest::mouseClick(page->Controls().ComSaveRec, Qt::LeftButton);
     EXPECT_EQ(SaveColour(), kSaveDone);
     EXPECT_TRUE(State().g_bListDirty);
     EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditNone);
@@ -51,12 +51,12 @@ TEST_F(EditorTest, SecondSaveOnTheNewPageEditsTheNewFilm)
     AddFilms({"A", "B"});
     Select(1);
     Go(3);
-    page->TextMName->setText("New");
-    page->ComSaveRec_Click();
+    page->Controls().TextMName->setText("New");
+    QTest::mouseClick(page->Controls().ComSaveRec, Qt::LeftButton);
     // Changing the title and saving again changes that film and no other.
-    page->TextMName->setText("New 2");
+    page->Controls().TextMName->setText("New 2");
     EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditInProgress);
-    page->ComSaveRec_Click();
+    QTest::mouseClick(page->Controls().ComSaveRec, Qt::LeftButton);
     ASSERT_EQ(Rs().RecordCount(), 4);
     EXPECT_EQ(FieldAt(0, "MovieName"), "");
     EXPECT_EQ(FieldAt(1, "MovieName"), "A");
@@ -68,10 +68,10 @@ TEST_F(EditorTest, SaveAfterCaptureStoresTheScreenshots)
 {
     Go(3);
     OpenFilm(AviFile("mpeg4_mp3.avi"));
-    page->ComAutoScrShots_Click();
+    QTest::mouseClick(page->Controls().ComAutoScrShots, Qt::LeftButton);
     TestDialogs().answers.push_back(Dialogs::vbOK);
-    page->ComX_Click(1); // removed: SnapShot2 stays empty
-    page->ComSaveRec_Click();
+    QTest::mouseClick(page->Controls().ComX[1], Qt::LeftButton); // removed: SnapShot2 stays empty
+    QTest::mouseClick(page->Controls().ComSaveRec, Qt::LeftButton);
     Select(1);
     for (int column : {19, 21})
     {
@@ -89,9 +89,10 @@ TEST_F(EditorTest, SaveAfterCaptureStoresTheScreenshots)
     Go(1);
     Select(1);
     Go(2);
-    EXPECT_TRUE(page->ComAdd->isEnabled()); // the film has a size: parts can be added
-    EXPECT_EQ(page->PicSS[0]->size(), QSize(224, 168));
-    EXPECT_TRUE(page->PicSS[0]->HasPicture() || !page->PicSS[0]->Image().isNull());
+    EXPECT_TRUE(page->Controls().ComAdd->isEnabled()); // the film has a size: parts can be added
+    EXPECT_EQ(page->Controls().PicSS[0]->size(), QSize(224, 168));
+    EXPECT_TRUE(page->Controls().PicSS[0]->HasPicture() ||
+                !page->Controls().PicSS[0]->Image().isNull());
     EXPECT_EQ(page->g_lShotFrame, (std::array<int32_t, 3>{0, 0, 0})); // loaded: no frame numbers
 }
 
@@ -100,8 +101,8 @@ TEST_F(EditorTest, FullSizeScreenshotsAreStoredWhenAsked)
     State().m_bSaveBigPix = true;
     Go(3);
     OpenFilm(AviFile("h264.avi"));
-    page->ComRND_Click(0);
-    page->ComSaveRec_Click();
+    QTest::mouseClick(page->Controls().ComRND[0], Qt::LeftButton);
+    QTest::mouseClick(page->Controls().ComSaveRec, Qt::LeftButton);
     Select(1);
     QImage stored;
     ASSERT_TRUE(stored.loadFromData(Rs().FieldBytes(19), "JPEG"));
@@ -114,35 +115,35 @@ TEST_F(EditorTest, PastedCoverIsStoredAndReadBack)
     QImage cover(300, 400, QImage::Format_RGB888);
     cover.fill(QColor(200, 30, 30));
     QApplication::clipboard()->setImage(cover);
-    SetBackColour(page->ComSaveRec, kSaveDone);
-    page->ComFrontFace_Click();
+    SetBackColour(page->Controls().ComSaveRec, kSaveDone);
+    QTest::mouseClick(page->Controls().ComFrontFace, Qt::LeftButton);
     EXPECT_FALSE(State().m_bNoCover);
     EXPECT_TRUE(page->g_bCoverChanged);
     EXPECT_EQ(SaveColour(), kSavePending);
-    EXPECT_EQ(page->PicFrontFace->Picture().size(), QSize(300, 400));
-    page->ComSaveRec_Click();
+    EXPECT_EQ(page->Controls().PicFrontFace->Picture().size(), QSize(300, 400));
+    QTest::mouseClick(page->Controls().ComSaveRec, Qt::LeftButton);
 
     Go(1);
     Select(1);
     Go(2);
-    EXPECT_EQ(page->PicFrontFace->Picture().size(), QSize(300, 400));
-    const QColor shown = page->picCanvas->Surface().pixelColor(10, 10);
+    EXPECT_EQ(page->Controls().PicFrontFace->Picture().size(), QSize(300, 400));
+    const QColor shown = page->Controls().picCanvas->Surface().pixelColor(10, 10);
     EXPECT_NEAR(shown.red(), 200, 8);
     EXPECT_NEAR(shown.green(), 30, 8);
 
     // A clipboard without a picture changes nothing.
     QApplication::clipboard()->setText("no picture");
     page->g_bCoverChanged = false;
-    page->ComFrontFace_Click();
+    QTest::mouseClick(page->Controls().ComFrontFace, Qt::LeftButton);
     EXPECT_FALSE(page->g_bCoverChanged);
-    EXPECT_EQ(page->PicFrontFace->Picture().size(), QSize(300, 400));
+    EXPECT_EQ(page->Controls().PicFrontFace->Picture().size(), QSize(300, 400));
 
     // Removing the cover and saving empties the column.
     TestDialogs().answers.push_back(Dialogs::vbOK);
-    page->ComX_Click(3);
+    QTest::mouseClick(page->Controls().ComX[3], Qt::LeftButton);
     EXPECT_TRUE(State().m_bNoCover);
-    EXPECT_FALSE(page->PicFrontFace->HasPicture());
-    page->ComSaveRec_Click();
+    EXPECT_FALSE(page->Controls().PicFrontFace->HasPicture());
+    QTest::mouseClick(page->Controls().ComSaveRec, Qt::LeftButton);
     Select(1);
     EXPECT_EQ(Rs().FieldSize(22), 0);
 }
@@ -153,8 +154,8 @@ TEST_F(EditorTest, CoverPanStopsAtTheEdgesOfALargeCover)
     QImage cover(400, 600, QImage::Format_RGB888);
     cover.fill(Qt::blue);
     QApplication::clipboard()->setImage(cover);
-    page->ComFrontFace_Click();
-    QWidget *canvas = page->picCanvas;
+    QTest::mouseClick(page->Controls().ComFrontFace, Qt::LeftButton);
+    QWidget *canvas = page->Controls().picCanvas;
     QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(60, 60));
     QMouseEvent move(QEvent::MouseMove, QPointF(-900, -900),
                      canvas->mapToGlobal(QPointF(-900, -900)), Qt::NoButton, Qt::LeftButton,
@@ -173,12 +174,12 @@ TEST_F(EditorTest, LoadingARecordStartsAnEdit)
     Go(2);
     EXPECT_TRUE(State().g_bEditPage);
     EXPECT_FALSE(State().g_bNewPage);
-    EXPECT_EQ(page->TextMName->text(), "Солярис");
+    EXPECT_EQ(page->Controls().TextMName->text(), "Солярис");
     EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditInProgress);
     EXPECT_EQ(SaveColour(), kSavePending);
-    EXPECT_TRUE(page->ComDel->isVisible());
+    EXPECT_TRUE(page->Controls().ComDel->isVisible());
     EXPECT_EQ(State().g_lLastItem, 1);
-    EXPECT_FALSE(page->ComAdd->isEnabled()); // a record without a size
+    EXPECT_FALSE(page->Controls().ComAdd->isEnabled()); // a record without a size
 
     // Leaving asks message 6 although nothing was typed.
     TestDialogs().answers.push_back(Dialogs::vbNo);
@@ -194,52 +195,53 @@ TEST_F(EditorTest, CountryPickedFromTheListIsNoChangeButIsSaved)
     AddFilms({"X"});
     Select(1);
     Go(2);
-    page->ComSaveRec_Click(); // nothing pending now
+    QTest::mouseClick(page->Controls().ComSaveRec, Qt::LeftButton); // nothing pending now
     ASSERT_EQ(Rs().EditMode(), RecordCursor::dbEditNone);
-    page->ComboCountry->addItems({"Франция", "Италия"});
-    page->ComboCountry->setCurrentIndex(page->ComboCountry->findText("Италия"));
+    page->Controls().ComboCountry->addItems({"Франция", "Италия"});
+    page->Controls().ComboCountry->setCurrentIndex(
+        page->Controls().ComboCountry->findText("Италия"));
     EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditNone);
     EXPECT_EQ(SaveColour(), kSaveDone);
-    page->ComSaveRec_Click();
+    QTest::mouseClick(page->Controls().ComSaveRec, Qt::LeftButton);
     EXPECT_EQ(FieldAt(1, "Country"), "Италия");
     // Typing is a change.
     Select(1);
-    page->ComboCountry->lineEdit()->setFocus();
-    QTest::keyClicks(page->ComboCountry->lineEdit(), "x");
+    page->Controls().ComboCountry->lineEdit()->setFocus();
+    QTest::keyClicks(page->Controls().ComboCountry->lineEdit(), "x");
     EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditInProgress);
     // The box takes at most the column's 50 characters.
-    page->ComboCountry->setEditText(QString());
-    page->ComboCountry->lineEdit()->setText(QString(60, 'c'));
-    EXPECT_EQ(page->ComboCountry->currentText().size(), 50);
+    page->Controls().ComboCountry->setEditText(QString());
+    page->Controls().ComboCountry->lineEdit()->setText(QString(60, 'c'));
+    EXPECT_EQ(page->Controls().ComboCountry->currentText().size(), 50);
 }
 
 TEST_F(EditorTest, ListsAreTidiedOnLeavingAndPickersSorted)
 {
     Go(3);
-    page->TextRole->setFocus();
-    page->TextRole->setText("Иванов\nПетров\r\nСидоров");
-    page->TextUser->setFocus();
-    EXPECT_EQ(page->TextRole->text(), "Иванов, Петров, Сидоров");
+    page->Controls().TextRole->setFocus();
+    page->Controls().TextRole->setText("Иванов\nПетров\r\nСидоров");
+    page->Controls().TextUser->setFocus();
+    EXPECT_EQ(page->Controls().TextRole->text(), "Иванов, Петров, Сидоров");
     // The country box too.
-    page->ComboCountry->setFocus();
-    page->ComboCountry->setEditText("Франция\nИталия;");
-    page->TextUser->setFocus();
-    EXPECT_EQ(page->ComboCountry->currentText(), "Франция, Италия");
+    page->Controls().ComboCountry->setFocus();
+    page->Controls().ComboCountry->setEditText("Франция\nИталия;");
+    page->Controls().TextUser->setFocus();
+    EXPECT_EQ(page->Controls().ComboCountry->currentText(), "Франция, Италия");
     // TextUser is not tidied.
-    page->TextUser->setText("a\r\nb");
-    page->TextMName->setFocus();
-    EXPECT_EQ(page->TextUser->text(), "a\r\nb");
+    page->Controls().TextUser->setText("a\r\nb");
+    page->Controls().TextMName->setFocus();
+    EXPECT_EQ(page->Controls().TextUser->text(), "a\r\nb");
 
-    page->ComboGenre->addItems({"Триллер", "Драма", "Комедия"});
-    EXPECT_EQ(page->ComboGenre->itemText(0), "Драма");
-    EXPECT_EQ(page->ComboGenre->itemText(2), "Триллер");
-    page->ComboGenre->setCurrentIndex(1);
-    page->TextGenre->setText("   ");
-    page->ComPlusHid_Click();
-    EXPECT_EQ(page->TextGenre->text(), "Комедия");
-    page->ComboGenre->setCurrentIndex(0);
-    page->ComPlusHid_Click();
-    EXPECT_EQ(page->TextGenre->text(), "Комедия, Драма");
+    page->Controls().ComboGenre->addItems({"Триллер", "Драма", "Комедия"});
+    EXPECT_EQ(page->Controls().ComboGenre->itemText(0), "Драма");
+    EXPECT_EQ(page->Controls().ComboGenre->itemText(2), "Триллер");
+    page->Controls().ComboGenre->setCurrentIndex(1);
+    page->Controls().TextGenre->setText("   ");
+    QTest::mouseClick(page->Controls().ComPlusHid, Qt::LeftButton);
+    EXPECT_EQ(page->Controls().TextGenre->text(), "Комедия");
+    page->Controls().ComboGenre->setCurrentIndex(0);
+    QTest::mouseClick(page->Controls().ComPlusHid, Qt::LeftButton);
+    EXPECT_EQ(page->Controls().TextGenre->text(), "Комедия, Драма");
 }
 
 TEST_F(EditorTest, LongFileNameAndVideoTextAreCut)
@@ -247,15 +249,15 @@ TEST_F(EditorTest, LongFileNameAndVideoTextAreCut)
     Go(3);
     const QString longName = "/films/" + QString(293, 'x') + ".avi"; // 304 characters
     page->SetFileNameText(longName);
-    EXPECT_EQ(page->TextFileName->text(), longName);
+    EXPECT_EQ(page->Controls().TextFileName->text(), longName);
     State().g_sVideo = QString(60, 'v');
-    page->ComSaveRec_Click();
+    QTest::mouseClick(page->Controls().ComSaveRec, Qt::LeftButton);
     Select(1);
     EXPECT_EQ(Rs().Field("FileName").toString(), longName.right(255));
-    EXPECT_EQ(page->TextFileName->text(), longName.right(255));
+    EXPECT_EQ(page->Controls().TextFileName->text(), longName.right(255));
     EXPECT_EQ(Rs().Field("Video").toString(), QString(50, 'v'));
     // Typing stops at 255 characters.
-    EXPECT_EQ(page->TextFileName->maxLength(), 255);
+    EXPECT_EQ(page->Controls().TextFileName->maxLength(), 255);
 }
 
 TEST_F(EditorTest, FailedUpdateKeepsEverythingTyped)
@@ -263,20 +265,20 @@ TEST_F(EditorTest, FailedUpdateKeepsEverythingTyped)
     AddFilms({"Film"});
     Select(1);
     Go(2);
-    page->TextMName->setText("Typed title");
+    page->Controls().TextMName->setText("Typed title");
     page->m_sTime = QString(31, u'1'); // wider than the Time column
-    page->ComSaveRec_Click();
+    QTest::mouseClick(page->Controls().ComSaveRec, Qt::LeftButton);
     ASSERT_FALSE(TestDialogs().asked.isEmpty());
     const auto &box = TestDialogs().asked.last();
     EXPECT_EQ(box.kind, "msg");
     EXPECT_EQ(box.flags, Dialogs::vbOKOnly | Dialogs::vbCritical);
     EXPECT_FALSE(box.text.isEmpty());
     EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditInProgress);
-    EXPECT_EQ(page->TextMName->text(), "Typed title");
+    EXPECT_EQ(page->Controls().TextMName->text(), "Typed title");
     EXPECT_EQ(SaveColour(), kSavePending);
     // Mended and saved again, it goes through.
     page->m_sTime = "01:00:00";
-    page->ComSaveRec_Click();
+    QTest::mouseClick(page->Controls().ComSaveRec, Qt::LeftButton);
     EXPECT_EQ(FieldAt(1, "MovieName"), "Typed title");
 }
 
@@ -287,23 +289,23 @@ TEST_F(EditorTest, DeleteShowsANeighbour)
     Select(2);
     Go(2);
     TestDialogs().answers.push_back(Dialogs::vbCancel);
-    page->ComDel_Click();
+    QTest::mouseClick(page->Controls().ComDel, Qt::LeftButton);
     EXPECT_EQ(TestDialogs().asked.last().text, "msg 15");
     EXPECT_EQ(TestDialogs().asked.last().flags, Dialogs::vbOKCancel);
     EXPECT_EQ(Rs().RecordCount(), 4);
     // A film in the middle: the one after it.
     TestDialogs().answers.push_back(Dialogs::vbOK);
-    page->ComDel_Click();
+    QTest::mouseClick(page->Controls().ComDel, Qt::LeftButton);
     EXPECT_EQ(Rs().RecordCount(), 3);
-    EXPECT_EQ(page->TextMName->text(), "C");
+    EXPECT_EQ(page->Controls().TextMName->text(), "C");
     EXPECT_TRUE(State().g_bListDirty);
     EXPECT_EQ(State().g_lLastItem, 2); // the list comes back on the film shown
     // The last film: the one before it.
     TestDialogs().answers.push_back(Dialogs::vbOK);
-    page->ComDel_Click();
-    EXPECT_EQ(page->TextMName->text(), "A");
+    QTest::mouseClick(page->Controls().ComDel, Qt::LeftButton);
+    EXPECT_EQ(page->Controls().TextMName->text(), "A");
     EXPECT_EQ(State().g_lLastItem, 1);
-    EXPECT_TRUE(page->ComDel->isEnabled());
+    EXPECT_TRUE(page->Controls().ComDel->isEnabled());
 }
 
 TEST_F(EditorTest, DeletingTheOnlyFilmLeavesABlankOne)
@@ -314,12 +316,12 @@ TEST_F(EditorTest, DeletingTheOnlyFilmLeavesABlankOne)
     ASSERT_TRUE(Rs().Update());
     Select(0);
     Go(2);
-    EXPECT_EQ(page->TextMName->text(), "Only");
+    EXPECT_EQ(page->Controls().TextMName->text(), "Only");
     TestDialogs().answers.push_back(Dialogs::vbOK);
-    page->ComDel_Click();
+    QTest::mouseClick(page->Controls().ComDel, Qt::LeftButton);
     EXPECT_EQ(Rs().RecordCount(), 1);
-    EXPECT_EQ(page->TextMName->text(), "");
-    EXPECT_FALSE(page->ComDel->isEnabled());
+    EXPECT_EQ(page->Controls().TextMName->text(), "");
+    EXPECT_FALSE(page->Controls().ComDel->isEnabled());
     Rs().CancelUpdate();
     Rs().MoveFirst();
     EXPECT_FALSE(Rs().IsEOF());
@@ -330,8 +332,8 @@ TEST_F(EditorTest, DeletingTheOnlyFilmLeavesABlankOne)
     AddFilms({"Next"});
     Select(1);
     Go(2);
-    EXPECT_EQ(page->TextMName->text(), "Next");
-    EXPECT_TRUE(page->ComDel->isEnabled());
+    EXPECT_EQ(page->Controls().TextMName->text(), "Next");
+    EXPECT_TRUE(page->Controls().ComDel->isEnabled());
 }
 
 // The blank record that keeps the catalogue from being empty can fail to be
@@ -347,14 +349,14 @@ TEST_F(EditorTest, AFailedBlankRecordAfterTheLastDeleteIsReported)
                                         "BEGIN SELECT RAISE(ABORT, 'no room for a film'); END"));
     }
     TestDialogs().answers.push_back(Dialogs::vbOK);
-    page->ComDel_Click();
+    QTest::mouseClick(page->Controls().ComDel, Qt::LeftButton);
     EXPECT_EQ(Rs().RecordCount(), 0);
     ASSERT_EQ(TestDialogs().asked.size(), 2);
     EXPECT_EQ(TestDialogs().asked[0].text, "msg 15");
     EXPECT_TRUE(TestDialogs().asked[1].text.contains("no room for a film"))
         << TestDialogs().asked[1].text.toStdString();
     EXPECT_EQ(TestDialogs().asked[1].flags, Dialogs::vbCritical);
-    EXPECT_FALSE(page->ComDel->isEnabled());
+    EXPECT_FALSE(page->Controls().ComDel->isEnabled());
 }
 
 TEST_F(EditorTest, LeavingWithAPendingEdit)
@@ -379,18 +381,18 @@ TEST_F(EditorTest, LeavingWithAPendingEdit)
         Go(1);
         Select(1);
         Go(2);
-        page->TextMName->setText("Changed");
+        page->Controls().TextMName->setText("Changed");
         TestDialogs().answers.push_back(c.answer);
         State().g_bListDirty = false;
         Go(1);
         EXPECT_EQ(Messages().last(), "msg 6");
         EXPECT_EQ(State().g_iCurPage, c.left ? 1 : 2) << c.answer;
-        EXPECT_EQ(page->FrameAdd->isVisible(), !c.left);
+        EXPECT_EQ(page->Controls().FrameAdd->isVisible(), !c.left);
         if (!c.left)
         {
             // Cancel: the page and its pending edit stay.
             EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditInProgress);
-            EXPECT_EQ(page->TextMName->text(), "Changed");
+            EXPECT_EQ(page->Controls().TextMName->text(), "Changed");
             Rs().CancelUpdate();
         }
         else
@@ -410,10 +412,10 @@ TEST_F(EditorTest, LeavingWithAPendingEdit)
 TEST_F(EditorTest, EscapeCancelsAndShowsTheFilms)
 {
     Go(3);
-    page->TextMName->setFocus();
-    page->TextMName->setText("Dropped");
+    page->Controls().TextMName->setFocus();
+    page->Controls().TextMName->setText("Dropped");
     TestDialogs().answers = {Dialogs::vbNo};
-    QTest::keyClick(page->TextMName, Qt::Key_Escape);
+    QTest::keyClick(page->Controls().TextMName, Qt::Key_Escape);
     EXPECT_EQ(Messages(), QStringList({"msg 6"})); // asked first, as on every way off the page
     EXPECT_EQ(State().g_iCurPage, 1);
     EXPECT_FALSE(State().g_bNewPage);
@@ -423,10 +425,10 @@ TEST_F(EditorTest, EscapeCancelsAndShowsTheFilms)
 TEST_F(EditorTest, AnnotationSelectsAllWithCtrlA)
 {
     Go(3);
-    page->TextAnnotation->setPlainText("line one\nline two");
-    page->TextAnnotation->setFocus();
-    QTest::keyClick(page->TextAnnotation, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(page->TextAnnotation->textCursor().selectedText().size(), 17);
+    page->Controls().TextAnnotation->setPlainText("line one\nline two");
+    page->Controls().TextAnnotation->setFocus();
+    QTest::keyClick(page->Controls().TextAnnotation, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(page->Controls().TextAnnotation->textCursor().selectedText().size(), 17);
 }
 
 TEST_F(EditorTest, WebLookupOpensOnlyWebAddresses)
@@ -447,8 +449,8 @@ TEST_F(EditorTest, WebLookupOpensOnlyWebAddresses)
     {
         TestShell().opened.clear();
         TestDialogs().clear();
-        page->ComboSites->setEditText(c.text);
-        page->ComInterGoHid_Click();
+        page->Controls().ComboSites->setEditText(c.text);
+        QTest::mouseClick(page->Controls().ComInterGoHid, Qt::LeftButton);
         EXPECT_EQ(TestShell().opened.size(), c.opened ? 1 : 0) << c.text;
         EXPECT_EQ(Messages().contains("msg 17"), !c.opened) << c.text;
     }
@@ -457,9 +459,9 @@ TEST_F(EditorTest, WebLookupOpensOnlyWebAddresses)
 TEST_F(EditorTest, AKeyOpensTheDropDownLists)
 {
     Go(3);
-    page->ComboGenre->addItems({"Драма", "Комедия"});
-    page->ComboCountry->addItems({"Франция", "Италия"});
-    for (QComboBox *combo : {page->ComboGenre, page->ComboCountry})
+    page->Controls().ComboGenre->addItems({"Драма", "Комедия"});
+    page->Controls().ComboCountry->addItems({"Франция", "Италия"});
+    for (QComboBox *combo : {page->Controls().ComboGenre, page->Controls().ComboCountry})
     {
         combo->setFocus();
         QTest::keyClick(combo, Qt::Key_K);
@@ -467,13 +469,13 @@ TEST_F(EditorTest, AKeyOpensTheDropDownLists)
         combo->hidePopup();
     }
     // Typing goes on in the country box while its list is open.
-    page->ComboCountry->setEditText(QString());
-    page->ComboCountry->setFocus();
-    QTest::keyClick(page->ComboCountry, Qt::Key_A, Qt::NoModifier);
-    QTRY_VERIFY_WITH_TIMEOUT(page->ComboCountry->view()->isVisible(), 2000);
-    QTest::keyClick(page->ComboCountry->view(), Qt::Key_B, Qt::NoModifier);
-    EXPECT_EQ(page->ComboCountry->currentText(), "ab");
-    page->ComboCountry->hidePopup();
+    page->Controls().ComboCountry->setEditText(QString());
+    page->Controls().ComboCountry->setFocus();
+    QTest::keyClick(page->Controls().ComboCountry, Qt::Key_A, Qt::NoModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(page->Controls().ComboCountry->view()->isVisible(), 2000);
+    QTest::keyClick(page->Controls().ComboCountry->view(), Qt::Key_B, Qt::NoModifier);
+    EXPECT_EQ(page->Controls().ComboCountry->currentText(), "ab");
+    page->Controls().ComboCountry->hidePopup();
 }
 
 TEST_F(EditorTest, FailedSaveOnLeavingKeepsThePage)
@@ -481,14 +483,14 @@ TEST_F(EditorTest, FailedSaveOnLeavingKeepsThePage)
     AddFilms({"Film"});
     Select(1);
     Go(2);
-    page->TextMName->setText("Typed");
+    page->Controls().TextMName->setText("Typed");
     page->m_sTime = QString(31, u'1'); // wider than the Time column: the save fails
     TestDialogs().answers.push_back(Dialogs::vbYes);
     Go(1);
     EXPECT_EQ(TestDialogs().asked.last().flags, Dialogs::vbOKOnly | Dialogs::vbCritical);
     EXPECT_EQ(State().g_iCurPage, 2);
-    EXPECT_TRUE(page->FrameAdd->isVisible());
-    EXPECT_EQ(page->TextMName->text(), "Typed");
+    EXPECT_TRUE(page->Controls().FrameAdd->isVisible());
+    EXPECT_EQ(page->Controls().TextMName->text(), "Typed");
     EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditInProgress);
 }
 
@@ -496,18 +498,18 @@ TEST_F(EditorTest, RemovedThenRecapturedScreenshotIsStored)
 {
     Go(3);
     OpenFilm(AviFile("mjpeg.avi"));
-    page->ComAutoScrShots_Click();
-    page->ComSaveRec_Click();
+    QTest::mouseClick(page->Controls().ComAutoScrShots, Qt::LeftButton);
+    QTest::mouseClick(page->Controls().ComSaveRec, Qt::LeftButton);
     Select(1);
     const QByteArray before = Rs().FieldBytes(20);
     ASSERT_FALSE(before.isEmpty());
     TestDialogs().answers.push_back(Dialogs::vbOK);
-    page->ComX_Click(1);
-    page->Position->SetValue(5);
-    page->Position_MouseUp();
-    page->ComCap_Click(1);
+    QTest::mouseClick(page->Controls().ComX[1], Qt::LeftButton);
+    page->Controls().Position->SetValue(5);
+    QTest::mouseRelease(page->Controls().Position, Qt::LeftButton);
+    QTest::mouseClick(page->Controls().ComCap[1], Qt::LeftButton);
     EXPECT_FALSE(State().m_bNoShot2);
-    page->ComSaveRec_Click();
+    QTest::mouseClick(page->Controls().ComSaveRec, Qt::LeftButton);
     Select(1);
     const QByteArray after = Rs().FieldBytes(20);
     ASSERT_TRUE(after.startsWith("\xFF\xD8"));
@@ -538,16 +540,16 @@ TEST_F(EditorTest, DeleteDoesNotHandItsPicturesToTheNeighbour)
     for (int x : {1, 3})
     {
         TestDialogs().answers.push_back(Dialogs::vbOK);
-        page->ComX_Click(x);
+        QTest::mouseClick(page->Controls().ComX[x], Qt::LeftButton);
     }
     ASSERT_TRUE(State().m_bNoShot2 && State().m_bNoCover);
     TestDialogs().answers.push_back(Dialogs::vbOK);
-    page->ComDel_Click();
-    ASSERT_EQ(page->TextMName->text(), "B");
-    EXPECT_TRUE(page->PicSS[1]->HasPicture());
+    QTest::mouseClick(page->Controls().ComDel, Qt::LeftButton);
+    ASSERT_EQ(page->Controls().TextMName->text(), "B");
+    EXPECT_TRUE(page->Controls().PicSS[1]->HasPicture());
     EXPECT_FALSE(page->g_bShotChanged[1]);
     EXPECT_FALSE(page->g_bCoverChanged);
-    page->ComSaveRec_Click();
+    QTest::mouseClick(page->Controls().ComSaveRec, Qt::LeftButton);
     EXPECT_EQ(Rs().Field(QStringLiteral("SnapShot2")).toByteArray(), jpeg);
     EXPECT_EQ(Rs().Field(QStringLiteral("FrontFace")).toByteArray(), jpeg);
     EXPECT_EQ(FieldAt(1, "MovieName"), "B");
@@ -558,17 +560,17 @@ TEST_F(EditorTest, DeleteDoesNotHandItsPicturesToTheNeighbour)
 TEST_F(EditorTest, SaveTidiesTheFieldThatHasTheFocus)
 {
     Go(3);
-    page->TextRole->setFocus();
-    page->TextRole->setText("Иванов\r\nПетров\r\nСидоров");
-    QTest::mouseClick(page->ComSaveRec, Qt::LeftButton);
+    page->Controls().TextRole->setFocus();
+    page->Controls().TextRole->setText("Иванов\r\nПетров\r\nСидоров");
+    QTest::mouseClick(page->Controls().ComSaveRec, Qt::LeftButton);
     ASSERT_EQ(SaveColour(), kSaveDone);
     EXPECT_EQ(FieldAt(1, "Role"), "Иванов, Петров, Сидоров");
-    EXPECT_EQ(page->TextRole->text(), "Иванов, Петров, Сидоров");
+    EXPECT_EQ(page->Controls().TextRole->text(), "Иванов, Петров, Сидоров");
 
     // The country box, and leaving the page with Yes.
     Select(1);
-    page->ComboCountry->lineEdit()->setFocus();
-    QTest::keyClicks(page->ComboCountry->lineEdit(), "Utopia;");
+    page->Controls().ComboCountry->lineEdit()->setFocus();
+    QTest::keyClicks(page->Controls().ComboCountry->lineEdit(), "Utopia;");
     TestDialogs().answers.push_back(Dialogs::vbYes);
     Go(1);
     EXPECT_EQ(TestDialogs().asked.last().text, "msg 6");
@@ -583,21 +585,21 @@ TEST_F(EditorTest, ASaveIntoALockedCatalogueSaysSoInThePacksWords)
     Select(1);
     Go(2);
     State().g_sLangFile = QStringLiteral(":/res/rus.lng");
-    page->TextMName->setText("Typed title");
+    page->Controls().TextMName->setText("Typed title");
     QString error;
     auto other = OpenedConnection(catalogPath, false, error);
     ASSERT_TRUE(other) << error.toStdString();
     ASSERT_TRUE(KeepError(error, other->Execute("BEGIN EXCLUSIVE"))) << error.toStdString();
     TestDialogs().clear();
-    page->ComSaveRec_Click();
+    QTest::mouseClick(page->Controls().ComSaveRec, Qt::LeftButton);
     (void)other->Execute("ROLLBACK"); // nothing to undo when it failed
     ASSERT_EQ(Messages().size(), 1);
     const QStringList lines = Messages()[0].split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 2) << Messages()[0].toStdString();
     EXPECT_EQ(lines[0], ReadLang(QStringLiteral("Engine.Locked"), State().g_sLangFile));
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("database is locked"))) << lines[1].toStdString();
-    EXPECT_EQ(page->TextMName->text(), "Typed title");
+    EXPECT_EQ(page->Controls().TextMName->text(), "Typed title");
     EXPECT_EQ(SaveColour(), kSavePending);
-    page->ComSaveRec_Click();
+    QTest::mouseClick(page->Controls().ComSaveRec, Qt::LeftButton);
     EXPECT_EQ(FieldAt(1, "MovieName"), "Typed title");
 }

@@ -30,12 +30,13 @@ TEST_F(EditorTest, StoringAFilmOnAFullDiskSaysTheDiskIsFull)
         // on lines of their own, or on one line after the film's file.
         QString file;
     } cases[] = {
-        {"Save", [](EditorPage &p) { p.ComSaveRec_Click(); }, QString()},
+        {"Save", [](EditorPage &p) { QTest::mouseClick(p.Controls().ComSaveRec, Qt::LeftButton); },
+         QString()},
         // Adding a part stores the film first.
         {"Add part",
          [](EditorPage &p) {
              TestDialogs().files.push_back(AviFile("h264.avi"));
-             p.ComAdd_Click();
+             QTest::mouseClick(p.Controls().ComAdd, Qt::LeftButton);
          },
          QString()},
         // The films of a folder are stored with the film being added left aside.
@@ -45,7 +46,7 @@ TEST_F(EditorTest, StoringAFilmOnAFullDiskSaysTheDiskIsFull)
              QDir().mkpath(folder);
              QFile::copy(AviFile("h264.avi"), folder + QStringLiteral("/second.avi"));
              TestDialogs().files.push_back(folder);
-             p.ComAddFolder->click();
+             p.Controls().ComAddFolder->click();
          },
          TestPath(QStringLiteral("disc/second.avi"))},
     };
@@ -63,7 +64,7 @@ TEST_F(EditorTest, StoringAFilmOnAFullDiskSaysTheDiskIsFull)
         OpenCatalogFile();
         Go(3);
         OpenFilm(AviFile("mjpeg.avi"));
-        page->TextMName->setText(QStringLiteral("Фильм на полном диске"));
+        page->Controls().TextMName->setText(QStringLiteral("Фильм на полном диске"));
         ASSERT_TRUE(disk.Fill());
         TestDialogs().clear();
         c.store(*page);
@@ -80,7 +81,7 @@ TEST_F(EditorTest, StoringAFilmOnAFullDiskSaysTheDiskIsFull)
         // Nothing was stored; the film is still being added.
         EXPECT_EQ(Rs().EditMode(), RecordCursor::dbEditAdd);
         EXPECT_EQ(Rs().RecordCount(), 1);
-        EXPECT_EQ(page->TextMName->text(), QStringLiteral("Фильм на полном диске"));
+        EXPECT_EQ(page->Controls().TextMName->text(), QStringLiteral("Фильм на полном диске"));
         Rs().CancelUpdate();
         State().m_rsCatalog.reset();
         State().m_dbCatalog.reset();

@@ -49,12 +49,12 @@ TEST_F(SheetTest, TheFilmOpenOnTheNewPageIsShownAsASheetAndCanBeSaved)
     Go(3);
     const QString film = AviFile("mpeg4_mp3.avi");
     OpenFilm(film);
-    ASSERT_TRUE(page->ComSheet->isVisible());
-    ASSERT_TRUE(page->ComSheet->isEnabled());
+    ASSERT_TRUE(page->Controls().ComSheet->isVisible());
+    ASSERT_TRUE(page->Controls().ComSheet->isEnabled());
     EXPECT_EQ(page->SheetFile(), film);
     // A main window towards the right of the screen.
     main->move(main->screen()->availableGeometry().center().x(), 0);
-    page->ComSheet_Click();
+    QTest::mouseClick(page->Controls().ComSheet, Qt::LeftButton);
     ASSERT_TRUE(shown->IsVisible());
     const QImage expected =
         Expected(film, Labels(DefaultColumnHeader, QStringLiteral("Кадров, которые не удалось "
@@ -77,15 +77,15 @@ TEST_F(SheetTest, TheFilmOpenOnTheNewPageIsShownAsASheetAndCanBeSaved)
 TEST_F(SheetTest, WithoutAFilmNothingIsShownAndTheFailureIsSaid)
 {
     Go(3);
-    page->ComSheet_Click();
+    QTest::mouseClick(page->Controls().ComSheet, Qt::LeftButton);
     EXPECT_FALSE(shown->IsLoaded());
     ASSERT_EQ(Messages().size(), 1);
     EXPECT_TRUE(Messages().front().startsWith(QStringLiteral("Лист кадров не построен: ")))
         << Messages().front().toStdString();
 
     // A record naming a file that is no film.
-    page->TextFileName->setText(TestPath("absent.avi"));
-    page->ComSheet_Click();
+    page->Controls().TextFileName->setText(TestPath("absent.avi"));
+    QTest::mouseClick(page->Controls().ComSheet, Qt::LeftButton);
     EXPECT_FALSE(shown->IsLoaded());
     EXPECT_EQ(Messages().size(), 2);
 }
@@ -97,13 +97,13 @@ TEST_F(SheetTest, TheEnglishPackNamesTheButtonAndTheLabels)
     State().g_sLangFile = pack;
     main->ComLangOk();
     Go(2);
-    EXPECT_EQ(page->ComSheet->text(), QStringLiteral("Contact sheet"));
-    EXPECT_EQ(page->ComSheet->toolTip(),
+    EXPECT_EQ(page->Controls().ComSheet->text(), QStringLiteral("Contact sheet"));
+    EXPECT_EQ(page->Controls().ComSheet->toolTip(),
               QStringLiteral("Frames of the film at even times on one sheet"));
     const QString film = AviFile("h264.avi");
-    page->TextFileName->setText(film);
+    page->Controls().TextFileName->setText(film);
     ASSERT_EQ(page->SheetFile(), film);
-    page->ComSheet_Click();
+    QTest::mouseClick(page->Controls().ComSheet, Qt::LeftButton);
     ASSERT_TRUE(shown->IsVisible());
     const auto english = [](int column) {
         return ReadLang(QStringLiteral("ListView.CH%1").arg(column),

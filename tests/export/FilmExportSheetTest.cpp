@@ -37,8 +37,8 @@ TEST_F(FilmExportSheetTest, TickedSheetsAreLinkedFromEachFilmsRow)
     State().m_abExport[SettingsState::ChName] = true;
     State().m_bExportSheet = true;
     ClickRow(0);
-    QTest::keyClick(films.ListView, Qt::Key_A, Qt::ControlModifier);
-    films.mnuHTML->trigger();
+    QTest::keyClick(films.Controls().ListView, Qt::Key_A, Qt::ControlModifier);
+    films.Controls().mnuHTML->trigger();
     EXPECT_TRUE(TestDialogs().messages().isEmpty())
         << TestDialogs().messages().join('|').toStdString();
 

@@ -63,13 +63,13 @@ TEST_F(FilmExportTest, SelectedFilmsBecomeABrowsableSiteOpenedOnItsFirstPage)
 {
     FilmsPage &films = StartWithExport(35);
     ClickRow(0);
-    QTest::keyClick(films.ListView, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(films.Controls().ListView, Qt::Key_A, Qt::ControlModifier);
     ASSERT_TRUE(State().g_bMultiSel);
     ASSERT_EQ(State().g_alSelected.size(), 36);
-    films.Timer2->start();
-    films.mnuHTML->trigger();
+    films.Controls().Timer2->start();
+    films.Controls().mnuHTML->trigger();
 
-    EXPECT_FALSE(films.Timer2->isActive());
+    EXPECT_FALSE(films.Controls().Timer2->isActive());
     EXPECT_TRUE(TestDialogs().messages().isEmpty()) << TestDialogs().messages().join('|').toStdString();
     ASSERT_EQ(TestShell().opened, QStringList{Html("tvk1.htm")});
     const QVariantList pages = ReadPages({Html("tvk1.htm"), Html("tvk2.htm")});
@@ -91,7 +91,7 @@ TEST_F(FilmExportTest, SelectedFilmsBecomeABrowsableSiteOpenedOnItsFirstPage)
     EXPECT_TRUE(pages[1].toMap()["text"].toString().contains(QStringLiteral("31-35 / 35")));
     // The header of a picture column carries the page's caption of LblScrShot.
     EXPECT_EQ(pages[0].toMap()["rows"].toList()[0].toList()[0].toString(),
-              films.LblScrShot->text() + QStringLiteral(" 1"));
+              films.Controls().LblScrShot->text() + QStringLiteral(" 1"));
 }
 
 TEST_F(FilmExportTest, OneFilmIsExportedAndStaysCurrent)
@@ -99,14 +99,14 @@ TEST_F(FilmExportTest, OneFilmIsExportedAndStaysCurrent)
     FilmsPage &films = StartWithExport(4);
     ClickRow(2);
     ASSERT_FALSE(State().g_bMultiSel);
-    films.mnuHTML->trigger();
+    films.Controls().mnuHTML->trigger();
     const QVariantList pages = ReadPages({Html("tvk1.htm")});
     const QVariantList rows = pages[0].toMap()["rows"].toList();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[1].toList()[4].toString(), Titles()[2]);
     EXPECT_EQ(Model().Current(), 2);
     EXPECT_EQ(State().m_rsCatalog->Field(0).toString(), Titles()[2]);
-    EXPECT_TRUE(films.ListView->hasFocus());
+    EXPECT_TRUE(films.Controls().ListView->hasFocus());
 }
 
 TEST_F(FilmExportTest, NoAssociatedProgramShowsMessage17)
@@ -114,7 +114,7 @@ TEST_F(FilmExportTest, NoAssociatedProgramShowsMessage17)
     FilmsPage &films = StartWithExport(2);
     ClickRow(1);
     TestShell().associated = false;
-    films.mnuHTML->trigger();
+    films.Controls().mnuHTML->trigger();
     EXPECT_TRUE(TestShell().opened.isEmpty());
     ASSERT_EQ(TestDialogs().asked.size(), 1);
     EXPECT_EQ(TestDialogs().asked[0].text, State().g_asMsg[17]);
@@ -129,7 +129,7 @@ TEST_F(FilmExportTest, AnExportThatCannotBeWrittenSaysWhy)
     QFile block(ProgramFile(QStringLiteral("html")));
     ASSERT_TRUE(block.open(QIODevice::WriteOnly));
     block.close();
-    films.mnuHTML->trigger();
+    films.Controls().mnuHTML->trigger();
     EXPECT_TRUE(TestShell().opened.isEmpty());
     ASSERT_EQ(TestDialogs().asked.size(), 1);
     EXPECT_EQ(Dialogs::IconOf(TestDialogs().asked[0].flags), int(Dialogs::vbCritical));
@@ -142,7 +142,7 @@ TEST_F(FilmExportTest, PicturesTakeTheSettingsQualityAndAFailureKeepsTheOldExpor
 {
     FilmsPage &films = StartWithExport(3);
     ClickRow(0);
-    QTest::keyClick(films.ListView, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(films.Controls().ListView, Qt::Key_A, Qt::ControlModifier);
     const auto files = [&] {
         std::map<QString, QByteArray> found;
         for (QDirIterator it(Html(QString()), QDir::Files | QDir::Hidden | QDir::System,
@@ -159,7 +159,7 @@ TEST_F(FilmExportTest, PicturesTakeTheSettingsQualityAndAFailureKeepsTheOldExpor
     for (const int quality : {100, 5})
     {
         State().g_lJpegQuality = quality;
-        films.mnuHTML->trigger();
+        films.Controls().mnuHTML->trigger();
         ASSERT_TRUE(TestDialogs().asked.isEmpty()) << quality;
         int count = 0;
         for (const auto &[path, bytes] : files())
@@ -175,7 +175,7 @@ TEST_F(FilmExportTest, PicturesTakeTheSettingsQualityAndAFailureKeepsTheOldExpor
     const std::map<QString, QByteArray> old = files();
     {
         const FileSizeLimit limit(64);
-        films.mnuHTML->trigger();
+        films.Controls().mnuHTML->trigger();
     }
     ASSERT_EQ(TestDialogs().asked.size(), 1);
     EXPECT_EQ(Dialogs::IconOf(TestDialogs().asked[0].flags), int(Dialogs::vbCritical));
@@ -195,12 +195,12 @@ TEST_F(FilmExportTest, TextOfTheSelectedFilmsGoesToTheClipboard)
     ClickRow(2);
     ClickRow(0, Qt::ControlModifier);
     ASSERT_TRUE(State().g_bMultiSel);
-    films.mnuCopyLV->trigger();
+    films.Controls().mnuCopyLV->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(),
               Titles()[0] + " | 1990\r\n" + Titles()[2] + " | 1992\r\n");
 
     ClickRow(1);
-    films.mnuCopyLV->trigger();
+    films.Controls().mnuCopyLV->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), Titles()[1] + " | 1991\r\n");
     EXPECT_EQ(Model().Current(), 1);
 }
@@ -212,7 +212,7 @@ TEST_F(FilmExportTest, SpreadsheetFileWhereTheUserChooses)
     ClickRow(1, Qt::ControlModifier);
     const QString path = TestPath(QStringLiteral("мои фильмы.csv"));
     TestDialogs().files.push_back(path);
-    films.mnuCSV->trigger();
+    films.Controls().mnuCSV->trigger();
     ASSERT_EQ(TestDialogs().asked.size(), 1);
     EXPECT_EQ(TestDialogs().asked[0].kind, QStringLiteral("save"));
     QFile file(path);
@@ -224,14 +224,14 @@ TEST_F(FilmExportTest, SpreadsheetFileWhereTheUserChooses)
     EXPECT_EQ(csv.count(QStringLiteral("\r\n")), 3);
 
     // Cancelling the dialog writes nothing.
-    films.mnuCSV->trigger();
+    films.Controls().mnuCSV->trigger();
     EXPECT_EQ(TestDialogs().asked.size(), 2);
 }
 
 TEST_F(FilmExportTest, TheMenuItemsCarryTheirCaptions)
 {
     FilmsPage &films = StartWithExport(1);
-    EXPECT_EQ(films.mnuCSV->objectName(), QStringLiteral("mnuCSV"));
-    EXPECT_EQ(films.mnuCSV->text(), QStringLiteral("Экспорт в CSV"));
-    EXPECT_EQ(films.mnuHTML->text(), QStringLiteral("Экспорт в HTML"));
+    EXPECT_EQ(films.Controls().mnuCSV->objectName(), QStringLiteral("mnuCSV"));
+    EXPECT_EQ(films.Controls().mnuCSV->text(), QStringLiteral("Экспорт в CSV"));
+    EXPECT_EQ(films.Controls().mnuHTML->text(), QStringLiteral("Экспорт в HTML"));
 }

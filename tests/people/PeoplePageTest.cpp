@@ -619,18 +619,24 @@ TEST_F(PeopleTest, ASelectedCastTextOpensTheLastMatchingCard)
     Go(1);
     QAction *item = films->m_cTextMenu->mnuShowThisActer;
     ASSERT_FALSE(item->isEnabled());
-    films->TextItemHid->setText(QString::fromUtf8(" Иван и ещё очень длинный текст, больше сорока букв "));
-    films->TextItemHid->setSelection(0, 1); // one character leaves the item as it was
-    films->TextItemHid_MouseUp();
+    // The viewer reads its selection once the mouse button is let go.
+    const auto ReleaseOnCellViewer = [this] {
+        QTest::mouseRelease(films->Controls().TextItemHid, Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    films->Controls().TextItemHid->setText(
+        QString::fromUtf8(" Иван и ещё очень длинный текст, больше сорока букв "));
+    films->Controls().TextItemHid->setSelection(0, 1); // one character leaves the item as it was
+    ReleaseOnCellViewer();
     EXPECT_EQ(item->text(), QString::fromUtf8("Выделите актера"));
-    films->TextItemHid->selectAll();
-    films->TextItemHid_MouseUp();
+    films->Controls().TextItemHid->selectAll();
+    ReleaseOnCellViewer();
     EXPECT_EQ(item->text(), QString::fromUtf8("Иван и ещё очень длинный текст, больше с"));
     EXPECT_FALSE(item->isEnabled());
 
-    films->TextItemHid->setText(QString::fromUtf8("Иван Петров, Иванов Иван"));
-    films->TextItemHid->setSelection(0, 4); // "Иван": in "Иван Петров" and "Иванов Иван"
-    films->TextItemHid_MouseUp();
+    films->Controls().TextItemHid->setText(QString::fromUtf8("Иван Петров, Иванов Иван"));
+    films->Controls().TextItemHid->setSelection(0, 4); // "Иван": in "Иван Петров" and "Иванов Иван"
+    ReleaseOnCellViewer();
     EXPECT_TRUE(item->isEnabled());
     EXPECT_EQ(item->text(), QString::fromUtf8("Иван"));
     EXPECT_EQ(State().g_lActerIndex, Row(QString::fromUtf8("Иванов Иван")) + 1);
@@ -641,10 +647,12 @@ TEST_F(PeopleTest, ASelectedCastTextOpensTheLastMatchingCard)
 
     // A mouse selection in the box does the same.
     Go(1);
-    films->TextItemHid->setText(QString::fromUtf8("в ролях: Сидоров"));
-    films->TextItemHid->show();
-    QTest::mouseDClick(films->TextItemHid, Qt::LeftButton, {}, QPoint(films->TextItemHid->width() - 20, 5));
-    QTest::mouseRelease(films->TextItemHid, Qt::LeftButton, {}, QPoint(films->TextItemHid->width() - 20, 5));
+    films->Controls().TextItemHid->setText(QString::fromUtf8("в ролях: Сидоров"));
+    films->Controls().TextItemHid->show();
+    QTest::mouseDClick(films->Controls().TextItemHid, Qt::LeftButton, {},
+                       QPoint(films->Controls().TextItemHid->width() - 20, 5));
+    QTest::mouseRelease(films->Controls().TextItemHid, Qt::LeftButton, {},
+                        QPoint(films->Controls().TextItemHid->width() - 20, 5));
     QTRY_COMPARE(State().g_lActerIndex, Row(QString::fromUtf8("Сидоров")) + 1);
 }
 

@@ -49,7 +49,7 @@ protected:
 TEST_F(ViewerTest, FirstOpeningIsCentredOnTheMainWindow)
 {
     Open();
-    page->Image0_MouseDown();
+    QTest::mouseClick(page->Controls().Image0, Qt::LeftButton);
     ASSERT_TRUE(Window());
     EXPECT_TRUE(Window()->isVisible());
     EXPECT_EQ(Window()->size(), QSize(320, 240));
@@ -67,13 +67,13 @@ TEST_F(ViewerTest, FirstOpeningIsCentredOnTheMainWindow)
 TEST_F(ViewerTest, ItIsDraggedByThePictureAndReopensWhereItWasLeft)
 {
     Open();
-    page->Image0_MouseDown();
+    QTest::mouseClick(page->Controls().Image0, Qt::LeftButton);
     FormShowPic *window = Window();
     const QPoint start = window->pos();
     Send(window, QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton, Qt::LeftButton);
-    EXPECT_FALSE(page->Timer2->isActive());
+    EXPECT_FALSE(page->Controls().Timer2->isActive());
     Send(window, QEvent::MouseMove, {150, 130}, Qt::NoButton, Qt::LeftButton);
-    EXPECT_TRUE(page->Timer2->isActive());
+    EXPECT_TRUE(page->Controls().Timer2->isActive());
     Send(window, QEvent::MouseButtonRelease, {150, 130}, Qt::LeftButton, Qt::NoButton);
     EXPECT_TRUE(window->isVisible()); // a single click's release does not close
     EXPECT_EQ(window->pos(), start + QPoint(50, 30));
@@ -82,7 +82,7 @@ TEST_F(ViewerTest, ItIsDraggedByThePictureAndReopensWhereItWasLeft)
     QTest::keyClick(window, Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_FALSE(viewer->IsVisible());
-    page->Image0_MouseDown();
+    QTest::mouseClick(page->Controls().Image0, Qt::LeftButton);
     ASSERT_TRUE(Window());
     EXPECT_EQ(Window()->pos(), start + QPoint(50, 30));
 }
@@ -104,7 +104,7 @@ TEST_F(ViewerTest, AnyKeyADoubleClickTheButtonAndTheMenuCloseIt)
     };
     for (size_t i = 0; i < closers.size(); ++i)
     {
-        page->Image0_MouseDown();
+        QTest::mouseClick(page->Controls().Image0, Qt::LeftButton);
         ASSERT_TRUE(viewer->IsVisible()) << i;
         closers[i]();
         QApplication::processEvents();
@@ -115,10 +115,10 @@ TEST_F(ViewerTest, AnyKeyADoubleClickTheButtonAndTheMenuCloseIt)
 TEST_F(ViewerTest, APressOnAnEmptyPaneClosesTheViewer)
 {
     Open();
-    page->Image0_MouseDown();
+    QTest::mouseClick(page->Controls().Image0, Qt::LeftButton);
     ASSERT_TRUE(viewer->IsVisible());
     ClickRow(1); // no screenshots: the panes are empty
-    page->Image0_MouseDown();
+    QTest::mouseClick(page->Controls().Image0, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_FALSE(viewer->IsLoaded());
 }
@@ -126,7 +126,7 @@ TEST_F(ViewerTest, APressOnAnEmptyPaneClosesTheViewer)
 TEST_F(ViewerTest, TheMenuSavesByEndingAndCopies)
 {
     Open();
-    page->Image0_MouseDown();
+    QTest::mouseClick(page->Controls().Image0, Qt::LeftButton);
     State().g_lJpegQuality = 77;
     TestDialogs().files = {TestPath(QStringLiteral("frame.jpg")),
                            TestPath(QStringLiteral("frame.bmp")),
@@ -149,7 +149,7 @@ TEST_F(ViewerTest, TheMenuSavesByEndingAndCopies)
 TEST_F(ViewerTest, SavingWhereThePictureCannotBeWrittenSaysWhy)
 {
     Open();
-    page->Image0_MouseDown();
+    QTest::mouseClick(page->Controls().Image0, Qt::LeftButton);
     const QString folder = TestPath(QStringLiteral("no such folder"));
     for (const char *name : {"/frame.jpg", "/frame.bmp"})
     {
@@ -167,8 +167,8 @@ TEST_F(ViewerTest, SavingWhereThePictureCannotBeWrittenSaysWhy)
 TEST_F(ViewerTest, TheRightButtonPausesTheCycleAndShowsTheMenuOverTheViewer)
 {
     Open();
-    page->Image0_MouseDown();
-    ASSERT_TRUE(page->Timer2->isActive());
+    QTest::mouseClick(page->Controls().Image0, Qt::LeftButton);
+    ASSERT_TRUE(page->Controls().Timer2->isActive());
     bool shown = false;
     QTimer::singleShot(0, [&] {
         shown = viewer->PopShowPicHid->isVisible();
@@ -176,16 +176,16 @@ TEST_F(ViewerTest, TheRightButtonPausesTheCycleAndShowsTheMenuOverTheViewer)
     });
     Send(Window(), QEvent::MouseButtonPress, {40, 40}, Qt::RightButton, Qt::RightButton);
     EXPECT_TRUE(shown);
-    EXPECT_FALSE(page->Timer2->isActive());
+    EXPECT_FALSE(page->Controls().Timer2->isActive());
     EXPECT_TRUE(viewer->IsVisible());
     Send(Window(), QEvent::MouseMove, {41, 41}, Qt::NoButton, Qt::NoButton);
-    EXPECT_TRUE(page->Timer2->isActive());
+    EXPECT_TRUE(page->Controls().Timer2->isActive());
 }
 
 TEST_F(ViewerTest, ARebuildOfTheListUnloadsTheViewer)
 {
     Open();
-    page->Image0_MouseDown();
+    QTest::mouseClick(page->Controls().Image0, Qt::LeftButton);
     ASSERT_TRUE(viewer->IsLoaded());
     page->AddChildItems();
     QApplication::processEvents();

@@ -36,9 +36,9 @@ protected:
 
 TEST_F(CollectorEditorTest, OnlyTheFilledTitleReachesTheEditor)
 {
-    ASSERT_EQ(page->TextMName->text(), QStringLiteral("Старое"));
+    ASSERT_EQ(page->Controls().TextMName->text(), QStringLiteral("Старое"));
     ASSERT_EQ(Bin(), nullptr);
-    page->ComShowBin->click();
+    page->Controls().ComShowBin->click();
     FrmBin *bin = Bin();
     ASSERT_TRUE(bin);
     EXPECT_TRUE(bin->isVisible());
@@ -46,13 +46,13 @@ TEST_F(CollectorEditorTest, OnlyTheFilledTitleReachesTheEditor)
 
     bin->TextMName->setText(QStringLiteral("Зеркало"));
     bin->ComPastFromBin->click();
-    EXPECT_EQ(page->TextMName->text(), QStringLiteral("Зеркало"));
-    EXPECT_EQ(page->TextGenre->text(), QStringLiteral("Драма"));
-    EXPECT_EQ(page->ComboCountry->currentText(), QStringLiteral("СССР"));
-    EXPECT_EQ(page->TextYear->text(), QStringLiteral("1975"));
-    EXPECT_EQ(page->TextAuthor->text(), QStringLiteral("Тарковский"));
-    EXPECT_EQ(page->TextRole->text(), QStringLiteral("Терехова"));
-    EXPECT_EQ(page->TextAnnotation->toPlainText(), QStringLiteral("Было."));
+    EXPECT_EQ(page->Controls().TextMName->text(), QStringLiteral("Зеркало"));
+    EXPECT_EQ(page->Controls().TextGenre->text(), QStringLiteral("Драма"));
+    EXPECT_EQ(page->Controls().ComboCountry->currentText(), QStringLiteral("СССР"));
+    EXPECT_EQ(page->Controls().TextYear->text(), QStringLiteral("1975"));
+    EXPECT_EQ(page->Controls().TextAuthor->text(), QStringLiteral("Тарковский"));
+    EXPECT_EQ(page->Controls().TextRole->text(), QStringLiteral("Терехова"));
+    EXPECT_EQ(page->Controls().TextAnnotation->toPlainText(), QStringLiteral("Было."));
     // The editor took it as a change of its own; nothing was saved.
     EXPECT_EQ(SaveColour(), kSavePending);
     EXPECT_EQ(FieldAt(0, "MovieName"), QStringLiteral("Старое"));
@@ -62,7 +62,7 @@ TEST_F(CollectorEditorTest, OnlyTheFilledTitleReachesTheEditor)
 
 TEST_F(CollectorEditorTest, EveryFilledBoxReplacesItsField)
 {
-    page->ComShowBin_Click();
+    QTest::mouseClick(page->Controls().ComShowBin, Qt::LeftButton);
     FrmBin *bin = Bin();
     ASSERT_TRUE(bin);
     bin->TextGenre->setText(QStringLiteral("Фантастика"));
@@ -72,12 +72,12 @@ TEST_F(CollectorEditorTest, EveryFilledBoxReplacesItsField)
     bin->TextRole->setText(QStringLiteral("Кайдановский, Солоницын"));
     bin->TextAnnotation->setPlainText(QStringLiteral("Зона.\n\nКомната."));
     bin->ComPastFromBin_Click();
-    EXPECT_EQ(page->TextMName->text(), QStringLiteral("Старое"));
-    EXPECT_EQ(page->TextGenre->text(), QStringLiteral("Фантастика"));
-    EXPECT_EQ(page->ComboCountry->currentText(), QStringLiteral("Россия, США"));
-    EXPECT_EQ(page->TextYear->text(), QStringLiteral("1979"));
-    EXPECT_EQ(page->TextRole->text(), QStringLiteral("Кайдановский, Солоницын"));
-    EXPECT_EQ(page->TextAnnotation->toPlainText(), QStringLiteral("Зона.\n\nКомната."));
+    EXPECT_EQ(page->Controls().TextMName->text(), QStringLiteral("Старое"));
+    EXPECT_EQ(page->Controls().TextGenre->text(), QStringLiteral("Фантастика"));
+    EXPECT_EQ(page->Controls().ComboCountry->currentText(), QStringLiteral("Россия, США"));
+    EXPECT_EQ(page->Controls().TextYear->text(), QStringLiteral("1979"));
+    EXPECT_EQ(page->Controls().TextRole->text(), QStringLiteral("Кайдановский, Солоницын"));
+    EXPECT_EQ(page->Controls().TextAnnotation->toPlainText(), QStringLiteral("Зона.\n\nКомната."));
     EXPECT_EQ(SaveColour(), kSavePending);
 }
 
