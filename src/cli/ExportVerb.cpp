@@ -167,8 +167,8 @@ int Export(const ExportRequest &r, QByteArray &out, QByteArray &err)
             err += "tvk export: the catalogue holds no films; no page was written\n";
             return 0;
         }
-        status = ExportHtmlPages(r.target, films, cursor->RecordCount(), state,
-                                 ReadCaptions(state));
+        status =
+            ExportHtmlPages(r.target, films, cursor->RecordCount(), state, ReadCaptions(state));
         break;
     }
     case Format::Csv:
