@@ -252,6 +252,7 @@ void FilmsPage::BuildMenus()
     m_c.mnuCSV = item(m_c.popLVHid, "mnuCSV", QStringLiteral("Экспорт в CSV"));
     m_c.mnuImportCSV = item(m_c.popLVHid, "mnuImportCSV", QStringLiteral("Импорт из CSV..."));
     m_c.mnuStats = item(m_c.popLVHid, "mnuStats", QStringLiteral("Статистика..."));
+    BuildDiscMenus();
     m_c.popFaceHid = new QMenu(frame);
     m_c.popFaceHid->setObjectName(QStringLiteral("popFaceHid"));
     m_c.mnuFaceFit = item(m_c.popFaceHid, "mnuFaceFit", QStringLiteral("Уменьшить вид"));
@@ -260,6 +261,7 @@ void FilmsPage::BuildMenus()
         item(m_c.popFaceHid, "mnuSaveFace", QStringLiteral("Сохранить обложку как..."));
     m_c.mnuCopyFace =
         item(m_c.popFaceHid, "mnuCopyFace", QStringLiteral("Скопировать в буфер обмена"));
+    BuildLoanControls();
 }
 
 void FilmsPage::Build(int)
@@ -285,6 +287,7 @@ void FilmsPage::Build(int)
     m_state.g_bEditPage = false;
     SetCaption();
     FitButtonCaptions(m_c.FrFindViewHid);
+    ShowOverdueLine();
     m_form.FrameView->show();
     if (!m_state.g_bMultiSel && m_state.m_rsCatalog && m_state.m_rsCatalog->EditMode() == 0)
     {
@@ -354,6 +357,7 @@ void FilmsPage::LayoutPage()
         FitCoverToPane();
     else
         picScrollBoxV_Resize();
+    LayOutOverdueLine();
 }
 
 void FilmsPage::Connect()
@@ -378,6 +382,7 @@ void FilmsPage::Connect()
     connect(m_c.mnuCSV, &QAction::triggered, this, &FilmsPage::ExportCsvRequested);
     connect(m_c.mnuImportCSV, &QAction::triggered, this, &FilmsPage::mnuImportCSV_Click);
     connect(m_c.mnuStats, &QAction::triggered, this, &FilmsPage::mnuStats_Click);
+    BuildDiscs();
     connect(m_c.mnuFaceFit, &QAction::triggered, this, &FilmsPage::mnuFaceFit_Click);
     connect(m_c.mnuSaveFace, &QAction::triggered, this, &FilmsPage::mnuSaveFace_Click);
     connect(m_c.mnuCopyFace, &QAction::triggered, this, &FilmsPage::mnuCopyFace_Click);

@@ -5,6 +5,8 @@
 #include "app/PageLinks.h"
 #include "browser/FilmFilter.h"
 #include "browser/FrmFilter.h"
+#include "browser/FrmCheckDisc.h"
+#include "browser/FrmLoans.h"
 #include "browser/FrmStats.h"
 
 #include <QObject>
@@ -14,10 +16,12 @@
 
 struct AppState;
 class FilmListModel;
+class FilmStateWatch;
 class FilmListUpdate;
 class FilmExporter;
 class FilmListView;
 class FrmMain;
+class FrmLoans;
 class FrmStats;
 class PictureBox;
 class PictureViewer;
@@ -74,10 +78,19 @@ struct FilmsControls
     QAction *mnuCSV = nullptr;
     QAction *mnuImportCSV = nullptr;
     QAction *mnuStats = nullptr;
+    QAction *mnuCheckDisc = nullptr;
+    QAction *mnuDuplicates = nullptr;
+    QMenu *mnuFileStates = nullptr;
+    std::array<QAction *, 4> mnuState{}; // all, present, offline, missing
     QMenu *popFaceHid = nullptr;
     QAction *mnuFaceFit = nullptr;
     QAction *mnuSaveFace = nullptr;
     QAction *mnuCopyFace = nullptr;
+    QAction *mnuLend = nullptr;
+    QAction *mnuLendDisc = nullptr;
+    QAction *mnuReturn = nullptr;
+    QAction *mnuLoans = nullptr;
+    QLabel *LblOverdue = nullptr;
 };
 
 // The Films page (page 1): the catalogue list with its sorting, search and
@@ -131,6 +144,13 @@ public:
     void ShowCurrentFilm();
     // The Statistics window over the films the list shows.
     FrmStats *Stats() const { return m_stats.data(); }
+    // The films' discs: the watch that finds each row's file state, and the
+    // window of the last disc check.
+    FilmStateWatch *FileStates() const { return m_fileStates; }
+    FrmCheckDisc *CheckDisc() const { return m_checkDisc.data(); }
+    FrmLoans *Loans() const { return m_loans.data(); }
+    // The selected films, or the current one: what a lend or a return takes.
+    QList<int64_t> ChosenFilms() const;
 
     // True when the list waits to be read anew when shown next (another
     // catalogue, a new look, a large batch, a change it could not place).
@@ -185,10 +205,28 @@ private:
     // Import: the films of a CSV file become new records.
     void mnuImportCSV_Click();
     void mnuStats_Click();
+    // Loans: the selected films, the current film's whole disc, the Loans
+    // window, and the line of how many are overdue.
+    void mnuLend_Click();
+    void mnuLendDisc_Click();
+    void mnuReturn_Click();
+    void mnuLoans_Click();
+    void ShowOverdueLine();
     // The cell viewer's link to the People page
     void TextItemHid_MouseDown(int button);
     void TextItemHid_MouseUp();
     void mnuShowThisActer_Click();
+    // The films' discs: the state of each row's file, found in the background.
+    void BuildDiscMenus();
+    void BuildDiscs();
+    void StartFileStates();
+    void RecheckFileState(int64_t key);
+    void ApplyStateFilter();
+    void mnuCheckDisc_Click();
+    void mnuDuplicates_Click();
+    // Where the film of list row `row` is now: on its volume wherever that is
+    // mounted, else its recorded path (for the drive search).
+    QString FilmFileNow(int row) const;
 
     class ListReceiver;
     enum class ListState
@@ -210,6 +248,10 @@ private:
     void BuildPanes();
     void BuildFindFrame();
     void BuildMenus();
+    void BuildLoanControls();
+    void AfterLoans();
+    void LayOutOverdueLine();
+    QString CurrentLoanHistory() const;
     void Connect();
     void ApplyListFont();
     void SetCaption();
@@ -242,6 +284,11 @@ private:
     std::unique_ptr<FilmExporter> m_exporter;
     QPointer<FrmFilter> m_filter;
     QPointer<FrmStats> m_stats;
+    QPointer<FrmCheckDisc> m_checkDisc;
+    FilmStateWatch *m_fileStates = nullptr;
+    // 0 all films, 1 present, 2 offline, 3 missing.
+    int m_iStateFilter = 0;
+    QPointer<FrmLoans> m_loans;
     int m_iSortOrder = 1;
     bool m_bSearchDisabledNext = false;
     bool m_bInCoverLayout = false;

@@ -3,10 +3,12 @@
 #include "Version.h"
 #include "cli/AddVerb.h"
 #include "cli/BackupVerb.h"
+#include "cli/DiscVerbs.h"
 #include "cli/ExportVerb.h"
 #include "cli/FrameVerb.h"
 #include "cli/ImportVerb.h"
 #include "cli/InfoVerb.h"
+#include "cli/LoanVerbs.h"
 #include "cli/SheetVerb.h"
 #include "cli/StatsVerb.h"
 
@@ -70,6 +72,34 @@ const CliVerb kVerbs[] = {
      "  --grid CxR        C columns and R rows of frames (4x4 when absent)\n"
      "  --width W         the sheet's width in pixels (1600 when absent)\n"
      "  --quality Q       JPEG quality from 1 to 100 (80 when absent)\n"},
+    {"check", RunCheckVerb, "check [--catalog PATH] [--json] PATH...",
+     "tell which films of a disc or folder are present, moved, new or missing",
+     "  --catalog PATH    the catalogue file (the window's one when absent)\n"
+     "  --json            one JSON object per line\n"},
+    {"duplicates", RunDuplicatesVerb, "duplicates [--catalog PATH] [--json]",
+     "list films stored twice: the same file, or the same title and year",
+     "  --catalog PATH    the catalogue file (the window's one when absent)\n"
+     "  --json            one JSON object per group\n"},
+    {"loans", RunLoansVerb, "loans [--catalog PATH] [--overdue] [--history] [--json]",
+     "the films lent now, or every loan",
+     "  --catalog PATH    the catalogue file (the window's one when absent)\n"
+     "  --overdue         only the loans past their due date\n"
+     "  --history         every loan, the returned ones too\n"
+     "  --json            one JSON array with an object per loan\n"},
+    {"lend", RunLendVerb,
+     "lend [--catalog PATH] (--film KEY... | --disc N) --to NAME [--due YYYY-MM-DD] [--note TEXT]",
+     "lend films or a whole disc",
+     "  --catalog PATH    the catalogue file (the window's one when absent)\n"
+     "  --film KEY...     the films by their keys\n"
+     "  --disc N          every film of disc N\n"
+     "  --to NAME         the borrower\n"
+     "  --due YYYY-MM-DD  the day they are due back (none when absent)\n"
+     "  --note TEXT       a note kept with the loan\n"},
+    {"return", RunReturnVerb, "return [--catalog PATH] (--film KEY... | --disc N)",
+     "take lent films or a whole disc back",
+     "  --catalog PATH    the catalogue file (the window's one when absent)\n"
+     "  --film KEY...     the films by their keys\n"
+     "  --disc N          every lent film of disc N\n"},
 };
 
 // The column where a summary starts in `tvk --help`.

@@ -129,6 +129,8 @@ ExportCaptions ReadCaptions(const SettingsState &state)
     captions.LblScrShot = pack.Read(QStringLiteral("LblScrShot.Caption"));
     captions.LblCover = pack.Read(QStringLiteral("LblCover.Caption"));
     captions.LblOverView = pack.Read(QStringLiteral("LblOverView.Caption"));
+    if (const QString due = pack.Read(QStringLiteral("ChDue.Caption")); !due.isEmpty())
+        captions.ChDue = due;
     return captions;
 }
 

@@ -146,6 +146,8 @@ void EditorPage::ComProcessHid_Click()
         ShowUnreadableVideo(m_state, g_sAviPath);
         return;
     }
+    if (RelinkMovedFilm(g_sAviPath))
+        return;
     SetFileNameText(g_sAviPath);
     const TechnicalTexts texts = MakeTechnicalTexts(reader);
     m_sTime = texts.m_sTime;

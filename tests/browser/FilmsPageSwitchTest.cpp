@@ -78,7 +78,9 @@ TEST_F(FilmsPageTest, TheRightButtonOpensTheListMenuAlsoInMultiSelection)
     for (QAction *action : page->Controls().popLVHid->actions())
         items << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
     EXPECT_EQ(items, QStringList({"mnuPlayM", "-", "mnuEditMov", "mnuAddNewMov", "-", "mnuCopyLV",
-                                  "mnuHTML", "mnuCSV", "mnuImportCSV", "mnuStats"}));
+                                  "mnuHTML", "mnuCSV", "mnuImportCSV", "mnuStats",
+                                  "mnuCheckDisc", "mnuDuplicates", "mnuFileStates", "-",
+                                  "mnuLend", "mnuLendDisc", "mnuReturn", "mnuLoans"}));
 }
 
 TEST_F(FilmsPageTest, TheEditorAndNewPagesTurnMultipleSelectionOff)

@@ -70,6 +70,11 @@ TEST(Usage, EachVerbsHelpMatchesTheUsageItPrintsWhenMisused)
         {"add", {}},
         {"stats", {QStringLiteral("--bogus")}},
         {"sheet", {}},
+        {"check", {}},
+        {"duplicates", {QStringLiteral("a")}},
+        {"loans", {QStringLiteral("--bogus")}},
+        {"lend", {}},
+        {"return", {}},
     };
     for (const Case &c : cases)
     {

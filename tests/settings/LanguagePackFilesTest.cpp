@@ -153,6 +153,31 @@ QStringList RequiredKeys()
     for (const char *key : {"Access.TextItemHid", "Access.TextFind", "Access.ComboGenre",
                             "Access.ComboSites", "Access.TextSearchActer"})
         keys << QLatin1String(key);
+    // The films' discs: relinking, the file states, checking a disc, duplicates.
+    for (const char *key :
+         {"Discs.Relinked", "mnuCheckDisc.Caption", "mnuDuplicates.Caption",
+          "mnuFileStates.Caption", "mnuStateAll.Caption", "mnuStatePresent.Caption",
+          "mnuStateOffline.Caption", "mnuStateMissing.Caption", "State.Present", "State.Offline",
+          "State.Missing", "FrmCheckDisc.Caption", "CheckDisc.Progress", "CheckDisc.State",
+          "CheckDisc.Film", "CheckDisc.Path", "CheckDisc.Old", "CheckDisc.Present",
+          "CheckDisc.Moved", "CheckDisc.New", "CheckDisc.Missing", "CheckDisc.Relinked",
+          "CheckDisc.Added", "CheckDisc.Deleted", "ComRelink.Caption", "ComTakeIn.Caption",
+          "ComMarkMissing.Caption", "ComDeleteMissing.Caption", "ComClose.Caption",
+          "FrmDuplicates.Caption", "Duplicates.Key", "Duplicates.Title", "Duplicates.Disc",
+          "Duplicates.Path", "Duplicates.SameFile", "Duplicates.SameTitle", "Duplicates.None"})
+        keys << QLatin1String(key);
+    // Loans: the list's commands, the lend dialog, the Loans window, the film's history.
+    for (const char *key :
+         {"mnuLend.Caption", "mnuLendDisc.Caption", "mnuReturn.Caption", "mnuLoans.Caption",
+          "FrmLend.Caption", "Lend.Films", "Lend.Disc", "ChLoanDue.Caption", "ComLendOk.Caption",
+          "ComLendCancel.Caption", "FrmLoans.Caption", "Loans.Out", "Loans.OverdueFilter",
+          "Loans.Returned", "Loans.All", "Loans.AllBorrowers", "Loans.Key", "Loans.Film",
+          "Loans.Borrower", "Loans.Contact", "Loans.Lent", "Loans.Due", "Loans.ReturnedOn",
+          "Loans.Note", "ComLoanReturn.Caption", "ComLoanClose.Caption", "Loans.History",
+          "Loans.DueOn", "Loans.Overdue", "Loans.OverdueLine", "Loans.WholeDisc",
+          "Loans.AlreadyOut", "Loans.NotOut", "Loans.DueBeforeLent", "Loans.NoBorrower",
+          "Loans.NoFilm", "ChDue.Caption", "LLoanDays.Caption"})
+        keys << QLatin1String(key);
 
     QStringList unique;
     QSet<QString> seen;
