@@ -77,7 +77,11 @@ struct FilmsControls
     QAction *mnuHTML = nullptr;
     QAction *mnuCSV = nullptr;
     QAction *mnuImportCSV = nullptr;
+    QAction *mnuImportFrom = nullptr;
+    QAction *mnuExportTellico = nullptr;
+    QAction *mnuExportGcstar = nullptr;
     QAction *mnuStats = nullptr;
+    QAction *mnuWriteNfo = nullptr;
     QAction *mnuCheckDisc = nullptr;
     QAction *mnuDuplicates = nullptr;
     QMenu *mnuFileStates = nullptr;
@@ -204,6 +208,13 @@ private:
     void ComPlay_Click();
     // Import: the films of a CSV file become new records.
     void mnuImportCSV_Click();
+    void ImportCsvFile(const QString &file);
+    // Import from a file of another program (or CSV), its kind read from it;
+    // the selected films to a Tellico or GCstar file.
+    void mnuImportFrom_Click();
+    void mnuExportTellico_Click();
+    void mnuExportGcstar_Click();
+    void ShowImportedFilms(int32_t filmsBefore, const QList<int64_t> &changed);
     void mnuStats_Click();
     // Loans: the selected films, the current film's whole disc, the Loans
     // window, and the line of how many are overdue.
@@ -212,6 +223,7 @@ private:
     void mnuReturn_Click();
     void mnuLoans_Click();
     void ShowOverdueLine();
+    void mnuWriteNfo_Click();
     // The cell viewer's link to the People page
     void TextItemHid_MouseDown(int button);
     void TextItemHid_MouseUp();

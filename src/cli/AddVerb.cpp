@@ -128,7 +128,13 @@ int RunAddVerb(int argc, char **argv)
     Bar bar;
     const auto progress = [&bar](int done, int total, const FolderIntake::Report *report) {
         if (report)
+        {
             bar.Line(ReportLine(*report));
+            if (!report->nfo.isEmpty())
+                bar.Line(QStringLiteral("  nfo: %1").arg(report->nfo));
+            if (!report->nfoRefused.isEmpty())
+                bar.Line(QStringLiteral("  nfo ignored: %1").arg(report->nfoRefused));
+        }
         bar.Show(done, total);
         return true;
     };

@@ -1,6 +1,7 @@
 #include "cli/ExportVerb.h"
 
 #include "cli/Cli.h"
+#include "cli/ExchangeVerbs.h"
 #include "cli/ExportHtmlVerb.h"
 #include "exportcore/CsvExport.h"
 #include "exportcore/ExportFiles.h"
@@ -37,8 +38,6 @@ struct ExportRequest
     QString target;
     QString catalog;
 };
-
-const char kUsage[] = "usage: tvk export --html DIR | --csv FILE | --text FILE [--catalog PATH]\n";
 
 // Empty text when the arguments make a request, the complaint otherwise.
 QString Parse(const QStringList &args, ExportRequest &r)
@@ -194,12 +193,14 @@ int Export(const ExportRequest &r, QByteArray &out, QByteArray &err)
 
 int ExportVerb(const QStringList &args, QByteArray &out, QByteArray &err)
 {
+    if (IsExchangeExport(args))
+        return RunExchangeExport(args, out, err);
     ExportRequest r;
     const QString wrong = Parse(args, r);
     if (!wrong.isEmpty())
     {
         err += (QStringLiteral("tvk export: ") + wrong + u'\n').toUtf8();
-        err += kUsage;
+        err += QByteArray(kExportUsage) + '\n';
         return 2;
     }
     return Export(r, out, err);

@@ -134,6 +134,8 @@ public:
     // The film file the sheet is made of: the one open in the preview, else the record's.
     QString SheetFile() const;
     void PasteFromCollector(const CollectorTexts &texts);
+    // Fills the typed fields and the cover from the NFO beside `video`.
+    void TakeNfo(const QString &video);
 
     // Capture
     void DrawPreview(int32_t frame);

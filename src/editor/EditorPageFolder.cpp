@@ -120,6 +120,13 @@ void EditorPage::ComAddFolder_Click()
                                 .replace(QStringLiteral("\r\n"), QStringLiteral(" "));
         failures << QStringLiteral("%1: %2").arg(report.files.join(QStringLiteral(" + ")), why);
     }
+    // A damaged or hostile NFO beside a film was named and left out.
+    for (const FolderIntake::Report &report : summary.reports)
+    {
+        if (!report.nfoRefused.isEmpty())
+            failures << PackText(s, "Nfo.Ignored", QStringLiteral("Файл NFO не принят: %1"))
+                            .arg(report.nfoRefused);
+    }
     if (!failures.isEmpty())
         text += QStringLiteral("\r\n\r\n") + failures.mid(0, kFailuresShown).join(QStringLiteral("\r\n"));
     if (failures.size() > kFailuresShown)

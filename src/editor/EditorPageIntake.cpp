@@ -166,6 +166,7 @@ void EditorPage::ComProcessHid_Click()
     EnableCapture();
     m_c.TextCDN->setText(QStringLiteral("1"));
     EnableRandomCapture();
+    TakeNfo(g_sAviPath);
 }
 
 void EditorPage::ComAdd_Click()

@@ -1,5 +1,6 @@
 #include "intake/FolderIntake.h"
 
+#include "intake/NfoFiles.h"
 #include "media/FilmIntake.h"
 #include "media/ScreenshotPicker.h"
 #include "media/TechnicalTexts.h"
@@ -101,14 +102,17 @@ const FilmColumnSet &StoredColumns()
     using namespace FilmColumn;
     static const FilmColumnSet columns =
         FilmColumns({MovieName, Year, Time, TimeMS, FPS, Resolution, Video, AudioFormat, FileLen,
-                     CDN, FileName, SnapShot1, SnapShot2, SnapShot3});
+                     CDN, FileName, SnapShot1, SnapShot2, SnapShot3, Janr, Country, Regisser,
+                     Role, Annotation, FrontFace});
     return columns;
 }
 
 const FilmFit &StoredFit()
 {
     using namespace FilmColumn;
-    static const FilmFit fit{FilmColumns({MovieName, Video, AudioFormat}), FilmColumns({FileName})};
+    static const FilmFit fit{
+        FilmColumns({MovieName, Video, AudioFormat, Year, Janr, Country, Regisser}),
+        FilmColumns({FileName})};
     return fit;
 }
 
@@ -135,7 +139,8 @@ QSet<QString> StoredFiles(Database &database, int &fileNameWidth)
     return stored;
 }
 
-Status Store(Database &database, const Film &read, FilmDisc &disc)
+// `report` gets the NFO taken in, or why the one found was refused.
+Status Store(Database &database, const Film &read, FilmDisc &disc, Report &report)
 {
     ::Film film;
     film.MovieName = read.MovieName;
@@ -150,6 +155,10 @@ Status Store(Database &database, const Film &read, FilmDisc &disc)
     film.CDN = read.CDN;
     film.FileName = read.FileName;
     film.shots = read.shots;
+    // The typed fields of a media centre's NFO beside the file; the
+    // technical ones stay the file's own.
+    if (const Status nfo = Nfo::TakeInto(film, read.FileName, report.nfo); !nfo)
+        report.nfoRefused = nfo.error;
     return StoreFilmWithDisc(database, film, StoredColumns(), StoredFit(), disc);
 }
 
@@ -520,7 +529,7 @@ Report StoreRead(Database &database, const Film &film, const QList<MountedVolume
         }
     }
     if (status)
-        status = Store(database, film, disc);
+        status = Store(database, film, disc, report);
     if (!status)
     {
         report.why = status.error;

@@ -75,6 +75,8 @@ struct Report
     QString why;     // the failure's text
     QString oldPath; // a relinked film's path before
     int64_t key = 0; // the film added or relinked
+    QString nfo;        // the NFO whose typed fields were taken in, "" for none
+    QString nfoRefused; // why the NFO found was refused (it names the file), "" for none
 };
 
 struct Summary

@@ -45,7 +45,7 @@ const char *const kMainMenus[] = {
     "mnuSaveFoto",       "mnuCopyFoto",      "mnuPlayM",         "mnuEditMov",  "mnuAddNewMov",
     "mnuCopyLV",         "mnuHTML",          "mnuCSV",           "mnuImportCSV",           "mnuShowThisActer", "mnuCut",      "mnuCopy",
     "mnuPaste",          "mnuDelete",        "mnuSelectAll",     "mnuSavePic",  "mnuCopyPic",
-    "mnuKillPic"};
+    "mnuKillPic",        "mnuImportFrom",    "mnuExportTellico", "mnuExportGcstar"};
 
 // The collector and the filter window.
 const char *const kBinLabels[] = {"LAnnot",   "LGenre", "LMName", "LRes",
@@ -125,6 +125,10 @@ QStringList RequiredKeys()
     // The contact sheet's refusals.
     for (const char *key : {"Sheet.Damaged", "Sheet.Failed"})
         keys << QLatin1String(key);
+    // Writing NFO files for the selected films, and an NFO refused at intake.
+    for (const char *key :
+         {"mnuWriteNfo.Caption", "Nfo.Progress", "Nfo.Summary", "Nfo.Stopped", "Nfo.Ignored"})
+        keys << QLatin1String(key);
     // The unreadable settings file, the people register not opened, and the
     // engine's common failures.
     for (const char *key : {"Lang.SettingsUnreadable", "People.NotOpened", "Engine.Locked",
@@ -133,6 +137,10 @@ QStringList RequiredKeys()
         keys << QLatin1String(key);
     // A screenshot refused for a damaged frame.
     keys << QStringLiteral("Capture.Damaged");
+    // Other programs' files in and out: what the list menu's items say.
+    for (const char *key : {"Exchange.Summary", "Exchange.Fill", "Exchange.Unknown", "Exchange.Exported",
+                            "Exchange.ExportFailed", "Exchange.NoFilms"})
+        keys << QLatin1String(key);
     // The Statistics window: its menu item, caption, chart titles and texts.
     for (const char *key :
          {"mnuStats.Caption", "FrmStats.Caption", "Stats.Decade", "Stats.Year", "Stats.Genre",
