@@ -7,9 +7,11 @@
 #include "cli/ExportHtmlVerb.h"
 #include "cli/FrameVerb.h"
 #include "cli/SheetVerb.h"
+#include "exchange/FilmTexts.h"
 #include "media/ContainerInfo.h"
 #include "settings/Settings.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace
@@ -60,4 +62,13 @@ QString SystemFontFamily()
 int64_t DecodedFrameCount(const QString &)
 {
     std::exit(RunProgramBeside("tvk-pictures", KeptCommandLine()));
+}
+
+// Not reached: the imports that bring pictures are handed to tvk-pictures
+// before they start (VerbPrograms.cpp). Were it reached, the import stops
+// before its one transaction is committed, rather than lose a picture.
+QByteArray PictureAsJpeg(const QByteArray &)
+{
+    std::fputs("tvk: pictures are converted by tvk-pictures\n", stderr);
+    std::exit(70);
 }

@@ -16,10 +16,16 @@ bool Is(const char *arg, const char *name)
     return std::strcmp(arg, name) == 0;
 }
 
-// An option naming the HTML export, alone or with its value after "=".
+// `option`, alone or with its value after "=".
+bool IsOption(const char *arg, const char *option)
+{
+    const size_t n = std::strlen(option);
+    return std::strncmp(arg, option, n) == 0 && (arg[n] == '\0' || arg[n] == '=');
+}
+
 bool IsHtmlOption(const char *arg)
 {
-    return Is(arg, "--html") || std::strncmp(arg, "--html=", 7) == 0;
+    return IsOption(arg, "--html");
 }
 } // namespace
 
@@ -30,12 +36,15 @@ const char *VerbProgram(int argc, char **argv)
         return "tvk-verbs"; // the usage of any verb is text only
     if (Is(verb, "frame") || Is(verb, "sheet") || Is(verb, "add"))
         return "tvk-pictures";
-    if (Is(verb, "export"))
+    if (Is(verb, "export") || Is(verb, "import"))
     {
-        // Only the HTML pages carry pictures (and contact sheets).
+        // Only the HTML pages carry pictures made here (and contact sheets);
+        // Tellico and GCstar files bring pictures that may need converting.
         for (int i = 2; i < argc; ++i)
         {
-            if (IsHtmlOption(argv[i]))
+            if ((Is(verb, "export") && IsHtmlOption(argv[i])) ||
+                (Is(verb, "import") &&
+                 (IsOption(argv[i], "--tellico") || IsOption(argv[i], "--gcstar"))))
                 return "tvk-pictures";
         }
     }

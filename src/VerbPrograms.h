@@ -6,8 +6,8 @@
 // decode, scale, draw or encode pictures. Plain C: `tvk` itself links no Qt.
 
 // "tvk-pictures" for the verbs that need pictures (frame, sheet, add,
-// export --html), "tvk-verbs" for every other verb or option; argv[1] is the
-// verb.
+// export --html, import --tellico and --gcstar), "tvk-verbs" for every other
+// verb or option; argv[1] is the verb.
 const char *VerbProgram(int argc, char **argv);
 
 // Replaces the process with the executable `name` beside the running one,
