@@ -44,7 +44,7 @@ Status ExportHtmlPages(const QString &, const ExportSelection &, int32_t, const 
     return Status::Error(QStringLiteral("the HTML export is written by tvk-pictures"));
 }
 
-std::unique_ptr<QCoreApplication> StartExportApplication(char **argv)
+std::unique_ptr<QCoreApplication> StartExportApplication(char **argv, bool)
 {
     static int argc = 1;
     return std::make_unique<QCoreApplication>(argc, argv);

@@ -39,10 +39,12 @@ Status ExportHtmlPages(const QString &folder, const ExportSelection &films, int3
     return WriteHtmlExport(html).status;
 }
 
-std::unique_ptr<QCoreApplication> StartExportApplication(char **argv)
+std::unique_ptr<QCoreApplication> StartExportApplication(char **argv, bool html)
 {
-    // QGuiApplication keeps a reference to its argument count.
+    // The application keeps a reference to its argument count.
     static int argc = 1;
+    if (!html)
+        return std::make_unique<QCoreApplication>(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     return std::make_unique<QGuiApplication>(argc, argv);
 }

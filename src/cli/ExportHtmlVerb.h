@@ -18,6 +18,7 @@
 Status ExportHtmlPages(const QString &folder, const ExportSelection &films, int32_t recordCount,
                        const SettingsState &state, const ExportCaptions &captions);
 
-// The application object the export runs under: a QGuiApplication on the
-// offscreen platform here, since contact sheets draw text.
-std::unique_ptr<QCoreApplication> StartExportApplication(char **argv);
+// The application object the export runs under: for the HTML pages a
+// QGuiApplication on the offscreen platform, since contact sheets draw text;
+// else a QCoreApplication.
+std::unique_ptr<QCoreApplication> StartExportApplication(char **argv, bool html);

@@ -5,6 +5,7 @@
 #include "cli/ExportHtmlVerb.h"
 #include "exportcore/CsvExport.h"
 #include "exportcore/ExportFiles.h"
+#include "exportcore/ExportStream.h"
 #include "exportcore/TextExport.h"
 #include "platform/MainMod.h"
 #include "platform/ProgramFolder.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace
@@ -172,15 +174,28 @@ int Export(const ExportRequest &r, QByteArray &out, QByteArray &err)
             ExportHtmlPages(r.target, films, cursor->RecordCount(), state, ReadCaptions(state));
         break;
     }
-    case Format::Csv:
-        status = WriteExportFile(r.target, CsvExport(films, boxes, ReadCaptions(state)), true);
+    case Format::Csv: {
+        ExportFileStream file(r.target);
+        status = file.Open();
+        if (status)
+            status = StreamCsvExport(*db, *cursor, boxes, ReadCaptions(state), file);
+        if (status)
+            status = file.Commit();
         break;
+    }
     case Format::Text: {
-        const QByteArray text = TextExport(films, boxes).toUtf8();
         if (r.target == QLatin1String("-"))
-            out += text;
-        else
-            status = WriteExportFile(r.target, text, true);
+        {
+            ExportBytes bytes(out);
+            status = StreamTextExport(*db, *cursor, boxes, bytes);
+            break;
+        }
+        ExportFileStream file(r.target);
+        status = file.Open();
+        if (status)
+            status = StreamTextExport(*db, *cursor, boxes, file);
+        if (status)
+            status = file.Commit();
         break;
     }
     case Format::None:
@@ -209,11 +224,16 @@ int ExportVerb(const QStringList &args, QByteArray &out, QByteArray &err)
 int RunExport(int argc, char **argv)
 {
     // The program folder and the per-user data folder are those of the window
-    // program.
+    // program. Contact sheets (HTML only) draw text, which needs a
+    // QGuiApplication; the CSV and text files need neither fonts nor a
+    // platform plug-in.
+    bool html = false;
+    for (int i = 1; i < argc; ++i)
+        html = html || std::strncmp(argv[i], "--html", 6) == 0;
     std::unique_ptr<QCoreApplication> app;
     if (!QCoreApplication::instance())
     {
-        app = StartExportApplication(argv);
+        app = StartExportApplication(argv, html);
         QCoreApplication::setOrganizationName(QStringLiteral("Tavro"));
         QCoreApplication::setApplicationName(QStringLiteral("TavroVideoCatalog"));
     }

@@ -230,6 +230,7 @@ Status UpdateProfile(const QString &path, ValueSetter setValues, const SettingsS
     setValues(ProfileSetter{profile, refused}, state);
     if (exists && profile.Lines() == before)
         return Status::Ok();
+    IniFileWritten();
     return profile.Save(path);
 }
 
@@ -287,6 +288,7 @@ QByteArray DefaultSettingsBytes()
 
 Status WriteDefaultSettings(const QString &fileName)
 {
+    IniFileWritten();
     return WriteFileAtomically(ProgramFile(fileName), DefaultSettingsBytes());
 }
 
@@ -347,6 +349,7 @@ void ReadSettingsFile(SettingsState &state, const QString &name, SettingsHost *h
 
 void ReadSettings(SettingsState &state, const QString &name, SettingsHost *host)
 {
+    IniReadBatch batch;
     ReadSettingsFile(state, name, host, true);
 }
 

@@ -126,7 +126,7 @@ Status ForeignObjects(SqliteConnection &connection, const QString &table, QStrin
             hasTable = hasTable || (strict && Same(name, table) && IsPlainTable(sql));
             ours = IsEngineTable(name) || !strict ||
                    ((Same(name, table) || Same(name, meta) || IsCompanionTable(table, name)) &&
-                     IsPlainTable(sql));
+                    IsPlainTable(sql));
             if (ours && !IsEngineTable(name) && IsPlainTable(sql) &&
                 !(status = HasOnlyStoredColumns(connection, name, ours)))
                 return status;
