@@ -22,7 +22,6 @@ bool IsPlainTable(const QString &sql)
     return sql.trimmed().startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive);
 }
 
-// The catalogue's own tables beside Storage: the loans and the borrower list.
 // The engine's own tables: the autonumber counters and the planner's statistics.
 bool IsEngineTable(const QString &name)
 {
