@@ -28,3 +28,15 @@ QString FourCCFromBytes(const char *bytes)
 {
     return QString::fromLatin1(bytes, 4);
 }
+
+QString FourCCShown(const QString &code)
+{
+    QString shown;
+    for (const QChar c : code)
+    {
+        if (c.unicode() == 0)
+            continue;
+        shown += c.category() == QChar::Other_Control ? QChar(u'?') : c;
+    }
+    return shown;
+}

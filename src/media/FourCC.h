@@ -15,3 +15,8 @@ qint32 FourCCToLong(const QString &text);
 
 // The same for four raw bytes as they stand in a file.
 QString FourCCFromBytes(const char *bytes);
+
+// The code as a text field shows it: NUL bytes (the padding of short or
+// absent codes) are dropped and any other control character stands as "?",
+// so no stored or exported text carries control characters.
+QString FourCCShown(const QString &code);

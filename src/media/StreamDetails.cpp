@@ -1,5 +1,7 @@
 #include "media/StreamDetails.h"
 
+#include "media/FourCC.h"
+
 QString AviAudioCodec(quint16 tag)
 {
     switch (tag)
@@ -46,7 +48,10 @@ QString MediaCentreVideoCodec(const QString &codec, const QString &fourcc)
     // FFmpeg's name when the container gave one, except for MPEG-4 Visual.
     if (!codec.isEmpty() && codec != QLatin1String("mpeg4"))
         return codec;
-    const QString code = fourcc.trimmed().toUpper();
+    // Uncompressed DIBs in AVI have no code at all.
+    if (codec.isEmpty() && fourcc == QString(4, QChar(0)))
+        return QStringLiteral("rawvideo");
+    const QString code = FourCCShown(fourcc).trimmed().toUpper();
     if (code == QLatin1String("XVID"))
         return QStringLiteral("xvid");
     if (code == QLatin1String("DIVX") || code == QLatin1String("DX50") ||

@@ -1,6 +1,7 @@
 #include "media/TechnicalTexts.h"
 
 #include "media/CodecNames.h"
+#include "media/FourCC.h"
 #include "media/clsAVIInfo.h"
 #include "platform/MainMod.h"
 
@@ -72,9 +73,14 @@ QString VideoText(const clsAVIInfo &reader)
 {
     if (!reader.Container().isEmpty())
         return reader.ContainerVideoText();
-    const QString code = reader.VideoCodec();
-    return code + QStringLiteral(" - ") + CodecToName(code) + QStringLiteral(" (") +
-           reader.VideoCodec2() + u')';
+    // Uncompressed video has no code at all: its line is the name alone.
+    const QString code = FourCCShown(reader.VideoCodec());
+    const QString code2 = FourCCShown(reader.VideoCodec2());
+    const QString name = CodecToName(reader.VideoCodec());
+    QString text = code.isEmpty() ? name : code + QStringLiteral(" - ") + name;
+    if (!code2.isEmpty())
+        text += QStringLiteral(" (") + code2 + u')';
+    return text;
 }
 
 QString ResolutionText(qint64 width, qint64 height)

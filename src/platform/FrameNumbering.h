@@ -96,6 +96,8 @@ public:
     void BeginRun(int64_t n) override;
     std::optional<Outcome> Place(const AVFrame &f, int64_t n) override;
     bool SeeksEarlier(Outcome outcome, bool forward) override;
+    int64_t NextKeyFrame(int64_t position) override;
+    int64_t PrevKeyFrame(int64_t position) override;
 
 private:
     void ScanPackets();
@@ -139,6 +141,11 @@ private:
     // Non-reference H.264 pictures shown before it are not decoded at all.
     bool byShownTime = false;
     int64_t wanted = -1;
+    // Packets an edit list cuts away (before the film's start): they are
+    // decoded for the frames after them but shown as no frame, so they are
+    // not counted and frames are numbered by their presentation times.
+    int64_t discarded = 0;
+    std::vector<int64_t> shownKeys; // the key frames' numbers, then
 };
 
 // Frame n is shown at the first frame's time plus n frame durations, and a

@@ -74,11 +74,13 @@ void NumberingByIndex::ReadIndex(bool readThrough)
     AVStream *st = Format()->streams[stream];
     const int entries = Ff().avformat_index_get_entries_count(st);
     timestamps.reserve(size_t(std::max(entries, 0)));
+    bool cut = false;
     for (int i = 0; i < entries; ++i)
     {
         const AVIndexEntry *e = Ff().avformat_index_get_entry(st, i);
         if (!e)
             break;
+        cut = cut || (e->flags & AVINDEX_DISCARD_FRAME) != 0;
         if (e->flags & AVINDEX_KEYFRAME)
             keyFrames.push_back(int64_t(timestamps.size()));
         timestamps.push_back(e->timestamp);
@@ -87,9 +89,11 @@ void NumberingByIndex::ReadIndex(bool readThrough)
     // gets one by reading it through; without idx1 the demuxer knows only the
     // packets it probed.
     const int64_t stated = std::max<int64_t>(st->nb_frames, 0);
-    if (timestamps.empty() || timestamps.back() + 1 < stated / 2 || stated == 0 || readThrough)
+    // Frames cut away by an edit list are known by their packets alone.
+    if (timestamps.empty() || timestamps.back() + 1 < stated / 2 || stated == 0 || readThrough ||
+        cut)
         ScanPackets();
-    frameCount = timestamps.empty() ? stated : int64_t(timestamps.size());
+    frameCount = timestamps.empty() ? stated : int64_t(timestamps.size()) - discarded;
     statedCount = stated;
 }
 
@@ -98,6 +102,8 @@ void NumberingByIndex::ScanPackets()
     timestamps.clear();
     keyFrames.clear();
     byPts.clear();
+    shownKeys.clear();
+    discarded = 0;
     AVPacket *packet = loop.packet.get();
     // Out of time, the frames found so far are the film; the rest gets a fresh clock.
     for (;;)
@@ -107,13 +113,16 @@ void NumberingByIndex::ScanPackets()
             break;
         if (packet->stream_index == stream && packet->size > 0)
         {
+            // Timestamps may start below zero (an edit list cutting the start).
             const int64_t previous = timestamps.empty() ? -1 : timestamps.back();
             const int64_t dts = packet->dts != AV_NOPTS_VALUE ? packet->dts : previous + 1;
-            if (dts > previous)
+            if (timestamps.empty() || dts > previous)
             {
                 if (packet->flags & AV_PKT_FLAG_KEY)
                     keyFrames.push_back(int64_t(timestamps.size()));
-                if (packet->pts != AV_NOPTS_VALUE)
+                if (packet->flags & AV_PKT_FLAG_DISCARD)
+                    ++discarded;
+                else if (packet->pts != AV_NOPTS_VALUE)
                     byPts.emplace(packet->pts, int64_t(timestamps.size()));
                 timestamps.push_back(dts);
             }
@@ -121,13 +130,26 @@ void NumberingByIndex::ScanPackets()
         Ff().av_packet_unref(packet);
     }
     // Numbering by timestamp only when every frame has its own one.
-    if (byPts.size() == timestamps.size())
+    if (byPts.size() + size_t(discarded) == timestamps.size())
     {
         sortedPts.reserve(byPts.size());
         for (const auto &entry : byPts)
             sortedPts.push_back(entry.first);
         std::sort(sortedPts.begin(), sortedPts.end());
+        if (discarded > 0)
+        {
+            for (const auto &[pts, index] : byPts)
+            {
+                if (std::binary_search(keyFrames.begin(), keyFrames.end(), index))
+                    shownKeys.push_back(
+                        int64_t(std::lower_bound(sortedPts.begin(), sortedPts.end(), pts) -
+                                sortedPts.begin()));
+            }
+            std::sort(shownKeys.begin(), shownKeys.end());
+        }
     }
+    else
+        discarded = 0; // not numbered by time: every packet stands as a frame
     loop.StartClock();
 }
 
@@ -281,7 +303,8 @@ void NumberingByIndex::Start()
 // that key frame is shown after n (n is then a leading frame of its group).
 bool NumberingByIndex::GoesOn(int64_t n)
 {
-    key = std::max<int64_t>(PrevKey(n), 0);
+    // Frame n lies about as many packets further on as were cut away.
+    key = std::max<int64_t>(PrevKey(n + discarded), 0);
     // Numbered by timestamp, decoding starts one group earlier: the first
     // picture after a seek may come without its timestamp and is passed over.
     if (!sortedPts.empty() && key > 0 && !byShownTime)
@@ -345,4 +368,20 @@ std::optional<FrameNumbering::Outcome> NumberingByIndex::Place(const AVFrame &f,
         return Outcome::Frame;
     before = true;
     return std::nullopt;
+}
+
+int64_t NumberingByIndex::NextKeyFrame(int64_t position)
+{
+    if (discarded == 0)
+        return FrameNumbering::NextKeyFrame(position);
+    const auto at = std::lower_bound(shownKeys.begin(), shownKeys.end(), position);
+    return at == shownKeys.end() ? -1 : *at;
+}
+
+int64_t NumberingByIndex::PrevKeyFrame(int64_t position)
+{
+    if (discarded == 0)
+        return FrameNumbering::PrevKeyFrame(position);
+    const auto at = std::upper_bound(shownKeys.begin(), shownKeys.end(), position);
+    return at == shownKeys.begin() ? -1 : *(at - 1);
 }

@@ -174,6 +174,11 @@ TEST(StreamDetailsNames, MediaCentreCodecs)
             MediaCentreVideoCodec(QString::fromLatin1(c.codec), QString::fromLatin1(c.fourcc)),
             QString::fromLatin1(c.want))
             << c.codec << "/" << c.fourcc;
+    // AVI codes of zero or control bytes: uncompressed video, or the printable rest.
+    EXPECT_EQ(MediaCentreVideoCodec(QString(), QString(4, QChar(0))), QStringLiteral("rawvideo"));
+    EXPECT_EQ(MediaCentreVideoCodec(QString(), QStringLiteral("1") + QString(3, QChar(0))),
+              QStringLiteral("1"));
+    EXPECT_EQ(MediaCentreVideoCodec(QString(), QStringLiteral("\x01XYZ")), QStringLiteral("?xyz"));
     EXPECT_EQ(MediaCentreAudioCodec(QStringLiteral("dts")), QStringLiteral("dca"));
     EXPECT_EQ(MediaCentreAudioCodec(QStringLiteral("pcm_s16le")), QStringLiteral("pcm"));
     EXPECT_EQ(MediaCentreAudioCodec(QStringLiteral("eac3")), QStringLiteral("eac3"));

@@ -70,11 +70,45 @@ TEST(TechnicalTexts, UncompressedVideoWithoutAudio)
     clsAVIInfo reader;
     ASSERT_TRUE(reader.ReadFrom(source, QStringLiteral("raw.avi")));
     const TechnicalTexts t = MakeTechnicalTexts(reader);
-    const QString nul4(4, QChar(0));
-    EXPECT_EQ(t.g_sVideo, nul4 + QStringLiteral(" - Uncompressed (") + nul4 + u')');
+    // No code at all: the name alone, never the NUL bytes.
+    EXPECT_EQ(t.g_sVideo, QStringLiteral("Uncompressed"));
     EXPECT_EQ(t.m_sAudioFormat, QString());
     EXPECT_EQ(t.m_sFPS, QStringLiteral("10"));
     EXPECT_EQ(t.m_sTime, QStringLiteral("00:00:01"));
+}
+
+// Codes of zero or unprintable bytes give a text without control
+// characters; printable codes stand as they are.
+TEST(TechnicalTexts, VideoTextHoldsNoControlCharacters)
+{
+    const struct
+    {
+        QByteArray handler, compression;
+        const char *want;
+    } cases[] = {
+        {QByteArray(4, '\0'), QByteArray(4, '\0'), "Uncompressed"},
+        {QByteArray("DIB "), QByteArray(4, '\0'), "DIB  - Uncompressed"},
+        {QByteArray(4, '\0'), QByteArray("MJPG"), "MJPG - Motion JPEG (MJPG)"},
+        {QByteArray("XVID"), QByteArray("1\0\0\0", 4), "XVID - XviD open source MPEG-4 (1)"},
+        {QByteArray("\x01\x02"
+                    "AB",
+                    4),
+         QByteArray("\x1f"
+                    "xy\x7f",
+                    4),
+         "??AB - ? (?xy?)"},
+        {QByteArray("DIVX"), QByteArray("DX50"), "DIVX - OpenDivX (DivX 4.0 and later) (DX50)"},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.want);
+        const QByteArray bytes =
+            Avi(Avih(100000, 10, 1, 160, 120), VideoStream(c.handler, c.compression), Movi());
+        AviMemorySource source(bytes);
+        clsAVIInfo reader;
+        ASSERT_TRUE(reader.ReadFrom(source, QStringLiteral("codes.avi")));
+        EXPECT_EQ(MakeTechnicalTexts(reader).g_sVideo, QString::fromLatin1(c.want));
+    }
 }
 
 TEST(TechnicalTexts, ResolutionTextsFitTheirColumn)
@@ -117,9 +151,8 @@ TEST(TechnicalTexts, NoHeaderGivesATextTooLongToStore)
     };
     for (const auto &h : headers)
     {
-        const QByteArray bytes =
-            Avi(Avih(h.microSecPerFrame, h.frames, 1, h.width, h.height),
-                VideoStream(Code("DIVX"), Code("DX50")), Movi());
+        const QByteArray bytes = Avi(Avih(h.microSecPerFrame, h.frames, 1, h.width, h.height),
+                                     VideoStream(Code("DIVX"), Code("DX50")), Movi());
         AviMemorySource source(bytes);
         clsAVIInfo reader;
         ASSERT_TRUE(reader.ReadFrom(source, QStringLiteral("film.avi")));

@@ -177,28 +177,104 @@ TEST_P(Mp4Film, FramesAreFfmpegsFramesOnEitherPath)
 
 INSTANTIATE_TEST_SUITE_P(Films, Mp4Film, testing::ValuesIn(kFilms), FilmName);
 
+// What ffprobe counts and flags of the frames it decodes: the frames shown.
+struct ShownFrames
+{
+    int64_t count = -1;
+    std::vector<int64_t> keys;
+};
+
+ShownFrames FfprobeShownFrames(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                        "frame=key_frame", "-of", "csv=p=0", path});
+    ShownFrames shown;
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        return shown;
+    const QStringList lines =
+        QString::fromLatin1(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    shown.count = lines.size();
+    for (qsizetype i = 0; i < lines.size(); ++i)
+    {
+        if (lines[i].trimmed() == QLatin1String("1"))
+            shown.keys.push_back(int64_t(i));
+    }
+    return shown;
+}
+
+int64_t StatedCount(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"),
+            {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+             "stream=nb_read_frames", "-of", "csv=p=0", path});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        return -1;
+    return QString::fromLatin1(p.readAllStandardOutput()).trimmed().toLongLong();
+}
+
 // An edit list that starts the film later than its first frame (a cut made
-// without decoding) is left to libavformat, which shows the frames as
-// ffmpeg does.
+// without decoding) is left to libavformat: the frames before the cut are
+// decoded for the ones after them but are no frames of the film, so the
+// count, the key frames and every frame are as ffmpeg has them.
 TEST(VideoDecoderMp4, AnEditListThatCutsFramesIsLeftToLibavformat)
 {
-    const QString whole = MakeFilm("whole.mp4", X264(2));
-    ASSERT_FALSE(whole.isEmpty());
-    const QString cut = TestPath(QStringLiteral("cut.mp4"));
-    ASSERT_TRUE(Ffmpeg({"-ss", "1.3", "-i", whole, "-c", "copy", cut}));
-    VideoDecoder d;
-    ASSERT_TRUE(d.Open(cut).IsOk());
-    EXPECT_FALSE(d.ReadsOwnAviIndex());
-    // ffmpeg shows the frames from 1.3 s on: 117 of the 150 stored. The
-    // frames of the first group are checked: they are where the cut lies.
-    const std::vector<int64_t> ns = {0, 1, 2, 7, 8, 9};
-    const std::vector<QImage> theirs = FfmpegFrames(cut, ns, d.Width(), d.Height());
-    ASSERT_EQ(theirs.size(), ns.size());
-    for (size_t i = 0; i < ns.size(); ++i)
+    const struct
     {
-        const QImage ours = DecodedFrame(d, ns[i]);
-        ASSERT_FALSE(ours.isNull()) << "frame " << ns[i];
-        EXPECT_EQ(Psnr(ours, theirs[i]), 1000) << "frame " << ns[i];
+        const char *whole, *cut;
+        int bFrames;
+    } films[] = {{"whole.mp4", "cut.mp4", 2}, {"whole-nob.mp4", "cut-nob.mp4", 0}};
+    for (const auto &film : films)
+    {
+        SCOPED_TRACE(film.cut);
+        const QString whole = MakeFilm(film.whole, X264(film.bFrames));
+        ASSERT_FALSE(whole.isEmpty());
+        const QString cut = TestPath(QString::fromLatin1(film.cut));
+        ASSERT_TRUE(Ffmpeg({"-ss", "1.3", "-i", whole, "-c", "copy", cut}));
+        VideoDecoder d;
+        ASSERT_TRUE(d.Open(cut).IsOk());
+        EXPECT_FALSE(d.ReadsOwnAviIndex());
+        // ffmpeg shows the frames from 1.3 s on: 117 of the 150 stored.
+        const int64_t count = d.FrameCount();
+        EXPECT_EQ(count, 117);
+        EXPECT_EQ(count, StatedCount(cut));
+        const ShownFrames shown = FfprobeShownFrames(cut);
+        ASSERT_EQ(shown.count, count);
+        std::vector<int64_t> keys;
+        for (int64_t n = 0; n >= 0 && n < count; ++n)
+        {
+            n = d.NextKeyFrame(n);
+            if (n < 0)
+                break;
+            keys.push_back(n);
+        }
+        EXPECT_EQ(keys, shown.keys);
+        // The first group is where the cut lies; then the frames of the
+        // middle and the end, each asked for on its own and then in a run
+        // from the end backwards.
+        const std::vector<int64_t> ns = {0,  1,  2,  7,  8,         9,        39,
+                                         40, 41, 58, 79, count - 2, count - 1};
+        const std::vector<QImage> theirs = FfmpegFrames(cut, ns, d.Width(), d.Height());
+        ASSERT_EQ(theirs.size(), ns.size());
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            for (size_t k = 0; k < ns.size(); ++k)
+            {
+                const size_t i = pass == 0 ? k : ns.size() - 1 - k;
+                VideoDecoder fresh;
+                VideoDecoder &decoder = pass == 0 ? fresh : d;
+                if (pass == 0)
+                {
+                    ASSERT_TRUE(fresh.Open(cut).IsOk());
+                }
+                const QImage ours = DecodedFrame(decoder, ns[i]);
+                ASSERT_FALSE(ours.isNull()) << "frame " << ns[i];
+                EXPECT_EQ(Psnr(ours, theirs[i]), 1000) << "frame " << ns[i];
+            }
+        }
+        // The frame after the last is none.
+        EXPECT_TRUE(DecodedFrame(d, count).isNull());
     }
 }
 
