@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/Status.h"
+#include "storage/FilmStore.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class Database;
+class PgConnection;
+
+// The films of one catalogue, wherever it lives: the SQLite file (the
+// default) or a database on a PostgreSQL server. The film store's operations
+// and the walks of the list and the people register, the same for both.
+class FilmEngine
+{
+public:
+    virtual ~FilmEngine() = default;
+
+    virtual bool IsReadOnly() const = 0;
+    // The film table as the catalogue declares it (column widths and ranges).
+    virtual const FilmSchema &Schema() const = 0;
+    // A name for messages: the path, or the connection line without a password.
+    virtual QString DisplayName() const = 0;
+
+    // A new film in a transaction of its own; `film.key` gets its key.
+    virtual Status Store(Film &film, const FilmColumnSet &columns, const FilmFit &fit = {}) = 0;
+    // Writes `columns` of the film `film.key`; an Error when there is none.
+    virtual Status Update(const Film &film, const FilmColumnSet &columns) = 0;
+    // An Error when there is no film `key`.
+    virtual Status Read(int64_t key, Film &film,
+                        const FilmColumnSet &columns = AllFilmColumns()) = 0;
+    // Every film in key order, `columns` and the key filled.
+    virtual Status Walk(const FilmColumnSet &columns,
+                        const std::function<void(const Film &)> &row) = 0;
+    // An Error when there is no film `key`.
+    virtual Status Remove(int64_t key) = 0;
+    virtual Status Count(int64_t &films) = 0;
+
+    // The people register: names and keys in key order.
+    virtual Status WalkPeople(const std::function<void(int64_t key, const QString &name)> &row) = 0;
+    virtual Status AddPerson(const QString &name, int64_t &key) = 0;
+};
+
+// Opens the catalogue `catalog` names: a PostgreSQL URI or `service=` line
+// (IsServerCatalog), else the path of a catalogue file.
+Status OpenFilmEngine(const QString &catalog, bool readOnly, std::unique_ptr<FilmEngine> &engine);
+
+// The engine over a catalogue file already open; its people live in a file
+// of their own (`people` may be null: the people walks then fail).
+Status FileFilmEngine(std::unique_ptr<Database> catalogue, std::unique_ptr<Database> people,
+                      std::unique_ptr<FilmEngine> &engine);
+// The engine over a database on a server; the people register is a table of
+// the same database. A role the server lets write nothing opens read-only.
+Status ServerFilmEngine(const QString &uri, bool readOnly, std::unique_ptr<FilmEngine> &engine);

@@ -1,0 +1,277 @@
+#include "platform/MessageIds.h"
+#include "platform/Postgres.h"
+#include "storage/CatalogSchema.h"
+#include "storage/FilmEngine.h"
+#include "storage/ServerSchema.h"
+
+#include <limits>
+#include <vector>
+
+namespace
+{
+
+// Rows fetched per round trip of a walk: the first ones show while the rest
+// are still on their way, and a million films never sit in one result.
+constexpr int kWalkChunk = 2000;
+
+bool IsPicture(int column)
+{
+    return column >= FilmColumn::SnapShot1 && column <= FilmColumn::FrontFace;
+}
+
+std::vector<int> ColumnsOf(const FilmColumnSet &columns)
+{
+    std::vector<int> list;
+    for (int c = 0; c < FilmColumn::kCount; ++c)
+    {
+        if (columns.test(size_t(c)) && c != FilmColumn::Key)
+            list.push_back(c);
+    }
+    return list;
+}
+
+QByteArray QuotedNames(const std::vector<int> &columns)
+{
+    QByteArray names = "\"key\"";
+    for (int c : columns)
+        names += ", " + PgQuoteName(FilmColumnName(c));
+    return names;
+}
+
+QVariant ValueOf(const Film &film, int column)
+{
+    if (const QString *text = film.Text(column))
+        return text->isNull() ? QVariant() : QVariant(*text);
+    if (const QByteArray *bytes = film.Picture(column))
+        return bytes->isNull() ? QVariant() : QVariant(*bytes);
+    if (column == FilmColumn::FileLen && film.FileLen)
+        return QVariant(qlonglong(*film.FileLen));
+    return QVariant();
+}
+
+// Row `row` of `result` (the key, then `columns`) into `film`.
+void TakeRow(const PgResult &result, int row, const std::vector<int> &columns, Film &film)
+{
+    film.key = result.Int64(row, 0);
+    for (size_t i = 0; i < columns.size(); ++i)
+    {
+        const int from = int(i + 1);
+        const int column = columns[i];
+        if (result.IsNull(row, from))
+            film.SetValue(column, QVariant());
+        else if (IsPicture(column))
+            film.SetValue(column, result.Bytes(row, from));
+        else if (column == FilmColumn::FileLen)
+            film.SetValue(column, qlonglong(result.Int64(row, from)));
+        else
+            film.SetValue(column, result.Text(row, from));
+    }
+}
+
+Status NoFilm(int64_t key)
+{
+    return Status::Error(QStringLiteral("There is no film %1.").arg(key));
+}
+
+Status ReadOnly()
+{
+    return Status::Error(QStringLiteral("The catalogue is open read-only."));
+}
+
+class ServerEngine final : public FilmEngine
+{
+public:
+    ServerEngine(std::unique_ptr<PgConnection> connection, const QString &name, bool readOnly)
+        : m_connection(std::move(connection)), m_name(name), m_readOnly(readOnly)
+    {
+    }
+
+    Status Init()
+    {
+        Status status = ReadServerFilmSchema(*m_connection, m_schema);
+        if (!status)
+            return status;
+        PgResult meta;
+        if (!(status = m_connection->Run(
+                  "SELECT \"value\" FROM \"TvkMeta\" WHERE \"name\" = 'SchemaVersion'", {}, meta)))
+            return status;
+        if (meta.Rows() > 0 && meta.Text(0, 0).toInt() > kSchemaVersion)
+            return Status::Message(kMsgNewerVersion, m_name);
+        PgResult rights;
+        if (!(status = m_connection->Run("SELECT has_table_privilege('\"Storage\"', 'INSERT') AND "
+                                         "has_table_privilege('\"Storage\"', 'UPDATE') AND "
+                                         "has_table_privilege('\"Storage\"', 'DELETE')",
+                                         {}, rights)))
+            return status;
+        if (m_connection->IsReadOnly() || rights.Text(0, 0) != QLatin1String("t"))
+            m_readOnly = true;
+        return Status::Ok();
+    }
+
+    bool IsReadOnly() const override { return m_readOnly; }
+    const FilmSchema &Schema() const override { return m_schema; }
+    QString DisplayName() const override { return m_name; }
+
+    Status Store(Film &film, const FilmColumnSet &columns, const FilmFit &fit) override
+    {
+        if (m_readOnly)
+            return ReadOnly();
+        const std::vector<int> list = ColumnsOf(columns);
+        Film fitted = film;
+        Status status = FitFilm(m_schema, fit, columns, fitted);
+        if (!status)
+            return status;
+        QByteArrayList names;
+        QByteArrayList marks;
+        QVariantList values;
+        for (int c : list)
+        {
+            names.append(PgQuoteName(FilmColumnName(c)));
+            values.append(ValueOf(fitted, c));
+            marks.append('$' + QByteArray::number(values.size()));
+        }
+        const QByteArray sql =
+            list.empty() ? QByteArray("INSERT INTO \"Storage\" DEFAULT VALUES RETURNING \"key\"")
+                         : "INSERT INTO \"Storage\" (" + names.join(", ") + ") VALUES (" +
+                               marks.join(", ") + ") RETURNING \"key\"";
+        PgResult result;
+        if (!(status = m_connection->Run(sql, values, result)))
+            return status;
+        fitted.key = result.Int64(0, 0);
+        film = std::move(fitted);
+        return Status::Ok();
+    }
+
+    Status Update(const Film &film, const FilmColumnSet &columns) override
+    {
+        if (m_readOnly)
+            return ReadOnly();
+        const std::vector<int> list = ColumnsOf(columns);
+        QByteArrayList sets;
+        QVariantList values;
+        for (int c : list)
+        {
+            values.append(ValueOf(film, c));
+            sets.append(PgQuoteName(FilmColumnName(c)) + " = $" +
+                        QByteArray::number(values.size()));
+        }
+        sets.append("\"RowVersion\" = \"RowVersion\" + 1");
+        values.append(qlonglong(film.key));
+        PgResult result;
+        Status status =
+            m_connection->Run("UPDATE \"Storage\" SET " + sets.join(", ") + " WHERE \"key\" = $" +
+                                  QByteArray::number(values.size()),
+                              values, result);
+        if (!status)
+            return status;
+        return result.Affected() == 0 ? NoFilm(film.key) : Status::Ok();
+    }
+
+    Status Read(int64_t key, Film &film, const FilmColumnSet &columns) override
+    {
+        const std::vector<int> list = ColumnsOf(columns);
+        PgResult result;
+        Status status = m_connection->Run("SELECT " + QuotedNames(list) +
+                                              " FROM \"Storage\" WHERE \"key\" = $1",
+                                          {qlonglong(key)}, result);
+        if (!status)
+            return status;
+        if (result.Rows() == 0)
+            return NoFilm(key);
+        film = Film();
+        TakeRow(result, 0, list, film);
+        return Status::Ok();
+    }
+
+    Status Walk(const FilmColumnSet &columns, const std::function<void(const Film &)> &row) override
+    {
+        const std::vector<int> list = ColumnsOf(columns);
+        const QByteArray sql = "SELECT " + QuotedNames(list) +
+                               " FROM \"Storage\" WHERE \"key\" > $1 ORDER BY \"key\" LIMIT " +
+                               QByteArray::number(kWalkChunk);
+        qlonglong after = std::numeric_limits<qlonglong>::min();
+        Film film;
+        for (;;)
+        {
+            PgResult result;
+            Status status = m_connection->Run(sql, {after}, result);
+            if (!status)
+                return status;
+            for (int r = 0; r < result.Rows(); ++r)
+            {
+                TakeRow(result, r, list, film);
+                row(film);
+            }
+            if (result.Rows() < kWalkChunk)
+                return Status::Ok();
+            after = film.key;
+        }
+    }
+
+    Status Remove(int64_t key) override
+    {
+        if (m_readOnly)
+            return ReadOnly();
+        PgResult result;
+        Status status = m_connection->Run("DELETE FROM \"Storage\" WHERE \"key\" = $1",
+                                          {qlonglong(key)}, result);
+        if (!status)
+            return status;
+        return result.Affected() == 0 ? NoFilm(key) : Status::Ok();
+    }
+
+    Status Count(int64_t &films) override
+    {
+        PgResult result;
+        Status status = m_connection->Run("SELECT count(*) FROM \"Storage\"", {}, result);
+        films = status ? result.Int64(0, 0) : 0;
+        return status;
+    }
+
+    Status WalkPeople(const std::function<void(int64_t, const QString &)> &row) override
+    {
+        PgResult result;
+        Status status = m_connection->Run(
+            "SELECT \"key\", \"Name\" FROM \"Acter\" ORDER BY \"key\"", {}, result);
+        if (!status)
+            return status;
+        for (int r = 0; r < result.Rows(); ++r)
+            row(result.Int64(r, 0), result.Text(r, 1));
+        return Status::Ok();
+    }
+
+    Status AddPerson(const QString &name, int64_t &key) override
+    {
+        if (m_readOnly)
+            return Status::Error(QStringLiteral("The people register is open read-only."));
+        PgResult result;
+        Status status = m_connection->Run(
+            "INSERT INTO \"Acter\" (\"Name\") VALUES ($1) RETURNING \"key\"", {name}, result);
+        if (status)
+            key = result.Int64(0, 0);
+        return status;
+    }
+
+private:
+    std::unique_ptr<PgConnection> m_connection;
+    QString m_name;
+    bool m_readOnly;
+    FilmSchema m_schema;
+};
+
+} // namespace
+
+Status ServerFilmEngine(const QString &uri, bool readOnly, std::unique_ptr<FilmEngine> &engine)
+{
+    engine.reset();
+    std::unique_ptr<PgConnection> connection;
+    const QString name = ServerCatalogDisplayName(uri);
+    Status status = PgConnection::Open(uri, connection);
+    if (!status)
+        return status;
+    auto opened = std::make_unique<ServerEngine>(std::move(connection), name, readOnly);
+    if (!(status = opened->Init()))
+        return status;
+    engine = std::move(opened);
+    return Status::Ok();
+}
