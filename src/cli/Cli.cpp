@@ -7,6 +7,7 @@
 #include "cli/FrameVerb.h"
 #include "cli/ImportVerb.h"
 #include "cli/InfoVerb.h"
+#include "cli/ServerVerbs.h"
 #include "cli/SheetVerb.h"
 #include "cli/StatsVerb.h"
 
@@ -70,6 +71,13 @@ const CliVerb kVerbs[] = {
      "  --grid CxR        C columns and R rows of frames (4x4 when absent)\n"
      "  --width W         the sheet's width in pixels (1600 when absent)\n"
      "  --quality Q       JPEG quality from 1 to 100 (80 when absent)\n"},
+    {"server-init", RunServerInitVerb, "server-init URI",
+     "make the catalogue's tables in an empty server database",
+     "  URI               postgresql://HOST/DB?... or service=NAME\n"},
+    {"copy", RunCopyVerb, "copy --from SRC --to DST",
+     "copy a whole catalogue between a file and a server, checked",
+     "  --from SRC        the catalogue file or server URI to copy\n"
+     "  --to DST          a new file, or an empty server database\n"},
 };
 
 // The column where a summary starts in `tvk --help`.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Status.h"
+#include "storage/FilmList.h"
 #include "storage/FilmStore.h"
 
 #include <QString>
@@ -10,6 +11,16 @@
 
 class Database;
 class PgConnection;
+
+// One row of the people register (Acter).
+struct Person
+{
+    int64_t key = 0;
+    QString Name, Bio;
+    QByteArray Face;
+
+    bool operator==(const Person &) const = default;
+};
 
 // The films of one catalogue, wherever it lives: the SQLite file (the
 // default) or a database on a PostgreSQL server. The film store's operations
@@ -39,13 +50,30 @@ public:
     virtual Status Remove(int64_t key) = 0;
     virtual Status Count(int64_t &films) = 0;
 
-    // The people register: names and keys in key order.
-    virtual Status WalkPeople(const std::function<void(int64_t key, const QString &name)> &row) = 0;
+    // The film list's walk: key and fields 0-16, as FilmList::Walk gives them.
+    virtual Status
+    WalkList(const std::function<void(int64_t key, const FilmList::Fields &)> &row) = 0;
+
+    // Whether the catalogue has a people register (a file catalogue keeps it
+    // in a file of its own, which may not be there).
+    virtual bool HasPeople() const = 0;
+    // The people register in key order (Bio and Face only when `everything`).
+    virtual Status WalkPeople(const std::function<void(const Person &)> &row,
+                              bool everything = false) = 0;
     virtual Status AddPerson(const QString &name, int64_t &key) = 0;
+
+    // A copy into this catalogue: one transaction, films and people added with
+    // the keys they have. Nothing stays when Abandon comes instead of Finish.
+    virtual Status BeginCopy() = 0;
+    virtual Status CopyFilm(const Film &film) = 0;
+    virtual Status CopyPerson(const Person &person) = 0;
+    virtual Status FinishCopy() = 0;
+    virtual void AbandonCopy() = 0;
 };
 
 // Opens the catalogue `catalog` names: a PostgreSQL URI or `service=` line
-// (IsServerCatalog), else the path of a catalogue file.
+// (IsServerCatalog), else the path of a catalogue file, with the people
+// register `people.mdb` beside it when there is one.
 Status OpenFilmEngine(const QString &catalog, bool readOnly, std::unique_ptr<FilmEngine> &engine);
 
 // The engine over a catalogue file already open; its people live in a file

@@ -4,6 +4,9 @@
 #include "storage/Database.h"
 #include "storage/FilmEngine.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace
 {
 
@@ -72,19 +75,38 @@ public:
         return status;
     }
 
-    Status WalkPeople(const std::function<void(int64_t, const QString &)> &row) override
+    Status WalkList(const std::function<void(int64_t, const FilmList::Fields &)> &row) override
+    {
+        return FilmList::Walk(*m_catalogue, row);
+    }
+
+    bool HasPeople() const override { return m_people && m_people->Connection(); }
+
+    Status WalkPeople(const std::function<void(const Person &)> &row, bool everything) override
     {
         SqliteConnection *connection = m_people ? m_people->Connection() : nullptr;
         if (!connection)
             return Status::Error(QStringLiteral("The people register is not open."));
         std::unique_ptr<SqliteStatement> walk;
-        Status status =
-            connection->Prepare("SELECT \"key\", Name FROM Acter ORDER BY \"key\"", walk);
+        Status status = connection->Prepare(
+            everything ? "SELECT \"key\", Name, Bio, Face FROM Acter ORDER BY \"key\""
+                       : "SELECT \"key\", Name FROM Acter ORDER BY \"key\"",
+            walk);
         if (!status)
             return status;
         SqliteStep step;
+        Person person;
         while ((step = walk->Step()) == SqliteStep::Row)
-            row(walk->ColumnInt64(0), walk->ColumnText(1));
+        {
+            person.key = walk->ColumnInt64(0);
+            person.Name = walk->ColumnIsNull(1) ? QString() : NonNull(walk->ColumnText(1));
+            if (everything)
+            {
+                person.Bio = walk->ColumnIsNull(2) ? QString() : NonNull(walk->ColumnText(2));
+                person.Face = walk->ColumnIsNull(3) ? QByteArray() : NonNull(walk->ColumnBlob(3));
+            }
+            row(person);
+        }
         return step == SqliteStep::Error ? Status::Error(walk->ErrorText()) : Status::Ok();
     }
     Status AddPerson(const QString &name, int64_t &key) override
@@ -105,10 +127,80 @@ public:
         return Status::Ok();
     }
 
+    Status BeginCopy() override
+    {
+        if (m_catalogue->IsReadOnly() || !m_catalogue->Connection())
+            return Status::Error(QStringLiteral("The catalogue is open read-only."));
+        FilmColumnSet columns = AllFilmColumns();
+        columns.set(FilmColumn::Key);
+        Status status = m_writer.Open(*m_catalogue, columns);
+        if (!status)
+            return status;
+        m_filmCopy = std::make_unique<SqliteTransaction>(*m_catalogue->Connection());
+        if (!(status = m_filmCopy->Begin()))
+            return status;
+        if (HasPeople())
+        {
+            m_peopleCopy = std::make_unique<SqliteTransaction>(*m_people->Connection());
+            if (!(status = m_peopleCopy->Begin()))
+                return status;
+        }
+        return Status::Ok();
+    }
+    Status CopyFilm(const Film &film) override
+    {
+        if (!m_filmCopy)
+            return Status::Error(QStringLiteral("No copy is under way."));
+        Film copy = film;
+        return m_writer.Add(copy);
+    }
+    Status CopyPerson(const Person &person) override
+    {
+        if (!m_peopleCopy)
+            return Status::Error(QStringLiteral("The people register is not open."));
+        std::unique_ptr<SqliteStatement> insert;
+        Status status = m_people->Connection()->Prepare(
+            "INSERT INTO Acter (Name, Bio, Face, \"key\") VALUES (?1, ?2, ?3, ?4)", insert);
+        if (!status)
+            return status;
+        person.Name.isNull() ? insert->BindNull(1) : insert->BindText(1, person.Name);
+        person.Bio.isNull() ? insert->BindNull(2) : insert->BindText(2, person.Bio);
+        person.Face.isNull() ? insert->BindNull(3) : insert->BindBlob(3, person.Face);
+        insert->BindInt64(4, person.key);
+        if (insert->Step() != SqliteStep::Done)
+            return Status::Error(insert->ErrorText());
+        return Status::Ok();
+    }
+    Status FinishCopy() override
+    {
+        if (!m_filmCopy)
+            return Status::Error(QStringLiteral("No copy is under way."));
+        // People first: a register that fails leaves the films uncommitted too.
+        Status status = m_peopleCopy ? m_peopleCopy->Commit() : Status::Ok();
+        if (status)
+            status = m_filmCopy->Commit();
+        AbandonCopy();
+        return status;
+    }
+    void AbandonCopy() override
+    {
+        m_filmCopy.reset();
+        m_peopleCopy.reset();
+    }
+
 private:
+    static QString NonNull(QString text)
+    {
+        return text.isNull() ? QString(QLatin1String("")) : text;
+    }
+    static QByteArray NonNull(QByteArray bytes) { return bytes.isNull() ? QByteArray("") : bytes; }
+
     std::unique_ptr<Database> m_catalogue;
     std::unique_ptr<Database> m_people;
     FilmSchema m_schema;
+    FilmWriter m_writer;
+    std::unique_ptr<SqliteTransaction> m_filmCopy;
+    std::unique_ptr<SqliteTransaction> m_peopleCopy;
 };
 
 } // namespace
@@ -135,5 +227,11 @@ Status OpenFilmEngine(const QString &catalog, bool readOnly, std::unique_ptr<Fil
     Status status = Database::OpenDatabase(catalog, readOnly, database);
     if (!status)
         return status;
-    return FileFilmEngine(std::move(database), nullptr, engine);
+    std::unique_ptr<Database> people;
+    const QString peoplePath =
+        QFileInfo(catalog).absoluteDir().filePath(QStringLiteral("people.mdb"));
+    if (QFileInfo::exists(peoplePath) &&
+        !(status = Database::OpenDatabase(peoplePath, readOnly, people)))
+        return status;
+    return FileFilmEngine(std::move(database), std::move(people), engine);
 }

@@ -186,9 +186,14 @@ public:
     Status Walk(const FilmColumnSet &columns, const std::function<void(const Film &)> &row) override
     {
         const std::vector<int> list = ColumnsOf(columns);
+        bool pictures = false;
+        for (int c : list)
+            pictures = pictures || IsPicture(c);
+        // Pictures make rows large: fewer of them per fetch.
+        const int chunk = pictures ? kWalkChunk / 20 : kWalkChunk;
         const QByteArray sql = "SELECT " + QuotedNames(list) +
                                " FROM \"Storage\" WHERE \"key\" > $1 ORDER BY \"key\" LIMIT " +
-                               QByteArray::number(kWalkChunk);
+                               QByteArray::number(chunk);
         qlonglong after = std::numeric_limits<qlonglong>::min();
         Film film;
         for (;;)
@@ -202,7 +207,7 @@ public:
                 TakeRow(result, r, list, film);
                 row(film);
             }
-            if (result.Rows() < kWalkChunk)
+            if (result.Rows() < chunk)
                 return Status::Ok();
             after = film.key;
         }
@@ -228,17 +233,118 @@ public:
         return status;
     }
 
-    Status WalkPeople(const std::function<void(int64_t, const QString &)> &row) override
+    Status WalkList(const std::function<void(int64_t, const FilmList::Fields &)> &row) override
     {
-        PgResult result;
-        Status status = m_connection->Run(
-            "SELECT \"key\", \"Name\" FROM \"Acter\" ORDER BY \"key\"", {}, result);
-        if (!status)
-            return status;
-        for (int r = 0; r < result.Rows(); ++r)
-            row(result.Int64(r, 0), result.Text(r, 1));
-        return Status::Ok();
+        FilmList::Fields fields;
+        FilmColumnSet columns;
+        for (int c = 0; c < FilmList::kFields; ++c)
+            columns.set(size_t(c));
+        return Walk(columns, [&](const Film &film) {
+            for (int c = 0; c < FilmList::kFields; ++c)
+                fields[size_t(c)] = film.Value(c);
+            row(film.key, fields);
+        });
     }
+
+    bool HasPeople() const override { return true; }
+
+    Status WalkPeople(const std::function<void(const Person &)> &row, bool everything) override
+    {
+        const QByteArray sql = everything
+                                   ? "SELECT \"key\", \"Name\", \"Bio\", \"Face\" FROM "
+                                     "\"Acter\" WHERE \"key\" > $1 ORDER BY \"key\" LIMIT 200"
+                                   : "SELECT \"key\", \"Name\" FROM \"Acter\" WHERE \"key\" > $1 "
+                                     "ORDER BY \"key\" LIMIT 2000";
+        const int chunk = everything ? 200 : 2000;
+        qlonglong after = std::numeric_limits<qlonglong>::min();
+        Person person;
+        for (;;)
+        {
+            PgResult result;
+            Status status = m_connection->Run(sql, {after}, result);
+            if (!status)
+                return status;
+            for (int r = 0; r < result.Rows(); ++r)
+            {
+                person.key = result.Int64(r, 0);
+                person.Name = result.IsNull(r, 1) ? QString() : NonNull(result.Text(r, 1));
+                if (everything)
+                {
+                    person.Bio = result.IsNull(r, 2) ? QString() : NonNull(result.Text(r, 2));
+                    person.Face = result.IsNull(r, 3) ? QByteArray() : result.Bytes(r, 3);
+                }
+                row(person);
+            }
+            if (result.Rows() < chunk)
+                return Status::Ok();
+            after = person.key;
+        }
+    }
+
+    Status BeginCopy() override
+    {
+        if (m_readOnly)
+            return ReadOnly();
+        m_copy = std::make_unique<PgTransaction>(*m_connection);
+        return m_copy->Begin();
+    }
+
+    Status CopyFilm(const Film &film) override
+    {
+        if (!m_copy)
+            return Status::Error(QStringLiteral("No copy is under way."));
+        QByteArrayList names;
+        QByteArrayList marks;
+        QVariantList values;
+        for (int c = 0; c < FilmColumn::kCount; ++c)
+        {
+            if (c == FilmColumn::Key || !m_schema.present[size_t(c)])
+                continue;
+            names.append(PgQuoteName(FilmColumnName(c)));
+            values.append(ValueOf(film, c));
+            marks.append('$' + QByteArray::number(values.size()));
+        }
+        names.append("\"key\"");
+        values.append(qlonglong(film.key));
+        marks.append('$' + QByteArray::number(values.size()));
+        return m_connection->Run("INSERT INTO \"Storage\" (" + names.join(", ") + ") VALUES (" +
+                                     marks.join(", ") + ")",
+                                 values);
+    }
+
+    Status CopyPerson(const Person &person) override
+    {
+        if (!m_copy)
+            return Status::Error(QStringLiteral("No copy is under way."));
+        return m_connection->Run(
+            "INSERT INTO \"Acter\" (\"Name\", \"Bio\", \"Face\", \"key\") VALUES ($1, $2, $3, $4)",
+            {person.Name.isNull() ? QVariant() : QVariant(person.Name),
+             person.Bio.isNull() ? QVariant() : QVariant(person.Bio),
+             person.Face.isNull() ? QVariant() : QVariant(person.Face), qlonglong(person.key)});
+    }
+
+    Status FinishCopy() override
+    {
+        if (!m_copy)
+            return Status::Error(QStringLiteral("No copy is under way."));
+        // Keys given by the copy: new rows must be numbered after them.
+        Status status;
+        for (const char *table : {"Storage", "Acter"})
+        {
+            status = m_connection->Run("SELECT setval(pg_get_serial_sequence($1, 'key'), "
+                                       "GREATEST((SELECT max(\"key\") FROM \"" +
+                                           QByteArray(table) + "\"), 1))",
+                                       {QStringLiteral("\"%1\"").arg(QLatin1String(table))});
+            if (!status)
+                break;
+        }
+        if (status)
+            status = m_copy->Commit();
+        m_copy.reset();
+        return status;
+    }
+
+    void AbandonCopy() override { m_copy.reset(); }
 
     Status AddPerson(const QString &name, int64_t &key) override
     {
@@ -253,7 +359,13 @@ public:
     }
 
 private:
+    static QString NonNull(QString text)
+    {
+        return text.isNull() ? QString(QLatin1String("")) : text;
+    }
+
     std::unique_ptr<PgConnection> m_connection;
+    std::unique_ptr<PgTransaction> m_copy;
     QString m_name;
     bool m_readOnly;
     FilmSchema m_schema;

@@ -70,6 +70,8 @@ TEST(Usage, EachVerbsHelpMatchesTheUsageItPrintsWhenMisused)
         {"add", {}},
         {"stats", {QStringLiteral("--bogus")}},
         {"sheet", {}},
+        {"server-init", {}},
+        {"copy", {}},
     };
     for (const Case &c : cases)
     {

@@ -61,7 +61,7 @@ protected:
         // What the new catalogue holds before the test (the template's blank record).
         ASSERT_TRUE(engine->Walk({}, [&](const Film &film) { baseFilms.push_back(film.key); }));
         ASSERT_TRUE(
-            engine->WalkPeople([&](int64_t key, const QString &) { basePeople.push_back(key); }));
+            engine->WalkPeople([&](const Person &person) { basePeople.push_back(person.key); }));
     }
 
     void OpenServer()
@@ -236,9 +236,9 @@ TEST_P(FilmEngineTest, PeopleAreAddedAndWalkedInKeyOrder)
     }
     QStringList walked;
     std::vector<int64_t> walkedKeys;
-    ASSERT_TRUE(engine->WalkPeople([&](int64_t key, const QString &person) {
-        walkedKeys.push_back(key);
-        walked.append(person);
+    ASSERT_TRUE(engine->WalkPeople([&](const Person &person) {
+        walkedKeys.push_back(person.key);
+        walked.append(person.Name);
     }));
     ASSERT_EQ(walked.size(), basePeople.size() + names.size());
     EXPECT_EQ(walked.mid(qsizetype(basePeople.size())), names);
@@ -287,6 +287,30 @@ TEST_P(FilmEngineTest, ReadOnlyCatalogueRefusesEveryWrite)
     EXPECT_EQ(films, int64_t(baseFilms.size()) + 1);
     ASSERT_TRUE(reader->Read(film.key, read));
     EXPECT_EQ(read.MovieName, film.MovieName);
+}
+
+TEST_P(FilmEngineTest, ListWalkGivesTheListFieldsAsTheFileListDoes)
+{
+    ASSERT_TRUE(engine);
+    Film film = EveryColumn(5);
+    film.FileLen.reset();
+    ASSERT_TRUE(engine->Store(film, AllFilmColumns()));
+    std::vector<int64_t> keys;
+    FilmList::Fields fields;
+    ASSERT_TRUE(engine->WalkList([&](int64_t key, const FilmList::Fields &row) {
+        keys.push_back(key);
+        if (key == film.key)
+            fields = row;
+    }));
+    std::vector<int64_t> expected = baseFilms;
+    expected.push_back(film.key);
+    EXPECT_EQ(keys, expected);
+    for (int c = 0; c < FilmList::kFields; ++c)
+    {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(fields[size_t(c)].isValid(), film.Value(c).isValid());
+        EXPECT_EQ(fields[size_t(c)].toString(), film.Value(c).toString());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FilmEngineTest, ::testing::Values(Engine::File, Engine::Server),

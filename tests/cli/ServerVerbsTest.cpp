@@ -1,0 +1,201 @@
+#include "PgTestServer.h"
+#include "TestSupport.h"
+
+#include "storage/CatalogCopy.h"
+#include "storage/Database.h"
+#include "storage/FilmEngine.h"
+
+#include <QDir>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+struct VerbRun
+{
+    int status = -1;
+    QByteArray out, err;
+};
+
+VerbRun Tvk(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(TVK_EXE), args);
+    EXPECT_TRUE(p.waitForFinished(120000));
+    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+// A catalogue file with its people register beside it, in a folder of its own.
+QString MakeCatalogue(const QString &folder, int films)
+{
+    QDir().mkpath(TestPath(folder));
+    const QString path = TestPath(folder + QStringLiteral("/tvk.mdb"));
+    const QString people = TestPath(folder + QStringLiteral("/people.mdb"));
+    EXPECT_TRUE(WriteTemplate(kCatalogTemplate, path));
+    EXPECT_TRUE(WriteTemplate(kPeopleTemplate, people));
+    std::unique_ptr<FilmEngine> engine;
+    const Status opened = OpenFilmEngine(path, false, engine);
+    EXPECT_TRUE(opened) << opened.error.toStdString();
+    if (!engine)
+        return path;
+    for (int n = 0; n < films; ++n)
+    {
+        Film film;
+        for (int c = 0; c < FilmColumn::kCount; ++c)
+        {
+            if (QString *text = film.Text(c); text && c != FilmColumn::Company)
+                *text = QStringLiteral("%1 %2").arg(c).arg(n);
+        }
+        film.MovieName = QStringLiteral("Фильм '%1'; DROP TABLE \"Storage\" --").arg(n);
+        film.Label = n % 3 == 0 ? QString() : QString(QLatin1String(""));
+        film.FileLen = n % 4 == 0 ? std::optional<int64_t>() : std::optional<int64_t>(n * 1000);
+        film.shots[0] = QByteArray(n == 1 ? 3 * 1024 * 1024 : 100 + n, char(n));
+        film.shots[1] = n % 2 ? QByteArray("", 0) : QByteArray();
+        film.cover = QByteArray("\x00\xFF\x00", 3) + QByteArray::number(n);
+        EXPECT_TRUE(engine->Store(film, AllFilmColumns()));
+    }
+    // A gap in the keys: the copy keeps the keys as they are.
+    EXPECT_TRUE(engine->Remove(3));
+    int64_t key = 0;
+    EXPECT_TRUE(engine->AddPerson(QStringLiteral("Тарковский"), key));
+    EXPECT_TRUE(engine->AddPerson(QStringLiteral("O'Brien"), key));
+    return path;
+}
+
+std::vector<Film> Films(const QString &catalogue)
+{
+    std::vector<Film> films;
+    std::unique_ptr<FilmEngine> engine;
+    const Status opened = OpenFilmEngine(catalogue, true, engine);
+    EXPECT_TRUE(opened) << opened.error.toStdString();
+    if (engine)
+    {
+        EXPECT_TRUE(
+            engine->Walk(AllFilmColumns(), [&](const Film &film) { films.push_back(film); }));
+    }
+    return films;
+}
+
+std::vector<Person> People(const QString &catalogue)
+{
+    std::vector<Person> people;
+    std::unique_ptr<FilmEngine> engine;
+    EXPECT_TRUE(OpenFilmEngine(catalogue, true, engine));
+    if (engine)
+    {
+        EXPECT_TRUE(engine->WalkPeople([&](const Person &p) { people.push_back(p); }, true));
+    }
+    return people;
+}
+
+class ServerVerbs : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.Start())
+            << "the test PostgreSQL server did not start: " << server.Why().toStdString();
+        uri = server.CreateDatabase(QStringLiteral("household"));
+        ASSERT_FALSE(uri.isEmpty()) << server.Why().toStdString();
+    }
+
+    PgTestServer server;
+    QString uri;
+};
+
+} // namespace
+
+TEST_F(ServerVerbs, CopyFileToServerAndBackGivesTheSameCatalogue)
+{
+    const QString file = MakeCatalogue(QStringLiteral("home"), 12);
+    const VerbRun init = Tvk({QStringLiteral("server-init"), uri});
+    ASSERT_EQ(init.status, 0) << init.err.constData();
+
+    const VerbRun there =
+        Tvk({QStringLiteral("copy"), QStringLiteral("--from"), file, QStringLiteral("--to"), uri});
+    ASSERT_EQ(there.status, 0) << there.err.constData();
+    EXPECT_TRUE(there.out.contains("12 films and 3 people copied")) << there.out.constData();
+
+    QDir().mkpath(TestPath(QStringLiteral("back")));
+    const QString back = TestPath(QStringLiteral("back/tvk.mdb"));
+    const VerbRun home =
+        Tvk({QStringLiteral("copy"), QStringLiteral("--from"), uri, QStringLiteral("--to"), back});
+    ASSERT_EQ(home.status, 0) << home.err.constData();
+
+    const std::vector<Film> original = Films(file);
+    ASSERT_EQ(original.size(), 12u);
+    EXPECT_EQ(Films(uri), original);
+    EXPECT_EQ(Films(back), original);
+    EXPECT_EQ(People(back), People(file));
+    EXPECT_EQ(People(uri).size(), 3u);
+
+    // A film added on the server later gets a key after the copied ones.
+    std::unique_ptr<FilmEngine> engine;
+    ASSERT_TRUE(OpenFilmEngine(uri, false, engine));
+    Film added;
+    added.MovieName = QStringLiteral("new");
+    ASSERT_TRUE(engine->Store(added, FilmColumns({FilmColumn::MovieName})));
+    EXPECT_GT(added.key, original.back().key);
+}
+
+TEST_F(ServerVerbs, CopyGoesOnlyIntoAnEmptyOrNewCatalogue)
+{
+    const QString file = MakeCatalogue(QStringLiteral("home"), 2);
+    // copy makes the tables itself when the database has none.
+    ASSERT_EQ(
+        Tvk({QStringLiteral("copy"), QStringLiteral("--from"), file, QStringLiteral("--to"), uri})
+            .status,
+        0);
+    const struct
+    {
+        QStringList args;
+        const char *said;
+    } cases[] = {
+        {{QStringLiteral("copy"), QStringLiteral("--from"), file, QStringLiteral("--to"), uri},
+         "not empty"},
+        {{QStringLiteral("copy"), QStringLiteral("--from"), uri, QStringLiteral("--to"), file},
+         "exists already"},
+        {{QStringLiteral("server-init"), uri}, "already holds a catalogue"},
+        {{QStringLiteral("server-init"),
+          QStringLiteral("postgresql:///none?host=%1").arg(TestPath(QStringLiteral("nowhere")))},
+         "nowhere"},
+    };
+    for (const auto &c : cases)
+    {
+        const VerbRun run = Tvk(c.args);
+        EXPECT_EQ(run.status, 1) << c.said;
+        EXPECT_TRUE(run.err.contains(c.said)) << run.err.constData();
+    }
+    EXPECT_EQ(Films(uri).size(), 2u);
+}
+
+TEST_F(ServerVerbs, TheCheckAfterACopySeesOnePictureByteChanged)
+{
+    const QString file = MakeCatalogue(QStringLiteral("home"), 4);
+    ASSERT_EQ(
+        Tvk({QStringLiteral("copy"), QStringLiteral("--from"), file, QStringLiteral("--to"), uri})
+            .status,
+        0);
+    CopyReport report;
+    const Status same = CompareCatalogues(file, uri, report);
+    ASSERT_TRUE(same) << same.error.toStdString();
+    EXPECT_EQ(report.films, 4);
+    ASSERT_TRUE(server.Psql(QStringLiteral("household"),
+                            QStringLiteral("UPDATE \"Storage\" SET \"FrontFace\" = "
+                                           "set_byte(\"FrontFace\", 1, 7) WHERE \"key\" = 2")))
+        << server.Why().toStdString();
+    const Status differs = CompareCatalogues(file, uri, report);
+    EXPECT_FALSE(differs);
+    EXPECT_TRUE(differs.error.contains(QLatin1String("film 2"))) << differs.error.toStdString();
+}
+
+TEST_F(ServerVerbs, PasswordInTheUriIsNotPrinted)
+{
+    const QString withSecret =
+        QStringLiteral("postgresql://tvk:s3cret@/missing?host=%1").arg(server.SocketDir());
+    const VerbRun run = Tvk({QStringLiteral("server-init"), withSecret});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(run.err.contains("s3cret")) << run.err.constData();
+    EXPECT_TRUE(run.err.contains("missing")) << run.err.constData();
+}
