@@ -48,6 +48,21 @@ public:
                         const std::function<void(const Film &)> &row) = 0;
     // An Error when there is no film `key`.
     virtual Status Remove(int64_t key) = 0;
+
+    // The film's row version: a save raises it. A file has none (its lock
+    // file lets one writer in): always 0 there.
+    virtual Status ReadVersion(int64_t key, int64_t &version) = 0;
+    // Update only when the film is still at `version` (read with it), which
+    // then becomes the new one; else nothing is written and the Status is a
+    // row conflict (kFilmChangedElsewhere or kFilmRemovedElsewhere).
+    virtual Status UpdateIf(const Film &film, const FilmColumnSet &columns, int64_t &version) = 0;
+    // Removal on the same terms.
+    virtual Status RemoveIf(int64_t key, int64_t version) = 0;
+
+    // Reads that see one moment of the catalogue until EndSnapshot, whatever
+    // other programs write meanwhile (a file is read under its own lock).
+    virtual Status BeginSnapshot() = 0;
+    virtual void EndSnapshot() = 0;
     virtual Status Count(int64_t &films) = 0;
 
     // The film list's walk: key and fields 0-16, as FilmList::Walk gives them.
@@ -70,6 +85,12 @@ public:
     virtual Status FinishCopy() = 0;
     virtual void AbandonCopy() = 0;
 };
+
+// A save refused because another program changed or removed the film since
+// its version was read: Status::code, with Status::source kRowConflictSource.
+constexpr int kFilmChangedElsewhere = 1;
+constexpr int kFilmRemovedElsewhere = 2;
+inline constexpr const char *kRowConflictSource = "row version";
 
 // Opens the catalogue `catalog` names: a PostgreSQL URI or `service=` line
 // (IsServerCatalog), else the path of a catalogue file, with the people

@@ -64,6 +64,25 @@ public:
             return Status::Error(QStringLiteral("There is no film %1.").arg(key));
         return Status::Ok();
     }
+    Status ReadVersion(int64_t key, int64_t &version) override
+    {
+        version = 0;
+        Film film;
+        return ReadFilm(*m_catalogue, key, film, {});
+    }
+    Status UpdateIf(const Film &film, const FilmColumnSet &columns, int64_t &version) override
+    {
+        version = 0;
+        Status status = UpdateFilm(*m_catalogue, film, columns);
+        if (!status && !ReadVersion(film.key, version))
+            return Status::Coded(kFilmRemovedElsewhere, QLatin1String(kRowConflictSource),
+                                 status.error);
+        return status;
+    }
+    Status RemoveIf(int64_t key, int64_t) override { return Remove(key); }
+    Status BeginSnapshot() override { return Status::Ok(); }
+    void EndSnapshot() override {}
+
     Status Count(int64_t &films) override
     {
         SqliteConnection *connection = m_catalogue->Connection();

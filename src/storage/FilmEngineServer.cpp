@@ -225,6 +225,84 @@ public:
         return result.Affected() == 0 ? NoFilm(key) : Status::Ok();
     }
 
+    Status ReadVersion(int64_t key, int64_t &version) override
+    {
+        PgResult result;
+        Status status = m_connection->Run(
+            "SELECT \"RowVersion\" FROM \"Storage\" WHERE \"key\" = $1", {qlonglong(key)}, result);
+        if (!status)
+            return status;
+        if (result.Rows() == 0)
+            return NoFilm(key);
+        version = result.Int64(0, 0);
+        return Status::Ok();
+    }
+
+    Status UpdateIf(const Film &film, const FilmColumnSet &columns, int64_t &version) override
+    {
+        if (m_readOnly)
+            return ReadOnly();
+        const std::vector<int> list = ColumnsOf(columns);
+        QByteArrayList sets;
+        QVariantList values;
+        for (int c : list)
+        {
+            values.append(ValueOf(film, c));
+            sets.append(PgQuoteName(FilmColumnName(c)) + " = $" +
+                        QByteArray::number(values.size()));
+        }
+        sets.append("\"RowVersion\" = \"RowVersion\" + 1");
+        values.append(qlonglong(film.key));
+        values.append(qlonglong(version));
+        PgResult result;
+        // One statement: the comparison and the write are one step for the server.
+        Status status = m_connection->Run(
+            "UPDATE \"Storage\" SET " + sets.join(", ") + " WHERE \"key\" = $" +
+                QByteArray::number(values.size() - 1) + " AND \"RowVersion\" = $" +
+                QByteArray::number(values.size()) + " RETURNING \"RowVersion\"",
+            values, result);
+        if (!status)
+            return status;
+        if (result.Rows() == 1)
+        {
+            version = result.Int64(0, 0);
+            return Status::Ok();
+        }
+        return Conflict(film.key);
+    }
+
+    Status RemoveIf(int64_t key, int64_t version) override
+    {
+        if (m_readOnly)
+            return ReadOnly();
+        PgResult result;
+        Status status =
+            m_connection->Run("DELETE FROM \"Storage\" WHERE \"key\" = $1 AND \"RowVersion\" = $2",
+                              {qlonglong(key), qlonglong(version)}, result);
+        if (!status)
+            return status;
+        return result.Affected() == 1 ? Status::Ok() : Conflict(key);
+    }
+
+    Status BeginSnapshot() override
+    {
+        if (m_snapshot)
+            return Status::Error(QStringLiteral("A snapshot is open already."));
+        m_snapshot = std::make_unique<PgTransaction>(*m_connection);
+        Status status = m_snapshot->Begin();
+        if (status)
+            status =
+                m_connection->Execute("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+        // The snapshot is taken by the first statement, not by BEGIN.
+        if (status)
+            status = m_connection->Execute("SELECT 1");
+        if (!status)
+            m_snapshot.reset();
+        return status;
+    }
+
+    void EndSnapshot() override { m_snapshot.reset(); }
+
     Status Count(int64_t &films) override
     {
         PgResult result;
@@ -359,6 +437,23 @@ public:
     }
 
 private:
+    // Why a save with a version was refused: the film is gone, or at another version.
+    Status Conflict(int64_t key)
+    {
+        int64_t now = 0;
+        const Status there = ReadVersion(key, now);
+        if (!there && there.error == NoFilm(key).error)
+            return Status::Coded(
+                kFilmRemovedElsewhere, QLatin1String(kRowConflictSource),
+                QStringLiteral("Film %1 was removed by another program.").arg(key));
+        if (!there)
+            return there;
+        return Status::Coded(kFilmChangedElsewhere, QLatin1String(kRowConflictSource),
+                             QStringLiteral("Film %1 was changed by another program (version %2).")
+                                 .arg(key)
+                                 .arg(now));
+    }
+
     static QString NonNull(QString text)
     {
         return text.isNull() ? QString(QLatin1String("")) : text;
@@ -366,6 +461,7 @@ private:
 
     std::unique_ptr<PgConnection> m_connection;
     std::unique_ptr<PgTransaction> m_copy;
+    std::unique_ptr<PgTransaction> m_snapshot;
     QString m_name;
     bool m_readOnly;
     FilmSchema m_schema;

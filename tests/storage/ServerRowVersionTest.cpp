@@ -1,0 +1,179 @@
+#include "PgTestServer.h"
+#include "StorageTestUtil.h"
+
+#include "platform/Postgres.h"
+#include "storage/FilmEngine.h"
+#include "storage/ServerSchema.h"
+
+#include <QMap>
+#include <QProcess>
+
+namespace
+{
+
+class ServerRowVersions : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.Start())
+            << "the test PostgreSQL server did not start: " << server.Why().toStdString();
+        uri = server.CreateDatabase(QStringLiteral("shared"));
+        ASSERT_FALSE(uri.isEmpty()) << server.Why().toStdString();
+        std::unique_ptr<PgConnection> connection;
+        ASSERT_TRUE(PgConnection::Open(uri, connection));
+        ASSERT_TRUE(CreateServerCatalog(*connection));
+        mine = Open();
+        theirs = Open();
+    }
+
+    std::unique_ptr<FilmEngine> Open()
+    {
+        std::unique_ptr<FilmEngine> engine;
+        const Status status = OpenFilmEngine(uri, false, engine);
+        EXPECT_TRUE(status) << status.error.toStdString();
+        return engine;
+    }
+
+    int64_t NewFilm(const QString &name)
+    {
+        Film film;
+        film.MovieName = name;
+        film.Annotation = QStringLiteral("0");
+        EXPECT_TRUE(
+            mine->Store(film, FilmColumns({FilmColumn::MovieName, FilmColumn::Annotation})));
+        return film.key;
+    }
+
+    PgTestServer server;
+    QString uri;
+    std::unique_ptr<FilmEngine> mine;
+    std::unique_ptr<FilmEngine> theirs;
+};
+
+bool IsConflict(const Status &status, int code)
+{
+    return !status && status.source == QLatin1String(kRowConflictSource) && status.code == code;
+}
+
+} // namespace
+
+TEST_F(ServerRowVersions, SaveOfAFilmChangedOrRemovedElsewhereIsRefusedAndWritesNothing)
+{
+    ASSERT_TRUE(mine && theirs);
+    const int64_t key = NewFilm(QStringLiteral("Solaris"));
+    int64_t myVersion = 0;
+    int64_t theirVersion = 0;
+    ASSERT_TRUE(mine->ReadVersion(key, myVersion));
+    ASSERT_TRUE(theirs->ReadVersion(key, theirVersion));
+    EXPECT_EQ(myVersion, 1);
+
+    Film film;
+    film.key = key;
+    film.MovieName = QStringLiteral("Their title");
+    ASSERT_TRUE(theirs->UpdateIf(film, FilmColumns({FilmColumn::MovieName}), theirVersion));
+    EXPECT_EQ(theirVersion, 2);
+
+    film.MovieName = QStringLiteral("My title");
+    int64_t stale = myVersion;
+    EXPECT_TRUE(IsConflict(mine->UpdateIf(film, FilmColumns({FilmColumn::MovieName}), stale),
+                           kFilmChangedElsewhere));
+    EXPECT_EQ(stale, myVersion);
+    EXPECT_TRUE(IsConflict(mine->RemoveIf(key, myVersion), kFilmChangedElsewhere));
+    Film read;
+    ASSERT_TRUE(mine->Read(key, read));
+    EXPECT_EQ(read.MovieName, QStringLiteral("Their title"));
+
+    // Overwriting is a save at the version now there.
+    ASSERT_TRUE(mine->ReadVersion(key, myVersion));
+    ASSERT_TRUE(mine->UpdateIf(film, FilmColumns({FilmColumn::MovieName}), myVersion));
+    EXPECT_EQ(myVersion, 3);
+
+    ASSERT_TRUE(theirs->RemoveIf(key, myVersion));
+    EXPECT_TRUE(IsConflict(mine->UpdateIf(film, FilmColumns({FilmColumn::MovieName}), myVersion),
+                           kFilmRemovedElsewhere));
+    EXPECT_FALSE(mine->Read(key, read));
+}
+
+TEST_F(ServerRowVersions, ASnapshotSeesOneMomentWhileOthersWrite)
+{
+    ASSERT_TRUE(mine && theirs);
+    const int64_t first = NewFilm(QStringLiteral("first"));
+    ASSERT_TRUE(mine->BeginSnapshot());
+    ASSERT_TRUE(theirs->Remove(first));
+    Film added;
+    added.MovieName = QStringLiteral("added");
+    ASSERT_TRUE(theirs->Store(added, FilmColumns({FilmColumn::MovieName})));
+    QStringList seen;
+    ASSERT_TRUE(mine->Walk(FilmColumns({FilmColumn::MovieName}),
+                           [&](const Film &film) { seen.append(film.MovieName); }));
+    EXPECT_EQ(seen, QStringList{QStringLiteral("first")});
+    // Nothing is written through a snapshot.
+    EXPECT_FALSE(mine->Store(added, FilmColumns({FilmColumn::MovieName})));
+    mine->EndSnapshot();
+    seen.clear();
+    ASSERT_TRUE(mine->Walk(FilmColumns({FilmColumn::MovieName}),
+                           [&](const Film &film) { seen.append(film.MovieName); }));
+    EXPECT_EQ(seen, QStringList{QStringLiteral("added")});
+}
+
+// 4 programs x 500 saves: each its own film and two films all of them share.
+// Every acknowledged save is in the counter, every refused one was reported,
+// and each row's version is one more than the saves it took.
+TEST_F(ServerRowVersions, FourProgramsSavingAtOnceLoseNoUpdate)
+{
+    ASSERT_TRUE(mine);
+    constexpr int kPrograms = 4;
+    constexpr int kSaves = 500;
+    const int64_t sharedA = NewFilm(QStringLiteral("shared A"));
+    const int64_t sharedB = NewFilm(QStringLiteral("shared B"));
+    std::vector<int64_t> own;
+    QProcess programs[kPrograms];
+    for (int p = 0; p < kPrograms; ++p)
+    {
+        own.push_back(NewFilm(QStringLiteral("own %1").arg(p)));
+        const QString keys = QStringLiteral("%1,%2,%3").arg(own.back()).arg(sharedA).arg(sharedB);
+        programs[p].start(QStringLiteral(TVK_SERVER_SAVER), {uri, keys, QString::number(kSaves)});
+    }
+    QMap<int64_t, int64_t> acknowledged;
+    int64_t conflicts = 0;
+    for (QProcess &program : programs)
+    {
+        ASSERT_TRUE(program.waitForFinished(240000));
+        ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+        int64_t saved = 0;
+        int64_t refused = 0;
+        int64_t attempts = 0;
+        for (const QByteArray &line : program.readAllStandardOutput().split('\n'))
+        {
+            const QList<QByteArray> words = line.split(' ');
+            if (words.value(0) == "saved" && words.size() == 3)
+            {
+                acknowledged[words[1].toLongLong()] += words[2].toLongLong();
+                saved += words[2].toLongLong();
+            }
+            else if (words.value(0) == "conflicts")
+                refused = words.value(1).toLongLong();
+            else if (words.value(0) == "attempts")
+                attempts = words.value(1).toLongLong();
+        }
+        EXPECT_EQ(saved, kSaves);
+        EXPECT_EQ(attempts, saved + refused);
+        conflicts += refused;
+    }
+    int64_t total = 0;
+    for (auto it = acknowledged.cbegin(); it != acknowledged.cend(); ++it)
+    {
+        SCOPED_TRACE(it.key());
+        Film film;
+        int64_t version = 0;
+        ASSERT_TRUE(mine->Read(it.key(), film, FilmColumns({FilmColumn::Annotation})));
+        ASSERT_TRUE(mine->ReadVersion(it.key(), version));
+        EXPECT_EQ(film.Annotation.toLongLong(), it.value());
+        EXPECT_EQ(version, 1 + it.value());
+        total += it.value();
+    }
+    EXPECT_EQ(total, kPrograms * kSaves);
+    EXPECT_EQ(acknowledged.size(), kPrograms + 2);
+    RecordProperty("conflicts", int(conflicts));
+}
