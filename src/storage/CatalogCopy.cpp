@@ -2,6 +2,7 @@
 
 #include "platform/Postgres.h"
 #include "platform/Sqlite.h"
+#include "storage/Backups.h"
 #include "storage/CatalogSchema.h"
 #include "storage/Database.h"
 #include "storage/FilmEngine.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QTemporaryDir>
 
 namespace
 {
@@ -180,6 +182,9 @@ Status CopyCatalogue(const QString &from, const QString &to, CopyReport &report)
     Status status = OpenFilmEngine(from, true, source);
     if (!status)
         return status;
+    // The copy and its check read the same moment while other programs write on.
+    if (!(status = source->BeginSnapshot()))
+        return status;
 
     QStringList madeFiles;
     if (IsServerCatalog(to))
@@ -283,4 +288,52 @@ Status CopyCatalogue(const QString &from, const QString &to, CopyReport &report)
     if (!(status = OpenFilmEngine(to, true, copy)))
         return status;
     return Compare(*source, *copy, people, report);
+}
+
+Status BackupServerCatalogue(const QString &uri, const QString &folder, const QDateTime &now,
+                             QString *made, QString *madePeople)
+{
+    // Apart from the copies of the program folder's own file, which share the folder.
+    const QString kServerPrefix = QStringLiteral("tvk-server");
+    const QString kServerPeoplePrefix = QStringLiteral("people-server");
+    if (!QDir().mkpath(folder))
+        return Status::Error(QStringLiteral("Cannot make the folder %1.").arg(folder));
+    // Written and checked aside first: a failed copy leaves no file among the copies.
+    QTemporaryDir work(folder + QStringLiteral("/.server-XXXXXX"));
+    if (!work.isValid())
+        return Status::Error(work.errorString());
+    const QString catalogue = work.filePath(QStringLiteral("tvk.mdb"));
+    CopyReport report;
+    Status status = CopyCatalogue(uri, catalogue, report);
+    if (!status)
+        return status;
+    QString name = Backups::NameFor(kServerPrefix, now);
+    QString peopleName = Backups::NameFor(kServerPeoplePrefix, now);
+    // Two copies in one second: the second waits for a free name rather than replacing.
+    for (int n = 2; QFileInfo::exists(folder + QLatin1Char('/') + name) ||
+                    QFileInfo::exists(folder + QLatin1Char('/') + peopleName);
+         ++n)
+    {
+        name = Backups::NameFor(kServerPrefix, now)
+                   .replace(QStringLiteral(".mdb"), QStringLiteral("-%1.mdb").arg(n));
+        peopleName = Backups::NameFor(kServerPeoplePrefix, now)
+                         .replace(QStringLiteral(".mdb"), QStringLiteral("-%1.mdb").arg(n));
+    }
+    const QString target = folder + QLatin1Char('/') + name;
+    const QString peopleTarget = folder + QLatin1Char('/') + peopleName;
+    if (!QFile::rename(catalogue, target))
+        return Status::Error(QStringLiteral("Cannot write %1.").arg(target));
+    if (!report.peopleSkipped &&
+        !QFile::rename(work.filePath(QStringLiteral("people.mdb")), peopleTarget))
+    {
+        QFile::remove(target);
+        return Status::Error(QStringLiteral("Cannot write %1.").arg(peopleTarget));
+    }
+    Backups::Rotate(folder, kServerPrefix);
+    Backups::Rotate(folder, kServerPeoplePrefix);
+    if (made)
+        *made = target;
+    if (madePeople)
+        *madePeople = report.peopleSkipped ? QString() : peopleTarget;
+    return Status::Ok();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Status.h"
 
+#include <QDateTime>
 #include <QString>
 #include <cstdint>
 
@@ -26,6 +27,13 @@ Status InitServerCatalogue(const QString &uri);
 // server database gets the catalogue's tables when it has none and must hold
 // no film or person.
 Status CopyCatalogue(const QString &from, const QString &to, CopyReport &report);
+
+// `tvk backup` of a server catalogue: a checked copy as the files
+// "tvk-server-YYYY-MM-DD-HHMMSS.mdb" and "people-server-...mdb" in `folder`
+// (the program folder's backups), which any machine can open, or put back
+// with `tvk copy`. They are rotated as the copies of a file are.
+Status BackupServerCatalogue(const QString &uri, const QString &folder, const QDateTime &now,
+                             QString *made = nullptr, QString *madePeople = nullptr);
 
 // The check on its own: both catalogues hold the same films and people.
 Status CompareCatalogues(const QString &from, const QString &to, CopyReport &report);

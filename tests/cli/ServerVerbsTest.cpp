@@ -199,3 +199,74 @@ TEST_F(ServerVerbs, PasswordInTheUriIsNotPrinted)
     EXPECT_FALSE(run.err.contains("s3cret")) << run.err.constData();
     EXPECT_TRUE(run.err.contains("missing")) << run.err.constData();
 }
+
+TEST_F(ServerVerbs, BackupOfAServerWritesCheckedFilesIntoTheProgramFolder)
+{
+    const QString file = MakeCatalogue(QStringLiteral("home"), 5);
+    ASSERT_EQ(
+        Tvk({QStringLiteral("copy"), QStringLiteral("--from"), file, QStringLiteral("--to"), uri})
+            .status,
+        0);
+    const VerbRun run = Tvk({QStringLiteral("backup"), QStringLiteral("--catalog"), uri});
+    ASSERT_EQ(run.status, 0) << run.err.constData();
+    const QList<QByteArray> made = run.out.trimmed().split('\n');
+    ASSERT_EQ(made.size(), 2) << run.out.constData();
+    const QString copy = QString::fromLocal8Bit(made[0]);
+    EXPECT_EQ(QFileInfo(copy).absolutePath(), TestPath(QStringLiteral("backups")));
+    EXPECT_TRUE(QFileInfo(copy).fileName().startsWith(QLatin1String("tvk-server-")));
+    EXPECT_TRUE(QFileInfo(QString::fromLocal8Bit(made[1]))
+                    .fileName()
+                    .startsWith(QLatin1String("people-server-")));
+    // The copy is a catalogue file like any other, with the server's films.
+    std::vector<Film> films;
+    {
+        std::unique_ptr<Database> db;
+        ASSERT_TRUE(Database::OpenDatabase(copy, true, db));
+        std::unique_ptr<FilmEngine> engine;
+        ASSERT_TRUE(FileFilmEngine(std::move(db), nullptr, engine));
+        ASSERT_TRUE(
+            engine->Walk(AllFilmColumns(), [&](const Film &film) { films.push_back(film); }));
+    }
+    EXPECT_EQ(films, Films(uri));
+    // Nothing of the work is left beside the copies.
+    EXPECT_EQ(QDir(TestPath(QStringLiteral("backups")))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                  .size(),
+              2);
+
+    const VerbRun restore =
+        Tvk({QStringLiteral("restore"), copy, QStringLiteral("--catalog"), uri});
+    EXPECT_EQ(restore.status, 1);
+    EXPECT_TRUE(restore.err.contains("tvk copy")) << restore.err.constData();
+}
+
+TEST_F(ServerVerbs, ReadingVerbsTakeAServerCatalogue)
+{
+    const QString file = MakeCatalogue(QStringLiteral("home"), 7);
+    ASSERT_EQ(
+        Tvk({QStringLiteral("copy"), QStringLiteral("--from"), file, QStringLiteral("--to"), uri})
+            .status,
+        0);
+    const VerbRun stats =
+        Tvk({QStringLiteral("stats"), QStringLiteral("--catalog"), uri, QStringLiteral("--json")});
+    ASSERT_EQ(stats.status, 0) << stats.err.constData();
+    const VerbRun fileStats =
+        Tvk({QStringLiteral("stats"), QStringLiteral("--catalog"), file, QStringLiteral("--json")});
+    ASSERT_EQ(fileStats.status, 0) << fileStats.err.constData();
+    EXPECT_EQ(stats.out, fileStats.out);
+
+    const VerbRun text = Tvk({QStringLiteral("export"), QStringLiteral("--text"),
+                              QStringLiteral("-"), QStringLiteral("--catalog"), uri});
+    ASSERT_EQ(text.status, 0) << text.err.constData();
+    const VerbRun fileText = Tvk({QStringLiteral("export"), QStringLiteral("--text"),
+                                  QStringLiteral("-"), QStringLiteral("--catalog"), file});
+    EXPECT_EQ(text.out, fileText.out);
+    EXPECT_TRUE(QString::fromUtf8(text.out).contains(QStringLiteral("Фильм '6'")))
+        << text.out.constData();
+
+    // A server that is not there: the verb says why and exits 1.
+    ASSERT_TRUE(server.Stop());
+    const VerbRun down = Tvk({QStringLiteral("stats"), QStringLiteral("--catalog"), uri});
+    EXPECT_EQ(down.status, 1);
+    EXPECT_FALSE(down.err.isEmpty());
+}
