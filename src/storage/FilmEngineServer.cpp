@@ -405,13 +405,16 @@ public:
     {
         if (!m_copy)
             return Status::Error(QStringLiteral("No copy is under way."));
-        // Keys given by the copy: new rows must be numbered after them.
+        // Keys given by the copy: new rows must be numbered after them (and
+        // never below what the sequence gave already).
         Status status;
         for (const char *table : {"Storage", "Acter"})
         {
             status = m_connection->Run("SELECT setval(pg_get_serial_sequence($1, 'key'), "
                                        "GREATEST((SELECT max(\"key\") FROM \"" +
-                                           QByteArray(table) + "\"), 1))",
+                                           QByteArray(table) +
+                                           "\"), pg_sequence_last_value(pg_get_serial_sequence("
+                                           "$1, 'key')::regclass), 1))",
                                        {QStringLiteral("\"%1\"").arg(QLatin1String(table))});
             if (!status)
                 break;

@@ -270,3 +270,47 @@ TEST_F(ServerVerbs, ReadingVerbsTakeAServerCatalogue)
     EXPECT_EQ(down.status, 1);
     EXPECT_FALSE(down.err.isEmpty());
 }
+
+TEST_F(ServerVerbs, AddingVerbsWriteAServerCatalogueAndFindWhatIsThere)
+{
+    ASSERT_EQ(Tvk({QStringLiteral("server-init"), uri}).status, 0);
+    const QString csv = TestPath(QStringLiteral("films.csv"));
+    {
+        QFile out(csv);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("Title,Year\n\"Сталкер\",1979\n\"x'); DROP TABLE \"\"Storage\"\"; --\",2001\n");
+    }
+    const VerbRun import = Tvk(
+        {QStringLiteral("import"), QStringLiteral("--csv"), csv, QStringLiteral("--catalog"), uri});
+    ASSERT_EQ(import.status, 0) << import.err.constData();
+    std::vector<Film> films = Films(uri);
+    ASSERT_EQ(films.size(), 2u);
+    EXPECT_EQ(films[0].MovieName, QStringLiteral("Сталкер"));
+    EXPECT_EQ(films[1].MovieName, QStringLiteral("x'); DROP TABLE \"Storage\"; --"));
+
+    const QString video = QStringLiteral(TVK_AVI_DIR) + QStringLiteral("/mjpeg.avi");
+    const VerbRun add = Tvk({QStringLiteral("add"), QStringLiteral("--catalog"), uri, video});
+    ASSERT_EQ(add.status, 0) << add.err.constData();
+    films = Films(uri);
+    ASSERT_EQ(films.size(), 3u);
+    EXPECT_FALSE(films[2].shots[0].isEmpty());
+    EXPECT_GT(films[2].key, films[1].key);
+    // The same file again is found on the server and skipped.
+    const VerbRun again = Tvk({QStringLiteral("add"), QStringLiteral("--catalog"), uri, video});
+    EXPECT_EQ(again.status, 0) << again.err.constData();
+    EXPECT_TRUE(again.out.contains("0 films added, 1 skipped")) << again.out.constData();
+    EXPECT_EQ(Films(uri).size(), 3u);
+
+    // A role that may only read is refused before anything is read or added.
+    ASSERT_TRUE(
+        server.Psql(QStringLiteral("household"),
+                    QStringLiteral("CREATE ROLE reader LOGIN; GRANT SELECT ON ALL TABLES IN "
+                                   "SCHEMA public TO reader")))
+        << server.Why().toStdString();
+    const VerbRun refused =
+        Tvk({QStringLiteral("import"), QStringLiteral("--csv"), csv, QStringLiteral("--catalog"),
+             server.Uri(QStringLiteral("household"), QStringLiteral("reader"))});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.contains("read-only")) << refused.err.constData();
+    EXPECT_EQ(Films(uri).size(), 3u);
+}
