@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <libpq-fe.h>
+#include <poll.h>
 #include <vector>
 
 namespace
@@ -177,8 +178,65 @@ Status PgConnection::Reconnect()
     m_lost = false;
     if (!IsConnected())
         return Status::Error(ErrorText());
+    ++m_reconnections;
     if (PQsetClientEncoding(m_connection, "UTF8") != 0)
         return Status::Error(ErrorText());
+    // A new session has heard of nothing yet: listen again.
+    for (const QString &channel : m_channels)
+    {
+        pg_result *result = PQexec(m_connection, ("LISTEN " + PgQuoteName(channel)).constData());
+        const bool ok = result && PQresultStatus(result) == PGRES_COMMAND_OK;
+        if (!ok)
+            return Failure(result);
+        PQclear(result);
+    }
+    return Status::Ok();
+}
+
+Status PgConnection::Listen(const QString &channel)
+{
+    Status status = Execute("LISTEN " + PgQuoteName(channel));
+    if (status && !m_channels.contains(channel))
+        m_channels.append(channel);
+    return status;
+}
+
+int PgConnection::Socket() const
+{
+    return PQsocket(m_connection);
+}
+
+Status PgConnection::TakeNotifications(int waitMs, QList<QPair<QString, QString>> &notifications)
+{
+    notifications.clear();
+    Status status = Reconnect();
+    if (!status)
+        return status;
+    const int own = PQbackendPID(m_connection);
+    const auto take = [&] {
+        while (PGnotify *notice = PQnotifies(m_connection))
+        {
+            if (notice->be_pid != own)
+                notifications.append(
+                    {QString::fromUtf8(notice->relname), QString::fromUtf8(notice->extra)});
+            PQfreemem(notice);
+        }
+    };
+    take();
+    if (!notifications.isEmpty())
+        return Status::Ok();
+    if (waitMs > 0)
+    {
+        pollfd watched{PQsocket(m_connection), POLLIN, 0};
+        if (watched.fd >= 0)
+            (void)poll(&watched, 1, waitMs); // a time-out only means nothing came
+    }
+    if (!PQconsumeInput(m_connection) || !IsConnected())
+    {
+        m_lost = true;
+        return Status::Error(ErrorText());
+    }
+    take();
     return Status::Ok();
 }
 

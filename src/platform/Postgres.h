@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <cstdint>
 #include <memory>
@@ -74,6 +76,17 @@ public:
     Status Run(const QByteArray &sql, const QVariantList &values, PgResult &result);
     Status Run(const QByteArray &sql, const QVariantList &values);
 
+    // LISTEN on `channel`: the server then sends what other sessions NOTIFY.
+    Status Listen(const QString &channel);
+    // The notifications that came from other sessions (this session's own are
+    // left out), waiting at most `waitMs` for the first; (channel, payload) pairs.
+    Status TakeNotifications(int waitMs, QList<QPair<QString, QString>> &notifications);
+    // The socket to watch for notifications (-1 when there is none).
+    int Socket() const;
+
+    // How many times the session was started again after it was lost.
+    int Reconnections() const { return m_reconnections; }
+
     // When the server went away, the next call tries once to connect again.
     bool IsConnected() const;
     // The server lets this role write nothing (default_transaction_read_only,
@@ -95,7 +108,9 @@ private:
     bool m_transaction = false;
     // The last statement found the session gone; the next one starts another.
     bool m_lost = false;
+    int m_reconnections = 0;
     std::unordered_map<std::string, std::string> m_prepared;
+    QStringList m_channels; // listened to again after a reconnection
 };
 
 // A transaction that rolls back unless Commit() succeeded.

@@ -22,6 +22,24 @@ struct Person
     bool operator==(const Person &) const = default;
 };
 
+// A change another program made to a film, as the server told it.
+struct FilmChange
+{
+    enum Kind
+    {
+        Added,
+        Changed,
+        Removed,
+        // The connection was lost meanwhile: changes may have been missed,
+        // so the whole list is to be read again (key 0).
+        Missed,
+    };
+    Kind kind = Changed;
+    int64_t key = 0;
+
+    bool operator==(const FilmChange &) const = default;
+};
+
 // The films of one catalogue, wherever it lives: the SQLite file (the
 // default) or a database on a PostgreSQL server. The film store's operations
 // and the walks of the list and the people register, the same for both.
@@ -58,6 +76,14 @@ public:
     virtual Status UpdateIf(const Film &film, const FilmColumnSet &columns, int64_t &version) = 0;
     // Removal on the same terms.
     virtual Status RemoveIf(int64_t key, int64_t version) = 0;
+
+    // From WatchFilms on, TakeFilmChanges gives the films other programs
+    // added, changed or removed, waiting at most `waitMs` for the first. A
+    // file has no other writer while this one holds it: never a change there.
+    virtual Status WatchFilms() = 0;
+    virtual Status TakeFilmChanges(int waitMs, QList<FilmChange> &changes) = 0;
+    // The socket that becomes readable when a change may have come (-1: none).
+    virtual int ChangeSocket() const = 0;
 
     // Reads that see one moment of the catalogue until EndSnapshot, whatever
     // other programs write meanwhile (a file is read under its own lock).

@@ -80,6 +80,13 @@ public:
         return status;
     }
     Status RemoveIf(int64_t key, int64_t) override { return Remove(key); }
+    Status WatchFilms() override { return Status::Ok(); }
+    Status TakeFilmChanges(int, QList<FilmChange> &changes) override
+    {
+        changes.clear();
+        return Status::Ok();
+    }
+    int ChangeSocket() const override { return -1; }
     Status BeginSnapshot() override { return Status::Ok(); }
     void EndSnapshot() override {}
 

@@ -14,6 +14,9 @@ namespace
 // are still on their way, and a million films never sit in one result.
 constexpr int kWalkChunk = 2000;
 
+// The channel the film table's trigger notifies (see CreateServerCatalog).
+constexpr const char *kFilmChannel = "tvk_films";
+
 bool IsPicture(int column)
 {
     return column >= FilmColumn::SnapShot1 && column <= FilmColumn::FrontFace;
@@ -284,6 +287,44 @@ public:
         return result.Affected() == 1 ? Status::Ok() : Conflict(key);
     }
 
+    Status WatchFilms() override
+    {
+        m_heardSince = m_connection->Reconnections();
+        return m_connection->Listen(QLatin1String(kFilmChannel));
+    }
+
+    Status TakeFilmChanges(int waitMs, QList<FilmChange> &changes) override
+    {
+        changes.clear();
+        QList<QPair<QString, QString>> notifications;
+        Status status = m_connection->TakeNotifications(waitMs, notifications);
+        if (!status)
+            return status;
+        if (m_connection->Reconnections() != m_heardSince)
+        {
+            m_heardSince = m_connection->Reconnections();
+            changes.append({FilmChange::Missed, 0});
+        }
+        for (const auto &[channel, payload] : notifications)
+        {
+            // "added 12", "changed 12", "removed 12", as the table's trigger sends them.
+            const QStringList words = payload.split(QLatin1Char(' '));
+            bool number = false;
+            const int64_t key = words.value(1).toLongLong(&number);
+            if (channel != QLatin1String(kFilmChannel) || words.size() != 2 || !number)
+                continue;
+            if (words[0] == QLatin1String("added"))
+                changes.append({FilmChange::Added, key});
+            else if (words[0] == QLatin1String("changed"))
+                changes.append({FilmChange::Changed, key});
+            else if (words[0] == QLatin1String("removed"))
+                changes.append({FilmChange::Removed, key});
+        }
+        return Status::Ok();
+    }
+
+    int ChangeSocket() const override { return m_connection->Socket(); }
+
     Status BeginSnapshot() override
     {
         if (m_snapshot)
@@ -465,6 +506,7 @@ private:
     std::unique_ptr<PgConnection> m_connection;
     std::unique_ptr<PgTransaction> m_copy;
     std::unique_ptr<PgTransaction> m_snapshot;
+    int m_heardSince = 0; // the reconnections the watch has told of
     QString m_name;
     bool m_readOnly;
     FilmSchema m_schema;

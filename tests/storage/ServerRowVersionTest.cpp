@@ -5,8 +5,10 @@
 #include "storage/FilmEngine.h"
 #include "storage/ServerSchema.h"
 
+#include <QElapsedTimer>
 #include <QMap>
 #include <QProcess>
+#include <QThread>
 
 namespace
 {
@@ -176,4 +178,138 @@ TEST_F(ServerRowVersions, FourProgramsSavingAtOnceLoseNoUpdate)
     EXPECT_EQ(total, kPrograms * kSaves);
     EXPECT_EQ(acknowledged.size(), kPrograms + 2);
     RecordProperty("conflicts", int(conflicts));
+}
+
+TEST_F(ServerRowVersions, AnotherProgramsChangesArriveWithinASecondAndOwnOnesDoNot)
+{
+    ASSERT_TRUE(mine && theirs);
+    ASSERT_TRUE(mine->WatchFilms());
+    EXPECT_GE(mine->ChangeSocket(), 0);
+    Film film;
+    film.MovieName = QStringLiteral("theirs");
+    ASSERT_TRUE(theirs->Store(film, FilmColumns({FilmColumn::MovieName})));
+    film.MovieName = QStringLiteral("theirs, renamed");
+    ASSERT_TRUE(theirs->Update(film, FilmColumns({FilmColumn::MovieName})));
+    ASSERT_TRUE(theirs->Remove(film.key));
+    // One of mine, which this program knows of already.
+    Film own;
+    own.MovieName = QStringLiteral("mine");
+    ASSERT_TRUE(mine->Store(own, FilmColumns({FilmColumn::MovieName})));
+
+    QList<FilmChange> all;
+    QElapsedTimer clock;
+    clock.start();
+    while (all.size() < 3 && clock.elapsed() < 1000)
+    {
+        QList<FilmChange> changes;
+        ASSERT_TRUE(mine->TakeFilmChanges(100, changes));
+        all += changes;
+    }
+    EXPECT_LT(clock.elapsed(), 1000);
+    const QList<FilmChange> expected = {{FilmChange::Added, film.key},
+                                        {FilmChange::Changed, film.key},
+                                        {FilmChange::Removed, film.key}};
+    EXPECT_EQ(all, expected);
+    QList<FilmChange> more;
+    ASSERT_TRUE(mine->TakeFilmChanges(200, more));
+    EXPECT_TRUE(more.isEmpty());
+}
+
+TEST_F(ServerRowVersions, ChangesStillArriveAfterTheServerWasRestarted)
+{
+    ASSERT_TRUE(mine && theirs);
+    ASSERT_TRUE(mine->WatchFilms());
+    ASSERT_TRUE(server.Stop(QStringLiteral("immediate"))) << server.Why().toStdString();
+    ASSERT_TRUE(server.Start()) << server.Why().toStdString();
+    // Watching goes on as a list would: a look that finds the session gone
+    // says so, a later one connects again and tells that changes may have
+    // been missed meanwhile.
+    QList<FilmChange> changes;
+    int failures = 0;
+    bool missed = false;
+    for (int look = 0; look < 40 && !missed; ++look)
+    {
+        if (!mine->TakeFilmChanges(50, changes))
+            ++failures;
+        else
+            missed = changes.contains(FilmChange{FilmChange::Missed, 0});
+    }
+    EXPECT_GE(failures, 1);
+    ASSERT_TRUE(missed);
+    Film film;
+    film.MovieName = QStringLiteral("after");
+    Status stored = theirs->Store(film, FilmColumns({FilmColumn::MovieName}));
+    if (!stored) // their session was cut too: their next action reconnects
+        stored = theirs->Store(film, FilmColumns({FilmColumn::MovieName}));
+    ASSERT_TRUE(stored) << stored.error.toStdString();
+    QList<FilmChange> all;
+    QElapsedTimer clock;
+    clock.start();
+    while (all.isEmpty() && clock.elapsed() < 1000)
+    {
+        ASSERT_TRUE(mine->TakeFilmChanges(100, changes));
+        all += changes;
+    }
+    EXPECT_EQ(all, (QList<FilmChange>{{FilmChange::Added, film.key}}));
+}
+
+// The server stopped at once while programs save, then started again: every
+// save a program was told was done is there, and the programs go on.
+TEST_F(ServerRowVersions, NoAcknowledgedSaveIsLostWhenTheServerStopsDuringSaves)
+{
+    ASSERT_TRUE(mine);
+    constexpr int kPrograms = 2;
+    constexpr int kSaves = 5000;
+    std::vector<int64_t> own;
+    QProcess programs[kPrograms];
+    for (int p = 0; p < kPrograms; ++p)
+    {
+        own.push_back(NewFilm(QStringLiteral("own %1").arg(p)));
+        programs[p].start(QStringLiteral(TVK_SERVER_SAVER),
+                          {uri, QString::number(own.back()), QString::number(kSaves),
+                           QStringLiteral("--reconnect")});
+    }
+    // Once both are saving, pull the server away under them.
+    for (QProcess &program : programs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!program.canReadLine() && clock.elapsed() < 30000 &&
+               program.state() != QProcess::NotRunning)
+            program.waitForReadyRead(50);
+        ASSERT_EQ(program.readLine().trimmed(), QByteArray("ready"))
+            << program.readAllStandardError().toStdString();
+    }
+    ASSERT_TRUE(server.Stop(QStringLiteral("immediate"))) << server.Why().toStdString();
+    QThread::msleep(300);
+    ASSERT_TRUE(server.Start()) << server.Why().toStdString();
+    mine.reset();
+    for (int p = 0; p < kPrograms; ++p)
+    {
+        QProcess &program = programs[p];
+        ASSERT_TRUE(program.waitForFinished(240000));
+        ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+        int64_t saved = 0;
+        int64_t unsure = 0;
+        for (const QByteArray &line : program.readAllStandardOutput().split('\n'))
+        {
+            const QList<QByteArray> words = line.split(' ');
+            if (words.value(0) == "saved" && words.size() == 3)
+                saved += words[2].toLongLong();
+            else if (words.value(0) == "failed")
+                unsure = words.value(1).toLongLong();
+        }
+        EXPECT_EQ(saved, kSaves);
+        EXPECT_GT(unsure, 0) << "the server stop did not reach program " << p;
+        std::unique_ptr<FilmEngine> reader = Open();
+        ASSERT_TRUE(reader);
+        Film film;
+        int64_t version = 0;
+        ASSERT_TRUE(reader->Read(own[size_t(p)], film, FilmColumns({FilmColumn::Annotation})));
+        ASSERT_TRUE(reader->ReadVersion(own[size_t(p)], version));
+        // A save cut off mid-way may or may not have been committed; none told done is missing.
+        EXPECT_GE(film.Annotation.toLongLong(), saved);
+        EXPECT_LE(film.Annotation.toLongLong(), saved + unsure);
+        EXPECT_EQ(version, 1 + film.Annotation.toLongLong());
+    }
 }

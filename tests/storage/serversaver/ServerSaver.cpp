@@ -2,23 +2,27 @@
 // a read of a film's counter and its version, the counter raised by one and
 // written only if the film is still at that version. A refused save is
 // counted and tried again from a fresh read. Prints what it did:
+//   ready            (after the first save)
 //   saved KEY N      (acknowledged saves of that film)
 //   conflicts N
 //   attempts N
+//   failed N         (with --reconnect: saves cut off by a lost server, tried again)
 #include "storage/FilmEngine.h"
 
 #include <QCoreApplication>
 #include <QMap>
 #include <QStringList>
+#include <QThread>
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 4)
+    const bool reconnect = args.size() == 5 && args[4] == QLatin1String("--reconnect");
+    if (args.size() != 4 && !reconnect)
     {
-        std::fprintf(stderr, "usage: %s URI KEY,KEY,... SAVES\n", argv[0]);
+        std::fprintf(stderr, "usage: %s URI KEY,KEY,... SAVES [--reconnect]\n", argv[0]);
         return 2;
     }
     std::unique_ptr<FilmEngine> engine;
@@ -35,6 +39,7 @@ int main(int argc, char **argv)
     QMap<int64_t, int> saved;
     int conflicts = 0;
     int attempts = 0;
+    int failed = 0;
     for (int i = 0; i < saves; ++i)
     {
         const int64_t key = keys[i % keys.size()];
@@ -46,6 +51,13 @@ int main(int argc, char **argv)
             if (!(status = engine->ReadVersion(key, version)) ||
                 !(status = engine->Read(key, film, FilmColumns({FilmColumn::Annotation}))))
             {
+                if (reconnect && failed < 10000)
+                {
+                    // The server is away: the next read connects again.
+                    ++failed;
+                    QThread::msleep(20);
+                    continue;
+                }
                 std::fprintf(stderr, "read %lld: %s\n", qlonglong(key), qPrintable(status.error));
                 return 1;
             }
@@ -53,8 +65,19 @@ int main(int argc, char **argv)
             status = engine->UpdateIf(film, FilmColumns({FilmColumn::Annotation}), version);
             if (status)
             {
-                ++saved[key];
+                if (++saved[key] == 1 && i == 0)
+                {
+                    std::printf("ready\n");
+                    std::fflush(stdout);
+                }
                 break;
+            }
+            if (reconnect && status.source != QLatin1String(kRowConflictSource) && failed < 10000)
+            {
+                // Cut off: maybe written, maybe not; read again and go on.
+                ++failed;
+                QThread::msleep(20);
+                continue;
             }
             if (status.source != QLatin1String(kRowConflictSource) ||
                 status.code != kFilmChangedElsewhere)
@@ -67,6 +90,6 @@ int main(int argc, char **argv)
     }
     for (auto it = saved.cbegin(); it != saved.cend(); ++it)
         std::printf("saved %lld %d\n", qlonglong(it.key()), it.value());
-    std::printf("conflicts %d\nattempts %d\n", conflicts, attempts);
+    std::printf("conflicts %d\nattempts %d\nfailed %d\n", conflicts, attempts, failed);
     return 0;
 }
