@@ -141,9 +141,14 @@ bool PgTestServer::Start()
                   QStringLiteral("--locale=C.UTF-8")}))
         return false;
     m_initialized = true;
-    // Only the socket in the test's own folder: no TCP port at all.
+    // Only the socket in the test's own folder: no TCP port at all (a
+    // benchmark adds the loopback, and only the loopback).
     const QString options =
-        QStringLiteral("-c listen_addresses='' -k %1 -p %2").arg(m_dir.path()).arg(kPort);
+        m_loopbackPort > 0
+            ? QStringLiteral("-c listen_addresses='127.0.0.1' -k %1 -p %2")
+                  .arg(m_dir.path())
+                  .arg(m_loopbackPort)
+            : QStringLiteral("-c listen_addresses='' -k %1 -p %2").arg(m_dir.path()).arg(kPort);
     if (!RunTool(QStringLiteral("pg_ctl"),
                  {QStringLiteral("-D"), DataDir(), QStringLiteral("-l"),
                   m_dir.path() + QStringLiteral("/server.log"), QStringLiteral("-o"), options,
@@ -177,7 +182,8 @@ QString PgTestServer::Uri(const QString &database, const QString &user) const
     url.setPath(QLatin1Char('/') + database);
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("host"), m_dir.path());
-    query.addQueryItem(QStringLiteral("port"), QString::number(kPort));
+    query.addQueryItem(QStringLiteral("port"),
+                       QString::number(m_loopbackPort > 0 ? m_loopbackPort : kPort));
     query.addQueryItem(QStringLiteral("user"),
                        user.isEmpty() ? QString::fromLatin1(kSuperuser) : user);
     url.setQuery(query);
@@ -213,4 +219,14 @@ QString PgTestServer::CreateDatabase(const QString &name)
             QStringLiteral("CREATE DATABASE \"%1\" ENCODING 'UTF8' TEMPLATE template0").arg(name)))
         return QString();
     return Uri(name);
+}
+
+QString PgTestServer::LoopbackUri(const QString &database) const
+{
+    if (m_loopbackPort <= 0)
+        return QString();
+    return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3")
+        .arg(QString::fromLatin1(kSuperuser))
+        .arg(m_loopbackPort)
+        .arg(database);
 }

@@ -19,6 +19,12 @@ public:
     PgTestServer(const PgTestServer &) = delete;
     PgTestServer &operator=(const PgTestServer &) = delete;
 
+    // Listen on 127.0.0.1:`port` as well (benchmarks of the server over the
+    // loopback); before Start(). Tests keep to the socket.
+    void SetLoopbackPort(int port) { m_loopbackPort = port; }
+    // The URI over the loopback (empty without SetLoopbackPort).
+    QString LoopbackUri(const QString &database) const;
+
     // Makes the cluster the first time; later calls start the same one again.
     bool Start();
     // pg_ctl stop in `mode` ("fast", "immediate"); true when it stopped.
@@ -47,5 +53,6 @@ private:
     QString m_why;
     bool m_running = false;
     bool m_initialized = false;
+    int m_loopbackPort = 0;
     bool m_asPostgres = false;
 };
