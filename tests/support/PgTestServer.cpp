@@ -16,10 +16,21 @@ constexpr int kPort = 5432;
 
 } // namespace
 
-PgTestServer::PgTestServer()
-    : m_dir(QDir::tempPath() + QStringLiteral("/tvk-pg-XXXXXX")), m_bin(BinDir())
+namespace
 {
+
+// As root the server runs as `postgres`, which must reach the folder: /tmp is
+// open to every user where a TMPDIR under root's home is not. The socket's
+// path must also stay short (about 100 bytes).
+QString ServerFolderTemplate()
+{
+    const QString base = geteuid() == 0 ? QStringLiteral("/tmp") : QDir::tempPath();
+    return base + QStringLiteral("/tvk-pg-XXXXXX");
 }
+
+} // namespace
+
+PgTestServer::PgTestServer() : m_dir(ServerFolderTemplate()), m_bin(BinDir()) {}
 
 PgTestServer::~PgTestServer()
 {
