@@ -102,6 +102,10 @@ public:
     virtual Status WalkPeople(const std::function<void(const Person &)> &row,
                               bool everything = false) = 0;
     virtual Status AddPerson(const QString &name, int64_t &key) = 0;
+    // A person's row version and a save on the same terms as a film's
+    // (ReadVersion, UpdateIf): Name, Bio and Face written.
+    virtual Status ReadPersonVersion(int64_t key, int64_t &version) = 0;
+    virtual Status UpdatePersonIf(const Person &person, int64_t &version) = 0;
 
     // A copy into this catalogue: one transaction, films and people added with
     // the keys they have. Nothing stays when Abandon comes instead of Finish.

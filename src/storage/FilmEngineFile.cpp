@@ -153,6 +153,49 @@ public:
         return Status::Ok();
     }
 
+    Status ReadPersonVersion(int64_t key, int64_t &version) override
+    {
+        version = 0;
+        SqliteConnection *connection = m_people ? m_people->Connection() : nullptr;
+        if (!connection)
+            return Status::Error(QStringLiteral("The people register is not open."));
+        SqliteStatement *read = nullptr;
+        Status status = connection->Cached("SELECT 1 FROM Acter WHERE \"key\" = ?1", read);
+        if (!status)
+            return status;
+        read->BindInt64(1, key);
+        const SqliteStep step = read->Step();
+        if (step == SqliteStep::Error)
+            return Status::Error(read->ErrorText());
+        return step == SqliteStep::Row
+                   ? Status::Ok()
+                   : Status::Error(QStringLiteral("There is no person %1.").arg(key));
+    }
+    Status UpdatePersonIf(const Person &person, int64_t &version) override
+    {
+        version = 0;
+        SqliteConnection *connection = m_people ? m_people->Connection() : nullptr;
+        if (!connection)
+            return Status::Error(QStringLiteral("The people register is not open."));
+        if (m_people->IsReadOnly())
+            return Status::Error(QStringLiteral("The people register is open read-only."));
+        SqliteStatement *update = nullptr;
+        Status status = connection->Cached(
+            "UPDATE Acter SET Name = ?1, Bio = ?2, Face = ?3 WHERE \"key\" = ?4", update);
+        if (!status)
+            return status;
+        person.Name.isNull() ? update->BindNull(1) : update->BindText(1, person.Name);
+        person.Bio.isNull() ? update->BindNull(2) : update->BindText(2, person.Bio);
+        person.Face.isNull() ? update->BindNull(3) : update->BindBlob(3, person.Face);
+        update->BindInt64(4, person.key);
+        if (update->Step() != SqliteStep::Done)
+            return Status::Error(update->ErrorText());
+        if (connection->Changes() == 0)
+            return Status::Coded(kFilmRemovedElsewhere, QLatin1String(kRowConflictSource),
+                                 QStringLiteral("There is no person %1.").arg(person.key));
+        return Status::Ok();
+    }
+
     Status BeginCopy() override
     {
         if (m_catalogue->IsReadOnly() || !m_catalogue->Connection())

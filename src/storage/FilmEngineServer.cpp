@@ -400,6 +400,52 @@ public:
         }
     }
 
+    Status ReadPersonVersion(int64_t key, int64_t &version) override
+    {
+        PgResult result;
+        Status status = m_connection->Run("SELECT \"RowVersion\" FROM \"Acter\" WHERE \"key\" = $1",
+                                          {qlonglong(key)}, result);
+        if (!status)
+            return status;
+        if (result.Rows() == 0)
+            return Status::Error(QStringLiteral("There is no person %1.").arg(key));
+        version = result.Int64(0, 0);
+        return Status::Ok();
+    }
+
+    Status UpdatePersonIf(const Person &person, int64_t &version) override
+    {
+        if (m_readOnly)
+            return Status::Error(QStringLiteral("The people register is open read-only."));
+        PgResult result;
+        Status status = m_connection->Run(
+            "UPDATE \"Acter\" SET \"Name\" = $1, \"Bio\" = $2, \"Face\" = $3, "
+            "\"RowVersion\" = \"RowVersion\" + 1 WHERE \"key\" = $4 AND \"RowVersion\" = $5 "
+            "RETURNING \"RowVersion\"",
+            {person.Name.isNull() ? QVariant() : QVariant(person.Name),
+             person.Bio.isNull() ? QVariant() : QVariant(person.Bio),
+             person.Face.isNull() ? QVariant() : QVariant(person.Face), qlonglong(person.key),
+             qlonglong(version)},
+            result);
+        if (!status)
+            return status;
+        if (result.Rows() == 1)
+        {
+            version = result.Int64(0, 0);
+            return Status::Ok();
+        }
+        int64_t now = 0;
+        if (!ReadPersonVersion(person.key, now))
+            return Status::Coded(
+                kFilmRemovedElsewhere, QLatin1String(kRowConflictSource),
+                QStringLiteral("Person %1 was removed by another program.").arg(person.key));
+        return Status::Coded(
+            kFilmChangedElsewhere, QLatin1String(kRowConflictSource),
+            QStringLiteral("Person %1 was changed by another program (version %2).")
+                .arg(person.key)
+                .arg(now));
+    }
+
     Status BeginCopy() override
     {
         if (m_readOnly)

@@ -97,6 +97,31 @@ TEST_F(ServerRowVersions, SaveOfAFilmChangedOrRemovedElsewhereIsRefusedAndWrites
     EXPECT_FALSE(mine->Read(key, read));
 }
 
+TEST_F(ServerRowVersions, PeopleFollowTheSameRule)
+{
+    ASSERT_TRUE(mine && theirs);
+    int64_t key = 0;
+    ASSERT_TRUE(mine->AddPerson(QStringLiteral("Тарковский"), key));
+    int64_t myVersion = 0;
+    int64_t theirVersion = 0;
+    ASSERT_TRUE(mine->ReadPersonVersion(key, myVersion));
+    ASSERT_TRUE(theirs->ReadPersonVersion(key, theirVersion));
+    Person theirEdit{key, QStringLiteral("Tarkovsky"), QStringLiteral("bio"),
+                     QByteArray("\x00\x01", 2)};
+    ASSERT_TRUE(theirs->UpdatePersonIf(theirEdit, theirVersion));
+    EXPECT_EQ(theirVersion, myVersion + 1);
+    Person myEdit{key, QStringLiteral("mine"), QString(), QByteArray()};
+    int64_t stale = myVersion;
+    EXPECT_TRUE(IsConflict(mine->UpdatePersonIf(myEdit, stale), kFilmChangedElsewhere));
+    std::vector<Person> people;
+    ASSERT_TRUE(mine->WalkPeople([&](const Person &p) { people.push_back(p); }, true));
+    ASSERT_EQ(people.size(), 1u);
+    EXPECT_EQ(people[0], theirEdit);
+    Person missing = myEdit;
+    missing.key = key + 10;
+    EXPECT_TRUE(IsConflict(mine->UpdatePersonIf(missing, theirVersion), kFilmRemovedElsewhere));
+}
+
 TEST_F(ServerRowVersions, ASnapshotSeesOneMomentWhileOthersWrite)
 {
     ASSERT_TRUE(mine && theirs);
