@@ -285,9 +285,21 @@ Status CopyCatalogue(const QString &from, const QString &to, CopyReport &report)
 
     // Read back through a connection of its own, as another program would.
     std::unique_ptr<FilmEngine> copy;
-    if (!(status = OpenFilmEngine(to, true, copy)))
+    status = OpenFilmEngine(to, true, copy);
+    if (status)
+        status = Compare(*source, *copy, people, report);
+    if (status)
         return status;
-    return Compare(*source, *copy, people, report);
+    // A copy that does not read back the same is not left as if it were one.
+    copy.reset();
+    if (!madeFiles.isEmpty())
+    {
+        removeMade();
+        status.error += QStringLiteral(" The copy was removed.");
+    }
+    else
+        status.error += QStringLiteral(" The copy stays on the server as written.");
+    return status;
 }
 
 Status BackupServerCatalogue(const QString &uri, const QString &folder, const QDateTime &now,
