@@ -71,6 +71,19 @@ void TakeRow(const PgResult &result, int row, const std::vector<int> &columns, F
     }
 }
 
+// The server keeps no NUL in a text: such a value is refused naming its column.
+Status RefuseNul(const Film &film, const std::vector<int> &columns)
+{
+    for (int c : columns)
+    {
+        if (const QString *text = film.Text(c); text && text->contains(QChar(0)))
+            return Status::Error(
+                QStringLiteral("%1 holds a NUL character, which a server catalogue cannot store.")
+                    .arg(FilmColumnName(c)));
+    }
+    return Status::Ok();
+}
+
 Status NoFilm(int64_t key)
 {
     return Status::Error(QStringLiteral("There is no film %1.").arg(key));
@@ -122,7 +135,7 @@ public:
         const std::vector<int> list = ColumnsOf(columns);
         Film fitted = film;
         Status status = FitFilm(m_schema, fit, columns, fitted);
-        if (!status)
+        if (!status || !(status = RefuseNul(fitted, list)))
             return status;
         QByteArrayList names;
         QByteArrayList marks;
@@ -150,6 +163,8 @@ public:
         if (m_readOnly)
             return ReadOnly();
         const std::vector<int> list = ColumnsOf(columns);
+        if (Status refused = RefuseNul(film, list); !refused)
+            return refused;
         QByteArrayList sets;
         QVariantList values;
         for (int c : list)
@@ -246,6 +261,8 @@ public:
         if (m_readOnly)
             return ReadOnly();
         const std::vector<int> list = ColumnsOf(columns);
+        if (Status refused = RefuseNul(film, list); !refused)
+            return refused;
         QByteArrayList sets;
         QVariantList values;
         for (int c : list)

@@ -97,6 +97,28 @@ TEST_F(ServerRowVersions, SaveOfAFilmChangedOrRemovedElsewhereIsRefusedAndWrites
     EXPECT_FALSE(mine->Read(key, read));
 }
 
+TEST_F(ServerRowVersions, TextsWithNulAreRefusedNamingTheColumn)
+{
+    ASSERT_TRUE(mine);
+    const int64_t key = NewFilm(QStringLiteral("clean"));
+    Film film;
+    film.key = key;
+    film.Janr = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    const FilmColumnSet janr = FilmColumns({FilmColumn::Janr});
+    int64_t version = 1;
+    for (const Status &status :
+         {mine->Store(film, janr), mine->Update(film, janr), mine->UpdateIf(film, janr, version)})
+    {
+        EXPECT_FALSE(status);
+        EXPECT_TRUE(status.error.contains(QLatin1String("Janr"))) << status.error.toStdString();
+    }
+    int64_t films = 0;
+    ASSERT_TRUE(mine->Count(films));
+    EXPECT_EQ(films, 1);
+    ASSERT_TRUE(mine->ReadVersion(key, version));
+    EXPECT_EQ(version, 1);
+}
+
 TEST_F(ServerRowVersions, PeopleFollowTheSameRule)
 {
     ASSERT_TRUE(mine && theirs);
