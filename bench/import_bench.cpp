@@ -2,9 +2,9 @@
 // one transaction) against a bare prepared INSERT of the same rows in one
 // transaction, alternately in one run; medians.
 //   import_bench [ROWS] [RUNS]
-#include "ColdCache.h"
 #include "BenchStatus.h"
-#include "settings/CsvHeaders.h"
+#include "ColdCache.h"
+#include "exportcore/CsvHeaders.h"
 #include "storage/CsvImport.h"
 #include "storage/Database.h"
 

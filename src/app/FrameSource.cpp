@@ -12,21 +12,13 @@ namespace
 constexpr int kInformation = Dialogs::vbOKOnly | Dialogs::vbInformation;
 }
 
-bool OpenFrameSourceFile(AppState &state, cAVIFrameExtract &frames, const QString &path)
+void ReportFrameSourceFailure(const AppState &state, const Status &status)
 {
-    if (path.isEmpty())
-    {
-        (void)frames.setFilename(QString()); // closes; nothing to report
-        return false;
-    }
-    const Status status = frames.setFilename(path);
-    state.g_bFrameSourceFailed = !status.IsOk();
     // A missing decoder is told with the codec the file names.
     if (status.message == kMsgNoCodec)
         ReportFailure(state, Status::Message(kMsgNoCodec, state.g_sVideo), kInformation);
     else if (!status.IsOk())
         ReportFailure(state, status, kInformation);
-    return status.IsOk();
 }
 
 void ShowUnreadableVideo(const AppState &state, const QString &path)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Status.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -7,14 +9,13 @@ class PictureBox;
 class cAVIFrameExtract;
 struct AppState;
 
-// The frame source as the pages use it: opening with its messages, drawing
+// The frame source as the pages use it: the messages of a failed open, drawing
 // into picture boxes.
 
-// Opens `path` in `frames` ("" closes it). A failure shows message 10 (cannot
-// open, with the path) or 9 (cannot decode, with the g_sVideo codec line).
-// g_bFrameSourceFailed tells whether the last open of a file failed; closing
-// leaves it. Returns whether a file is open now.
-bool OpenFrameSourceFile(AppState &state, cAVIFrameExtract &frames, const QString &path);
+// Shows how opening the frame source failed (cAVIFrameExtract::setFilename):
+// message 10 (cannot open, with the path) or 9 (cannot decode, with the
+// g_sVideo codec line). An Ok status shows nothing.
+void ReportFrameSourceFailure(const AppState &state, const Status &status);
 
 // Message 10 with the path: `path` is not a video that can be read.
 void ShowUnreadableVideo(const AppState &state, const QString &path);

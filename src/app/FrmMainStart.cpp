@@ -66,7 +66,6 @@ void FrmMain::Form_Load()
         s.g_bNoCatalog = true;
     OpenPeopleAtStart();
     Settings().StartDailyBackup();
-    s.g_iSortColumn = 0;
     GetDecimalSeparator();
     PageId first = PageId::Settings;
     if (s.m_bLoadLastBD && !s.g_bNoCatalog)

@@ -35,4 +35,7 @@ public:
     // contains `selection`, any letter case; 0 when none. An empty people list
     // is filled first when the people file is known.
     virtual int32_t FindActerEntry(const QString &selection) = 0;
+    // Makes entry `index` (1-based, as found) the one the People page shows
+    // when it is next built.
+    virtual void ChooseActerEntry(int32_t index) = 0;
 };

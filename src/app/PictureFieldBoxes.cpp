@@ -41,8 +41,6 @@ bool ShowPictureField(PictureFieldHost &host, PictureBox &box, int source, int c
         host.m_bNoCover = empty;
     if (empty)
         return false;
-    // A picture decoded earlier for saving is not kept past the next show.
-    host.state.m_cDecodedImage = QImage();
     if (image.isNull())
         return false;
     if (IsScreenshotBox(box))
@@ -58,7 +56,7 @@ bool ShowPictureField(PictureFieldHost &host, PictureBox &box, int source, int c
     return true;
 }
 
-bool DecodePictureField(PictureFieldHost &host, int source, int column)
+QImage DecodePictureField(PictureFieldHost &host, int source, int column)
 {
     return DecodePictureField(host.state, source, column);
 }

@@ -33,5 +33,5 @@ Status StorePictureField(PictureFieldHost &host, PictureBox &box, int target, in
 // Showing the Films page cover (PicFaceV) records whether it was empty.
 bool ShowPictureField(PictureFieldHost &host, PictureBox &box, int source, int column);
 
-// Decodes the column into state.m_cDecodedImage for saving to a file.
-bool DecodePictureField(PictureFieldHost &host, int source, int column);
+// The column decoded for saving to a file (see the storage routine of the same name).
+QImage DecodePictureField(PictureFieldHost &host, int source, int column);

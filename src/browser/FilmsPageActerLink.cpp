@@ -142,7 +142,7 @@ void FilmsPage::TextItemHid_MouseUp()
     if (index > 0)
     {
         item->setEnabled(true);
-        m_state.g_lActerIndex = index;
+        m_state.m_pActerLink->ChooseActerEntry(index);
     }
 }
 

@@ -231,7 +231,13 @@ void FilmsPage::ShowCurrentFilm()
     }
     if (m_state.g_bMultiSel && !g_bFindAnnot)
         return;
-    SetAnnotation(GetFieldText(m_state.m_rsCatalog.get(), FilmColumnName(FilmColumn::Annotation)));
+    // The film's loans follow its annotation, after a blank line.
+    const QString annotation =
+        GetFieldText(m_state.m_rsCatalog.get(), FilmColumnName(FilmColumn::Annotation));
+    const QString loans = CurrentLoanHistory();
+    SetAnnotation(loans.isEmpty()
+                      ? annotation
+                      : annotation + (annotation.isEmpty() ? QString() : "\n\n") + loans);
 }
 
 void FilmsPage::Image0_MouseDown()
@@ -274,15 +280,13 @@ void FilmsPage::mnuSaveFace_Click()
     const PictureEnding ending = PictureEndingOf(path);
     if (ending == PictureEnding::Other)
         return;
-    // A stale picture left by an earlier decode must never be written.
-    m_state.m_cDecodedImage = QImage();
     PictureFieldHost host = Host();
-    if (!DecodePictureField(host, kPictureCatalog, CatalogRecord::kFrontFace))
+    const QImage cover = DecodePictureField(host, kPictureCatalog, CatalogRecord::kFrontFace);
+    if (cover.isNull())
         return;
     // PicTempHid keeps the full-size screenshot the viewer opens, so the cover
     // is written straight from the decoded picture.
-    SavePictureReported(m_state, m_state.m_cDecodedImage, path, m_state.g_lJpegQuality);
-    m_state.m_cDecodedImage = QImage();
+    SavePictureReported(m_state, cover, path, m_state.g_lJpegQuality);
 }
 
 void FilmsPage::mnuCopyFace_Click()

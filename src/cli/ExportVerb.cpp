@@ -1,6 +1,7 @@
 #include "cli/ExportVerb.h"
 
 #include "cli/Cli.h"
+#include "cli/ExchangeVerbs.h"
 #include "cli/ServerSnapshot.h"
 #include "cli/SheetVerb.h"
 #include "exportcore/CsvExport.h"
@@ -44,8 +45,6 @@ struct ExportRequest
     QString target;
     QString catalog;
 };
-
-const char kUsage[] = "usage: tvk export --html DIR | --csv FILE | --text FILE [--catalog PATH]\n";
 
 // Empty text when the arguments make a request, the complaint otherwise.
 QString Parse(const QStringList &args, ExportRequest &r)
@@ -137,6 +136,8 @@ ExportCaptions ReadCaptions(const SettingsState &state)
     captions.LblScrShot = pack.Read(QStringLiteral("LblScrShot.Caption"));
     captions.LblCover = pack.Read(QStringLiteral("LblCover.Caption"));
     captions.LblOverView = pack.Read(QStringLiteral("LblOverView.Caption"));
+    if (const QString due = pack.Read(QStringLiteral("ChDue.Caption")); !due.isEmpty())
+        captions.ChDue = due;
     return captions;
 }
 
@@ -182,7 +183,7 @@ int Export(const ExportRequest &r, QByteArray &out, QByteArray &err)
     Status opened = Database::OpenDatabase(state.g_sCatalogPath, true, db);
     std::unique_ptr<RecordCursor> cursor;
     if (opened)
-        opened = db->OpenRecordset(QStringLiteral("Storage"), cursor);
+        opened = db->OpenFilms(cursor);
     if (!cursor)
         return Fail(err, QDir::toNativeSeparators(state.g_sCatalogPath) +
                              QStringLiteral(": cannot read the catalogue (") + opened.error +
@@ -231,12 +232,14 @@ int Export(const ExportRequest &r, QByteArray &out, QByteArray &err)
 
 int ExportVerb(const QStringList &args, QByteArray &out, QByteArray &err)
 {
+    if (IsExchangeExport(args))
+        return RunExchangeExport(args, out, err);
     ExportRequest r;
     const QString wrong = Parse(args, r);
     if (!wrong.isEmpty())
     {
         err += (QStringLiteral("tvk export: ") + wrong + u'\n').toUtf8();
-        err += kUsage;
+        err += QByteArray(kExportUsage) + '\n';
         return 2;
     }
     return Export(r, out, err);

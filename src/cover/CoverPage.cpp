@@ -101,9 +101,8 @@ QImage CurrentCover(AppState &state)
     PictureBox scratch;
     PictureFieldHost host{state, scratch, state.g_lJpegQuality, state.m_bNoCover};
     QImage cover;
-    if (state.m_rsCatalog && DecodePictureField(host, kPictureCatalog, kFrontFaceField))
-        cover.swap(state.m_cDecodedImage);
-    state.m_cDecodedImage = QImage();
+    if (state.m_rsCatalog)
+        cover = DecodePictureField(host, kPictureCatalog, kFrontFaceField);
     state.m_bNoCover = cover.isNull();
     return cover;
 }

@@ -13,6 +13,7 @@
 #include "media/TechnicalTexts.h"
 #include "media/cAVIFrameExtract.h"
 #include "media/clsAVIInfo.h"
+#include "storage/PictureFields.h"
 #include "storage/RecordCursor.h"
 #include "widgets/Dialogs.h"
 #include "widgets/PictureBox.h"
@@ -89,12 +90,10 @@ void EditorPage::SetUpSliders()
     m_c.PositionP->setPageStep(kFineLargeChange);
 }
 
+// The preview geometry of the film's frame size, as showing a screenshot sets it.
 void EditorPage::SetPreviewSize()
 {
-    m_state.g_iPreviewW = kPreviewWidth;
-    if (m_state.g_sngAspect < 1.0f)
-        m_state.g_sngAspect = kTallAspect;
-    m_state.g_iPreviewH = PreviewHeightOf(m_state.g_sngAspect);
+    SetPreviewGeometry(m_state, g_iVideoWidth, g_iVideoHeight);
     m_c.movie->SizeTo(m_state.g_iPreviewW, m_state.g_iPreviewH);
 }
 
@@ -103,9 +102,10 @@ bool EditorPage::OpenFrameSource()
 {
     if (!Frames())
         m_state.m_cFrames = std::make_unique<cAVIFrameExtract>();
-    OpenFrameSourceFile(m_state, *Frames(), g_sAviPath);
-    if (m_state.g_bFrameSourceFailed)
+    const Status opened = Frames()->setFilename(g_sAviPath);
+    if (!opened)
     {
+        ReportFrameSourceFailure(m_state, opened);
         (void)Frames()->setFilename(QString()); // closes; nothing to report
         return false;
     }
@@ -146,6 +146,8 @@ void EditorPage::ComProcessHid_Click()
         ShowUnreadableVideo(m_state, g_sAviPath);
         return;
     }
+    if (RelinkMovedFilm(g_sAviPath))
+        return;
     SetFileNameText(g_sAviPath);
     const TechnicalTexts texts = MakeTechnicalTexts(reader);
     m_sTime = texts.m_sTime;
@@ -156,7 +158,6 @@ void EditorPage::ComProcessHid_Click()
     m_state.g_sVideo = texts.g_sVideo;
     g_iVideoWidth = int32_t(reader.Width());
     g_iVideoHeight = int32_t(reader.Height());
-    m_state.g_sngAspect = AspectOf(g_iVideoWidth, g_iVideoHeight);
     m_sResolution = texts.m_sResolution;
     SetUpSliders();
     SetPreviewSize();
@@ -165,6 +166,7 @@ void EditorPage::ComProcessHid_Click()
     EnableCapture();
     m_c.TextCDN->setText(QStringLiteral("1"));
     EnableRandomCapture();
+    TakeNfo(g_sAviPath);
 }
 
 void EditorPage::ComAdd_Click()
@@ -219,7 +221,6 @@ void EditorPage::AddPart()
     m_c.TextCDN->setText(QString::number(totals.cdn));
     g_iVideoWidth = int32_t(reader.Width());
     g_iVideoHeight = int32_t(reader.Height());
-    m_state.g_sngAspect = AspectOf(g_iVideoWidth, g_iVideoHeight);
     SetUpSliders();
     SetPreviewSize();
     if (Frames())

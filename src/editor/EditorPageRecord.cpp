@@ -129,6 +129,7 @@ void EditorPage::ShowFields(const FilmFields &f)
     SetIfDifferent(m_c.TextAuthor, f.Regisser);
     SetIfDifferent(m_c.TextRole, f.Role);
     SetIfDifferent(m_c.TextUser, f.User);
+    ShowLendButton();
     SetIfDifferent(m_c.TextCDN, f.CDN);
     SetFileNameText(f.FileName);
     if (m_c.TextAnnotation->toPlainText() != f.Annotation)
@@ -160,16 +161,16 @@ void EditorPage::ClearFilmFields()
     ShowFields(ClearedFilmFields());
 }
 
-bool EditorPage::StoreFilmFields()
+Status EditorPage::StoreFilmFields()
 {
     RecordCursor *rs = m_state.m_rsCatalog.get();
     if (!rs)
-        return false;
+        return Status::Error(QStringLiteral("No catalogue is open."));
     FilmFields f = FieldsShown();
-    const bool ok = StoreFilmFieldsInto(*rs, f);
+    const Status stored = StoreFilmFieldsInto(*rs, f);
     // A file name longer than its column was cut to its last 255 characters.
     SetFileNameText(f.FileName);
-    return ok;
+    return stored;
 }
 
 bool &EditorPage::NoShotFlag(int slot)
@@ -221,8 +222,9 @@ void EditorPage::ComSaveRec_Click()
         else
             StorePicture(*m_c.PicFrontFace, kFrontFaceColumn);
     }
-    StoreFilmFields();
-    if (const Status updated = rs->Update(); !updated)
+    // A field the record refused saves nothing: a film half written is worse.
+    const Status stored = StoreFilmFields();
+    if (const Status updated = stored ? rs->Update() : stored; !updated)
     {
         // Disk full, a damaged file: the record stays in edit mode with all
         // that was typed, and the pictures are written again by the next Save.
@@ -235,6 +237,7 @@ void EditorPage::ComSaveRec_Click()
     // Keys only grow, so the film just added is the last record.
     if (adding)
         rs->MoveLast();
+    RecordFilmDisc(rs->Key(), rs->Field(QStringLiteral("FileName")).toString());
     adding ? m_form.Notice().FilmAdded(rs->Key()) : m_form.Notice().FilmChanged(rs->Key());
     m_c.ComDel->setEnabled(true);
     SetSaveColour(kSaveDone);

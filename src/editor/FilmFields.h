@@ -48,7 +48,8 @@ Film FilmToStore(FilmFields &fields, const FilmSchema *schema = nullptr);
 // The same on the catalogue cursor: read the current record, write into the
 // record being edited or added (no Update).
 FilmFields LoadFilmFieldsFrom(const RecordCursor &cursor);
-bool StoreFilmFieldsInto(RecordCursor &cursor, FilmFields &fields);
-// The 0-based record number of the current record (its place in key order),
-// found by its key; the cursor stays on it. 0 when there is no current record.
-int32_t RecordNumberOf(RecordCursor &cursor);
+// A failure carries the cursor's reason.
+Status StoreFilmFieldsInto(RecordCursor &cursor, FilmFields &fields);
+// The 0-based record number of the current record (its place in key order);
+// 0 when there is no current record.
+int32_t RecordNumberOf(const RecordCursor &cursor);

@@ -46,15 +46,15 @@ ExportCaptions FilmExport::CaptionsOf(const Captions &captions) const
     out.LblScrShot = captions.LblScrShot;
     out.LblCover = captions.LblCover;
     out.LblOverView = captions.LblOverView;
+    out.ChDue = PackText(m_state, "ChDue.Caption", out.ChDue);
     return out;
 }
 
-// A single exported film was made current again; the decoded picture is not needed.
+// A single exported film is made current again.
 void FilmExport::Finish()
 {
     if (!m_state.g_bMultiSel && m_hooks.RestoreCurrentFilm)
         m_hooks.RestoreCurrentFilm();
-    m_state.m_cDecodedImage = QImage();
 }
 
 void FilmExport::mnuCopyLV_Click()

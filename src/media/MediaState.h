@@ -7,6 +7,5 @@ struct MediaState
 {
     bool g_bWinNT = false;
     bool g_bMovieOpen = false;
-    bool g_bFrameSourceFailed = false;
     QString g_sVideo;
 };

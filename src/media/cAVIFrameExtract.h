@@ -14,7 +14,7 @@ class QPainter;
 // The frame source of the Editor and New pages: random access to the decoded
 // frames of one AVI file's first video stream, drawing them scaled, and key
 // frame search. Owned by the main window (m_cFrames). It reports how opening
-// went; the caller shows the message and keeps g_bFrameSourceFailed.
+// went; the caller decides what to show.
 class cAVIFrameExtract
 {
 public:

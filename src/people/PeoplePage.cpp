@@ -623,3 +623,8 @@ int32_t PeoplePage::FindActerEntry(const QString &selection)
     }
     return LastRowContaining(*m_model, selection) + 1;
 }
+
+void PeoplePage::ChooseActerEntry(int32_t index)
+{
+    m_state.g_lActerIndex = index;
+}

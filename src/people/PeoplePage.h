@@ -87,6 +87,7 @@ public:
 
     // ActerLink
     int32_t FindActerEntry(const QString &selection) override;
+    void ChooseActerEntry(int32_t index) override;
 
     // Procedures
     void FillActerList();

@@ -299,15 +299,13 @@ void PeoplePage::mnuSaveFoto_Click()
         break;
     }
     case PictureEnding::Jpg: {
-        // A stale picture left by an earlier decode must never be written.
-        m_state.m_cDecodedImage = QImage();
         PictureFieldHost host{m_state, *PicTempHid, m_state.g_lJpegQuality, m_bNoCover};
-        if (!DecodePictureField(host, kPicturePeople, 2) || m_state.m_cDecodedImage.isNull())
+        const QImage photo = DecodePictureField(host, kPicturePeople, 2);
+        if (photo.isNull())
             return;
-        const Status saved = EncodeJpegFile(m_state.m_cDecodedImage, path, m_state.g_lJpegQuality);
+        const Status saved = EncodeJpegFile(photo, path, m_state.g_lJpegQuality);
         if (!saved)
             error = saved.error;
-        m_state.m_cDecodedImage = QImage();
         break;
     }
     case PictureEnding::Other:

@@ -27,8 +27,6 @@ struct CatalogState
     int16_t g_iPreviewH = 168;
     // The shown person's photo field was empty when last loaded.
     bool m_bNoFoto = false;
-    // The shared decoded picture that DecodePictureField leaves for its caller.
-    QImage m_cDecodedImage;
 
     // people.mdb in the program folder once the register has been opened.
     QString g_sPeoplePath;

@@ -508,16 +508,15 @@ struct Target
 // Which CSV column feeds which field; the first of two columns naming one
 // field wins. Pictures and the key are never read from a file.
 QList<Target> MapColumns(const FilmSchema &schema, const QStringList &header,
-                         const QHash<QString, QString> &fields, Summary &summary)
+                         const QHash<QString, int> &fields, Summary &summary)
 {
     QList<Target> targets;
     for (int c = 0; c < header.size(); ++c)
     {
         const QString name = header[c].trimmed();
-        const QString field = fields.value(name.toLower());
-        const int column = field.isEmpty() ? -1 : FilmColumnOf(field);
-        const bool storable = column >= 0 && schema.present[size_t(column)] &&
-                              column != FilmColumn::Key &&
+        const int column = fields.value(name.toLower(), -1);
+        const bool storable = column >= 0 && column < FilmColumn::kCount &&
+                              schema.present[size_t(column)] && column != FilmColumn::Key &&
                               !(column >= FilmColumn::SnapShot1 && column <= FilmColumn::FrontFace);
         if (!storable)
         {
@@ -621,7 +620,7 @@ Status Cancel(SqliteTransaction &transaction, Summary &summary)
 
 Status ImportRows(Database &database, const QStringList &header, int total,
                   const std::function<Status(CsvRecord &, bool &)> &next,
-                  const QHash<QString, QString> &fields, Summary &summary,
+                  const QHash<QString, int> &fields, Summary &summary,
                   const std::function<bool(int, int)> &progress)
 {
     summary = Summary();
@@ -676,7 +675,7 @@ Status ImportRows(Database &database, const QStringList &header, int total,
 
 } // namespace
 
-Status Import(Database &database, const CsvTable &table, const QHash<QString, QString> &fields,
+Status Import(Database &database, const CsvTable &table, const QHash<QString, int> &fields,
               Summary &summary, const std::function<bool(int, int)> &progress)
 {
     qsizetype r = 0;
@@ -690,7 +689,7 @@ Status Import(Database &database, const CsvTable &table, const QHash<QString, QS
                       progress);
 }
 
-Status Import(Database &database, CsvReader &reader, const QHash<QString, QString> &fields,
+Status Import(Database &database, CsvReader &reader, const QHash<QString, int> &fields,
               Summary &summary, const std::function<bool(int, int)> &progress)
 {
     const auto next = [&](CsvRecord &row, bool &end) { return reader.Next(row, end); };

@@ -126,13 +126,13 @@ struct Summary
 };
 
 // Stores every row of `table` as a new film. `fields` maps a header name
-// (lower case, trimmed) to a column of Storage; every value is cut to its
+// (lower case, trimmed) to a column of Storage (its FilmColumn number); every value is cut to its
 // column's width. `progress(done, total)` returning false cancels. One
 // transaction: cancelled or failed, the catalogue is as before.
-Status Import(Database &database, const CsvTable &table, const QHash<QString, QString> &fields,
+Status Import(Database &database, const CsvTable &table, const QHash<QString, int> &fields,
               Summary &summary, const std::function<bool(int, int)> &progress = {});
 // The same, the rows read from `reader` as they are stored.
-Status Import(Database &database, CsvReader &reader, const QHash<QString, QString> &fields,
+Status Import(Database &database, CsvReader &reader, const QHash<QString, int> &fields,
               Summary &summary, const std::function<bool(int, int)> &progress = {});
 
 } // namespace CsvImport

@@ -237,6 +237,11 @@ bool Database::IntegrityCheck(QString *report) const
     return IntegrityCheck(*d->core->connection, report);
 }
 
+Status Database::OpenFilms(std::unique_ptr<RecordCursor> &cursor)
+{
+    return OpenRecordset(QStringLiteral("Storage"), cursor);
+}
+
 Status Database::OpenRecordset(const QString &table, std::unique_ptr<RecordCursor> &cursor)
 {
     cursor.reset();

@@ -41,6 +41,8 @@ public:
 
     // A table cursor in key order ("Storage" or "Acter"); a failure when the table is missing.
     Status OpenRecordset(const QString &table, std::unique_ptr<RecordCursor> &cursor);
+    // The cursor of the catalogue's film table, in key order.
+    Status OpenFilms(std::unique_ptr<RecordCursor> &cursor);
     void Close();
 
     bool IsOpen() const;

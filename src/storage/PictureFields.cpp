@@ -67,10 +67,11 @@ QImage ShowPictureField(CatalogState &state, int source, int column, bool *empty
     return image;
 }
 
-bool DecodePictureField(CatalogState &state, int source, int column)
+QImage DecodePictureField(CatalogState &state, int source, int column)
 {
     const QByteArray bytes = PictureFieldBytes(state, source, column);
-    if (bytes.isEmpty())
-        return false;
-    return DecodeJpegBuffer(state.m_cDecodedImage, bytes).IsOk();
+    QImage image;
+    if (bytes.isEmpty() || !DecodeJpegBuffer(image, bytes))
+        return QImage();
+    return image;
 }

@@ -35,9 +35,9 @@ Status StorePictureField(CatalogState &state, const QImage &picture, int32_t qua
 // whether it was empty in m_bNoFoto.
 QImage ShowPictureField(CatalogState &state, int source, int column, bool *empty = nullptr);
 
-// Decodes the column into state.m_cDecodedImage for saving to a file. An
-// empty column leaves the image as it was; a failure leaves it null.
-bool DecodePictureField(CatalogState &state, int source, int column);
+// The column of the current record decoded at its own size, for saving to a
+// file; null when the column is empty or its bytes do not decode.
+QImage DecodePictureField(CatalogState &state, int source, int column);
 
 // Sets g_iPreviewW, g_sngAspect and g_iPreviewH for a picture of width x height.
 void SetPreviewGeometry(CatalogState &state, int width, int height);

@@ -81,6 +81,11 @@ int64_t RecordCursor::Key() const
     return d->HasCurrent() ? d->keys[size_t(d->position)] : -1;
 }
 
+int32_t RecordCursor::AbsolutePosition() const
+{
+    return d->HasCurrent() ? d->position : -1;
+}
+
 std::vector<int64_t> RecordCursor::KeysFrom(int32_t from) const
 {
     from = std::clamp(from, 0, d->Size());
@@ -99,6 +104,11 @@ Status RecordCursor::SetIndex(const QString &name)
         if (index.compare(name, Qt::CaseInsensitive) == 0)
             return Status::Ok();
     return d->Fail(QStringLiteral("%1 is not an index in this table.").arg(name));
+}
+
+void RecordCursor::Forget()
+{
+    d->cache.Clear();
 }
 
 Status RecordCursor::Requery()

@@ -3,6 +3,8 @@
 #include "platform/Status.h"
 
 #include <QByteArray>
+#include <QDate>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <cstdint>
@@ -41,6 +43,9 @@ public:
     int64_t KeyAt(int32_t index) const;
     // The key of the current record, -1 when there is none.
     int64_t Key() const;
+    // The 0-based record number of the current record (its place in key
+    // order), -1 when there is none (before the first, past the last, deleted).
+    int32_t AbsolutePosition() const;
     // The keys of record `from` to the last; as keys only grow, after a
     // Requery these are the films added since the count was `from`.
     std::vector<int64_t> KeysFrom(int32_t from) const;
@@ -49,6 +54,9 @@ public:
     // import); positioned on the first record. Refused while an edit is
     // pending. On failure the cursor keeps the records it had.
     Status Requery();
+    // Drops the rows read ahead, so that films written past this cursor (a
+    // loan) read anew; the position stays.
+    void Forget();
     // Chooses the index by name ("Key", "KeyAct"); both are key order.
     Status SetIndex(const QString &name);
 
@@ -89,4 +97,5 @@ private:
     std::unique_ptr<Impl> d;
     friend class Database;
     friend struct FilmSchema;
+    friend Status ReadOpenDueDates(const RecordCursor &cursor, QHash<int64_t, QDate> &due);
 };

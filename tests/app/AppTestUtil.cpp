@@ -1,8 +1,8 @@
 #include "AppTestUtil.h"
+#include "PackWriter.h"
 
 #include "platform/ProgramFolder.h"
 #include "widgets/Twips.h"
-#include "platform/WindowsText.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -51,12 +51,7 @@ std::vector<int> RecordingPage::ListColumnWidths() const
 
 void WritePack(const QString &name, const std::map<QString, QString> &keys)
 {
-    QString text = QStringLiteral("[Language]\r\n");
-    for (const auto &[key, value] : keys)
-        text += key + QLatin1Char('=') + value + QStringLiteral("\r\n");
-    QFile file(ProgramFile(name));
-    file.open(QIODevice::WriteOnly);
-    file.write(EncodeWindowsText(text));
+    WritePackFile(ProgramFile(name), keys);
 }
 
 std::map<QString, QString> BasePack(const QString &tag)

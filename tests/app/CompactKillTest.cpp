@@ -26,16 +26,15 @@ QByteArray Picture(int n)
 // deleted films, so that compaction has work to do.
 QString FilmCatalogue(const QString &path, int count)
 {
-    EXPECT_TRUE(WriteTemplate(kCatalogTemplate, path));
+    std::vector<Film> films(size_t(count) * 2);
+    for (size_t i = 0; i < films.size(); ++i)
+    {
+        films[i].MovieName = QStringLiteral("film %1").arg(i);
+        films[i].shots[0] = Picture(int(i));
+    }
+    BuildCatalog(path, films);
     auto db = OpenedDatabase(path, false);
     auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
-    for (int i = 0; i < count * 2; ++i)
-    {
-        EXPECT_TRUE(rs->AddNew());
-        rs->SetField(0, QStringLiteral("film %1").arg(i));
-        rs->SetField(19, Picture(i));
-        EXPECT_TRUE(rs->Update());
-    }
     rs->MoveFirst();
     rs->MoveNext();
     for (int i = 0; i < count; ++i)

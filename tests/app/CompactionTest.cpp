@@ -23,16 +23,15 @@ class CompactionTest : public testing::Test
 protected:
     void SetUp() override
     {
-        path = MakeCatalog(QStringLiteral("tvk.mdb"), {});
-        auto db = OpenedDatabase(path, false);
-        auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
+        std::vector<Film> films(40);
         for (int i = 0; i < 40; ++i)
         {
-            ASSERT_TRUE(rs->AddNew());
-            rs->SetField(0, QStringLiteral("film %1").arg(i));
-            rs->SetField(19, Picture(i));
-            ASSERT_TRUE(rs->Update());
+            films[size_t(i)].MovieName = QStringLiteral("film %1").arg(i);
+            films[size_t(i)].shots[0] = Picture(i);
         }
+        path = BuildCatalog(TestPath(QStringLiteral("tvk.mdb")), films);
+        auto db = OpenedDatabase(path, false);
+        auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
         // Deleted rows leave free pages for the compaction to drop.
         rs->MoveFirst();
         rs->Move(1);

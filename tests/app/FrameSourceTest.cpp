@@ -26,27 +26,31 @@ struct FrameSource : testing::Test
     AppState state;
     cAVIFrameExtract frames;
     // Opens as the Editor and New pages do, with their messages.
-    void Open(const QString &path) { OpenFrameSourceFile(state, frames, path); }
+    Status Open(const QString &path) { return Open(frames, path); }
+    Status Open(cAVIFrameExtract &source, const QString &path)
+    {
+        const Status opened = source.setFilename(path);
+        ReportFrameSourceFailure(state, opened);
+        return opened;
+    }
 };
 
 TEST_F(FrameSource, FilenameOpensAndEmptyCloses)
 {
-    state.g_bFrameSourceFailed = true;
-    Open(Avi("mpeg4_mp3.avi"));
+    EXPECT_TRUE(Open(Avi("mpeg4_mp3.avi")));
     EXPECT_TRUE(frames.IsOpen());
-    EXPECT_FALSE(state.g_bFrameSourceFailed);
     EXPECT_EQ(frames.filename(), Avi("mpeg4_mp3.avi"));
     EXPECT_EQ(frames.AVIStreamLength(), 101); // as the header counts them
 
-    Open(Avi("h264.avi"));
+    EXPECT_TRUE(Open(Avi("h264.avi")));
     EXPECT_TRUE(frames.IsOpen());
     EXPECT_EQ(frames.FrameImage(0).width(), 640);
 
-    Open(QString());
+    EXPECT_TRUE(Open(QString())) << "closing is no failure";
     EXPECT_FALSE(frames.IsOpen());
     EXPECT_EQ(frames.filename(), Avi("h264.avi"));
     EXPECT_TRUE(frames.FrameImage(0).isNull());
-    Open(QString());
+    EXPECT_TRUE(Open(QString())) << "closing is no failure";
     EXPECT_FALSE(frames.IsOpen());
     EXPECT_EQ(frames.filename(), Avi("h264.avi"));
     EXPECT_TRUE(TestDialogs().asked.isEmpty());
@@ -55,11 +59,10 @@ TEST_F(FrameSource, FilenameOpensAndEmptyCloses)
 TEST_F(FrameSource, EmptyNameOnAFreshObjectDoesNothing)
 {
     cAVIFrameExtract fresh;
-    OpenFrameSourceFile(state, fresh, QString());
-    OpenFrameSourceFile(state, fresh, QString());
+    EXPECT_TRUE(Open(fresh, QString()));
+    EXPECT_TRUE(Open(fresh, QString()));
     EXPECT_FALSE(fresh.IsOpen());
     EXPECT_TRUE(fresh.filename().isEmpty());
-    EXPECT_FALSE(state.g_bFrameSourceFailed);
     EXPECT_TRUE(TestDialogs().asked.isEmpty());
 }
 
@@ -73,8 +76,7 @@ TEST_F(FrameSource, UnreadableFileShowsMessage10WithThePath)
     for (const QString &path : {TestPath("missing.avi"), text})
     {
         TestDialogs().clear();
-        Open(path);
-        EXPECT_TRUE(state.g_bFrameSourceFailed);
+        EXPECT_EQ(Open(path).message, 10);
         EXPECT_FALSE(frames.IsOpen());
         ASSERT_EQ(TestDialogs().asked.size(), 1);
         const auto &asked = TestDialogs().asked.front();
@@ -87,21 +89,19 @@ TEST_F(FrameSource, UnreadableFileShowsMessage10WithThePath)
 
 TEST_F(FrameSource, UndecodableCodecShowsMessage9WithTheCodecLine)
 {
-    Open(UnknownCodecFile());
-    EXPECT_TRUE(state.g_bFrameSourceFailed);
+    EXPECT_EQ(Open(UnknownCodecFile()).message, 9);
     EXPECT_FALSE(frames.IsOpen());
     EXPECT_EQ(TestDialogs().messages(),
               QStringList{QStringLiteral("Cannot decode the video (ZZZ9 -  (ZZZ9))")});
     EXPECT_EQ(TestDialogs().asked.front().flags, Dialogs::vbInformation);
-    // The next good open clears the flag again.
-    Open(Avi("mjpeg.avi"));
-    EXPECT_FALSE(state.g_bFrameSourceFailed);
+    // The next good open succeeds again.
+    EXPECT_TRUE(Open(Avi("mjpeg.avi")));
     EXPECT_TRUE(frames.IsOpen());
 }
 
 TEST_F(FrameSource, DrawFrameIntoAPictureBox)
 {
-    Open(Avi("rawvideo.avi"));
+    ASSERT_TRUE(Open(Avi("rawvideo.avi")));
     PictureBox box;
     box.SetBackColor(0x00FF00FF);
     box.SizeTo(170, 130);

@@ -1,6 +1,6 @@
 #include "AppTestUtil.h"
+#include "PackWriter.h"
 #include "app/ModStart.h"
-#include "platform/WindowsText.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -36,9 +36,7 @@ void WriteSmallPacks(const QString &home)
 {
     for (const char *name : {"rus.lng", "eng.lng"})
     {
-        QFile file(home + QLatin1Char('/') + QLatin1String(name));
-        file.open(QIODevice::WriteOnly);
-        QString text = QStringLiteral("[Language]\r\nFrameOption.Caption=Настройки\r\n"
+        QString text = QStringLiteral("FrameOption.Caption=Настройки\r\n"
                                       "VerticalMenu.MenuCaption=Меню\r\n");
         const char *items[] = {"Фильмы",    "Редактор",  "Новый",       "Обложка",
                                "Люди кино", "Настройки", "О программе", "Выход"};
@@ -46,7 +44,7 @@ void WriteSmallPacks(const QString &home)
             text += QStringLiteral("VerticalMenu.MenuItemCaption%1=%2\r\n")
                         .arg(n)
                         .arg(QString::fromUtf8(items[n - 1]));
-        file.write(EncodeWindowsText(text));
+        WritePackFile(home + QLatin1Char('/') + QLatin1String(name), text);
     }
 }
 

@@ -1,7 +1,7 @@
 #include "app/LangPackApply.h"
+#include "PackWriter.h"
 #include "TestSupport.h"
 #include "app/DriveCombo.h"
-#include "platform/WindowsText.h"
 #include "settings/DrivesMod.h"
 #include "settings/LangPack.h"
 
@@ -21,11 +21,7 @@ namespace
 
 QString WritePack(const QString &name, const QString &body)
 {
-    const QString path = TestPath(name);
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(EncodeWindowsText(QStringLiteral("[Language]\r\n") + body));
-    return path;
+    return WritePackFile(TestPath(name), body);
 }
 
 template <typename W> W *Add(QWidget *parent, const char *name)

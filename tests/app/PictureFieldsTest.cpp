@@ -144,7 +144,6 @@ TEST_F(PictureFieldsTest, ScreenshotsShowAt224WideWithTheFullPictureInPicTempHid
         EXPECT_TRUE(Near(shown.pixelColor(213, shown.height() / 2), Qt::blue));
         EXPECT_TRUE(Near(shown.pixelColor(112, 2), Qt::green));
         EXPECT_TRUE(Near(shown.pixelColor(223, shown.height() - 1), Qt::blue));
-        EXPECT_TRUE(state.m_cDecodedImage.isNull()) << "released after showing";
     }
 }
 
@@ -275,21 +274,19 @@ TEST_F(PictureFieldsTest, StoreIntoANewRecord)
     EXPECT_TRUE(rs().FieldBytes(20).startsWith("\xFF\xD8"));
 }
 
-TEST_F(PictureFieldsTest, DecodeLeavesThePictureForTheCaller)
+TEST_F(PictureFieldsTest, DecodeGivesThePictureToTheCaller)
 {
-    const QImage marker(3, 3, QImage::Format_RGB888);
-    state.m_cDecodedImage = marker;
-    EXPECT_FALSE(DecodePictureField(host, kPictureCatalog, kFrontFace));
-    EXPECT_EQ(state.m_cDecodedImage.size(), QSize(3, 3)) << "an empty column leaves it";
+    EXPECT_TRUE(DecodePictureField(host, kPictureCatalog, kFrontFace).isNull())
+        << "an empty column";
 
     Store(Marked(400, 300), kFrontFace);
-    ASSERT_TRUE(DecodePictureField(host, kPictureCatalog, kFrontFace));
-    EXPECT_EQ(state.m_cDecodedImage.size(), QSize(400, 300));
-    EXPECT_EQ(state.m_cDecodedImage.format(), QImage::Format_RGB888);
+    const QImage decoded = DecodePictureField(host, kPictureCatalog, kFrontFace);
+    EXPECT_EQ(decoded.size(), QSize(400, 300));
+    EXPECT_EQ(decoded.format(), QImage::Format_RGB888);
+    EXPECT_TRUE(Near(decoded.pixelColor(390, 290), Qt::blue));
 
     PutRaw(rs().FieldBytes(kFrontFace).left(300), kFrontFace);
-    EXPECT_FALSE(DecodePictureField(host, kPictureCatalog, kFrontFace));
-    EXPECT_TRUE(state.m_cDecodedImage.isNull());
+    EXPECT_TRUE(DecodePictureField(host, kPictureCatalog, kFrontFace).isNull());
 }
 
 TEST_F(PictureFieldsTest, NoRecordMeansNothingToShow)
@@ -299,7 +296,7 @@ TEST_F(PictureFieldsTest, NoRecordMeansNothingToShow)
     ASSERT_TRUE(rs().IsEOF());
     PictureBox &box = Box("Image0");
     EXPECT_FALSE(ShowPictureField(host, box, kPictureCatalog, kSnapShot1));
-    EXPECT_FALSE(DecodePictureField(host, kPictureCatalog, kSnapShot1));
+    EXPECT_TRUE(DecodePictureField(host, kPictureCatalog, kSnapShot1).isNull());
     EXPECT_FALSE(StorePictureField(host, box, kPictureCatalog, kSnapShot1));
     state.m_rsPeople.reset();
     EXPECT_FALSE(ShowPictureField(host, box, kPicturePeople, kFace));

@@ -1,3 +1,4 @@
+#include "CatalogBuilder.h"
 #include "HostileFiles.h"
 #include "StatusValues.h"
 #include "TestSupport.h"
@@ -36,18 +37,15 @@ VerbRun Tvk(const QStringList &args)
 
 QString Catalog(const QString &name, int films, int pictureBytes)
 {
-    const QString path = TestPath(name);
-    EXPECT_TRUE(WriteTemplate(kCatalogTemplate, path));
-    auto db = OpenedDatabase(path, false);
-    auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
+    std::vector<Film> list(static_cast<size_t>(films));
     for (int n = 0; n < films; ++n)
     {
-        EXPECT_TRUE(rs->AddNew());
-        rs->SetField(0, QStringLiteral("Film %1").arg(n));
-        rs->SetField(QStringLiteral("SnapShot1"), QByteArray(pictureBytes, char(n)));
-        EXPECT_TRUE(rs->Update());
+        list[size_t(n)].MovieName = QStringLiteral("Film %1").arg(n);
+        list[size_t(n)].shots[0] = QByteArray(pictureBytes, char(n));
     }
-    return path;
+    // Even without films the columns are written, as the cursor wrote them.
+    return BuildCatalog(TestPath(name), list, BlankRecord::Kept,
+                        FilmColumns({FilmColumn::MovieName, FilmColumn::SnapShot1}));
 }
 
 QByteArray FileBytesOf(const QString &path)

@@ -1,8 +1,9 @@
 #include "cli/ExportVerb.h"
 
+#include "CatalogBuilder.h"
 #include "FullDisk.h"
-#include "TestSupport.h"
 #include "StatusValues.h"
+#include "TestSupport.h"
 #include "platform/Jpeg.h"
 #include "settings/Settings.h"
 #include "storage/Database.h"
@@ -23,25 +24,20 @@ namespace
 
 QString MakeFilms(const QString &name)
 {
-    const QString path = TestPath(name);
-    EXPECT_TRUE(WriteTemplate(kCatalogTemplate, path));
-    auto db = OpenedDatabase(path, false);
-    auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
-    rs->MoveFirst();
-    EXPECT_TRUE(rs->Delete());
     const struct
     {
         const char *title, *year, *director;
-    } films[] = {{"Полёт", "1979", "Петров"}, {"Second, \"quoted\"", "2001", ""}};
-    for (const auto &f : films)
+    } rows[] = {{"Полёт", "1979", "Петров"}, {"Second, \"quoted\"", "2001", ""}};
+    std::vector<Film> films;
+    for (const auto &f : rows)
     {
-        EXPECT_TRUE(rs->AddNew());
-        rs->SetField(0, QString::fromUtf8(f.title));
-        rs->SetField(3, QString::fromUtf8(f.year));
-        rs->SetField(6, QString::fromUtf8(f.director));
-        EXPECT_TRUE(rs->Update());
+        Film film;
+        film.MovieName = QString::fromUtf8(f.title);
+        film.Year = QString::fromUtf8(f.year);
+        film.Regisser = QString::fromUtf8(f.director);
+        films.push_back(film);
     }
-    return path;
+    return BuildCatalog(TestPath(name), films, BlankRecord::Removed);
 }
 
 QByteArray Read(const QString &path)

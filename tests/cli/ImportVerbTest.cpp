@@ -1,9 +1,10 @@
-#include "TestSupport.h"
+#include "CatalogBuilder.h"
 #include "StatusValues.h"
+#include "TestSupport.h"
 
 #include "cli/ImportVerb.h"
+#include "exportcore/CsvHeaders.h"
 #include "platform/WindowsText.h"
-#include "settings/CsvHeaders.h"
 #include "storage/CsvImport.h"
 #include "storage/Database.h"
 #include "storage/RecordCursor.h"
@@ -30,9 +31,7 @@ QString WriteFile(const QString &name, const QByteArray &bytes)
 
 QString EmptyCatalog(const QString &name)
 {
-    const QString path = TestPath(name);
-    EXPECT_TRUE(WriteTemplate(kCatalogTemplate, path));
-    return path;
+    return BuildCatalog(TestPath(name), std::vector<Film>{});
 }
 
 // Every film after the blank record, as "field=value" lines of its non-empty fields.
@@ -175,27 +174,24 @@ TEST(CsvImport, CancelledTheCatalogueIsAsBefore)
 // What the CSV export writes, the import reads back: every exported text field.
 TEST(CsvImport, TheExportedFileImportsToTheSameTexts)
 {
-    const QString source = EmptyCatalog(QStringLiteral("source.mdb"));
     const QStringList fields = {"MovieName", "Label", "Janr",   "Year",  "Country",  "Regisser",
                                 "Role",      "Time",  "Resolution", "AudioFormat", "FPS",
                                 "FileLen",   "CDN",   "Video",  "FileName", "User", "Annotation"};
+    const QStringList titles = {QStringLiteral("Солярис, \"фильм\""), QStringLiteral("Alien"),
+                                QStringLiteral("Сталкер")};
+    std::vector<Film> films(static_cast<size_t>(titles.size()));
+    for (int n = 0; n < titles.size(); ++n)
     {
-        auto db = OpenedDatabase(source, false);
-        auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
-        const QStringList titles = {QStringLiteral("Солярис, \"фильм\""), QStringLiteral("Alien"),
-                                    QStringLiteral("Сталкер")};
-        for (int n = 0; n < titles.size(); ++n)
-        {
-            ASSERT_TRUE(rs->AddNew());
-            for (const QString &field : fields)
-                rs->SetField(field, field == QLatin1String("FileLen")
-                                        ? QVariant(qint64(700000000 + n))
-                                        : QVariant(QStringLiteral("%1 %2").arg(field.left(3)).arg(n)));
-            rs->SetField(QStringLiteral("MovieName"), titles[n]);
-            rs->SetField(QStringLiteral("Annotation"), QStringLiteral("Строка 1\r\nСтрока 2; ещё"));
-            ASSERT_TRUE(rs->Update());
-        }
+        Film &film = films[size_t(n)];
+        for (const QString &field : fields)
+            film.SetValue(FilmColumnOf(field),
+                          field == QLatin1String("FileLen")
+                              ? QVariant(qint64(700000000 + n))
+                              : QVariant(QStringLiteral("%1 %2").arg(field.left(3)).arg(n)));
+        film.MovieName = titles[n];
+        film.Annotation = QStringLiteral("Строка 1\r\nСтрока 2; ещё");
     }
+    const QString source = BuildCatalog(TestPath(QStringLiteral("source.mdb")), films);
     const QString csv = TestPath(QStringLiteral("round.csv"));
     QProcess exporter;
     exporter.start(QStringLiteral(TVK_EXE), {QStringLiteral("export"), QStringLiteral("--csv"), csv,
@@ -404,19 +400,14 @@ TEST(CsvImport, AStopAtTheLastReportIsNotCommitted)
 // Blanks at either end of a value go out in the export and come back unchanged.
 TEST(CsvImport, TheExportedBlanksComeBack)
 {
-    const QString source = EmptyCatalog(QStringLiteral("blank-source.mdb"));
     const QStringList fields = {"MovieName", "Janr", "Country", "Role", "User", "Annotation"};
-    {
-        auto db = OpenedDatabase(source, false);
-        auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
-        const QStringList values = {QStringLiteral(" пробелы "), QStringLiteral("  lead"),
-                                    QStringLiteral("trail  "),   QStringLiteral(" , \"q\" "),
-                                    QStringLiteral("\t tab"),    QStringLiteral(" line\r\n ")};
-        ASSERT_TRUE(rs->AddNew());
-        for (int f = 0; f < fields.size(); ++f)
-            rs->SetField(fields[f], values[f]);
-        ASSERT_TRUE(rs->Update());
-    }
+    const QStringList values = {QStringLiteral(" пробелы "), QStringLiteral("  lead"),
+                                QStringLiteral("trail  "),   QStringLiteral(" , \"q\" "),
+                                QStringLiteral("\t tab"),    QStringLiteral(" line\r\n ")};
+    Film film;
+    for (int f = 0; f < fields.size(); ++f)
+        film.SetValue(FilmColumnOf(fields[f]), values[f]);
+    const QString source = BuildCatalog(TestPath(QStringLiteral("blank-source.mdb")), {film});
     const QString csv = TestPath(QStringLiteral("blanks-round.csv"));
     const ProgramRun exported = RunTvk({QStringLiteral("export"), QStringLiteral("--csv"), csv,
                                         QStringLiteral("--catalog"), source});

@@ -1,3 +1,4 @@
+#include "CatalogBuilder.h"
 #include "StatusValues.h"
 #include "TestSupport.h"
 
@@ -83,26 +84,24 @@ const FilmFields kFilms[] = {
 
 QString Catalog()
 {
-    const QString path = TestPath(QStringLiteral("stats.mdb"));
-    EXPECT_TRUE(WriteTemplate(kCatalogTemplate, path));
-    auto db = OpenedDatabase(path, false);
-    auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
-    const char *columns[] = {"Janr",       "Year",  "Country", "Time",
-                             "Resolution", "Video", "CDN",     "User"};
-    for (const FilmFields &film : kFilms)
+    const int columns[] = {FilmColumn::Janr, FilmColumn::Year,       FilmColumn::Country,
+                           FilmColumn::Time, FilmColumn::Resolution, FilmColumn::Video,
+                           FilmColumn::CDN,  FilmColumn::User};
+    std::vector<Film> films;
+    for (const FilmFields &fields : kFilms)
     {
-        EXPECT_TRUE(rs->AddNew());
-        const char *values[] = {film.janr,       film.year,  film.country, film.time,
-                                film.resolution, film.video, film.cdn,     film.user};
+        Film film;
+        const char *values[] = {fields.janr,       fields.year,  fields.country, fields.time,
+                                fields.resolution, fields.video, fields.cdn,     fields.user};
         for (int i = 0; i < 8; ++i)
             if (values[i])
-                rs->SetField(QLatin1String(columns[i]), QString::fromUtf8(values[i]));
-        if (film.janr)
-            rs->SetField(QStringLiteral("FileLen"), film.fileLen);
-        rs->SetField(QStringLiteral("SnapShot1"), QByteArray(300, 'p'));
-        EXPECT_TRUE(rs->Update());
+                *film.Text(columns[i]) = QString::fromUtf8(values[i]);
+        if (fields.janr)
+            film.FileLen = fields.fileLen;
+        film.shots[0] = QByteArray(300, 'p');
+        films.push_back(film);
     }
-    return path;
+    return BuildCatalog(TestPath(QStringLiteral("stats.mdb")), films);
 }
 
 // The items of a list column, one row (film key, position, item) each, by a

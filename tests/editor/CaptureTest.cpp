@@ -305,7 +305,7 @@ TEST_F(EditorTest, AnUndecodableRandomShotLeavesItsBoxEmpty)
     Go(3);
     OpenFilm(AviFile("mjpeg.avi")); // enables the random buttons
     OpenFilm(undecodable);
-    ASSERT_TRUE(State().g_bFrameSourceFailed);
+    ASSERT_FALSE(State().m_cFrames && State().m_cFrames->IsOpen());
     ASSERT_TRUE(page->Controls().ComRND[0]->isEnabled());
     State().m_bSaveBigPix = true;
     QTest::mouseClick(page->Controls().ComRND[0], Qt::LeftButton);

@@ -291,7 +291,7 @@ TEST_F(EditorTest, AFilmThatCannotBeDecodedKeepsItsValuesAndNoCapture)
     EXPECT_TRUE(State().g_sVideo.startsWith("ZZZZ")) << State().g_sVideo.toStdString();
     ASSERT_FALSE(Messages().isEmpty());
     EXPECT_EQ(Messages().last(), "msg 9 (" + State().g_sVideo + ")");
-    EXPECT_TRUE(State().g_bFrameSourceFailed);
+    EXPECT_FALSE(State().m_cFrames && State().m_cFrames->IsOpen());
     EXPECT_FALSE(page->Controls().Position->isEnabled());
     EXPECT_FALSE(page->Controls().ComCap[0]->isEnabled());
     EXPECT_FALSE(page->Controls().ComAutoScrShots->isEnabled());
@@ -337,7 +337,7 @@ TEST_F(EditorTest, AFilmOfAnotherContainerIsTakenInByItsContent)
     EXPECT_EQ(page->m_sAudioFormat, "48000 Stereo AAC (~128kbps)");
     EXPECT_EQ(State().m_sFileLen, QString::number(QFileInfo(file).size() / 1024));
     EXPECT_GE(page->g_lFrameCount, 100);
-    EXPECT_FALSE(State().g_bFrameSourceFailed);
+    EXPECT_TRUE(State().m_cFrames && State().m_cFrames->IsOpen());
     EXPECT_FALSE(page->Controls().movie->Image().isNull());
     EXPECT_TRUE(page->Controls().ComAutoScrShots->isEnabled());
 }

@@ -17,7 +17,7 @@
 #include <memory>
 
 // One film of a test catalogue: field ordinal -> value (text or picture bytes).
-using Film = std::map<int, QVariant>;
+using FilmCells = std::map<int, QVariant>;
 
 // A catalogue file holding `films` (the template's blank record removed), open
 // for reading with its cursor.
@@ -27,23 +27,16 @@ struct TestCatalog
     std::unique_ptr<RecordCursor> rs;
     QString path;
 
-    explicit TestCatalog(const std::vector<Film> &films,
+    explicit TestCatalog(const std::vector<FilmCells> &films,
                          const QString &name = QStringLiteral("films.mdb"))
     {
-        path = TestPath(name);
-        EXPECT_TRUE(WriteTemplate(kCatalogTemplate, path));
+        std::vector<Film> stored(films.size());
+        for (size_t i = 0; i < films.size(); ++i)
+            for (const auto &[field, value] : films[i])
+                stored[i].SetValue(field, value);
+        path = BuildCatalog(TestPath(name), stored, BlankRecord::Removed);
         db = OpenedDatabase(path, false);
         rs = OpenedRecordset(*db, QStringLiteral("Storage"));
-        rs->MoveFirst();
-        EXPECT_TRUE(rs->Delete());
-        for (const Film &film : films)
-        {
-            EXPECT_TRUE(rs->AddNew());
-            for (const auto &[field, value] : film)
-                EXPECT_TRUE(rs->SetField(field, value)) << field;
-            QString error;
-            EXPECT_TRUE(KeepError(error, rs->Update())) << error.toStdString();
-        }
         rs->MoveFirst();
     }
 

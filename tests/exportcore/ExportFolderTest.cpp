@@ -257,14 +257,14 @@ QByteArray Grain(int w, int h, int seed)
 
 // `count` films with four pictures each, films from `bigFrom` on with large
 // ones, every annotation `annotation` characters long.
-std::vector<Film> PictureFilms(int count, int bigFrom, int annotation, int seed)
+std::vector<FilmCells> PictureFilms(int count, int bigFrom, int annotation, int seed)
 {
-    std::vector<Film> films;
+    std::vector<FilmCells> films;
     for (int i = 0; i < count; ++i)
     {
         const bool big = i >= bigFrom;
-        Film film = {{0, QStringLiteral("Film %1").arg(i)},
-                     {17, QString(annotation, QLatin1Char('a' + i % 26))}};
+        FilmCells film = {{0, QStringLiteral("Film %1").arg(i)},
+                          {17, QString(annotation, QLatin1Char('a' + i % 26))}};
         for (int field : {19, 20, 21, 22})
             film[field] =
                 big ? Grain(320, 240, seed + i * 4 + field) : Grain(48, 32, seed + i * 4 + field);

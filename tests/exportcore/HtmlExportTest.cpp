@@ -63,9 +63,9 @@ QList<QByteArray> Lines(const QByteArray &page)
     return lines;
 }
 
-std::vector<Film> Films(int n)
+std::vector<FilmCells> Films(int n)
 {
-    std::vector<Film> films;
+    std::vector<FilmCells> films;
     for (int i = 1; i <= n; ++i)
         films.push_back({{0, QStringLiteral("Film %1").arg(i)}});
     return films;
@@ -179,6 +179,7 @@ TEST(HtmlExport, EveryLineOfAPageWithAllBoxesTicked)
         "<td width=300 nowrap><b>CH15</b></td>",
         "<td nowrap><b>CH16</b></td>",
         "<td nowrap><b>CH17</b></td>",
+        cp("<td nowrap><b>Вернуть до</b></td>"),
         cp("<td width=2000 nowrap><b>Описание</b></td>"),
         "<tr>",
         "<td>&nbsp;</td>",
@@ -201,6 +202,7 @@ TEST(HtmlExport, EveryLineOfAPageWithAllBoxesTicked)
         "<td>XviD</td>",
         "<td>polet.avi</td>",
         cp("<td>Сосед</td>"),
+        "<td>&nbsp;</td>", // lent without a due date
         cp("<td><FONT SIZE=-1>Описание</font></td>"),
         "</tr>",
         "</table>",
@@ -290,7 +292,7 @@ TEST(HtmlExport, ABrowserShowsTheFieldTextsExactly)
         QString::fromUtf8("Film 🎬 with an emoji — and a dash"),
         QStringLiteral("</td></tr></table><img src=x onerror=alert(1)>"),
     };
-    std::vector<Film> films;
+    std::vector<FilmCells> films;
     for (const QString &title : titles)
         films.push_back({{0, title}, {17, title + QStringLiteral("\r\nsecond \"line\"")}});
     TestCatalog catalog(films);
@@ -404,7 +406,7 @@ TEST(HtmlExport, PicturesAreWrittenAtTheQualityAsked)
 TEST(HtmlExport, EveryPictureStaysInItsFilmsRowAcrossPages)
 {
     const int count = 2 * kFilmsPerPage + 35;
-    std::vector<Film> films;
+    std::vector<FilmCells> films;
     std::vector<QByteArray> shots, covers;
     for (int i = 0; i < count; ++i)
     {
@@ -419,7 +421,7 @@ TEST(HtmlExport, EveryPictureStaysInItsFilmsRowAcrossPages)
         shots.push_back(i % 9 == 4 ? QByteArray() : Recoded(shot, 80));
         const QByteArray cover = i % 4 == 0 ? Jpeg(24 + i % 5, 18) : QByteArray();
         covers.push_back(cover.isEmpty() ? cover : Recoded(cover, 80));
-        Film film = {{0, QStringLiteral("Film %1").arg(i)}, {19, shot}};
+        FilmCells film = {{0, QStringLiteral("Film %1").arg(i)}, {19, shot}};
         if (!cover.isEmpty())
             film[22] = cover;
         films.push_back(film);

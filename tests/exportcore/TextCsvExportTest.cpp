@@ -90,7 +90,7 @@ TEST(CsvExport, ASpreadsheetReadsBackEveryField)
         QStringLiteral(" leading and trailing blanks "),
         QString(),
     };
-    std::vector<Film> films;
+    std::vector<FilmCells> films;
     for (qsizetype i = 0; i < annotations.size(); ++i)
         films.push_back({{0, QStringLiteral("Фильм, \"%1\"").arg(i)},
                          {3, QStringLiteral("19%1").arg(70 + i)},

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "TestSupport.h"
+#include "PageCatalog.h"
 #include "StatusValues.h"
+#include "TestSupport.h"
 #include "app/FrmMain.h"
 #include "app/TextMenu.h"
 #include "browser/FilmListModel.h"
@@ -11,12 +12,12 @@
 #include "people/ActerList.h"
 #include "people/PeoplePage.h"
 #include "platform/Jpeg.h"
-#include "widgets/PictureBox.h"
 #include "platform/ProgramFolder.h"
-#include "widgets/cScrollBars.h"
 #include "settings/Settings.h"
 #include "storage/Database.h"
 #include "storage/RecordCursor.h"
+#include "widgets/PictureBox.h"
+#include "widgets/cScrollBars.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -93,30 +94,27 @@ inline void WritePeople(const QString &path, const std::vector<TestActer> &peopl
     db->Close();
 }
 
-inline void WriteMovies(const QString &path, const std::vector<TestMovie> &films)
+// The first film takes the template's blank record.
+inline std::vector<Film> MovieFilms(const std::vector<TestMovie> &films)
 {
-    ASSERT_TRUE(WriteTemplate(kCatalogTemplate, path));
-    auto db = OpenedDatabase(path, false);
-    ASSERT_TRUE(db);
-    auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
-    ASSERT_TRUE(rs);
+    std::vector<Film> stored(films.size());
     for (size_t i = 0; i < films.size(); ++i)
     {
-        if (i == 0)
-        {
-            rs->MoveFirst();
-            ASSERT_TRUE(rs->Edit());
-        }
-        else
-            ASSERT_TRUE(rs->AddNew());
-        rs->SetField(QStringLiteral("MovieName"), films[i].title);
-        rs->SetField(QStringLiteral("Regisser"), films[i].director);
-        rs->SetField(QStringLiteral("Role"), films[i].cast);
-        QString error;
-        ASSERT_TRUE(KeepError(error, rs->Update())) << error.toStdString();
+        stored[i].MovieName = films[i].title;
+        stored[i].Regisser = films[i].director;
+        stored[i].Role = films[i].cast;
     }
-    rs->Close();
-    db->Close();
+    return stored;
+}
+
+inline FilmColumnSet MovieColumns()
+{
+    return FilmColumns({FilmColumn::MovieName, FilmColumn::Regisser, FilmColumn::Role});
+}
+
+inline void WriteMovies(const QString &path, const std::vector<TestMovie> &films)
+{
+    BuildCatalog(path, MovieFilms(films), BlankRecord::Replaced, MovieColumns());
 }
 
 // The people used by most tests; list order (by name, case ignored):
@@ -142,10 +140,10 @@ protected:
 
     void Start(const std::vector<TestActer> &people, const std::vector<TestMovie> &films = {})
     {
-        EXPECT_TRUE(WriteDefaultSettings(QStringLiteral("global.ini")));
-        WriteMovies(ProgramFile(QStringLiteral("tvk.mdb")),
-                    films.empty() ? std::vector<TestMovie>{{QStringLiteral("Film"), {}, {}}}
-                                  : films);
+        PlaceProgramCatalog(
+            MovieFilms(films.empty() ? std::vector<TestMovie>{{QStringLiteral("Film"), {}, {}}}
+                                     : films),
+            BlankRecord::Replaced, MovieColumns());
         WritePeople(ProgramFile(QStringLiteral("people.mdb")), people);
         Launch();
     }

@@ -1,6 +1,6 @@
 #include "settings/LangPack.h"
+#include "PackWriter.h"
 #include "TestSupport.h"
-#include "platform/WindowsText.h"
 #include "settings/DrivesMod.h"
 
 #include <QFile>
@@ -11,11 +11,7 @@ namespace
 
 QString WritePack(const QString &name, const QString &body)
 {
-    const QString path = TestPath(name);
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(EncodeWindowsText(QStringLiteral("[Language]\r\n") + body));
-    return path;
+    return WritePackFile(TestPath(name), body);
 }
 
 } // namespace

@@ -165,15 +165,9 @@ TEST(Backups, AFullOrReadOnlyDiskLeavesTheOlderCopiesWhole)
     SmallDisk disk("2m");
     if (!disk.mounted)
         GTEST_SKIP() << "needs root to mount a small file system";
-    const QString catalog = disk.Path(QStringLiteral("tvk.mdb"));
-    ASSERT_TRUE(WriteTemplate(kCatalogTemplate, catalog));
-    {
-        auto db = OpenedDatabase(catalog, false);
-        auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
-        EXPECT_TRUE(rs->AddNew());
-        rs->SetField(QStringLiteral("SnapShot1"), QByteArray(550 * 1024, 's'));
-        ASSERT_TRUE(rs->Update());
-    }
+    Film big;
+    big.shots[0] = QByteArray(550 * 1024, 's');
+    const QString catalog = BuildCatalog(disk.Path(QStringLiteral("tvk.mdb")), {big});
     const QString folder = Backups::FolderFor(catalog);
     QString older;
     ASSERT_TRUE(

@@ -98,7 +98,7 @@ TEST(CollectionStats, FieldTextsGiveYearsTimesAndCodecs)
 TEST(CollectionStats, AFilmCountsOnceInEachOfItsGenresAndDiscs)
 {
     Figures f;
-    Film a;
+    CollectionStats::Film a;
     a.janr = u"Drama; comedy, drama";
     a.country = u"";
     a.cdn = u"1, 2";
@@ -106,7 +106,7 @@ TEST(CollectionStats, AFilmCountsOnceInEachOfItsGenresAndDiscs)
     a.fileLenKiB = 3;     // 3072 bytes
     a.user = u" ";
     Add(f, a);
-    Film b;
+    CollectionStats::Film b;
     b.janr = u"DRAMA";
     b.country = u"France";
     b.cdn = u"2";
@@ -145,23 +145,17 @@ TEST(CollectionStats, LabelsSortNumbersByValueAndTheRestIsOther)
 
 TEST(CollectionStats, ReadCountsOnlyTheShownFilmsThroughTheCoveringIndex)
 {
-    const QString path = TestPath(QStringLiteral("shown.mdb"));
-    ASSERT_TRUE(WriteTemplate(kCatalogTemplate, path));
+    // The blank record is film 0.
+    std::vector<::Film> films;
+    for (const char *genre : {"war", "war, drama", "comedy"})
     {
-        auto db = OpenedDatabase(path, false);
-        auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
-        ASSERT_TRUE(rs);
-        // The blank record is film 0.
-        const char *genres[] = {"war", "war, drama", "comedy"};
-        for (const char *genre : genres)
-        {
-            ASSERT_TRUE(rs->AddNew());
-            rs->SetField(QStringLiteral("Janr"), QString::fromUtf8(genre));
-            rs->SetField(QStringLiteral("FileLen"), qint64(10));
-            rs->SetField(QStringLiteral("CDN"), QStringLiteral("7"));
-            ASSERT_TRUE(rs->Update());
-        }
+        ::Film film;
+        film.Janr = QString::fromUtf8(genre);
+        film.FileLen = 10;
+        film.CDN = QStringLiteral("7");
+        films.push_back(film);
     }
+    const QString path = BuildCatalog(TestPath(QStringLiteral("shown.mdb")), films);
     auto db = OpenedDatabase(path, true);
     ASSERT_TRUE(db);
     Figures all;

@@ -24,21 +24,18 @@ QString PlanOf(SqliteConnection &connection, const QByteArray &sql)
 // wrong columns or the pictures would show it.
 QString FilmsWithPictures(const QString &name, int count)
 {
-    const QString path = TestPath(name);
-    EXPECT_TRUE(WriteTemplate(kCatalogTemplate, path));
-    auto db = OpenedDatabase(path, false);
-    auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
+    std::vector<Film> films(static_cast<size_t>(count));
     for (int n = 0; n < count; ++n)
     {
-        EXPECT_TRUE(rs->AddNew());
+        Film &film = films[size_t(n)];
         for (int f = 0; f < FilmList::kFields; ++f)
-            rs->SetField(f, f == 12  ? QVariant(qint64(n * 1000 + f))
-                            : f == 5 ? QVariant(QString(QChar(u'a' + n % 26))) // one character wide
-                                     : QVariant(QStringLiteral("f%1 n%2").arg(f).arg(n)));
-        rs->SetField(QStringLiteral("SnapShot1"), QByteArray(5000, char(n)));
-        EXPECT_TRUE(rs->Update());
+            film.SetValue(f, f == 12 ? QVariant(qint64(n * 1000 + f))
+                             : f == 5
+                                 ? QVariant(QString(QChar(u'a' + n % 26))) // one character wide
+                                 : QVariant(QStringLiteral("f%1 n%2").arg(f).arg(n)));
+        film.shots[0] = QByteArray(5000, char(n));
     }
-    return path;
+    return BuildCatalog(TestPath(name), films);
 }
 
 std::vector<std::pair<int64_t, FilmList::Fields>> Walked(Database &db)

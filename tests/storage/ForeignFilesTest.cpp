@@ -140,17 +140,14 @@ TEST(ForeignFiles, NoWriterOpensAFileWithATrigger)
 // file opens.
 TEST(ForeignFiles, ADamagedCatalogueIsRestoredFromItsCopy)
 {
-    const QString catalog = MakeCatalog(QStringLiteral("tvk.mdb"), {"A", "B", "C"});
+    std::vector<Film> films = {TitledFilm("A"), TitledFilm("B"), TitledFilm("C")};
+    for (int n = 0; n < 40; ++n)
     {
-        auto db = OpenedDatabase(catalog, false);
-        auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
-        for (int n = 0; n < 40; ++n)
-        {
-            ASSERT_TRUE(rs->AddNew());
-            rs->SetField(QStringLiteral("SnapShot1"), QByteArray(3000, char('a' + n % 20)));
-            ASSERT_TRUE(rs->Update());
-        }
+        Film film;
+        film.shots[0] = QByteArray(3000, char('a' + n % 20));
+        films.push_back(film);
     }
+    const QString catalog = BuildCatalog(TestPath(QStringLiteral("tvk.mdb")), films);
     const QString folder = Backups::FolderFor(catalog);
     QString copy;
     const QDateTime at = QDateTime::fromString(QStringLiteral("2026-12-20 10:00:00"),

@@ -130,6 +130,10 @@ TEST_F(CursorTest, MovementFollowsDao)
         Run(c.script);
         EXPECT_EQ(Where(), c.where);
         EXPECT_EQ(rs->RecordCount(), c.count);
+        // The record number is the place of the key the cursor stands on.
+        const bool onKey = c.where.rfind("key ", 0) == 0;
+        EXPECT_EQ(rs->AbsolutePosition(),
+                  onKey ? rs->IndexOfKey(std::stoll(c.where.substr(4))) : -1);
         rs.reset();
         db.reset();
     }

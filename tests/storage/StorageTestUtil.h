@@ -1,7 +1,8 @@
 #pragma once
 
-#include "TestSupport.h"
+#include "CatalogBuilder.h"
 #include "StatusValues.h"
+#include "TestSupport.h"
 #include "storage/CatalogState.h"
 #include "storage/Database.h"
 #include "storage/RecordCursor.h"
@@ -18,18 +19,7 @@ struct TestCatalogState : CatalogState
 // A catalogue made from the template with films named by `names` after the blank record.
 inline QString MakeCatalog(const QString &name, const QStringList &names)
 {
-    const QString path = TestPath(name);
-    EXPECT_TRUE(WriteTemplate(kCatalogTemplate, path));
-    auto db = OpenedDatabase(path, false);
-    auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
-    for (const QString &film : names)
-    {
-        EXPECT_TRUE(rs->AddNew());
-        rs->SetField(QStringLiteral("MovieName"), film);
-        QString error;
-        EXPECT_TRUE(KeepError(error, rs->Update())) << error.toStdString();
-    }
-    return path;
+    return BuildCatalog(TestPath(name), names);
 }
 
 inline QByteArray FileBytes(const QString &path)

@@ -1,3 +1,4 @@
+#include "PackWriter.h"
 #include "TestSupport.h"
 
 #include "app/FrmMain.h"
@@ -13,7 +14,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QStringEncoder>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <optional>
@@ -241,16 +241,12 @@ TEST_F(CollectorTest, DraggedByItsBackground)
 
 TEST_F(CollectorTest, CaptionsAndToolTipsComeFromThePack)
 {
-    const QString pack = TestPath(QStringLiteral("test.lng"));
-    QFile file(pack);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    QStringEncoder cp1251("windows-1251");
-    file.write(cp1251.encode(QStringLiteral("[Language]\r\nLMName.Caption=Title\r\n"
-                                            "LAnnot.Caption=Annotation\r\n"
-                                            "ComPastFromBin.Caption=Paste\r\n"
-                                            "ComPastFromBin.ToolTip=Into the editor\r\n"
-                                            "ComClearBin.Caption=Очистить всё\r\n")));
-    file.close();
+    const QString pack = WritePackFile(TestPath(QStringLiteral("test.lng")),
+                                       QStringLiteral("LMName.Caption=Title\r\n"
+                                                      "LAnnot.Caption=Annotation\r\n"
+                                                      "ComPastFromBin.Caption=Paste\r\n"
+                                                      "ComPastFromBin.ToolTip=Into the editor\r\n"
+                                                      "ComClearBin.Caption=Очистить всё\r\n"));
     bin->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     bin = FrmBin::Open(main.get(), pack, {});
