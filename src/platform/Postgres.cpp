@@ -12,6 +12,7 @@ namespace
 constexpr Oid kInt8Oid = 20;
 constexpr Oid kTextOid = 25;
 constexpr Oid kByteaOid = 17;
+constexpr Oid kFloat8Oid = 701;
 
 QString TrimmedError(const char *text)
 {

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
+#include <algorithm>
 
 namespace
 {
@@ -73,6 +74,52 @@ int64_t PictureBytes(const Film &film)
     return bytes;
 }
 
+// The tables a copy moves besides the films, the people and TvkMeta (which
+// each side keeps for itself): loans, discs and what else the templates hold.
+QStringList OtherTables()
+{
+    QStringList tables;
+    if (!ServerTableNames(tables))
+        return {};
+    for (const char *own : {"Storage", "Acter", "TvkMeta"})
+        tables.removeAll(QLatin1String(own));
+    return tables;
+}
+
+QByteArray RowDigest(const QVariantList &row)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QVariant &value : row)
+        AddValue(hash, value);
+    return hash.result();
+}
+
+// The rows of `table` on both sides, as sets of digests.
+Status CompareTable(FilmEngine &from, FilmEngine &to, const QString &table)
+{
+    QStringList columns;
+    QList<QByteArray> source;
+    QList<QByteArray> copy;
+    Status status = from.WalkTable(table, columns,
+                                   [&](const QVariantList &row) { source.append(RowDigest(row)); });
+    if (!status)
+        return status;
+    QStringList copyColumns;
+    if (!(status = to.WalkTable(table, copyColumns,
+                                [&](const QVariantList &row) { copy.append(RowDigest(row)); })))
+        return status;
+    std::sort(source.begin(), source.end());
+    std::sort(copy.begin(), copy.end());
+    // A source without the table (an older file) leaves it empty in the copy.
+    if ((columns != copyColumns && !columns.isEmpty()) || source != copy)
+        return Status::Error(QStringLiteral("The copy differs: %1 rows of %2 in the source, %3 in "
+                                            "the copy, or not the same.")
+                                 .arg(source.size())
+                                 .arg(table)
+                                 .arg(copy.size()));
+    return Status::Ok();
+}
+
 // Both engines' films and people alike, key by key.
 Status Compare(FilmEngine &from, FilmEngine &to, bool people, CopyReport &report)
 {
@@ -105,6 +152,11 @@ Status Compare(FilmEngine &from, FilmEngine &to, bool people, CopyReport &report
                 .arg(differing)
                 .arg(firstDiffering));
     report.films = found;
+    for (const QString &table : OtherTables())
+    {
+        if (!(status = CompareTable(from, to, table)))
+            return status;
+    }
     if (!people)
         return Status::Ok();
     QHash<int64_t, QByteArray> persons;
@@ -262,6 +314,16 @@ Status CopyCatalogue(const QString &from, const QString &to, CopyReport &report)
             if (copied)
                 copied = destination->CopyFilm(film);
         });
+        for (const QString &table : OtherTables())
+        {
+            if (!status || !copied)
+                break;
+            QStringList columns; // none for a table an older source lacks
+            status = source->WalkTable(table, columns, [&](const QVariantList &row) {
+                if (copied)
+                    copied = destination->CopyRow(table, columns, row);
+            });
+        }
         if (status && copied && people)
             status = source->WalkPeople(
                 [&](const Person &person) {

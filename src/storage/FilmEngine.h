@@ -5,6 +5,8 @@
 #include "storage/FilmStore.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -112,6 +114,14 @@ public:
     virtual Status BeginCopy() = 0;
     virtual Status CopyFilm(const Film &film) = 0;
     virtual Status CopyPerson(const Person &person) = 0;
+    // The catalogue's other tables (loans, discs, ...) row by row, as they
+    // are: `columns` gets the table's column names, `row` the values in that
+    // order (an invalid QVariant for NULL). No columns and no row when the
+    // catalogue has no such table (an older one).
+    virtual Status WalkTable(const QString &table, QStringList &columns,
+                             const std::function<void(const QVariantList &)> &row) = 0;
+    virtual Status CopyRow(const QString &table, const QStringList &columns,
+                           const QVariantList &values) = 0;
     virtual Status FinishCopy() = 0;
     virtual void AbandonCopy() = 0;
 };

@@ -200,11 +200,7 @@ public:
     {
         if (m_catalogue->IsReadOnly() || !m_catalogue->Connection())
             return Status::Error(QStringLiteral("The catalogue is open read-only."));
-        FilmColumnSet columns = AllFilmColumns();
-        columns.set(FilmColumn::Key);
-        Status status = m_writer.Open(*m_catalogue, columns);
-        if (!status)
-            return status;
+        Status status;
         m_filmCopy = std::make_unique<SqliteTransaction>(*m_catalogue->Connection());
         if (!(status = m_filmCopy->Begin()))
             return status;
@@ -220,8 +216,30 @@ public:
     {
         if (!m_filmCopy)
             return Status::Error(QStringLiteral("No copy is under way."));
-        Film copy = film;
-        return m_writer.Add(copy);
+        // Rows as they are: not the film store's writer, which would open a loan
+        // for a borrower field the copy brings its own loans for.
+        QByteArrayList names;
+        QByteArrayList marks;
+        std::vector<int> columns;
+        for (int c = 0; c < FilmColumn::kCount; ++c)
+        {
+            if (!m_schema.present[size_t(c)])
+                continue;
+            columns.push_back(c);
+            names.append(SqliteQuoteName(FilmColumnName(c)));
+            marks.append("?" + QByteArray::number(qsizetype(columns.size())));
+        }
+        SqliteStatement *insert = nullptr;
+        Status status = m_catalogue->Connection()->Cached(
+            "INSERT INTO Storage (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")",
+            insert);
+        if (!status)
+            return status;
+        for (size_t i = 0; i < columns.size(); ++i)
+            insert->BindVariant(int(i + 1), film.Value(columns[i]));
+        if (insert->Step() != SqliteStep::Done)
+            return Status::Error(insert->ErrorText());
+        return Status::Ok();
     }
     Status CopyPerson(const Person &person) override
     {
@@ -236,6 +254,68 @@ public:
         person.Bio.isNull() ? insert->BindNull(2) : insert->BindText(2, person.Bio);
         person.Face.isNull() ? insert->BindNull(3) : insert->BindBlob(3, person.Face);
         insert->BindInt64(4, person.key);
+        if (insert->Step() != SqliteStep::Done)
+            return Status::Error(insert->ErrorText());
+        return Status::Ok();
+    }
+    Status WalkTable(const QString &table, QStringList &columns,
+                     const std::function<void(const QVariantList &)> &row) override
+    {
+        columns.clear();
+        SqliteConnection *connection = m_catalogue->Connection();
+        if (!connection)
+            return Closed();
+        std::unique_ptr<SqliteStatement> info;
+        Status status =
+            connection->Prepare("SELECT name FROM pragma_table_info(?1) ORDER BY cid", info);
+        if (!status)
+            return status;
+        info->BindText(1, table);
+        QByteArrayList names;
+        while (info->Step() == SqliteStep::Row)
+        {
+            columns.append(info->ColumnText(0));
+            names.append(SqliteQuoteName(columns.last()));
+        }
+        if (columns.isEmpty())
+            return Status::Ok(); // an older catalogue without that table
+        std::unique_ptr<SqliteStatement> walk;
+        if (!(status = connection->Prepare("SELECT " + names.join(", ") + " FROM " +
+                                               SqliteQuoteName(table) + " ORDER BY 1",
+                                           walk)))
+            return status;
+        QVariantList values;
+        SqliteStep step;
+        while ((step = walk->Step()) == SqliteStep::Row)
+        {
+            values.clear();
+            for (int c = 0; c < columns.size(); ++c)
+                values.append(walk->ColumnVariant(c));
+            row(values);
+        }
+        return step == SqliteStep::Error ? Status::Error(walk->ErrorText()) : Status::Ok();
+    }
+    Status CopyRow(const QString &table, const QStringList &columns,
+                   const QVariantList &values) override
+    {
+        if (!m_filmCopy)
+            return Status::Error(QStringLiteral("No copy is under way."));
+        QByteArrayList names;
+        QByteArrayList marks;
+        for (int c = 0; c < columns.size(); ++c)
+        {
+            names.append(SqliteQuoteName(columns[c]));
+            marks.append("?" + QByteArray::number(c + 1));
+        }
+        SqliteStatement *insert = nullptr;
+        Status status = m_catalogue->Connection()->Cached("INSERT INTO " + SqliteQuoteName(table) +
+                                                              " (" + names.join(", ") +
+                                                              ") VALUES (" + marks.join(", ") + ")",
+                                                          insert);
+        if (!status)
+            return status;
+        for (int c = 0; c < values.size(); ++c)
+            insert->BindVariant(c + 1, values[c]);
         if (insert->Step() != SqliteStep::Done)
             return Status::Error(insert->ErrorText());
         return Status::Ok();
@@ -267,7 +347,6 @@ private:
     std::unique_ptr<Database> m_catalogue;
     std::unique_ptr<Database> m_people;
     FilmSchema m_schema;
-    FilmWriter m_writer;
     std::unique_ptr<SqliteTransaction> m_filmCopy;
     std::unique_ptr<SqliteTransaction> m_peopleCopy;
 };

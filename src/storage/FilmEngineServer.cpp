@@ -505,6 +505,76 @@ public:
              person.Face.isNull() ? QVariant() : QVariant(person.Face), qlonglong(person.key)});
     }
 
+    Status WalkTable(const QString &table, QStringList &columns,
+                     const std::function<void(const QVariantList &)> &row) override
+    {
+        columns.clear();
+        PgResult info;
+        Status status = m_connection->Run(
+            "SELECT column_name, data_type FROM information_schema.columns WHERE table_schema = "
+            "current_schema() AND table_name = $1 ORDER BY ordinal_position",
+            {table}, info);
+        if (!status)
+            return status;
+        QByteArrayList names;
+        QStringList types;
+        for (int r = 0; r < info.Rows(); ++r)
+        {
+            // The server's own row version stays on the server.
+            if (info.Text(r, 0) == QLatin1String("RowVersion"))
+                continue;
+            columns.append(info.Text(r, 0));
+            types.append(info.Text(r, 1));
+            names.append(PgQuoteName(columns.last()));
+        }
+        if (columns.isEmpty())
+            return Status::Ok(); // an older catalogue without that table
+        PgResult rows;
+        if (!(status = m_connection->Run("SELECT " + names.join(", ") + " FROM " +
+                                             PgQuoteName(table) + " ORDER BY 1",
+                                         {}, rows)))
+            return status;
+        QVariantList values;
+        for (int r = 0; r < rows.Rows(); ++r)
+        {
+            values.clear();
+            for (int c = 0; c < columns.size(); ++c)
+            {
+                if (rows.IsNull(r, c))
+                    values.append(QVariant());
+                else if (types[c] == QLatin1String("bytea"))
+                    values.append(rows.Bytes(r, c));
+                else if (types[c].contains(QLatin1String("int")))
+                    values.append(qlonglong(rows.Int64(r, c)));
+                else if (types[c] == QLatin1String("double precision"))
+                    values.append(rows.Text(r, c).toDouble());
+                else
+                    values.append(NonNull(rows.Text(r, c)));
+            }
+            row(values);
+        }
+        return Status::Ok();
+    }
+
+    Status CopyRow(const QString &table, const QStringList &columns,
+                   const QVariantList &values) override
+    {
+        if (!m_copy)
+            return Status::Error(QStringLiteral("No copy is under way."));
+        QByteArrayList names;
+        QByteArrayList marks;
+        for (int c = 0; c < columns.size(); ++c)
+        {
+            names.append(PgQuoteName(columns[c]));
+            marks.append('$' + QByteArray::number(c + 1));
+        }
+        if (columns.contains(QStringLiteral("key")) && !m_keyedTables.contains(table))
+            m_keyedTables.append(table);
+        return m_connection->Run("INSERT INTO " + PgQuoteName(table) + " (" + names.join(", ") +
+                                     ") VALUES (" + marks.join(", ") + ")",
+                                 values);
+    }
+
     Status FinishCopy() override
     {
         if (!m_copy)
@@ -512,14 +582,18 @@ public:
         // Keys given by the copy: new rows must be numbered after them (and
         // never below what the sequence gave already).
         Status status;
-        for (const char *table : {"Storage", "Acter"})
+        QStringList tables = {QStringLiteral("Storage"), QStringLiteral("Acter")};
+        tables += m_keyedTables;
+        m_keyedTables.clear();
+        for (const QString &name : tables)
         {
+            const QByteArray table = name.toUtf8();
             status = m_connection->Run("SELECT setval(pg_get_serial_sequence($1, 'key'), "
                                        "GREATEST((SELECT max(\"key\") FROM \"" +
                                            QByteArray(table) +
                                            "\"), pg_sequence_last_value(pg_get_serial_sequence("
                                            "$1, 'key')::regclass), 1))",
-                                       {QStringLiteral("\"%1\"").arg(QLatin1String(table))});
+                                       {QString::fromUtf8(PgQuoteName(name))});
             if (!status)
                 break;
         }
@@ -569,7 +643,8 @@ private:
     std::unique_ptr<PgConnection> m_connection;
     std::unique_ptr<PgTransaction> m_copy;
     std::unique_ptr<PgTransaction> m_snapshot;
-    int m_heardSince = 0; // the reconnections the watch has told of
+    int m_heardSince = 0;      // the reconnections the watch has told of
+    QStringList m_keyedTables; // the other tables a copy wrote keys into
     QString m_name;
     bool m_readOnly;
     FilmSchema m_schema;

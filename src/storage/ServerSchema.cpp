@@ -80,7 +80,8 @@ Status AddTables(SqliteConnection &connection, bool withMeta, ServerPlan &plan)
             continue;
         std::unique_ptr<SqliteStatement> info;
         if (!(status = connection.Prepare(
-                  "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1) ORDER BY cid",
+                  "SELECT name, type, \"notnull\", pk, dflt_value FROM pragma_table_info(?1) "
+                  "ORDER BY cid",
                   info)))
             return status;
         info->BindText(1, table);
@@ -104,9 +105,33 @@ Status AddTables(SqliteConnection &connection, bool withMeta, ServerPlan &plan)
                     definition += " PRIMARY KEY";
                 else if (info->ColumnInt64(2))
                     definition += " NOT NULL";
+                // The template's own default (a literal such as ''), as it writes it.
+                if (!info->ColumnIsNull(4))
+                    definition += " DEFAULT " + info->ColumnText(4).toUtf8();
                 definition += CheckOf(tableSql, column);
             }
             columns.append(definition);
+        }
+        // UNIQUE columns and unique indexes, as constraints of the table.
+        std::unique_ptr<SqliteStatement> uniques;
+        if (!(status = connection.Prepare("SELECT name FROM pragma_index_list(?1) "
+                                          "WHERE \"unique\" = 1 AND origin <> 'pk'",
+                                          uniques)))
+            return status;
+        uniques->BindText(1, table);
+        while (uniques->Step() == SqliteStep::Row)
+        {
+            std::unique_ptr<SqliteStatement> indexColumns;
+            if (!(status = connection.Prepare(
+                      "SELECT name FROM pragma_index_info(?1) ORDER BY seqno", indexColumns)))
+                return status;
+            indexColumns->BindText(1, uniques->ColumnText(0));
+            QByteArrayList names;
+            while (indexColumns->Step() == SqliteStep::Row)
+                names.append(PgQuoteName(indexColumns->ColumnText(0)));
+            // The key's own index is the primary key already.
+            if (!names.isEmpty() && !(names.size() == 1 && names.first() == "\"key\"" && keyed))
+                columns.append("UNIQUE (" + names.join(", ") + ")");
         }
         std::unique_ptr<SqliteStatement> keys;
         if (!(status = connection.Prepare(

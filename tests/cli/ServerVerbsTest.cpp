@@ -1,6 +1,7 @@
 #include "PgTestServer.h"
 #include "TestSupport.h"
 
+#include "platform/Sqlite.h"
 #include "storage/CatalogCopy.h"
 #include "storage/Database.h"
 #include "storage/FilmEngine.h"
@@ -60,7 +61,44 @@ QString MakeCatalogue(const QString &folder, int films)
     int64_t key = 0;
     EXPECT_TRUE(engine->AddPerson(QStringLiteral("Тарковский"), key));
     EXPECT_TRUE(engine->AddPerson(QStringLiteral("O'Brien"), key));
+    engine.reset();
+    // Loans, a borrower and a disc record: the other tables go along.
+    std::unique_ptr<SqliteConnection> connection;
+    EXPECT_TRUE(SqliteConnection::Open(path, false, connection));
+    if (!connection || films < 3)
+        return path;
+    for (const QByteArray &sql :
+         {QByteArray("INSERT INTO Loans (Film, Title, Borrower, Lent, Due, Returned, OpenFilm) "
+                     "VALUES (1, 'Фильм', 'O''Brien', '2026-12-01', '2026-12-20', '', 1)"),
+          QByteArray("INSERT INTO Loans (Film, Title, Borrower, Lent, Returned, Note) VALUES "
+                     "(2, 'x', 'Anna', '2026-11-01', '2026-11-05', 'a note')"),
+          QByteArray("INSERT INTO Borrowers (Name, Contact) VALUES ('Anna', 'tel 1')"),
+          QByteArray("INSERT INTO FilmDisc (\"key\", Fingerprint, FileSize, VolumeId, "
+                     "MountPath) VALUES (2, '0123456789abcdef', 700123, 'uuid-1', '/mnt')")})
+        EXPECT_TRUE(connection->Execute(sql)) << sql.constData();
     return path;
+}
+
+QString FileCount(const QString &path, const QString &table)
+{
+    std::unique_ptr<SqliteConnection> connection;
+    EXPECT_TRUE(SqliteConnection::Open(path, true, connection));
+    QVariant count;
+    if (connection)
+    {
+        EXPECT_TRUE(
+            connection->QueryValue("SELECT count(*) FROM " + SqliteQuoteName(table), count));
+    }
+    return count.toString();
+}
+
+QString TableCount(PgTestServer &server, const QString &table)
+{
+    QString count;
+    EXPECT_TRUE(server.Psql(QStringLiteral("household"),
+                            QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table), &count))
+        << server.Why().toStdString();
+    return count.trimmed();
 }
 
 std::vector<Film> Films(const QString &catalogue)
@@ -129,6 +167,22 @@ TEST_F(ServerVerbs, CopyFileToServerAndBackGivesTheSameCatalogue)
     EXPECT_EQ(Films(back), original);
     EXPECT_EQ(People(back), People(file));
     EXPECT_EQ(People(uri).size(), 3u);
+    // The film store opened a loan for every borrower field; two were added by hand.
+    for (const char *table : {"Loans", "Borrowers", "FilmDisc"})
+    {
+        const QString name = QLatin1String(table);
+        const QString count = FileCount(file, name);
+        EXPECT_NE(count, QStringLiteral("0")) << table;
+        EXPECT_EQ(TableCount(server, name), count) << table;
+    }
+    // Every table, row by row, the same in the file that came back.
+    CopyReport report;
+    const Status same = CompareCatalogues(file, back, report);
+    EXPECT_TRUE(same) << same.error.toStdString();
+    ASSERT_TRUE(server.Psql(QStringLiteral("household"),
+                            QStringLiteral("UPDATE \"Loans\" SET \"Note\" = 'changed' WHERE "
+                                           "\"Film\" = 2")));
+    EXPECT_FALSE(CompareCatalogues(file, uri, report));
 
     // A film added on the server later gets a key after the copied ones.
     std::unique_ptr<FilmEngine> engine;
