@@ -7,8 +7,10 @@
 #include "platform/AtomicFile.h"
 #include "platform/MainMod.h"
 #include "platform/ProgramFolder.h"
+#include "platform/StartTrace.h"
 #include "settings/INI.h"
 #include "settings/Settings.h"
+#include "widgets/FirstPaintTrace.h"
 #include "widgets/Twips.h"
 
 #include <QCloseEvent>
@@ -72,7 +74,10 @@ void FrmMain::Form_Load()
         first = PageId::Films;
     else
         Notice().CatalogReplaced();
+    StartTrace::Mark("catalogue open");
     ShowPage(first);
+    StartTrace::Mark("first page built");
+    FirstPaintTrace::EndStartTrace();
 }
 
 void FrmMain::Form_Activate()

@@ -2,11 +2,11 @@
 
 #include "cli/Cli.h"
 #include "cli/ExchangeVerbs.h"
+#include "cli/ExportHtmlVerb.h"
 #include "cli/ServerSnapshot.h"
-#include "cli/SheetVerb.h"
 #include "exportcore/CsvExport.h"
 #include "exportcore/ExportFiles.h"
-#include "exportcore/HtmlExport.h"
+#include "exportcore/ExportStream.h"
 #include "exportcore/TextExport.h"
 #include "platform/MainMod.h"
 #include "platform/Postgres.h"
@@ -22,11 +22,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
-#include <optional>
 
 namespace
 {
@@ -141,20 +140,6 @@ ExportCaptions ReadCaptions(const SettingsState &state)
     return captions;
 }
 
-void SetSheetMaker(HtmlExportRequest &html, const SettingsState &state)
-{
-    const SheetCaptions labels = SheetVerbCaptions();
-    const int quality = state.g_lJpegQuality;
-    html.makeSheet = [labels, quality](const QString &film, QByteArray &jpeg) {
-        return MakeSheetJpeg(film, labels, quality, jpeg);
-    };
-    html.sheetCaption = QStringLiteral("Лист кадров");
-    LangPack pack;
-    if (!state.g_sLangFile.isEmpty() && LangFileExists(state.g_sLangFile) &&
-        pack.Load(state.g_sLangFile) && !pack.Read(QStringLiteral("ChSheet.Caption")).isEmpty())
-        html.sheetCaption = pack.Read(QStringLiteral("ChSheet.Caption"));
-}
-
 int Fail(QByteArray &err, const QString &text)
 {
     err += (QStringLiteral("tvk export: ") + text + u'\n').toUtf8();
@@ -199,27 +184,32 @@ int Export(const ExportRequest &r, QByteArray &out, QByteArray &err)
             err += "tvk export: the catalogue holds no films; no page was written\n";
             return 0;
         }
-        HtmlExportRequest html;
-        html.folder = QFileInfo(r.target).absoluteFilePath();
-        html.films = films;
-        html.boxes = boxes;
-        html.captions = ReadCaptions(state);
-        html.recordCount = cursor->RecordCount();
-        if (state.m_bExportSheet)
-            SetSheetMaker(html, state);
-        html.jpegQuality = state.g_lJpegQuality;
-        status = WriteHtmlExport(html).status;
+        status =
+            ExportHtmlPages(r.target, films, cursor->RecordCount(), state, ReadCaptions(state));
         break;
     }
-    case Format::Csv:
-        status = WriteExportFile(r.target, CsvExport(films, boxes, ReadCaptions(state)), true);
+    case Format::Csv: {
+        ExportFileStream file(r.target);
+        status = file.Open();
+        if (status)
+            status = StreamCsvExport(*db, *cursor, boxes, ReadCaptions(state), file);
+        if (status)
+            status = file.Commit();
         break;
+    }
     case Format::Text: {
-        const QByteArray text = TextExport(films, boxes).toUtf8();
         if (r.target == QLatin1String("-"))
-            out += text;
-        else
-            status = WriteExportFile(r.target, text, true);
+        {
+            ExportBytes bytes(out);
+            status = StreamTextExport(*db, *cursor, boxes, bytes);
+            break;
+        }
+        ExportFileStream file(r.target);
+        status = file.Open();
+        if (status)
+            status = StreamTextExport(*db, *cursor, boxes, file);
+        if (status)
+            status = file.Commit();
         break;
     }
     case Format::None:
@@ -248,14 +238,16 @@ int ExportVerb(const QStringList &args, QByteArray &out, QByteArray &err)
 int RunExport(int argc, char **argv)
 {
     // The program folder and the per-user data folder are those of the window
-    // program. Contact sheets draw text, which needs a QGuiApplication; no
-    // window is shown, so the offscreen platform serves.
-    std::optional<QGuiApplication> app;
-    int appArgc = 1;
+    // program. Contact sheets (HTML only) draw text, which needs a
+    // QGuiApplication; the CSV and text files need neither fonts nor a
+    // platform plug-in.
+    bool html = false;
+    for (int i = 1; i < argc; ++i)
+        html = html || std::strncmp(argv[i], "--html", 6) == 0;
+    std::unique_ptr<QCoreApplication> app;
     if (!QCoreApplication::instance())
     {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app.emplace(appArgc, argv);
+        app = StartExportApplication(argv, html);
         QCoreApplication::setOrganizationName(QStringLiteral("Tavro"));
         QCoreApplication::setApplicationName(QStringLiteral("TavroVideoCatalog"));
     }

@@ -39,82 +39,6 @@ namespace FolderIntake
 namespace
 {
 
-const QSet<QString> &VideoEndings()
-{
-    // The endings of the open dialog's first filter.
-    static const QSet<QString> endings = [] {
-        QSet<QString> set;
-        const QString filter = FilmFileFilter(QString()).section(u'|', 1, 1);
-        for (const QString &pattern : filter.split(u';', Qt::SkipEmptyParts))
-            set.insert(pattern.mid(2).toLower());
-        return set;
-    }();
-    return endings;
-}
-
-QString WithoutExtension(const QString &fileName)
-{
-    const qsizetype dot = fileName.lastIndexOf(u'.');
-    return dot > 0 ? fileName.left(dot) : fileName;
-}
-
-QString Simplified(QString text)
-{
-    text.replace(u'.', u' ').replace(u'_', u' ');
-    return text.simplified();
-}
-
-// A marker stands between separators (or the ends of the name). One pattern
-// object per thread: the readers use it too.
-const QRegularExpression &PartMarker()
-{
-    thread_local const QRegularExpression marker(
-        QStringLiteral(
-            "(^|[\\s._\\-\\[\\(]+)(cd|part|disc|disk)[\\s._\\-]*(\\d{1,3})(?=$|[\\s._\\-\\]\\)])"),
-        QRegularExpression::CaseInsensitiveOption);
-    return marker;
-}
-
-void AddFolder(const QString &folder, QSet<QString> &seenFolders, QSet<QString> &seenFiles,
-               Found &found)
-{
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    if (canonical.isEmpty() || seenFolders.contains(canonical))
-        return; // a folder reached twice (a bind mount, the same argument twice) is walked once
-    seenFolders.insert(canonical);
-    QDir dir(folder);
-    if (!dir.isReadable())
-    {
-        found.failures.append({folder, QStringLiteral("the folder cannot be read")});
-        return;
-    }
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                          QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo &entry : entries)
-    {
-        if (entry.isDir())
-        {
-            if (!entry.isSymLink())
-                AddFolder(entry.filePath(), seenFolders, seenFiles, found);
-            continue;
-        }
-        // Pipes and devices are never opened: reading one could wait for ever.
-        const bool special = entry.exists() && !entry.isFile();
-        if (special || !VideoEndings().contains(entry.suffix().toLower()))
-        {
-            ++found.otherFiles;
-            continue;
-        }
-        // A link to a film is the film; a link loop or a dangling link fails to read.
-        const QString key = entry.exists() ? entry.canonicalFilePath() : entry.absoluteFilePath();
-        if (seenFiles.contains(key))
-            continue;
-        seenFiles.insert(key);
-        found.files.append(entry.absoluteFilePath());
-    }
-}
-
 // Reads the texts of one file; false (with why) when it holds no video the
 // catalogue reads.
 bool ReadHeader(clsAVIInfo &reader, const QString &path, Film &film)
@@ -239,80 +163,6 @@ Status Store(Database &database, const Film &read, FilmDisc &disc, Report &repor
 }
 
 } // namespace
-
-QString TitleOf(const QString &fileName, QString *year)
-{
-    QString title = Simplified(WithoutExtension(QFileInfo(fileName).fileName()));
-    thread_local const QRegularExpression trailingYear(
-        QStringLiteral("\\s*[\\(\\[]\\s*((?:18|19|20)\\d\\d)\\s*[\\)\\]]$"));
-    const QRegularExpressionMatch match = trailingYear.match(title);
-    QString found;
-    if (match.hasMatch() && match.capturedStart() > 0)
-    {
-        found = match.captured(1);
-        title.truncate(match.capturedStart());
-    }
-    if (year)
-        *year = found;
-    return title.trimmed();
-}
-
-PartName PartOf(const QString &path)
-{
-    const QFileInfo info(path);
-    const QString fileName = info.fileName();
-    const QString stem = WithoutExtension(fileName);
-    const QString extension = fileName.mid(stem.size()).toLower();
-    PartName name;
-    name.bare = stem;
-    name.key = info.absoluteFilePath();
-    QRegularExpressionMatchIterator it = PartMarker().globalMatch(stem);
-    QRegularExpressionMatch last;
-    while (it.hasNext())
-        last = it.next();
-    if (!last.hasMatch())
-        return name;
-    QString word = last.captured(2).toLower();
-    if (word == QLatin1String("disk"))
-        word = QStringLiteral("disc");
-    name.part = last.captured(3).toInt();
-    name.bare = stem.left(last.capturedStart()) + stem.mid(last.capturedEnd());
-    // Compared without regard to separators: "Film CD1" and "Film.cd2" are one film.
-    name.key =
-        info.absolutePath() + u'/' + Simplified(name.bare).toLower() + u'\x01' + word + extension;
-    return name;
-}
-
-Found FindFilms(const QStringList &paths)
-{
-    Found found;
-    QSet<QString> seenFolders, seenFiles;
-    for (const QString &path : paths)
-    {
-        const QFileInfo info(path);
-        if (info.isDir())
-        {
-            AddFolder(info.absoluteFilePath(), seenFolders, seenFiles, found);
-            continue;
-        }
-        if (!info.exists() && !info.isSymLink())
-        {
-            found.failures.append({path, QStringLiteral("no such file or folder")});
-            continue;
-        }
-        if (info.exists() && !info.isFile())
-        {
-            found.failures.append({path, QStringLiteral("not a regular file")});
-            continue;
-        }
-        const QString key = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
-        if (seenFiles.contains(key))
-            continue;
-        seenFiles.insert(key);
-        found.files.append(info.absoluteFilePath());
-    }
-    return found;
-}
 
 QList<QStringList> GroupFilms(const QStringList &files, bool parts)
 {
@@ -496,7 +346,49 @@ struct Jobs
 {
     QList<QStringList> films;
     QList<uint32_t> seeds;
+    // Fingerprints of stored films whose file is offline or missing: a file
+    // with one of them is read no further than that, it only relinks.
+    QSet<QString> moved;
 };
+
+QSet<QString> MovedFingerprints(Database &database, const QList<MountedVolume> &volumes)
+{
+    QSet<QString> moved;
+    QList<FilmPlace> films;
+    if (!ReadFilmPlaces(database, films))
+        return moved; // every file is read whole; the relink is still found when it is stored
+    for (const FilmPlace &film : films)
+    {
+        if (!film.where || film.where->fingerprint.isEmpty())
+            continue;
+        const FileState state = LocateFilm(film, volumes).state;
+        if (state == FileState::Offline || state == FileState::Missing)
+            moved.insert(film.where->fingerprint);
+    }
+    return moved;
+}
+
+// A job's film: only its fingerprint when that is a moved film's, else all of it.
+Film ReadJob(const QStringList &files, const Options &options, uint32_t seed,
+             const QSet<QString> &moved)
+{
+    uint64_t hash = 0;
+    int64_t bytes = 0;
+    if (!moved.isEmpty() && MovieHash(files.first(), hash, &bytes) &&
+        moved.contains(MovieHashText(hash)))
+    {
+        Film film;
+        film.files = files;
+        film.ok = true;
+        film.relinkOnly = true;
+        film.fingerprint = MovieHashText(hash);
+        film.fileBytes = bytes;
+        film.FileName = files.first();
+        film.MovieName = TitleOf(files.first(), &film.Year);
+        return film;
+    }
+    return ReadFilm(files, options, seed);
+}
 
 QString CutName(QString fileName, int width)
 {
@@ -612,7 +504,7 @@ private:
             const int job = m_nextJob.fetch_add(1);
             if (job >= m_jobs.films.size() || m_stop.load())
                 return;
-            Film film = ReadFilm(m_jobs.films[job], m_options, m_jobs.seeds[job]);
+            Film film = ReadJob(m_jobs.films[job], m_options, m_jobs.seeds[job], m_jobs.moved);
             std::lock_guard<std::mutex> lock(m_mutex);
             m_finished.emplace(job, std::move(film));
             m_ready.notify_one();
@@ -645,6 +537,12 @@ FilmDisc DiscOf(const Film &film, const QList<MountedVolume> &volumes)
         disc.volumePath = PathInVolume(*volume, path);
     }
     return disc;
+}
+
+bool RelinksAFilm(Database &database, const Film &film, const QList<MountedVolume> &volumes)
+{
+    std::optional<FilmPlace> moved;
+    return FindMovedFilm(database, DiscOf(film, volumes), volumes, moved) && moved.has_value();
 }
 
 // Stores one film read (or relinks the stored film it is a moved copy of),
@@ -735,12 +633,17 @@ Status Run(Database &database, const QStringList &paths, const Options &options,
     RecordSeenDiscs(database, volumes, summary);
 
     // Records go in the order the files were found, each in its own transaction.
+    jobs.moved = MovedFingerprints(database, volumes);
     Readers readers(jobs, options);
     for (int job = 0; job < jobs.films.size(); ++job)
     {
         Film film;
         if (!readers.Take(job, progress, done, total, summary, film))
             break;
+        // A file taken for a moved film's that no longer is one (a copy met
+        // twice in this run) is read whole after all.
+        if (film.relinkOnly && !RelinksAFilm(database, film, volumes))
+            film = ReadFilm(film.files, options, jobs.seeds[job]);
         summary.reports.append(StoreRead(database, film, volumes, summary));
         ++done;
         if (!GoOn(progress, done, total, &summary.reports.last(), summary))
