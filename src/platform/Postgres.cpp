@@ -173,7 +173,7 @@ Status PgConnection::Reconnect()
     if (m_transaction)
         return Status::Error(QStringLiteral(
             "The connection to the server was lost; the transaction was rolled back."));
-    // Statements prepared on the lost session are gone with it.
+    // Statements prepared on the lost connection are gone with it.
     m_prepared.clear();
     PQreset(m_connection);
     m_lost = false;
@@ -182,7 +182,7 @@ Status PgConnection::Reconnect()
     ++m_reconnections;
     if (PQsetClientEncoding(m_connection, "UTF8") != 0)
         return Status::Error(ErrorText());
-    // A new session has heard of nothing yet: listen again.
+    // A new connection has heard of nothing yet: listen again.
     for (const QString &channel : m_channels)
     {
         pg_result *result = PQexec(m_connection, ("LISTEN " + PgQuoteName(channel)).constData());
@@ -245,7 +245,7 @@ Status PgConnection::Failure(pg_result *result)
 {
     // The server going down (admin shutdown, a broken link) is not always seen
     // as a closed connection at once. Every error of the server carries an
-    // SQLSTATE; one without it came from libpq's side of a broken session.
+    // SQLSTATE; one without it came from libpq's side of a broken connection.
     const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     const QByteArray code(state ? state : "");
     if (code.isEmpty() || !IsConnected() || code.startsWith("08") || code.startsWith("57P"))

@@ -76,15 +76,15 @@ public:
     Status Run(const QByteArray &sql, const QVariantList &values, PgResult &result);
     Status Run(const QByteArray &sql, const QVariantList &values);
 
-    // LISTEN on `channel`: the server then sends what other sessions NOTIFY.
+    // LISTEN on `channel`: the server then sends what other connections NOTIFY.
     Status Listen(const QString &channel);
-    // The notifications that came from other sessions (this session's own are
+    // The notifications that came from other connections (this one's own are
     // left out), waiting at most `waitMs` for the first; (channel, payload) pairs.
     Status TakeNotifications(int waitMs, QList<QPair<QString, QString>> &notifications);
     // The socket to watch for notifications (-1 when there is none).
     int Socket() const;
 
-    // How many times the session was started again after it was lost.
+    // How many times the connection was made again after it was lost.
     int Reconnections() const { return m_reconnections; }
 
     // When the server went away, the next call tries once to connect again.
@@ -104,9 +104,9 @@ private:
     pg_conn *m_connection;
     bool m_readOnly = false;
     // A transaction is open: a lost connection is then a failure, never a
-    // quiet new session that would run the rest outside it.
+    // quiet new connection that would run the rest outside it.
     bool m_transaction = false;
-    // The last statement found the session gone; the next one starts another.
+    // The last statement found the connection gone; the next one makes another.
     bool m_lost = false;
     int m_reconnections = 0;
     std::unordered_map<std::string, std::string> m_prepared;

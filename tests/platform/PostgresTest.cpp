@@ -117,7 +117,7 @@ TEST_F(PostgresTest, NextStatementReconnectsAfterTheServerCameBack)
     EXPECT_FALSE(down);
     EXPECT_FALSE(down.error.isEmpty());
     ASSERT_TRUE(server.Start()) << server.Why().toStdString();
-    // The prepared statement died with the old session; it is prepared anew.
+    // The prepared statement died with the old connection; it is prepared anew.
     const Status up = connection->Run("INSERT INTO t (id) VALUES ($1)", {qlonglong(3)});
     ASSERT_TRUE(up) << up.error.toStdString();
     PgResult result;
@@ -133,7 +133,7 @@ TEST_F(PostgresTest, LostConnectionInsideATransactionFailsIt)
     ASSERT_TRUE(connection->Run("INSERT INTO t (id) VALUES ($1)", {qlonglong(1)}));
     ASSERT_TRUE(server.Stop(QStringLiteral("immediate"))) << server.Why().toStdString();
     ASSERT_TRUE(server.Start()) << server.Why().toStdString();
-    // The rest of the transaction must not run in a fresh session of its own.
+    // The rest of the transaction must not run in a fresh connection of its own.
     EXPECT_FALSE(connection->Run("INSERT INTO t (id) VALUES ($1)", {qlonglong(2)}));
     EXPECT_FALSE(transaction.Commit());
     PgResult result;

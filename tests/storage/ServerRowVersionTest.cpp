@@ -268,7 +268,7 @@ TEST_F(ServerRowVersions, ChangesStillArriveAfterTheServerWasRestarted)
     ASSERT_TRUE(mine->WatchFilms());
     ASSERT_TRUE(server.Stop(QStringLiteral("immediate"))) << server.Why().toStdString();
     ASSERT_TRUE(server.Start()) << server.Why().toStdString();
-    // Watching goes on as a list would: a look that finds the session gone
+    // Watching goes on as a list would: a look that finds the connection gone
     // says so, a later one connects again and tells that changes may have
     // been missed meanwhile.
     QList<FilmChange> changes;
@@ -286,7 +286,7 @@ TEST_F(ServerRowVersions, ChangesStillArriveAfterTheServerWasRestarted)
     Film film;
     film.MovieName = QStringLiteral("after");
     Status stored = theirs->Store(film, FilmColumns({FilmColumn::MovieName}));
-    if (!stored) // their session was cut too: their next action reconnects
+    if (!stored) // their connection was cut too: their next action reconnects
         stored = theirs->Store(film, FilmColumns({FilmColumn::MovieName}));
     ASSERT_TRUE(stored) << stored.error.toStdString();
     QList<FilmChange> all;
