@@ -40,10 +40,10 @@ void WriteLargeCatalog(int count)
         film.Annotation = QStringLiteral("Описание %1.").arg(k);
     }
     using namespace FilmColumn;
-    PlaceProgramCatalog(films, BlankRecord::Removed,
-                        FilmColumns({MovieName, Label, Janr, Year, Country, Regisser, Role, Time,
-                                     Resolution, AudioFormat, FPS, FileLen, CDN, Video, FileName,
-                                     User, Annotation}));
+    PlaceProgramCatalog(
+        films, BlankRecord::Removed,
+        FilmColumns({MovieName, Label, Janr, Year, Country, Regisser, Role, Time, Resolution,
+                     AudioFormat, FPS, FileLen, CDN, Video, FileName, User, Annotation}));
 }
 
 TEST_F(FilmsPageTest, ALargeCatalogueSortsSearchesAndFilters)
