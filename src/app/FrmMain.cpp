@@ -136,6 +136,18 @@ void FrmMain::SetListOwner(FilmNotice *owner)
     static_cast<ListNotice &>(*m_listNotice).SetOwner(owner);
 }
 
+void FrmMain::ListShown()
+{
+    m_state.g_bListDirty = false;
+}
+
+cAVIFrameExtract &FrmMain::FrameSource()
+{
+    if (!m_state.m_cFrames)
+        m_state.m_cFrames = std::make_unique<cAVIFrameExtract>();
+    return *m_state.m_cFrames;
+}
+
 Page *FrmMain::RegisterPage(std::unique_ptr<Page> page, std::initializer_list<int> numbers)
 {
     Page *raw = page.get();

@@ -69,6 +69,10 @@ public:
     // The page that keeps the film list and receives every notice after the
     // main window has marked the list changed; nullptr for none.
     void SetListOwner(FilmNotice *owner);
+    // The film list shows what the catalogue holds: no notice is pending.
+    void ListShown();
+    // The frame source of the film pages, made when there is none.
+    cAVIFrameExtract &FrameSource();
 
     // The start sequence; shows nothing itself (the caller shows the window).
     void Form_Load();

@@ -9,6 +9,7 @@
 #include "platform/ProgramFolder.h"
 #include "settings/INI.h"
 #include "settings/Settings.h"
+#include "storage/PictureFields.h"
 #include "widgets/Twips.h"
 
 #include <QCloseEvent>
@@ -56,7 +57,7 @@ void FrmMain::Form_Load()
     s.m_fontH.setFamily(SystemFontFamily());
     // The window system keeps the minimum size; there is no AutoPlay to refuse here.
     setMinimumSize(kMinWidthPx, kMinHeightPx);
-    s.g_sngAspect = 1;
+    ResetPreviewAspect(s);
     // Files half written by runs that were killed (the verbs write here too).
     RemoveDeadTemporaries(ProgramFolder());
     PrepareFirstStart();

@@ -277,7 +277,7 @@ void FilmsPage::Build(int)
     }
     else if (m_state.m_rsCatalog && m_state.g_bListDirty)
         ShowUpdatedRows();
-    m_state.g_bListDirty = false;
+    m_form.ListShown();
     m_eListState = ListState::Shown;
     m_lAddedKey = -1;
     m_state.g_bNewPage = false;
