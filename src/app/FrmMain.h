@@ -71,6 +71,10 @@ public:
     void SetListOwner(FilmNotice *owner);
     // The film list shows what the catalogue holds: no notice is pending.
     void ListShown();
+    // The captions the frames' counts follow are the applied pack's; until a
+    // pack is applied, the page's own (also the title of an untitled frame).
+    void DefaultViewCaption(const QString &title);
+    void DefaultActerCaptions(const QString &title, const QString &mark);
     // The frame source of the film pages, made when there is none.
     cAVIFrameExtract &FrameSource();
 

@@ -179,3 +179,21 @@ void FrmMain::PrepareFirstStart()
                                 QStringLiteral("\r\n") + failures.join(QStringLiteral("\r\n")),
                             Dialogs::vbOKOnly | Dialogs::vbCritical);
 }
+
+void FrmMain::DefaultViewCaption(const QString &title)
+{
+    if (FrameView->title().isEmpty())
+        FrameView->setTitle(title);
+    if (m_state.m_sViewCaption.isEmpty())
+        m_state.m_sViewCaption = FrameView->title();
+}
+
+void FrmMain::DefaultActerCaptions(const QString &title, const QString &mark)
+{
+    if (FrameActer->title().isEmpty())
+        FrameActer->setTitle(title);
+    if (m_state.m_sActerCaption.isEmpty())
+        m_state.m_sActerCaption = FrameActer->title();
+    if (m_state.m_sMarkCaption.isEmpty())
+        m_state.m_sMarkCaption = mark;
+}

@@ -99,10 +99,7 @@ QIcon MarkIcon()
 
 FilmsPage::FilmsPage(FrmMain &form) : m_form(form), m_state(form.State())
 {
-    if (m_form.FrameView->title().isEmpty())
-        m_form.FrameView->setTitle(QStringLiteral("Просмотр каталога фильмов (всего "));
-    if (m_state.m_sViewCaption.isEmpty())
-        m_state.m_sViewCaption = m_form.FrameView->title();
+    m_form.DefaultViewCaption(QStringLiteral("Просмотр каталога фильмов (всего "));
     BuildList();
     BuildPanes();
     BuildFindFrame();

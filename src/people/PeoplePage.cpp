@@ -75,12 +75,7 @@ PeoplePage::PeoplePage(FrmMain &form) : QObject(&form), m_form(form), m_state(fo
 {
     BuildControls();
     Connect();
-    if (m_form.FrameActer->title().isEmpty())
-        m_form.FrameActer->setTitle(QString::fromUtf8("Люди кино ("));
-    if (m_state.m_sActerCaption.isEmpty())
-        m_state.m_sActerCaption = m_form.FrameActer->title();
-    if (m_state.m_sMarkCaption.isEmpty())
-        m_state.m_sMarkCaption = QString::fromUtf8("Помечено:");
+    m_form.DefaultActerCaptions(QString::fromUtf8("Люди кино ("), QString::fromUtf8("Помечено:"));
     m_state.m_pActerLink = this;
 }
 
