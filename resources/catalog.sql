@@ -36,10 +36,45 @@ CREATE TABLE TvkMeta (
     name  TEXT PRIMARY KEY,
     value TEXT
 );
-INSERT INTO TvkMeta (name, value) VALUES ('SchemaVersion', '2');
+INSERT INTO TvkMeta (name, value) VALUES ('SchemaVersion', '4');
 INSERT INTO TvkMeta (name, value) VALUES ('Content', 'catalogue');
 
 -- The film list reads its 17 text columns from here, never the table rows
 -- with their pictures.
 CREATE INDEX "ListCover" ON Storage ("key", MovieName, Label, Janr, Year, Country, Company,
     Regisser, Role, Time, Resolution, AudioFormat, FPS, FileLen, CDN, Video, FileName, User);
+
+-- Each film's content fingerprint and the volume its file was taken from.
+CREATE TABLE FilmDisc (
+    "key"       INTEGER PRIMARY KEY,
+    Fingerprint TEXT CHECK (length(Fingerprint) = 16),
+    FileSize    INTEGER,
+    VolumeId    TEXT CHECK (length(VolumeId) <= 64),
+    VolumeLabel TEXT CHECK (length(VolumeLabel) <= 64),
+    VolumeDate  TEXT CHECK (length(VolumeDate) <= 32),
+    MountPath   TEXT,
+    VolumePath  TEXT
+);
+CREATE INDEX FilmDiscPrint ON FilmDisc (Fingerprint);
+-- Loans: every lend is a row, kept when the disc comes back or the film is
+-- deleted (the title is kept with it). OpenFilm is the film while the loan is
+-- open, NULL once returned: its unique index allows one open loan per film.
+CREATE TABLE Loans (
+    "key"    INTEGER PRIMARY KEY AUTOINCREMENT,
+    Film     INTEGER NOT NULL,
+    Title    TEXT NOT NULL DEFAULT '' CHECK (length(Title) <= 255),
+    Borrower TEXT NOT NULL CHECK (length(Borrower) BETWEEN 1 AND 255),
+    Lent     TEXT NOT NULL CHECK (length(Lent) = 10),
+    Due      TEXT NOT NULL DEFAULT '' CHECK (Due = '' OR Due >= Lent),
+    Returned TEXT NOT NULL DEFAULT '',
+    Note     TEXT NOT NULL DEFAULT '',
+    Disc     TEXT NOT NULL DEFAULT '',
+    OpenFilm INTEGER UNIQUE CHECK (OpenFilm IS NULL OR OpenFilm = Film),
+    CHECK ((OpenFilm IS NULL) = (Returned <> ''))
+);
+CREATE INDEX LoansFilm ON Loans (Film);
+-- The names lent to, offered when lending.
+CREATE TABLE Borrowers (
+    Name    TEXT PRIMARY KEY COLLATE NOCASE CHECK (length(Name) BETWEEN 1 AND 255),
+    Contact TEXT NOT NULL DEFAULT ''
+);

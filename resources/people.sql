@@ -12,5 +12,5 @@ CREATE TABLE TvkMeta (
     name  TEXT PRIMARY KEY,
     value TEXT
 );
-INSERT INTO TvkMeta (name, value) VALUES ('SchemaVersion', '2');
+INSERT INTO TvkMeta (name, value) VALUES ('SchemaVersion', '4');
 INSERT INTO TvkMeta (name, value) VALUES ('Content', 'people');

@@ -38,7 +38,7 @@ const ExportBox kExportBoxes[SettingsState::kExportCount] = {
     {"Имя файла", 6720, 1230, 1800},   {"Должник", 120, 1680, 1440},
     {"Описание", 1620, 1680, 2400},    {"Обложка", 8160, 1680, 1800},
     {"Кадр 1", 4080, 1680, 1200},      {"Кадр 2", 5340, 1680, 1320},
-    {"Кадр3", 6720, 1680, 1380},
+    {"Кадр3", 6720, 1680, 1380},       {"Вернуть до", 120, 2070, 2580},
 };
 
 } // namespace
@@ -113,6 +113,13 @@ void SettingsPage::BuildGlobalFrame()
     m_c.TextQJPGHid->setText(QStringLiteral("80"));
     m_c.TextQJPGHid->setAlignment(Qt::AlignRight);
     m_c.TextQJPGHid->setMaxLength(3);
+    // Days from a lend to its due date; empty: lends have no due date.
+    m_c.LLoanDays = MakeControl<QLabel>(m_c.FrGlobal, "LLoanDays", {6240, 1050, 2900, 255},
+                                        QStringLiteral("Срок выдачи, дней"));
+    m_c.TextLoanDays =
+        MakeControl<QLineEdit>(m_c.FrGlobal, "TextLoanDays", {9240, 1010, 900, 300});
+    m_c.TextLoanDays->setAlignment(Qt::AlignRight);
+    m_c.TextLoanDays->setMaxLength(4);
     m_c.CheckSavBigPix = MakeControl<QCheckBox>(
         m_c.FrGlobal, "CheckSavBigPix", {120, 1440, 10095, 300},
         QStringLiteral("Сохранять в базе кадры с реальным разрешением, а не уменьшенные"));

@@ -3,6 +3,7 @@
 #include "app/Page.h"
 
 #include "platform/Status.h"
+#include "settings/SettingsState.h"
 
 #include <QObject>
 #include <QPointer>
@@ -41,9 +42,11 @@ struct SettingsControls
     QLineEdit *TextQJPGHid = nullptr;
     QCheckBox *CheckSavBigPix = nullptr;
     QCheckBox *CheckCDAutorun = nullptr;
+    QLabel *LLoanDays = nullptr;
+    QLineEdit *TextLoanDays = nullptr;
 
     QGroupBox *FrExport = nullptr;
-    std::array<QCheckBox *, 21> Ch{};
+    std::array<QCheckBox *, SettingsState::kExportCount> Ch{};
     QCheckBox *ChSheet = nullptr;
     QPushButton *ComMarkAll = nullptr;
     QPushButton *ComUnmarkAll = nullptr;

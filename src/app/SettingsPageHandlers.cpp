@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <algorithm>
 
 void SettingsPage::Connect()
 {
@@ -65,6 +66,11 @@ void SettingsPage::Connect()
             [this](bool on) { m_state.m_bExportSheet = on; });
     connect(m_c.TextQJPGHid, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_state.m_sQJPG = text; });
+    connect(m_c.TextLoanDays, &QLineEdit::textChanged, this, [this](const QString &text) {
+        // An emptied box is written as 0, so that the period read before is dropped.
+        m_state.g_lLoanDays = std::max(0, int(VbVal(text)));
+        m_state.m_sLoanDays = QString::number(m_state.g_lLoanDays);
+    });
     connect(m_c.cboPrinterHid, &QComboBox::editTextChanged, this, [this](const QString &text) {
         // "Null" is how the settings say "no printer", whatever the pack shows.
         m_state.m_sCurrentPrinter = text == NoPrinterText() ? QStringLiteral("Null") : text;
@@ -126,6 +132,12 @@ void SettingsPage::ShowSettings()
 {
     const SettingsState &s = m_state;
     m_c.TextQJPGHid->setText(s.m_sQJPG);
+    {
+        // Shown without marking the period as chosen: a file without it keeps its lines.
+        const QString kept = m_state.m_sLoanDays;
+        m_c.TextLoanDays->setText(s.g_lLoanDays > 0 ? QString::number(s.g_lLoanDays) : QString());
+        m_state.m_sLoanDays = kept;
+    }
     m_c.CheckSavBigPix->setChecked(s.m_bSaveBigPix);
     m_c.CheckLoadLastBD->setChecked(s.m_bLoadLastBD);
     for (int i = 0; i < SettingsState::kExportCount; ++i)

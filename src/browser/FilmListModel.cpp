@@ -49,6 +49,12 @@ QVariant FilmListModel::data(const QModelIndex &index, int role) const
     case Qt::DecorationRole:
         if (index.column() == 0 && row.smallIcon == 1 && !m_markIcon.isNull())
             return m_markIcon;
+        if (index.column() == 0 && row.fileState > 0 && row.fileState < m_stateIcons.size())
+            return m_stateIcons[row.fileState];
+        return {};
+    case Qt::ToolTipRole:
+        if (index.column() == 0 && row.fileState > 0 && row.fileState < m_stateTexts.size())
+            return m_stateTexts[row.fileState];
         return {};
     default:
         return {};
@@ -211,6 +217,7 @@ void FilmListModel::ChangeRow(int index, FilmRow row, int to)
     FilmRow &old = m_rows[static_cast<size_t>(index)];
     row.selected = old.selected;
     row.smallIcon = old.smallIcon;
+    row.fileState = old.fileState;
     if (to != index)
     {
         // Qt names the destination by the rows before the move.
@@ -339,6 +346,29 @@ void FilmListModel::SetSmallIcon(int index, uint8_t icon)
         return;
     m_rows[static_cast<size_t>(index)].smallIcon = icon;
     emit dataChanged(this->index(index, 0), this->index(index, 0), {Qt::DecorationRole});
+}
+
+void FilmListModel::SetStateLook(const std::vector<QIcon> &icons, const QStringList &texts)
+{
+    m_stateIcons = icons;
+    m_stateTexts = texts;
+}
+
+void FilmListModel::SetFileStates(const QHash<int64_t, uint8_t> &states)
+{
+    int first = -1, last = -1;
+    for (int i = 0; i < Count(); ++i)
+    {
+        FilmRow &row = m_rows[static_cast<size_t>(i)];
+        const auto found = states.constFind(row.key);
+        if (found == states.constEnd() || row.fileState == *found)
+            continue;
+        row.fileState = *found;
+        first = first < 0 ? i : first;
+        last = i;
+    }
+    if (first >= 0)
+        emit dataChanged(index(first, 0), index(last, 0), {Qt::DecorationRole, Qt::ToolTipRole});
 }
 
 QColor FilmListModel::ColourOf(uint32_t bbggrr)

@@ -3,6 +3,7 @@
 #include "browser/FilmRow.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QIcon>
 #include <QStringList>
 #include <vector>
@@ -81,6 +82,11 @@ public:
     void SetSelectedQuietly(int first, int last, bool selected);
 
     void SetSmallIcon(int index, uint8_t icon);
+    // The pictures and tool tips of the file states (by FileState number),
+    // shown in column 1 of rows without the mark.
+    void SetStateLook(const std::vector<QIcon> &icons, const QStringList &texts);
+    // Gives the rows of these films their file state; one change for many rows.
+    void SetFileStates(const QHash<int64_t, uint8_t> &states);
 
     // 0x00BBGGRR as a colour.
     static QColor ColourOf(uint32_t bbggrr);
@@ -100,6 +106,8 @@ private:
     int32_t m_recNoBound = 0;
     QStringList m_headers;
     QIcon m_markIcon;
+    std::vector<QIcon> m_stateIcons;
+    QStringList m_stateTexts;
     uint32_t m_listColour = 0;
     int m_current = -1;
 };

@@ -25,6 +25,8 @@ struct FilmRow
     bool hasForeColor = false;
     bool selected = false;
     uint8_t smallIcon = 0;
+    // Whether the film's file is here (a FileState; 0 while not known).
+    uint8_t fileState = 0;
 
     // Text of 1-based column `column` (1-18); column 18 is the record number.
     QString Cell(int column) const

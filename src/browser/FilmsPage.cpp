@@ -248,7 +248,14 @@ void FilmsPage::BuildMenus()
     m_c.mnuHTML = item(m_c.popLVHid, "mnuHTML", QStringLiteral("Экспорт в HTML"));
     m_c.mnuCSV = item(m_c.popLVHid, "mnuCSV", QStringLiteral("Экспорт в CSV"));
     m_c.mnuImportCSV = item(m_c.popLVHid, "mnuImportCSV", QStringLiteral("Импорт из CSV..."));
+    m_c.mnuImportFrom = item(m_c.popLVHid, "mnuImportFrom", QStringLiteral("Импорт из..."));
+    m_c.mnuExportTellico =
+        item(m_c.popLVHid, "mnuExportTellico", QStringLiteral("Экспорт в Tellico..."));
+    m_c.mnuExportGcstar =
+        item(m_c.popLVHid, "mnuExportGcstar", QStringLiteral("Экспорт в GCstar..."));
     m_c.mnuStats = item(m_c.popLVHid, "mnuStats", QStringLiteral("Статистика..."));
+    m_c.mnuWriteNfo = item(m_c.popLVHid, "mnuWriteNfo", QStringLiteral("Записать NFO"));
+    BuildDiscMenus();
     m_c.popFaceHid = new QMenu(frame);
     m_c.popFaceHid->setObjectName(QStringLiteral("popFaceHid"));
     m_c.mnuFaceFit = item(m_c.popFaceHid, "mnuFaceFit", QStringLiteral("Уменьшить вид"));
@@ -257,6 +264,7 @@ void FilmsPage::BuildMenus()
         item(m_c.popFaceHid, "mnuSaveFace", QStringLiteral("Сохранить обложку как..."));
     m_c.mnuCopyFace =
         item(m_c.popFaceHid, "mnuCopyFace", QStringLiteral("Скопировать в буфер обмена"));
+    BuildLoanControls();
 }
 
 void FilmsPage::Build(int)
@@ -282,6 +290,7 @@ void FilmsPage::Build(int)
     m_state.g_bEditPage = false;
     SetCaption();
     FitButtonCaptions(m_c.FrFindViewHid);
+    ShowOverdueLine();
     m_form.FrameView->show();
     if (!m_state.g_bMultiSel && m_state.m_rsCatalog && m_state.m_rsCatalog->EditMode() == 0)
     {
@@ -351,6 +360,7 @@ void FilmsPage::LayoutPage()
         FitCoverToPane();
     else
         picScrollBoxV_Resize();
+    LayOutOverdueLine();
 }
 
 void FilmsPage::Connect()
@@ -374,7 +384,12 @@ void FilmsPage::Connect()
     connect(m_c.mnuHTML, &QAction::triggered, this, &FilmsPage::ExportHtmlRequested);
     connect(m_c.mnuCSV, &QAction::triggered, this, &FilmsPage::ExportCsvRequested);
     connect(m_c.mnuImportCSV, &QAction::triggered, this, &FilmsPage::mnuImportCSV_Click);
+    connect(m_c.mnuImportFrom, &QAction::triggered, this, &FilmsPage::mnuImportFrom_Click);
+    connect(m_c.mnuExportTellico, &QAction::triggered, this, &FilmsPage::mnuExportTellico_Click);
+    connect(m_c.mnuExportGcstar, &QAction::triggered, this, &FilmsPage::mnuExportGcstar_Click);
     connect(m_c.mnuStats, &QAction::triggered, this, &FilmsPage::mnuStats_Click);
+    connect(m_c.mnuWriteNfo, &QAction::triggered, this, &FilmsPage::mnuWriteNfo_Click);
+    BuildDiscs();
     connect(m_c.mnuFaceFit, &QAction::triggered, this, &FilmsPage::mnuFaceFit_Click);
     connect(m_c.mnuSaveFace, &QAction::triggered, this, &FilmsPage::mnuSaveFace_Click);
     connect(m_c.mnuCopyFace, &QAction::triggered, this, &FilmsPage::mnuCopyFace_Click);

@@ -5,6 +5,8 @@
 #include "app/PageLinks.h"
 #include "browser/FilmFilter.h"
 #include "browser/FrmFilter.h"
+#include "browser/FrmCheckDisc.h"
+#include "browser/FrmLoans.h"
 #include "browser/FrmStats.h"
 
 #include <QObject>
@@ -14,10 +16,12 @@
 
 struct AppState;
 class FilmListModel;
+class FilmStateWatch;
 class FilmListUpdate;
 class FilmExporter;
 class FilmListView;
 class FrmMain;
+class FrmLoans;
 class FrmStats;
 class PictureBox;
 class PictureViewer;
@@ -73,11 +77,24 @@ struct FilmsControls
     QAction *mnuHTML = nullptr;
     QAction *mnuCSV = nullptr;
     QAction *mnuImportCSV = nullptr;
+    QAction *mnuImportFrom = nullptr;
+    QAction *mnuExportTellico = nullptr;
+    QAction *mnuExportGcstar = nullptr;
     QAction *mnuStats = nullptr;
+    QAction *mnuWriteNfo = nullptr;
+    QAction *mnuCheckDisc = nullptr;
+    QAction *mnuDuplicates = nullptr;
+    QMenu *mnuFileStates = nullptr;
+    std::array<QAction *, 4> mnuState{}; // all, present, offline, missing
     QMenu *popFaceHid = nullptr;
     QAction *mnuFaceFit = nullptr;
     QAction *mnuSaveFace = nullptr;
     QAction *mnuCopyFace = nullptr;
+    QAction *mnuLend = nullptr;
+    QAction *mnuLendDisc = nullptr;
+    QAction *mnuReturn = nullptr;
+    QAction *mnuLoans = nullptr;
+    QLabel *LblOverdue = nullptr;
 };
 
 // The Films page (page 1): the catalogue list with its sorting, search and
@@ -131,6 +148,13 @@ public:
     void ShowCurrentFilm();
     // The Statistics window over the films the list shows.
     FrmStats *Stats() const { return m_stats.data(); }
+    // The films' discs: the watch that finds each row's file state, and the
+    // window of the last disc check.
+    FilmStateWatch *FileStates() const { return m_fileStates; }
+    FrmCheckDisc *CheckDisc() const { return m_checkDisc.data(); }
+    FrmLoans *Loans() const { return m_loans.data(); }
+    // The selected films, or the current one: what a lend or a return takes.
+    QList<int64_t> ChosenFilms() const;
 
     // True when the list waits to be read anew when shown next (another
     // catalogue, a new look, a large batch, a change it could not place).
@@ -184,11 +208,37 @@ private:
     void ComPlay_Click();
     // Import: the films of a CSV file become new records.
     void mnuImportCSV_Click();
+    void ImportCsvFile(const QString &file);
+    // Import from a file of another program (or CSV), its kind read from it;
+    // the selected films to a Tellico or GCstar file.
+    void mnuImportFrom_Click();
+    void mnuExportTellico_Click();
+    void mnuExportGcstar_Click();
+    void ShowImportedFilms(int32_t filmsBefore, const QList<int64_t> &changed);
     void mnuStats_Click();
+    // Loans: the selected films, the current film's whole disc, the Loans
+    // window, and the line of how many are overdue.
+    void mnuLend_Click();
+    void mnuLendDisc_Click();
+    void mnuReturn_Click();
+    void mnuLoans_Click();
+    void ShowOverdueLine();
+    void mnuWriteNfo_Click();
     // The cell viewer's link to the People page
     void TextItemHid_MouseDown(int button);
     void TextItemHid_MouseUp();
     void mnuShowThisActer_Click();
+    // The films' discs: the state of each row's file, found in the background.
+    void BuildDiscMenus();
+    void BuildDiscs();
+    void StartFileStates();
+    void RecheckFileState(int64_t key);
+    void ApplyStateFilter();
+    void mnuCheckDisc_Click();
+    void mnuDuplicates_Click();
+    // Where the film of list row `row` is now: on its volume wherever that is
+    // mounted, else its recorded path (for the drive search).
+    QString FilmFileNow(int row) const;
 
     class ListReceiver;
     enum class ListState
@@ -210,6 +260,10 @@ private:
     void BuildPanes();
     void BuildFindFrame();
     void BuildMenus();
+    void BuildLoanControls();
+    void AfterLoans();
+    void LayOutOverdueLine();
+    QString CurrentLoanHistory() const;
     void Connect();
     void ApplyListFont();
     void SetCaption();
@@ -242,6 +296,11 @@ private:
     std::unique_ptr<FilmExporter> m_exporter;
     QPointer<FrmFilter> m_filter;
     QPointer<FrmStats> m_stats;
+    QPointer<FrmCheckDisc> m_checkDisc;
+    FilmStateWatch *m_fileStates = nullptr;
+    // 0 all films, 1 present, 2 offline, 3 missing.
+    int m_iStateFilter = 0;
+    QPointer<FrmLoans> m_loans;
     int m_iSortOrder = 1;
     bool m_bSearchDisabledNext = false;
     bool m_bInCoverLayout = false;

@@ -43,7 +43,14 @@ void FilmsPage::mnuImportCSV_Click()
     const QString file = TheDialogs().GetOpenFileName(request);
     if (file.isEmpty())
         return;
-    const QString failed = PackText(s, "Import.Failed", QStringLiteral("Фильмы не импортированы: %1"));
+    ImportCsvFile(file);
+}
+
+void FilmsPage::ImportCsvFile(const QString &file)
+{
+    AppState &s = m_state;
+    const QString failed =
+        PackText(s, "Import.Failed", QStringLiteral("Фильмы не импортированы: %1"));
     CsvImport::CsvReader reader;
     Status status = reader.Open(file);
     if (!status)
@@ -93,25 +100,7 @@ void FilmsPage::mnuImportCSV_Click()
         return;
     }
     if (summary.added > 0)
-    {
-        // The cursor keeps the record keys it read; it reads them anew for the new films.
-        const Status read = s.m_rsCatalog->Requery();
-        if (!read)
-            ReportFailure(s, read, kStop);
-        // Without the new keys the list can only be read anew.
-        if (read)
-            m_form.Notice().FilmsAdded(s.m_rsCatalog->KeysFrom(filmsBefore));
-        else
-            m_form.Notice().CatalogReplaced();
-        // A batch too large for single rows leaves the list to be read anew,
-        // and the page is shown.
-        if (ListStale())
-            AddChildItems();
-        else
-            ShowUpdatedRows();
-        // The page stays shown: its count is not set again by an entry.
-        SetCaption();
-    }
+        ShowImportedFilms(filmsBefore, {});
     QString text = PackText(s, "Import.Summary",
                             QStringLiteral("Добавлено фильмов: %1. Пропущено строк: %2. "
                                            "Сокращено значений: %3."))
@@ -152,4 +141,32 @@ void FilmsPage::mnuImportCSV_Click()
         text += QStringLiteral("\r\n...");
     TheDialogs().MsgBox(text, summary.skipped > 0 ? Dialogs::vbOKOnly | Dialogs::vbExclamation
                                                   : kInformation);
+}
+
+void FilmsPage::ShowImportedFilms(int32_t filmsBefore, const QList<int64_t> &changed)
+{
+    AppState &s = m_state;
+    // The cursor keeps the record keys it read; it reads them anew for the new films.
+    const Status read = s.m_rsCatalog->Requery();
+    if (!read)
+        ReportFailure(s, read, kStop);
+    // Without the new keys the list can only be read anew.
+    if (read)
+    {
+        const std::vector<int64_t> added = s.m_rsCatalog->KeysFrom(filmsBefore);
+        if (!added.empty())
+            m_form.Notice().FilmsAdded(added);
+        for (const int64_t key : changed)
+            m_form.Notice().FilmChanged(key);
+    }
+    else
+        m_form.Notice().CatalogReplaced();
+    // A batch too large for single rows leaves the list to be read anew,
+    // and the page is shown.
+    if (ListStale())
+        AddChildItems();
+    else
+        ShowUpdatedRows();
+    // The page stays shown: its count is not set again by an entry.
+    SetCaption();
 }

@@ -114,6 +114,7 @@ void FilmsPage::AddChildItems()
     }
     m_model->Rebuild(std::move(rows));
     m_listUpdate->SetFilter(std::nullopt);
+    StartFileStates();
     // Read anew, the list takes single rows again.
     if (m_eListState == ListState::Stale)
         m_eListState = ListState::Shown;

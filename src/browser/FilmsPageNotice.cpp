@@ -64,6 +64,7 @@ void FilmsPage::ApplyAddedFilm(int64_t key)
         !ReadListRow(m_state, key, row))
         return MarkListStale();
     m_listUpdate->Insert(std::move(row), {m_state.g_iSortColumn, SortDescending()});
+    RecheckFileState(key);
     m_lAddedKey = key;
     m_eListState = ListState::RowsUpdated;
 }
@@ -74,6 +75,7 @@ void FilmsPage::ApplyChangedFilm(int64_t key)
     if (m_eListState == ListState::Stale || !ReadListRow(m_state, key, row))
         return MarkListStale();
     m_listUpdate->Change(std::move(row), {m_state.g_iSortColumn, SortDescending()});
+    RecheckFileState(key);
     m_eListState = ListState::RowsUpdated;
 }
 

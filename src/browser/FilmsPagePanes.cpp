@@ -231,7 +231,13 @@ void FilmsPage::ShowCurrentFilm()
     }
     if (m_state.g_bMultiSel && !g_bFindAnnot)
         return;
-    SetAnnotation(GetFieldText(m_state.m_rsCatalog.get(), FilmColumnName(FilmColumn::Annotation)));
+    // The film's loans follow its annotation, after a blank line.
+    const QString annotation =
+        GetFieldText(m_state.m_rsCatalog.get(), FilmColumnName(FilmColumn::Annotation));
+    const QString loans = CurrentLoanHistory();
+    SetAnnotation(loans.isEmpty()
+                      ? annotation
+                      : annotation + (annotation.isEmpty() ? QString() : "\n\n") + loans);
 }
 
 void FilmsPage::Image0_MouseDown()

@@ -68,7 +68,7 @@ void FilmsPage::ComPlay_Click()
     if (row < 0 || m_bPlaying)
         return;
     m_bPlaying = true;
-    PlayFilm(m_model->Row(row).Cell(16));
+    PlayFilm(FilmFileNow(row));
     m_bPlaying = false;
 }
 

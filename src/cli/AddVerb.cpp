@@ -4,6 +4,7 @@
 #include "cli/Cli.h"
 #include "intake/FolderIntake.h"
 #include "platform/MessageIds.h"
+#include "storage/CatalogFiles.h"
 #include "storage/Database.h"
 
 #include <QCoreApplication>
@@ -44,6 +45,8 @@ QString ReportLine(const FolderIntake::Report &report)
         return QStringLiteral("added: %1: \"%2\"").arg(FilesText(report.files), report.title);
     case FolderIntake::Report::Skipped:
         return QStringLiteral("skipped: %1: already in the catalogue").arg(FilesText(report.files));
+    case FolderIntake::Report::Relinked:
+        return QStringLiteral("relinked: %1 -> %2").arg(report.oldPath, report.files.first());
     case FolderIntake::Report::Failed:
         break;
     }
@@ -107,7 +110,8 @@ int RunAddVerb(int argc, char **argv)
     const QFileInfo file(catalog);
     if (file.exists() && !file.isWritable())
     {
-        Put(stderr, QStringLiteral("tvk add: %1: the catalogue is read-only; nothing added").arg(catalog));
+        Put(stderr,
+            QStringLiteral("tvk add: %1: the catalogue is read-only; nothing added").arg(catalog));
         return 1;
     }
     std::unique_ptr<Database> database;
@@ -116,10 +120,21 @@ int RunAddVerb(int argc, char **argv)
         Put(stderr, QStringLiteral("tvk add: %1: %2; nothing added").arg(catalog, opened.error));
         return 1;
     }
+    if (const Status upgraded = UpgradeCatalogFile(*database); !upgraded)
+    {
+        Put(stderr, QStringLiteral("tvk add: %1: %2; nothing added").arg(catalog, upgraded.error));
+        return 1;
+    }
     Bar bar;
     const auto progress = [&bar](int done, int total, const FolderIntake::Report *report) {
         if (report)
+        {
             bar.Line(ReportLine(*report));
+            if (!report->nfo.isEmpty())
+                bar.Line(QStringLiteral("  nfo: %1").arg(report->nfo));
+            if (!report->nfoRefused.isEmpty())
+                bar.Line(QStringLiteral("  nfo ignored: %1").arg(report->nfoRefused));
+        }
         bar.Show(done, total);
         return true;
     };
@@ -134,10 +149,12 @@ int RunAddVerb(int argc, char **argv)
         Put(stderr, QStringLiteral("tvk add: %1: %2; nothing added").arg(catalog, why));
         return 1;
     }
-    QString line = QStringLiteral("%1 films added, %2 skipped (already in the catalogue), %3 failed")
-                       .arg(summary.added)
-                       .arg(summary.skipped)
-                       .arg(summary.failed);
+    QString line = QStringLiteral("%1 films added").arg(summary.added);
+    if (summary.relinked > 0)
+        line += QStringLiteral(", %1 relinked").arg(summary.relinked);
+    line += QStringLiteral(", %1 skipped (already in the catalogue), %2 failed")
+                .arg(summary.skipped)
+                .arg(summary.failed);
     if (summary.otherFiles > 0)
         line += QStringLiteral(", %1 other files left out").arg(summary.otherFiles);
     Put(stdout, line);

@@ -3,10 +3,13 @@
 #include "Version.h"
 #include "cli/AddVerb.h"
 #include "cli/BackupVerb.h"
+#include "cli/DiscVerbs.h"
 #include "cli/ExportVerb.h"
 #include "cli/FrameVerb.h"
 #include "cli/ImportVerb.h"
 #include "cli/InfoVerb.h"
+#include "cli/LoanVerbs.h"
+#include "cli/NfoVerb.h"
 #include "cli/SheetVerb.h"
 #include "cli/StatsVerb.h"
 
@@ -42,11 +45,15 @@ const CliVerb kVerbs[] = {
      "write frame N of a film as JPEG or BMP",
      "  OUT ending in jpg  a JPEG file, otherwise a BMP file\n"
      "  --quality Q       JPEG quality from 1 to 100 (80 when absent)\n"},
-    {"export", RunExport, "export --html DIR | --csv FILE | --text FILE [--catalog PATH]",
+    {"export", RunExport,
+     "export --html DIR | --csv FILE | --text FILE | --tellico FILE | --gcstar FILE [--catalog "
+     "PATH]",
      "export every film of the catalogue",
      "  --html DIR        HTML pages with their pictures in DIR\n"
      "  --csv FILE        a spreadsheet file (UTF-8, comma-separated)\n"
      "  --text FILE       one text line per film; \"-\" for standard output\n"
+     "  --tellico FILE    a Tellico file (zip with tellico.xml and images/)\n"
+     "  --gcstar FILE     a GCstar collection, pictures in .NAME_pictures beside it\n"
      "  --catalog PATH    the catalogue file (the window's one when absent)\n"},
     {"backup", RunBackupVerb, "backup [--catalog PATH]",
      "a verified copy of the catalogue in backups/",
@@ -54,8 +61,16 @@ const CliVerb kVerbs[] = {
     {"restore", RunRestoreVerb, "restore COPY [--catalog PATH]",
      "put a copy back in the catalogue's place",
      "  --catalog PATH    the catalogue file (the window's one when absent)\n"},
-    {"import", RunImportVerb, "import --csv FILE [--catalog PATH]", "add the films of a CSV file",
+    {"import", RunImportVerb,
+     "import --csv FILE | --tellico FILE | --gcstar FILE | --imdb FILE | --letterboxd FILE "
+     "[--fill-empty] [--catalog PATH]",
+     "add the films of a CSV, Tellico, GCstar, IMDb or Letterboxd file",
      "  --csv FILE        the spreadsheet file (UTF-8 or windows-1251)\n"
+     "  --tellico FILE    a Tellico file (.tc zip or plain XML)\n"
+     "  --gcstar FILE     a GCstar collection of films (.gcs)\n"
+     "  --imdb FILE       an IMDb list, watchlist or ratings file (CSV)\n"
+     "  --letterboxd FILE a Letterboxd CSV file or the zip of a Letterboxd account's data\n"
+     "  --fill-empty      films already in the catalogue get the fields they have empty\n"
      "  --catalog PATH    the catalogue file (the window's one when absent)\n"},
     {"add", RunAddVerb, "add [--catalog PATH] [--parts] FILE|FOLDER...",
      "add every film file found as a new film",
@@ -65,11 +80,44 @@ const CliVerb kVerbs[] = {
      "the figures of the catalogue as text or JSON",
      "  --catalog PATH    the catalogue file (the window's one when absent)\n"
      "  --json            one JSON object with every figure\n"},
+    {"nfo", RunNfoVerb, "nfo [--catalog PATH] [--force] [--json]",
+     "write a media centre's NFO file beside every film's video",
+     "  --catalog PATH    the catalogue file (the window's one when absent)\n"
+     "  --force           write the files even where they would not change\n"
+     "  --json            one JSON object with a line per film and the counts\n"},
     {"sheet", RunSheetVerb, "sheet FILE OUT [--grid CxR] [--width W] [--quality Q]",
      "write a contact sheet of a film as PNG or JPEG",
      "  --grid CxR        C columns and R rows of frames (4x4 when absent)\n"
      "  --width W         the sheet's width in pixels (1600 when absent)\n"
      "  --quality Q       JPEG quality from 1 to 100 (80 when absent)\n"},
+    {"check", RunCheckVerb, "check [--catalog PATH] [--json] PATH...",
+     "tell which films of a disc or folder are present, moved, new or missing",
+     "  --catalog PATH    the catalogue file (the window's one when absent)\n"
+     "  --json            one JSON object per line\n"},
+    {"duplicates", RunDuplicatesVerb, "duplicates [--catalog PATH] [--json]",
+     "list films stored twice: the same file, or the same title and year",
+     "  --catalog PATH    the catalogue file (the window's one when absent)\n"
+     "  --json            one JSON object per group\n"},
+    {"loans", RunLoansVerb, "loans [--catalog PATH] [--overdue] [--history] [--json]",
+     "the films lent now, or every loan",
+     "  --catalog PATH    the catalogue file (the window's one when absent)\n"
+     "  --overdue         only the loans past their due date\n"
+     "  --history         every loan, the returned ones too\n"
+     "  --json            one JSON array with an object per loan\n"},
+    {"lend", RunLendVerb,
+     "lend [--catalog PATH] (--film KEY... | --disc N) --to NAME [--due YYYY-MM-DD] [--note TEXT]",
+     "lend films or a whole disc",
+     "  --catalog PATH    the catalogue file (the window's one when absent)\n"
+     "  --film KEY...     the films by their keys\n"
+     "  --disc N          every film of disc N\n"
+     "  --to NAME         the borrower\n"
+     "  --due YYYY-MM-DD  the day they are due back (none when absent)\n"
+     "  --note TEXT       a note kept with the loan\n"},
+    {"return", RunReturnVerb, "return [--catalog PATH] (--film KEY... | --disc N)",
+     "take lent films or a whole disc back",
+     "  --catalog PATH    the catalogue file (the window's one when absent)\n"
+     "  --film KEY...     the films by their keys\n"
+     "  --disc N          every lent film of disc N\n"},
 };
 
 // The column where a summary starts in `tvk --help`.

@@ -1,6 +1,7 @@
 #include "cli/ExportVerb.h"
 
 #include "cli/Cli.h"
+#include "cli/ExchangeVerbs.h"
 #include "cli/SheetVerb.h"
 #include "exportcore/CsvExport.h"
 #include "exportcore/ExportFiles.h"
@@ -40,8 +41,6 @@ struct ExportRequest
     QString target;
     QString catalog;
 };
-
-const char kUsage[] = "usage: tvk export --html DIR | --csv FILE | --text FILE [--catalog PATH]\n";
 
 // Empty text when the arguments make a request, the complaint otherwise.
 QString Parse(const QStringList &args, ExportRequest &r)
@@ -132,6 +131,8 @@ ExportCaptions ReadCaptions(const SettingsState &state)
     captions.LblScrShot = pack.Read(QStringLiteral("LblScrShot.Caption"));
     captions.LblCover = pack.Read(QStringLiteral("LblCover.Caption"));
     captions.LblOverView = pack.Read(QStringLiteral("LblOverView.Caption"));
+    if (const QString due = pack.Read(QStringLiteral("ChDue.Caption")); !due.isEmpty())
+        captions.ChDue = due;
     return captions;
 }
 
@@ -217,12 +218,14 @@ int Export(const ExportRequest &r, QByteArray &out, QByteArray &err)
 
 int ExportVerb(const QStringList &args, QByteArray &out, QByteArray &err)
 {
+    if (IsExchangeExport(args))
+        return RunExchangeExport(args, out, err);
     ExportRequest r;
     const QString wrong = Parse(args, r);
     if (!wrong.isEmpty())
     {
         err += (QStringLiteral("tvk export: ") + wrong + u'\n').toUtf8();
-        err += kUsage;
+        err += QByteArray(kExportUsage) + '\n';
         return 2;
     }
     return Export(r, out, err);

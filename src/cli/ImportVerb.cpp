@@ -2,6 +2,7 @@
 
 #include "cli/CatalogArgument.h"
 #include "cli/Cli.h"
+#include "cli/ExchangeVerbs.h"
 #include "exportcore/CsvHeaders.h"
 #include "storage/CsvImport.h"
 #include "storage/Database.h"
@@ -22,7 +23,7 @@ void Line(QByteArray &to, const QString &text)
 int Usage(QByteArray &err, const QString &why)
 {
     Line(err, QStringLiteral("tvk import: %1").arg(why));
-    Line(err, QStringLiteral("usage: tvk import --csv FILE [--catalog PATH]"));
+    Line(err, QString::fromLatin1(kImportUsage));
     return 2;
 }
 
@@ -35,6 +36,8 @@ int RunImport(const QStringList &arguments, QByteArray &out, QByteArray &err)
     const QString catalog = TakeCatalogArgument(args, &error);
     if (!error.isEmpty())
         return Usage(err, error);
+    if (IsExchangeImport(args))
+        return RunExchangeImport(args, catalog, out, err);
     if (args.size() != 2 || args[0] != QLatin1String("--csv"))
         return Usage(err, QStringLiteral("name the CSV file with --csv"));
     const QString file = args[1];

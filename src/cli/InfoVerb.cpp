@@ -67,6 +67,29 @@ Fields TextFields(const TechnicalTexts &t)
             {QStringLiteral("Resolution"), Str(t.m_sResolution)}};
 }
 
+// Streams as a JSON array and as a plain list ("aac 2 eng, ac3 6").
+Value Tracks(const QList<StreamTrack> &tracks, bool audio)
+{
+    QStringList json;
+    QStringList text;
+    for (const StreamTrack &t : tracks)
+    {
+        JsonObject o;
+        o.Add(QStringLiteral("Codec"), JsonString(t.Codec));
+        if (audio)
+            o.Add(QStringLiteral("Channels"), JsonNumber(qint64(t.Channels)));
+        o.Add(QStringLiteral("Language"), JsonString(t.Language));
+        json << o.Text(8);
+        QStringList parts{t.Codec};
+        if (audio)
+            parts << QString::number(t.Channels);
+        if (!t.Language.isEmpty())
+            parts << t.Language;
+        text << Escaped(parts.join(u' '));
+    }
+    return {JsonArray(json, 6), text.join(QStringLiteral(", "))};
+}
+
 // The reader's values; a file read through libavformat has no AVI layout
 // (bit depth, offsets, padding) but names its container and says whether
 // its frame count was made from the length and the rate.
@@ -101,6 +124,9 @@ Fields ReaderFields(const clsAVIInfo &r)
         f.insert(f.end(), {{QStringLiteral("IndexOffset"), Num(r.IndexOffset())},
                            {QStringLiteral("MovieOffset"), Num(r.MovieOffset())},
                            {QStringLiteral("PadBytes"), Num(r.PadBytes())}});
+    f.push_back({QStringLiteral("HdrType"), Str(r.HdrType())});
+    f.push_back({QStringLiteral("AudioStreams"), Tracks(r.AudioStreams(), true)});
+    f.push_back({QStringLiteral("SubtitleStreams"), Tracks(r.SubtitleStreams(), false)});
     return f;
 }
 

@@ -61,6 +61,8 @@ struct EditorControls
     QPushButton *ComCancel = nullptr;
     QPushButton *ComShowBin = nullptr;
     QPushButton *ComSheet = nullptr;
+    // Lends the film shown, or takes it back when it is out.
+    QPushButton *ComLend = nullptr;
     QComboBox *ComboSites = nullptr;
     QPushButton *ComInterGoHid = nullptr;
     PictureBox *movie = nullptr;
@@ -132,6 +134,8 @@ public:
     // The film file the sheet is made of: the one open in the preview, else the record's.
     QString SheetFile() const;
     void PasteFromCollector(const CollectorTexts &texts);
+    // Fills the typed fields and the cover from the NFO beside `video`.
+    void TakeNfo(const QString &video);
 
     // Capture
     void DrawPreview(int32_t frame);
@@ -143,6 +147,11 @@ public:
     // Drops the cursor's pending edit and what was captured or pasted for it.
     void DiscardChanges();
     QString AskAviFile();
+    // A new film's file that is a stored film's, moved: that film is relinked
+    // (and said so) instead; true when it was, or when the relink failed.
+    bool RelinkMovedFilm(const QString &path);
+    // Keeps the saved film's fingerprint and volume.
+    void RecordFilmDisc(int64_t key, const QString &path);
 
     // Cover pane
     FrontFacePan m_cPan;
@@ -181,6 +190,9 @@ protected:
 private:
     // Handlers of the page's controls.
     void ComSaveRec_Click();
+    void ComLend_Click();
+    // The lend button says what it does for the film shown: lend it or take it back.
+    void ShowLendButton();
     void ComDel_Click();
     void ComCancel_Click();
     void ComPlusHid_Click();

@@ -107,7 +107,13 @@ void EditorPage::BuildFieldControls()
     m_c.Labels[7] = MakeLabel(f, "LAct", Ru("В ролях"), kLabelX, 2820);
     m_c.TextRole = MakeText(f, "TextRole", kNoLimit, kBoxX, 2820, kBoxW);
     m_c.Labels[8] = MakeLabel(f, "LUser", Ru("Должник"), kLabelX, 3180);
-    m_c.TextUser = MakeText(f, "TextUser", 255, kBoxX, 3180, kBoxW);
+    // The borrower's box leaves room for the lend button at its end.
+    m_c.TextUser = MakeText(f, "TextUser", 255, kBoxX, 3180, kBoxW - 1290);
+    m_c.ComLend =
+        MakeButton(f, "ComLend", Ru("Выдать..."), kBoxX + kBoxW - 1230, 3165, 1230, 315);
+    connect(m_c.ComLend, &QPushButton::clicked, this, &EditorPage::ComLend_Click);
+    connect(m_c.TextUser, &QLineEdit::textChanged, this, &EditorPage::ShowLendButton);
+    connect(&m_form, &FrmMain::PackApplied, this, &EditorPage::ShowLendButton);
     m_c.Labels[9] = MakeLabel(f, "LFile", Ru("Файл"), kLabelX, 3540);
     m_c.TextFileName = MakeText(f, "TextFileName", 255, kBoxX, 3540, kBoxW);
     m_c.Labels[10] = MakeLabel(f, "LAnnot", Ru("Описание"), kLabelX, 3900);

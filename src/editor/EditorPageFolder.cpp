@@ -65,7 +65,7 @@ void EditorPage::ComAddFolder_Click()
         ReportFailure(s, status, kInformation);
         return;
     }
-    if (summary.added > 0)
+    if (summary.added > 0 || summary.relinked > 0)
     {
         // The cursor keeps the record keys it read; it reads them anew for the
         // new films, and the page goes on adding a film of its own.
@@ -76,10 +76,13 @@ void EditorPage::ComAddFolder_Click()
         if (s.g_bNewPage)
             (void)s.m_rsCatalog->AddNew(); // a refusal surfaces when the record is saved
         // Without the new keys the list can only be read anew.
-        if (read)
+        if (read && summary.added > 0)
             m_form.Notice().FilmsAdded(s.m_rsCatalog->KeysFrom(filmsBefore));
-        else
+        else if (!read)
             m_form.Notice().CatalogReplaced();
+        for (const FolderIntake::Report &report : summary.reports)
+            if (read && report.outcome == FolderIntake::Report::Relinked)
+                m_form.Notice().FilmChanged(report.key);
     }
     if (!status)
     {
@@ -97,6 +100,15 @@ void EditorPage::ComAddFolder_Click()
                 PackText(s, "AddFolder.Stopped",
                          QStringLiteral("Остановлено; не прочитано фильмов: %1."))
                     .arg(notRead);
+    QStringList relinked;
+    for (const FolderIntake::Report &report : summary.reports)
+        if (report.outcome == FolderIntake::Report::Relinked)
+            relinked << PackText(s, "Discs.Relinked", QStringLiteral("Перепривязан: %1 -> %2"))
+                            .arg(report.oldPath, report.files.first());
+    if (!relinked.isEmpty())
+        text += QStringLiteral("\r\n\r\n") +
+                relinked.mid(0, kFailuresShown).join(QStringLiteral("\r\n")) +
+                (relinked.size() > kFailuresShown ? QStringLiteral("\r\n...") : QString());
     QStringList failures;
     for (const FolderIntake::Report &report : summary.reports)
     {
@@ -107,6 +119,13 @@ void EditorPage::ComAddFolder_Click()
                                                               : Status::Error(report.why))
                                 .replace(QStringLiteral("\r\n"), QStringLiteral(" "));
         failures << QStringLiteral("%1: %2").arg(report.files.join(QStringLiteral(" + ")), why);
+    }
+    // A damaged or hostile NFO beside a film was named and left out.
+    for (const FolderIntake::Report &report : summary.reports)
+    {
+        if (!report.nfoRefused.isEmpty())
+            failures << PackText(s, "Nfo.Ignored", QStringLiteral("Файл NFO не принят: %1"))
+                            .arg(report.nfoRefused);
     }
     if (!failures.isEmpty())
         text += QStringLiteral("\r\n\r\n") + failures.mid(0, kFailuresShown).join(QStringLiteral("\r\n"));

@@ -144,6 +144,8 @@ void EditorPage::ComProcessHid_Click()
         ShowUnreadableVideo(m_state, g_sAviPath);
         return;
     }
+    if (RelinkMovedFilm(g_sAviPath))
+        return;
     SetFileNameText(g_sAviPath);
     const TechnicalTexts texts = MakeTechnicalTexts(reader);
     m_sTime = texts.m_sTime;
@@ -162,6 +164,7 @@ void EditorPage::ComProcessHid_Click()
     EnableCapture();
     m_c.TextCDN->setText(QStringLiteral("1"));
     EnableRandomCapture();
+    TakeNfo(g_sAviPath);
 }
 
 void EditorPage::ComAdd_Click()

@@ -129,6 +129,7 @@ void EditorPage::ShowFields(const FilmFields &f)
     SetIfDifferent(m_c.TextAuthor, f.Regisser);
     SetIfDifferent(m_c.TextRole, f.Role);
     SetIfDifferent(m_c.TextUser, f.User);
+    ShowLendButton();
     SetIfDifferent(m_c.TextCDN, f.CDN);
     SetFileNameText(f.FileName);
     if (m_c.TextAnnotation->toPlainText() != f.Annotation)
@@ -236,6 +237,7 @@ void EditorPage::ComSaveRec_Click()
     // Keys only grow, so the film just added is the last record.
     if (adding)
         rs->MoveLast();
+    RecordFilmDisc(rs->Key(), rs->Field(QStringLiteral("FileName")).toString());
     adding ? m_form.Notice().FilmAdded(rs->Key()) : m_form.Notice().FilmChanged(rs->Key());
     m_c.ComDel->setEnabled(true);
     SetSaveColour(kSaveDone);

@@ -46,6 +46,7 @@ ExportCaptions FilmExport::CaptionsOf(const Captions &captions) const
     out.LblScrShot = captions.LblScrShot;
     out.LblCover = captions.LblCover;
     out.LblOverView = captions.LblOverView;
+    out.ChDue = PackText(m_state, "ChDue.Caption", out.ChDue);
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "exportcore/ExportFields.h"
 
 #include "storage/FilmStore.h"
+#include "storage/Loans.h"
 #include "storage/RecordCursor.h"
 
 #include <algorithm>
@@ -10,9 +11,9 @@
 using F = SettingsState;
 namespace C = FilmColumn;
 
-const std::array<ExportTextField, 17> &ExportTextFields()
+const std::array<ExportTextField, 18> &ExportTextFields()
 {
-    static const std::array<ExportTextField, 17> fields = {{
+    static const std::array<ExportTextField, 18> fields = {{
         {C::MovieName, F::ChName, 1, "<td width=300 nowrap><b>", "</b></td>", false},
         {C::Label, F::ChLbl, 2, "<td width=200 nowrap><b>", "</b></td>", false},
         {C::Janr, F::ChGenre, 3, "<td nowrap><b>", "</b></td>", false},
@@ -29,6 +30,7 @@ const std::array<ExportTextField, 17> &ExportTextFields()
         {C::Video, F::ChVideo, 15, "<td width=300 nowrap><b>", "</b></td>", false},
         {C::FileName, F::ChFileName, 16, "<td nowrap><b>", "</b></td>", false},
         {C::User, F::ChUser, 17, "<td nowrap><b>", "</b></td>", false},
+        {kExportDueField, F::ChDue, -1, "<td nowrap><b>", "</b></td>", false},
         {C::Annotation, F::ChAnnot, 0, "<td width=2000 nowrap><b>", "</b></td>", true},
     }};
     return fields;
@@ -47,6 +49,8 @@ const std::array<ExportPictureField, 4> &ExportPictureFields()
 
 QString ExportCaptions::HeaderOf(const ExportTextField &f) const
 {
+    if (f.header < 0)
+        return ChDue;
     return f.header == 0 ? LblOverView : columnHeaders[size_t(f.header)];
 }
 
@@ -68,7 +72,7 @@ FilmColumnSet TickedTextColumns(const ExportBoxes &boxes)
 {
     FilmColumnSet columns;
     for (const ExportTextField &f : ExportTextFields())
-        if (boxes[size_t(f.box)])
+        if (boxes[size_t(f.box)] && f.field != kExportDueField)
             columns.set(size_t(f.field));
     return columns;
 }
@@ -80,13 +84,21 @@ void FilmTexts::Read(const RecordCursor &cursor, const ExportBoxes &boxes)
 
 // The fields straight from the cursor, as ReadFilm reads them: building a
 // whole Film per row costs the text export a tenth of its time.
-void FilmTexts::Read(const RecordCursor &cursor, const FilmColumnSet &columns)
+void FilmTexts::Read(const RecordCursor &cursor, const FilmColumnSet &columns,
+                     const QHash<int64_t, QDate> *due)
 {
     const bool current = !cursor.IsEOF() && !cursor.IsBOF();
     for (const ExportTextField &f : ExportTextFields())
     {
         QString &out = text[size_t(f.field)];
         out = QString();
+        if (f.field == kExportDueField)
+        {
+            const int keyOrdinal = current && due ? cursor.FilmColumnOrdinal(FilmColumn::Key) : -1;
+            if (keyOrdinal >= 0)
+                out = due->value(cursor.Field(keyOrdinal).toLongLong()).toString(Qt::ISODate);
+            continue;
+        }
         const int ordinal =
             current && columns.test(size_t(f.field)) ? cursor.FilmColumnOrdinal(f.field) : -1;
         if (ordinal < 0)
@@ -125,10 +137,15 @@ std::vector<FilmTexts> ReadFilmTexts(const ExportSelection &films, const ExportB
     std::vector<FilmTexts> texts(size_t(films.Count()));
     if (!films.cursor)
         return texts;
+    // The due dates are read once for the whole run; unread, the column stays empty.
+    QHash<int64_t, QDate> dueDates;
+    const QHash<int64_t, QDate> *due = nullptr;
+    if (boxes[SettingsState::ChDue] && ReadOpenDueDates(*films.cursor, dueDates))
+        due = &dueDates;
     if (!films.moveToEach)
     {
         for (FilmTexts &film : texts)
-            film.Read(*films.cursor, columns);
+            film.Read(*films.cursor, columns, due);
         return texts;
     }
     std::vector<int> order(texts.size());
@@ -148,7 +165,7 @@ std::vector<FilmTexts> ReadFilmTexts(const ExportSelection &films, const ExportB
         else
             cursor.MoveNext();
         at = recNo;
-        texts[size_t(k)].Read(cursor, columns);
+        texts[size_t(k)].Read(cursor, columns, due);
     }
     return texts;
 }

@@ -3,6 +3,8 @@
 #include "settings/SettingsState.h"
 #include "storage/CatalogSchema.h"
 
+#include <QDate>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <array>
@@ -41,8 +43,11 @@ struct ExportPictureField
     const char *suffix;
 };
 
-// Fields 0-17 without 5 (Company), in field order.
-const std::array<ExportTextField, 17> &ExportTextFields();
+// The pseudo field of the due date of the film's open loan (not a column).
+constexpr int kExportDueField = 18;
+
+// Fields 0-17 without 5 (Company), in field order, the due date after the borrower.
+const std::array<ExportTextField, 18> &ExportTextFields();
 // SnapShot1, SnapShot2, SnapShot3, FrontFace.
 const std::array<ExportPictureField, 4> &ExportPictureFields();
 
@@ -56,6 +61,8 @@ struct ExportCaptions
     QString LblScrShot = QStringLiteral("Кадр");
     QString LblCover = QStringLiteral("Обложка");
     QString LblOverView = QStringLiteral("Описание");
+    // The due date's header: the caption of its export box.
+    QString ChDue = QStringLiteral("Вернуть до");
 
     QString HeaderOf(const ExportTextField &f) const;
     QString HeaderOf(const ExportPictureField &f) const;
@@ -65,10 +72,12 @@ struct ExportCaptions
 // every ticked text field ("" for Null), by field number.
 struct FilmTexts
 {
-    std::array<QString, 18> text;
+    std::array<QString, 19> text; // element kExportDueField: the due date
     void Read(const RecordCursor &cursor, const ExportBoxes &boxes);
-    // The same with the ticked fields' columns (TickedTextColumns).
-    void Read(const RecordCursor &cursor, const std::bitset<FilmColumn::kCount> &columns);
+    // The same with the ticked fields' columns (TickedTextColumns); `due`, when
+    // given, has the due dates of the open loans by film.
+    void Read(const RecordCursor &cursor, const std::bitset<FilmColumn::kCount> &columns,
+              const QHash<int64_t, QDate> *due = nullptr);
 };
 
 // The columns of the ticked text fields.

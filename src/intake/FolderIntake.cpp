@@ -1,5 +1,6 @@
 #include "intake/FolderIntake.h"
 
+#include "intake/NfoFiles.h"
 #include "media/FilmIntake.h"
 #include "media/ScreenshotPicker.h"
 #include "media/TechnicalTexts.h"
@@ -7,10 +8,14 @@
 #include "media/clsAVIInfo.h"
 #include "platform/Jpeg.h"
 #include "platform/MainMod.h"
+#include "platform/MovieHash.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Volumes.h"
 #include "settings/INI.h"
 #include "settings/Settings.h"
 #include "storage/Database.h"
+#include "storage/FilmDiscs.h"
+#include "storage/FilmLocation.h"
 #include "storage/FilmStore.h"
 #include "storage/RecordCursor.h"
 
@@ -173,14 +178,17 @@ const FilmColumnSet &StoredColumns()
     using namespace FilmColumn;
     static const FilmColumnSet columns =
         FilmColumns({MovieName, Year, Time, TimeMS, FPS, Resolution, Video, AudioFormat, FileLen,
-                     CDN, FileName, SnapShot1, SnapShot2, SnapShot3});
+                     CDN, FileName, SnapShot1, SnapShot2, SnapShot3, Janr, Country, Regisser,
+                     Role, Annotation, FrontFace});
     return columns;
 }
 
 const FilmFit &StoredFit()
 {
     using namespace FilmColumn;
-    static const FilmFit fit{FilmColumns({MovieName, Video, AudioFormat}), FilmColumns({FileName})};
+    static const FilmFit fit{
+        FilmColumns({MovieName, Video, AudioFormat, Year, Janr, Country, Regisser}),
+        FilmColumns({FileName})};
     return fit;
 }
 
@@ -207,7 +215,8 @@ QSet<QString> StoredFiles(Database &database, int &fileNameWidth)
     return stored;
 }
 
-Status Store(RecordCursor &cursor, const Film &read)
+// `report` gets the NFO taken in, or why the one found was refused.
+Status Store(Database &database, const Film &read, FilmDisc &disc, Report &report)
 {
     ::Film film;
     film.MovieName = read.MovieName;
@@ -222,7 +231,11 @@ Status Store(RecordCursor &cursor, const Film &read)
     film.CDN = read.CDN;
     film.FileName = read.FileName;
     film.shots = read.shots;
-    return AddFilm(cursor, film, StoredColumns(), StoredFit());
+    // The typed fields of a media centre's NFO beside the file; the
+    // technical ones stay the file's own.
+    if (const Status nfo = Nfo::TakeInto(film, read.FileName, report.nfo); !nfo)
+        report.nfoRefused = nfo.error;
+    return StoreFilmWithDisc(database, film, StoredColumns(), StoredFit(), disc);
 }
 
 } // namespace
@@ -525,6 +538,29 @@ bool SkipStored(Database &database, const QList<QStringList> &groups, const Opti
     return true;
 }
 
+// Films stored before the catalogue kept volumes get theirs when their file
+// is met again; a write that fails leaves the film as it was and is tried the
+// next time.
+void RecordSeenDiscs(Database &database, const QList<MountedVolume> &volumes, Summary &summary)
+{
+    QHash<QString, int64_t> withoutDisc;
+    QList<FilmPlace> films;
+    if (!ReadFilmPlaces(database, films))
+        return;
+    for (const FilmPlace &film : films)
+        if (!film.where && !film.fileName.isEmpty())
+            withoutDisc.insert(film.fileName, film.key);
+    for (Report &report : summary.reports)
+    {
+        if (report.outcome != Report::Skipped)
+            continue;
+        const int64_t key = withoutDisc.value(report.files.first(), 0);
+        FilmDisc disc;
+        if (key > 0 && FilmDiscOf(report.files.first(), volumes, key, disc))
+            (void)WriteFilmDisc(database, disc); // see above
+    }
+}
+
 // Reads the jobs' films on worker threads, in any order; Take hands them out
 // in the jobs' order.
 class Readers
@@ -593,8 +629,28 @@ private:
     std::vector<std::thread> m_workers;
 };
 
-// Stores one film read, or says why it was not; the report of it.
-Report StoreRead(RecordCursor &cursor, const Film &film, Summary &summary)
+// The fingerprint read with the film, and the volume its first file is on.
+FilmDisc DiscOf(const Film &film, const QList<MountedVolume> &volumes)
+{
+    FilmDisc disc;
+    const QString path = QFileInfo(film.files.first()).absoluteFilePath();
+    disc.fingerprint = film.fingerprint;
+    if (!film.fingerprint.isEmpty())
+        disc.fileSize = film.fileBytes;
+    disc.volumePath = path;
+    if (const MountedVolume *volume = VolumeOf(volumes, path))
+    {
+        disc.volume = volume->identity;
+        disc.mountPath = volume->root;
+        disc.volumePath = PathInVolume(*volume, path);
+    }
+    return disc;
+}
+
+// Stores one film read (or relinks the stored film it is a moved copy of),
+// or says why it was not; the report of it.
+Report StoreRead(Database &database, const Film &film, const QList<MountedVolume> &volumes,
+                 Summary &summary)
 {
     Report report;
     report.files = film.files;
@@ -604,17 +660,35 @@ Report StoreRead(RecordCursor &cursor, const Film &film, Summary &summary)
         report.message = film.message;
         report.why = film.why;
         ++summary.failed;
+        return report;
     }
-    else if (const Status saved = Store(cursor, film); !saved)
+    FilmDisc disc = DiscOf(film, volumes);
+    std::optional<FilmPlace> moved;
+    Status status = FindMovedFilm(database, disc, volumes, moved, &report.oldPath);
+    if (status && moved)
     {
-        report.why = saved.error;
+        disc.key = moved->key;
+        status = RelinkFilm(database, film.FileName, disc);
+        if (status)
+        {
+            report.outcome = Report::Relinked;
+            report.title = moved->title;
+            report.key = moved->key;
+            ++summary.relinked;
+            return report;
+        }
+    }
+    if (status)
+        status = Store(database, film, disc, report);
+    if (!status)
+    {
+        report.why = status.error;
         ++summary.failed;
+        return report;
     }
-    else
-    {
-        report.outcome = Report::Added;
-        ++summary.added;
-    }
+    report.outcome = Report::Added;
+    report.key = disc.key;
+    ++summary.added;
     return report;
 }
 
@@ -632,6 +706,9 @@ Film ReadFilm(const QStringList &files, const Options &options, uint32_t seed)
     TakeTexts(reader, files, film);
     if (!AddParts(files, film) || !TakeShots(reader, options, seed, film))
         return film;
+    uint64_t hash = 0;
+    if (MovieHash(files.first(), hash, &film.fileBytes))
+        film.fingerprint = MovieHashText(hash);
     film.ok = true;
     return film;
 }
@@ -642,11 +719,7 @@ Status Run(Database &database, const QStringList &paths, const Options &options,
     summary = Summary();
     if (!database.IsOpen() || database.IsReadOnly())
         return Status::Message(kMsgCatalogueReadOnly);
-    std::unique_ptr<RecordCursor> cursor;
-    const Status opened = database.OpenFilms(cursor);
-    if (!opened)
-        return opened;
-
+    const QList<MountedVolume> volumes = MountedVolumes();
     const Found found = FindFilms(paths);
     summary.otherFiles = found.otherFiles;
     ReportMissing(found, summary);
@@ -659,6 +732,7 @@ Status Run(Database &database, const QStringList &paths, const Options &options,
     Jobs jobs;
     if (!SkipStored(database, groups, options, progress, total, done, summary, jobs))
         return Status::Ok();
+    RecordSeenDiscs(database, volumes, summary);
 
     // Records go in the order the files were found, each in its own transaction.
     Readers readers(jobs, options);
@@ -667,7 +741,7 @@ Status Run(Database &database, const QStringList &paths, const Options &options,
         Film film;
         if (!readers.Take(job, progress, done, total, summary, film))
             break;
-        summary.reports.append(StoreRead(*cursor, film, summary));
+        summary.reports.append(StoreRead(database, film, volumes, summary));
         ++done;
         if (!GoOn(progress, done, total, &summary.reports.last(), summary))
             break;

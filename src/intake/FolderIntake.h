@@ -41,7 +41,7 @@ struct Found
 {
     QStringList files;
     QList<QPair<QString, QString>> failures; // path, why (missing, unreadable folder)
-    int otherFiles = 0;                       // files in folders without a video ending
+    int otherFiles = 0;                      // files in folders without a video ending
 };
 Found FindFilms(const QStringList &paths);
 
@@ -66,12 +66,17 @@ struct Report
         Added,
         Skipped, // already in the catalogue under the same path and size
         Failed,
+        Relinked, // a stored film whose file was offline or missing now points here
     };
     Outcome outcome = Failed;
     QStringList files;
     QString title;
     int message = 0; // the message number of a failure, 0 when it has none
     QString why;     // the failure's text
+    QString oldPath; // a relinked film's path before
+    int64_t key = 0; // the film added or relinked
+    QString nfo;        // the NFO whose typed fields were taken in, "" for none
+    QString nfoRefused; // why the NFO found was refused (it names the file), "" for none
 };
 
 struct Summary
@@ -79,6 +84,7 @@ struct Summary
     int added = 0;
     int skipped = 0;
     int failed = 0;
+    int relinked = 0;
     int otherFiles = 0;
     bool cancelled = false;
     QList<Report> reports;
@@ -92,7 +98,9 @@ using Progress = std::function<bool(int done, int total, const Report *report)>;
 // global.ini, then of the catalogue's own settings file, in the program folder.
 Options OptionsFor(const QString &catalogPath);
 
-// Finds, reads and stores every film under `paths`. Files are read on
+// Finds, reads and stores every film under `paths`. A file whose fingerprint
+// is that of a stored film whose own file is offline or missing relinks that
+// film instead of adding a second one. Files are read on
 // several threads; each record is written in its own transaction on the
 // caller's thread. Cancelled, the films stored so far stay and nothing
 // half-done is written. A read-only catalogue gives Message(24) and changes
@@ -110,6 +118,8 @@ struct Film
     QString MovieName, Year, Time, TimeMS, FPS, Resolution, Video, AudioFormat, CDN, FileName;
     int64_t FileLen = 0;
     std::array<QByteArray, 3> shots; // JPEG bytes; empty when the frame did not decode
+    QString fingerprint;             // of the first file; empty when it could not be read
+    int64_t fileBytes = 0;
 };
 // Reads one film (thread-safe: every call has its own readers).
 Film ReadFilm(const QStringList &files, const Options &options, uint32_t seed);

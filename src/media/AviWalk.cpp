@@ -1,5 +1,7 @@
 #include "media/AviWalk.h"
 
+#include "media/StreamDetails.h"
+
 #include "media/CodecNames.h"
 #include "media/FourCC.h"
 #include "platform/Rounding.h"
@@ -261,6 +263,7 @@ bool Walker::ReadAudioFormat()
     m_v.Channels = static_cast<qint16>(U16(f + 2));
     m_v.SamplesPerSec = U32(f + 4);
     m_v.KBytePerSec = qint64(U32(f + 8)) * 8 / 1000;
+    m_v.AudioStreams.append({AviAudioCodec(U16(f)), m_v.Channels, {}});
     AudioStream a;
     a.number = m_iStreams - 1;
     a.tag = U16(f);

@@ -15,6 +15,18 @@ struct AviInfoItem
     QString text;
 };
 
+// One audio or subtitle stream as a media centre lists it: the codec by
+// FFmpeg's short name, the channels (audio), the ISO 639-2 language ("" when
+// the file does not say).
+struct StreamTrack
+{
+    QString Codec;
+    int Channels = 0;
+    QString Language;
+
+    bool operator==(const StreamTrack &) const = default;
+};
+
 // Everything a read yields; all 0, false or empty after a failed read.
 struct AviInfoValues
 {
@@ -47,6 +59,11 @@ struct AviInfoValues
     QString Container;
     QString VideoText;
     bool FramesDerived = false;
+    // The video's HDR type ("", "hdr10", "hlg", "dolbyvision"), every audio
+    // stream and every subtitle stream in file order.
+    QString HdrType;
+    QList<StreamTrack> AudioStreams;
+    QList<StreamTrack> SubtitleStreams;
 };
 
 enum class AviReadError

@@ -152,6 +152,7 @@ void ValuesFromProbe(const ProbedContainer &probe, const QString &path, AviInfoV
             v.FrameRate = s.frameRate;
             v.VideoCodec = ContainerCodecCode(s.codec, s.tag);
             v.VideoCodec2 = s.codec;
+            v.HdrType = s.hdrType;
             const QString known = CodecToName(v.VideoCodec);
             const QString name = Find(s.codec) ? ContainerCodecName(s.codec)
                                  : known != QLatin1String("?") && !known.isEmpty()
@@ -181,8 +182,11 @@ void ValuesFromProbe(const ProbedContainer &probe, const QString &path, AviInfoV
             v.SamplesPerSec = s.sampleRate;
             v.KBytePerSec = s.bitRate / 1000;
             AppendAudio(v.AllAudio, AudioDescription(s));
+            v.AudioStreams.append({s.codec, s.channels, s.language});
         }
     }
+    for (const ProbedStream &s : probe.subtitles)
+        v.SubtitleStreams.append({s.codec, 0, s.language});
     v.PlayLength = Whole(length);
 }
 
@@ -199,6 +203,36 @@ Status ReadContainer(AviByteSource &source, const QString &path, AviInfoValues &
                                                   kProbeDeadlineMs, probe);
     if (!status)
         return Status::Error(status.error);
+    // A container that says nothing of the video's colour leaves it to the
+    // stream's own headers (HEVC's and AV1's sequence headers), which
+    // libavformat reads.
+    if (native)
+    {
+        for (ProbedStream &s : probe.streams)
+        {
+            if (!s.video)
+                continue;
+            if (s.hdrType.isEmpty() && !s.transferStated &&
+                (s.codec == QLatin1String("hevc") || s.codec == QLatin1String("av1") ||
+                 s.codec == QLatin1String("vp9")))
+            {
+                ProbedContainer streams;
+                if (ProbeContainer(path, QString::fromLatin1(kContainerFormats), kProbeDeadlineMs,
+                                   streams))
+                {
+                    for (const ProbedStream &other : streams.streams)
+                    {
+                        if (other.video)
+                        {
+                            s.hdrType = other.hdrType;
+                            break;
+                        }
+                    }
+                }
+            }
+            break;
+        }
+    }
     ValuesFromProbe(probe, path, values);
     if (!values.HasVideo)
     {

@@ -37,6 +37,13 @@ constexpr quint32 kSimpleBlock = 0xA3;
 constexpr quint32 kBlockGroup = 0xA0;
 constexpr quint32 kBlock = 0xA1;
 constexpr quint32 kCodecPrivate = 0x63A2;
+constexpr quint32 kLanguage = 0x22B59C;
+constexpr quint32 kLanguageBcp47 = 0x22B59D;
+constexpr quint32 kColour = 0x55B0;
+constexpr quint32 kTransferCharacteristics = 0x55BA;
+constexpr quint32 kBlockAdditionMapping = 0x41E4;
+constexpr quint32 kBlockAddIdType = 0x41E7;
+constexpr quint32 kSubtitleTrack = 17;
 // The tail read first for the last cluster, and the most read for it.
 constexpr qint64 kTail = qint64(1) << 20;
 constexpr qint64 kLongestTail = qint64(16) << 20;
@@ -171,6 +178,13 @@ const MatroskaCodec kMatroskaCodecs[] = {
     {"A_FLAC", "flac"},
     {"A_TRUEHD", "truehd"},
     {"A_PCM/INT/LIT", "pcm_s16le"},
+    {"S_TEXT/UTF8", "subrip"},
+    {"S_TEXT/ASS", "ass"},
+    {"S_TEXT/SSA", "ssa"},
+    {"S_TEXT/WEBVTT", "webvtt"},
+    {"S_VOBSUB", "dvd_subtitle"},
+    {"S_HDMV/PGS", "hdmv_pgs_subtitle"},
+    {"S_DVBSUB", "dvb_subtitle"},
 };
 
 QString MatroskaCodecName(const QByteArray &id)
@@ -211,6 +225,44 @@ int64_t VorbisNominalRate(const QByteArray &priv)
     return nominal > 0 ? nominal : 0;
 }
 
+// A string element's text: up to its first NUL, which pads it.
+QString StringOf(const QByteArray &data)
+{
+    const qsizetype nul = data.indexOf('\0');
+    return QString::fromLatin1(nul < 0 ? data : data.first(nul));
+}
+
+// The transfer characteristics of a Colour element, 0 when it states none.
+int TransferOf(const QByteArray &colour)
+{
+    Children children(colour);
+    quint32 id = 0;
+    QByteArray value;
+    while (children.Next(id, value))
+    {
+        if (id == kTransferCharacteristics)
+            return int(UInt(value));
+    }
+    return 0;
+}
+
+// True for a block addition mapping of a Dolby Vision configuration.
+bool DolbyVisionMapping(const QByteArray &mapping)
+{
+    Children children(mapping);
+    quint32 id = 0;
+    QByteArray value;
+    while (children.Next(id, value))
+    {
+        if (id == kBlockAddIdType)
+        {
+            const quint64 type = UInt(value);
+            return type == 0x64766343 || type == 0x64767643; // "dvcC", "dvvC"
+        }
+    }
+    return false;
+}
+
 bool ReadTrack(const QByteArray &entry, ProbedContainer &out, quint64 &videoNumber,
                std::vector<quint64> &numbers)
 {
@@ -225,9 +277,19 @@ bool ReadTrack(const QByteArray &entry, ProbedContainer &out, quint64 &videoNumb
     double defaultDuration = 0;
     s.channels = 1; // Matroska's default
     s.sampleRate = 8000;
+    QString language = QStringLiteral("eng"); // the element's default
+    QString bcp47;
+    int transfer = 0;
+    bool dolbyVision = false;
     while (children.Next(id, data))
     {
-        if (id == kTrackType)
+        if (id == kLanguage)
+            language = StringOf(data);
+        else if (id == kLanguageBcp47)
+            bcp47 = StringOf(data);
+        else if (id == kBlockAdditionMapping)
+            dolbyVision = dolbyVision || DolbyVisionMapping(data);
+        else if (id == kTrackType)
             type = UInt(data);
         else if (id == kTrackNumber)
             number = UInt(data);
@@ -252,18 +314,37 @@ bool ReadTrack(const QByteArray &entry, ProbedContainer &out, quint64 &videoNumb
                     s.sampleRate = int(std::lround(Float(value)));
                 else if (innerId == kChannels)
                     s.channels = int(UInt(value));
+                else if (innerId == kColour)
+                    transfer = TransferOf(value);
             }
         }
     }
     ++out.streamCount;
+    // The newer element names the language when the older one is absent.
+    if (!bcp47.isEmpty() && language == QLatin1String("eng"))
+    {
+        const QString primary = bcp47.section(u'-', 0, 0);
+        language = primary.size() == 3 ? primary : language;
+    }
+    s.language = StreamLanguage(language);
+    if (type == kSubtitleTrack)
+    {
+        ProbedStream sub;
+        sub.codec = codec;
+        sub.language = s.language;
+        out.subtitles.push_back(sub);
+        return true;
+    }
     if (type != 1 && type != 2)
-        return true; // subtitles and the like: counted, not described
+        return true; // buttons and the like: counted, not described
     if (codec.isEmpty())
         return false;
     s.codec = codec;
     s.video = type == 1;
     if (s.video)
     {
+        s.hdrType = HdrTypeOf(transfer, dolbyVision);
+        s.transferStated = transfer != 0 && transfer != 2; // 2: unspecified
         if (s.width <= 0 || s.height <= 0 || defaultDuration <= 0)
             return false;
         s.frameRate = 1e9 / defaultDuration;

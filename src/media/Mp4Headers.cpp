@@ -81,8 +81,9 @@ bool Path(const QByteArray &bytes, std::initializer_list<const char *> path, QBy
     return true;
 }
 
-// MPEG-4 object type of the first sample entry's esds box, 0 without one.
-int ObjectType(const QByteArray &entry, int headerSize)
+// MPEG-4 object type of the first sample entry's esds box, 0 without one;
+// `channels` gets the channel configuration of an AAC stream (0 when absent).
+int ObjectType(const QByteArray &entry, int headerSize, int *channels = nullptr)
 {
     QByteArray esds;
     if (!FindBox(entry, headerSize, Code("esds"), esds) || esds.size() < 6)
@@ -115,7 +116,32 @@ int ObjectType(const QByteArray &entry, int headerSize)
     if (pos >= esds.size() || quint8(esds[pos++]) != 0x04)
         return 0;
     length(pos);
-    return pos < esds.size() ? quint8(esds[pos]) : 0;
+    if (pos >= esds.size())
+        return 0;
+    const int type = quint8(esds[pos]);
+    // AAC's own configuration, after the 13 bytes of the decoder
+    // configuration, holds the true channel count (the sample entry says 2).
+    qint64 asc = pos + 13;
+    if (channels && asc + 3 <= esds.size() && quint8(esds[asc++]) == 0x05)
+    {
+        length(asc);
+        if (asc + 2 <= esds.size())
+        {
+            quint64 bits =
+                BigEndian(esds.constData() + asc, int(qMin<qint64>(esds.size() - asc, 8)));
+            int left = int(qMin<qint64>(esds.size() - asc, 8)) * 8;
+            const auto take = [&](int n) {
+                left -= n;
+                return left < 0 ? -1 : int((bits >> left) & ((1u << n) - 1));
+            };
+            if (take(5) == 31)
+                take(6);
+            if (take(4) == 15)
+                take(24);
+            *channels = take(4);
+        }
+    }
+    return type;
 }
 
 QString Mp4Codec(quint32 format, const QByteArray &entry, int headerSize)
@@ -135,6 +161,11 @@ QString Mp4Codec(quint32 format, const QByteArray &entry, int headerSize)
         if (format == Code(f.format))
             return QString::fromLatin1(f.codec);
     }
+    // Dolby Vision's own sample entries.
+    if (format == Code("dvh1") || format == Code("dvhe"))
+        return QStringLiteral("hevc");
+    if (format == Code("dav1"))
+        return QStringLiteral("av1");
     // MPEG-4 systems entries name the codec by their object type.
     if (format == Code("mp4v") || format == Code("mp4a"))
     {
@@ -170,6 +201,57 @@ bool ReadTimes(const QByteArray &box, quint64 &timescale, quint64 &duration)
     return timescale != 0;
 }
 
+// The language of a media header box: ISO 639-2/T packed in three five-bit
+// letters, or a Macintosh language code below 0x400 (0 is English).
+QString Mp4Language(const QByteArray &mdhd)
+{
+    const bool wide = !mdhd.isEmpty() && mdhd[0] == 1;
+    const int at = wide ? 32 : 20;
+    if (mdhd.size() < at + 2)
+        return {};
+    const quint32 code = quint32(BigEndian(mdhd.constData() + at, 2));
+    if (code < 0x400)
+        return code == 0 ? QStringLiteral("eng") : QString();
+    QString text;
+    for (int shift = 10; shift >= 0; shift -= 5)
+    {
+        const quint32 letter = (code >> shift) & 0x1F;
+        if (letter < 1 || letter > 26)
+            return {};
+        text += QChar(char16_t(u'a' + letter - 1));
+    }
+    return StreamLanguage(text);
+}
+
+// The HDR type a visual sample entry states: its colour box's transfer
+// characteristics and a Dolby Vision configuration box.
+QString Mp4HdrType(const QByteArray &entry, quint32 format, bool &stated)
+{
+    QByteArray box;
+    const bool dolbyVision = format == Code("dvh1") || format == Code("dvhe") ||
+                             format == Code("dav1") || FindBox(entry, 86, Code("dvcC"), box) ||
+                             FindBox(entry, 86, Code("dvvC"), box);
+    int transfer = 0;
+    if (FindBox(entry, 86, Code("colr"), box) && box.size() >= 10 &&
+        (box.startsWith("nclx") || box.startsWith("nclc")))
+        transfer = int(BigEndian(box.constData() + 6, 2));
+    stated = transfer != 0 && transfer != 2; // 2: unspecified
+    return HdrTypeOf(transfer, dolbyVision);
+}
+
+QString Mp4SubtitleCodec(quint32 format)
+{
+    if (format == Code("tx3g") || format == Code("text"))
+        return QStringLiteral("mov_text");
+    if (format == Code("wvtt"))
+        return QStringLiteral("webvtt");
+    if (format == Code("stpp"))
+        return QStringLiteral("ttml");
+    if (format == Code("mp4s"))
+        return QStringLiteral("dvd_subtitle");
+    return {};
+}
+
 bool ReadTrak(const QByteArray &trak, ProbedContainer &out)
 {
     ++out.streamCount;
@@ -180,8 +262,20 @@ bool ReadTrak(const QByteArray &trak, ProbedContainer &out)
         return false;
     const quint32 handler = quint32(BigEndian(hdlr.constData() + 8, 4));
     const bool video = handler == Code("vide");
+    if (handler == Code("sbtl") || handler == Code("subt") || handler == Code("text") ||
+        handler == Code("subp"))
+    {
+        ProbedStream sub;
+        QByteArray stsd;
+        if (Path(trak, {"mdia", "minf", "stbl", "stsd"}, stsd) && stsd.size() >= 16)
+            sub.codec = Mp4SubtitleCodec(quint32(BigEndian(stsd.constData() + 12, 4)));
+        if (Path(trak, {"mdia", "mdhd"}, mdhd))
+            sub.language = Mp4Language(mdhd);
+        out.subtitles.push_back(sub);
+        return true;
+    }
     if (!video && handler != Code("soun"))
-        return true; // timecodes, hints, subtitles: counted, not described
+        return true; // timecodes, hints: counted, not described
     quint64 timescale = 0;
     quint64 duration = 0;
     if (!Path(trak, {"mdia", "mdhd"}, mdhd) || !ReadTimes(mdhd, timescale, duration) ||
@@ -207,6 +301,9 @@ bool ReadTrak(const QByteArray &trak, ProbedContainer &out)
     s.codec = Mp4Codec(format, entry, headerSize);
     if (s.codec.isEmpty())
         return false;
+    s.language = Mp4Language(mdhd);
+    if (video)
+        s.hdrType = Mp4HdrType(entry, format, s.transferStated);
     // Samples and their total time, from the time-to-sample table.
     const quint64 entries = BigEndian(stts.constData() + 4, 4);
     if (entries > quint64(stts.size() - 8) / 8)
@@ -239,6 +336,11 @@ bool ReadTrak(const QByteArray &trak, ProbedContainer &out)
             return false;
         s.channels = int(BigEndian(entry.constData() + 24, 2));
         s.sampleRate = int(BigEndian(entry.constData() + 32, 2));
+        int configured = 0;
+        // Channel configurations 1 to 7 stand for 1 to 6 and 8 channels.
+        if (s.codec == QLatin1String("aac") && ObjectType(entry, headerSize, &configured) &&
+            configured >= 1 && configured <= 7)
+            s.channels = configured == 7 ? 8 : configured;
         if (s.channels <= 0 || s.sampleRate <= 0)
             return false;
     }

@@ -54,6 +54,12 @@ public:
     QString ContainerVideoText() const { return m_v.VideoText; }
     // True when numFrames was made from the length and the frame rate.
     bool FramesDerived() const { return m_v.FramesDerived; }
+    // "", "hdr10", "hlg" or "dolbyvision".
+    QString HdrType() const { return m_v.HasVideo ? m_v.HdrType : QString(); }
+    const QList<StreamTrack> &AudioStreams() const { return m_v.AudioStreams; }
+    const QList<StreamTrack> &SubtitleStreams() const { return m_v.SubtitleStreams; }
+    // Every value of the last read.
+    const AviInfoValues &Values() const { return m_v; }
 
     // [d:]hh:mm:ss; days only when there is at least one, not padded.
     static QString FormatTime(qint64 seconds);

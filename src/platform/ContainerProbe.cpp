@@ -48,6 +48,36 @@ bool HeadersComplete(const AVFormatContext *f)
     return video && f->duration != AV_NOPTS_VALUE && f->duration > 0;
 }
 
+QString LanguageOf(const AVStream *st)
+{
+    const AVDictionaryEntry *e = Ff().av_dict_get(st->metadata, "language", nullptr, 0);
+    return e ? StreamLanguage(QString::fromUtf8(e->value)) : QString();
+}
+
+bool HasDolbyVision(const AVStream *st)
+{
+    for (int i = 0; i < st->nb_side_data; ++i)
+    {
+        if (st->side_data[i].type == AV_PKT_DATA_DOVI_CONF)
+            return true;
+    }
+    return false;
+}
+
+// True for a video stream whose HDR marking may be in its own headers only.
+bool ColourUnstated(const AVFormatContext *f)
+{
+    for (unsigned i = 0; i < f->nb_streams; ++i)
+    {
+        const AVCodecParameters *p = f->streams[i]->codecpar;
+        if (p->codec_type == AVMEDIA_TYPE_VIDEO && p->color_trc == AVCOL_TRC_UNSPECIFIED &&
+            (p->codec_id == AV_CODEC_ID_HEVC || p->codec_id == AV_CODEC_ID_AV1 ||
+             p->codec_id == AV_CODEC_ID_VP9))
+            return true;
+    }
+    return false;
+}
+
 ProbedStream StreamOf(const AVStream *st)
 {
     const AVCodecParameters *p = st->codecpar;
@@ -57,8 +87,11 @@ ProbedStream StreamOf(const AVStream *st)
     s.tag = p->codec_tag;
     s.duration = Seconds(st->duration, st->time_base);
     s.bitRate = std::max<int64_t>(p->bit_rate, 0);
+    s.language = LanguageOf(st);
     if (s.video)
     {
+        s.hdrType = HdrTypeOf(int(p->color_trc), HasDolbyVision(st));
+        s.transferStated = p->color_trc != AVCOL_TRC_UNSPECIFIED;
         s.width = p->width;
         s.height = p->height;
         s.frameRate = Rate(st->avg_frame_rate);
@@ -75,6 +108,23 @@ ProbedStream StreamOf(const AVStream *st)
 }
 } // namespace
 
+QString HdrTypeOf(int transfer, bool dolbyVision)
+{
+    if (dolbyVision)
+        return QStringLiteral("dolbyvision");
+    if (transfer == 16)
+        return QStringLiteral("hdr10");
+    if (transfer == 18)
+        return QStringLiteral("hlg");
+    return {};
+}
+
+QString StreamLanguage(const QString &code)
+{
+    const QString c = code.trimmed().toLower();
+    return c == QLatin1String("und") ? QString() : c;
+}
+
 Status ProbeContainer(const QString &path, const QString &formats, int deadlineMs,
                       ProbedContainer &out)
 {
@@ -86,7 +136,7 @@ Status ProbeContainer(const QString &path, const QString &formats, int deadlineM
     if (!status)
         return status;
     AVFormatContext *f = input.Format();
-    if (!HeadersComplete(f))
+    if (!HeadersComplete(f) || ColourUnstated(f))
     {
         const int rc = Ff().avformat_find_stream_info(f, nullptr);
         if (rc < 0)
@@ -98,8 +148,16 @@ Status ProbeContainer(const QString &path, const QString &formats, int deadlineM
     out.streamCount = int(f->nb_streams);
     for (unsigned i = 0; i < f->nb_streams; ++i)
     {
-        if (IsFilmStream(f->streams[i]))
-            out.streams.push_back(StreamOf(f->streams[i]));
+        const AVStream *st = f->streams[i];
+        if (IsFilmStream(st))
+            out.streams.push_back(StreamOf(st));
+        else if (st->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE)
+        {
+            ProbedStream sub;
+            sub.codec = QString::fromLatin1(Ff().avcodec_get_name(st->codecpar->codec_id));
+            sub.language = LanguageOf(st);
+            out.subtitles.push_back(sub);
+        }
     }
     return Status::Ok();
 }

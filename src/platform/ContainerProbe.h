@@ -26,6 +26,12 @@ struct ProbedStream
     int sampleRate = 0;   // audio
     int channels = 0;     // audio
     int64_t bitRate = 0;  // bits per second, 0 when unknown
+    // ISO 639-2 code the container gives, "" when unknown or "und".
+    QString language;
+    // Video: "", "hdr10", "hlg" or "dolbyvision", and whether the container
+    // states the transfer characteristics at all.
+    QString hdrType;
+    bool transferStated = false;
 };
 
 struct ProbedContainer
@@ -35,11 +41,21 @@ struct ProbedContainer
     int64_t fileSize = 0;              // bytes on disk
     int streamCount = 0;               // every stream of the file, subtitles and the like too
     std::vector<ProbedStream> streams; // video and audio streams, in file order
+    std::vector<ProbedStream> subtitles; // subtitle streams: codec and language only
 };
+
+// The HDR type of a video stream from its transfer characteristics (the
+// H.273 code: 16 PQ, 18 HLG) and whether a Dolby Vision configuration is
+// present; "" for SDR.
+QString HdrTypeOf(int transfer, bool dolbyVision);
+// A language code as a stream states it: "" for none or "und", else lower case.
+QString StreamLanguage(const QString &code);
 
 // Message number of a file no allowed demuxer takes (Status::message).
 constexpr int kProbeCannotOpen = kMsgVideoNotOpened;
 
 // Reads `path`; `formats` is the allow-list, comma-separated demuxer names.
+// An HEVC, AV1 or VP9 stream whose container says nothing of its colour is
+// probed too: its own sequence header tells.
 Status ProbeContainer(const QString &path, const QString &formats, int deadlineMs,
                       ProbedContainer &out);

@@ -15,6 +15,7 @@ extern "C" {
 // libavutil, libswscale and libavcodec: enough to decode packets read by hand.
 #define TVK_FFMPEG_CODEC_FUNCTIONS(X)                                                              \
     X(av_dict_free)                                                                                \
+    X(av_dict_get)                                                                                 \
     X(av_dict_set)                                                                                 \
     X(av_frame_alloc)                                                                              \
     X(av_frame_free)                                                                               \

@@ -381,6 +381,11 @@ bool SqliteConnection::IsReadOnly() const
     return sqlite3_db_readonly(m_db, "main") == 1;
 }
 
+bool SqliteConnection::InTransaction() const
+{
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
 QString SqliteConnection::ErrorText() const
 {
     return LastErrorText(sqlite3_extended_errcode(m_db));

@@ -117,6 +117,8 @@ public:
     int64_t LastInsertRowId() const;
     int Changes() const;
     bool IsReadOnly() const;
+    // Whether a transaction is open (the engine is out of autocommit mode).
+    bool InTransaction() const;
     QString ErrorText() const;
     // Text of the last error with the engine's result code, e.g. "disk I/O error (10)".
     QString LastErrorText(int rc) const;

@@ -12,6 +12,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
@@ -51,6 +52,7 @@ const QString kList = QStringLiteral("LIST");
 const QString kExport = QStringLiteral("EXPORT");
 const QString kFont = QStringLiteral("FONT");
 const QString kPrinter = QStringLiteral("PRINTER");
+const QString kLoans = QStringLiteral("LOANS");
 const QString kLanguage = QStringLiteral("Language");
 const QString kGlobal = QStringLiteral("GLOBAL");
 
@@ -192,6 +194,9 @@ void SetOwnValues(const ProfileSetter &set, const SettingsState &state)
         set(kExport, QLatin1String(SettingsState::kExportKeys[size_t(i)]),
             Flag(state.m_abExport[size_t(i)]));
     set(kExport, QStringLiteral("ChSheet"), Flag(state.m_bExportSheet));
+    // Written only once chosen, so that a file from before keeps its lines.
+    if (!state.m_sLoanDays.isEmpty())
+        set(kLoans, QStringLiteral("Days"), QString::number(state.g_lLoanDays));
     const std::tuple<QString, const QFont *, uint32_t> fonts[] = {
         {QStringLiteral("V"), &state.m_fontV, state.g_lVFontColor},
         {QStringLiteral("H"), &state.m_fontH, state.g_lHFontColor},
@@ -260,8 +265,8 @@ QByteArray DefaultSettingsBytes()
             lines << key + QLatin1Char('=') + QString::number(DefaultColumnWidth(n));
     }
     lines << QStringLiteral("[EXPORT]");
-    for (const char *key : SettingsState::kExportKeys)
-        lines << QLatin1String(key) + QStringLiteral(" = 1");
+    for (int i = 0; i < SettingsState::kDesignExportCount; ++i)
+        lines << QLatin1String(SettingsState::kExportKeys[size_t(i)]) + QStringLiteral(" = 1");
     lines << QStringLiteral("[Printer]") << QStringLiteral("CurrentPrinter=Null")
           << QStringLiteral("[FONT]") << QStringLiteral("VFontName=Arial")
           << QStringLiteral("VFontSize=12") << QStringLiteral("VFontBold=True")
@@ -311,7 +316,9 @@ void ReadSettingsFile(SettingsState &state, const QString &name, SettingsHost *h
     {
         const QString value =
             IniRead(kExport, QLatin1String(SettingsState::kExportKeys[size_t(i)]), path);
-        state.m_abExport[size_t(i)] = VbIsNumeric(value) ? IntVal(value) != 0 : true;
+        // A field the file does not name keeps its default (the due date: unticked).
+        state.m_abExport[size_t(i)] = VbIsNumeric(value) ? IntVal(value) != 0
+                                                         : i < SettingsState::kDesignExportCount;
     }
     const QString sheet = IniRead(kExport, QStringLiteral("ChSheet"), path);
     state.m_bExportSheet = VbIsNumeric(sheet) && IntVal(sheet) != 0;
@@ -322,6 +329,8 @@ void ReadSettingsFile(SettingsState &state, const QString &name, SettingsHost *h
     ReadFont(path, {QStringLiteral("H"), family, 12}, state.m_fontH, state.g_lHFontColor);
     ReadFont(path, {QStringLiteral("LV"), family, 8}, state.m_fontLV, state.g_lLVFontColor);
     state.m_sCurrentPrinter = IniRead(kPrinter, QStringLiteral("CurrentPrinter"), path);
+    state.m_sLoanDays = IniRead(kLoans, QStringLiteral("Days"), path);
+    state.g_lLoanDays = std::max(0, IntVal(state.m_sLoanDays));
     ReadLanguages(state, path);
     if (host)
         host->ApplyLanguagePack();

@@ -4,4 +4,5 @@ const std::array<const char *, SettingsState::kExportCount> SettingsState::kExpo
     "ChName",     "ChLbl",   "ChGenre", "ChYear",  "ChCountry", "ChDirector", "ChRole",
     "ChRes",      "ChAudio", "ChVideo", "ChFPS",   "ChTime",    "ChFileLen",  "ChCDN",
     "ChFileName", "ChUser",  "ChAnnot", "ChFront", "ChSS1",     "ChSS2",      "ChSS3",
+    "ChDue",
 };

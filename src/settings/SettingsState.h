@@ -16,8 +16,10 @@ struct SettingsState
         QString header;
         int32_t width = 0;
     };
-    // The 21 export fields in the order of the [EXPORT] section.
-    static constexpr int kExportCount = 21;
+    // The export fields in the order of the [EXPORT] section: the 21 of the
+    // default file, then the due date of an open loan (unticked until chosen).
+    static constexpr int kExportCount = 22;
+    static constexpr int kDesignExportCount = 21;
     enum ExportField
     {
         ChName,
@@ -41,6 +43,7 @@ struct SettingsState
         ChSS1,
         ChSS2,
         ChSS3,
+        ChDue,
     };
     static const std::array<const char *, kExportCount> kExportKeys;
 
@@ -61,6 +64,10 @@ struct SettingsState
     uint32_t g_lHFontColor = 0;
     uint32_t g_lLVFontColor = 0;
     int32_t g_lJpegQuality = 80;
+    // Days from a lend to its due date by default; 0: no due date. The text is
+    // the key as read or typed ("" while the file has none, which it keeps).
+    int32_t g_lLoanDays = 0;
+    QString m_sLoanDays;
     QString m_sViewCaption;
     QString m_sActerCaption;
     QString m_sMarkCaption;
@@ -90,6 +97,7 @@ private:
     {
         std::array<bool, kExportCount> all{};
         all.fill(true);
+        all[ChDue] = false;
         return all;
     }
 };

@@ -7,7 +7,9 @@
 #include "storage/CompactFile.h"
 #include "storage/Database.h"
 #include "storage/FileChecks.h"
+#include "storage/FilmDiscs.h"
 #include "storage/FilmList.h"
+#include "storage/Loans.h"
 #include "storage/RecordCursor.h"
 #include "storage/SchemaCheck.h"
 #include "storage/SchemaUpgrade.h"
@@ -36,6 +38,23 @@ QByteArrayList UpgradeStep(int from, const QByteArray &content)
             return {FilmList::IndexSql(),
                     "UPDATE TvkMeta SET value = '2' WHERE name = 'SchemaVersion'"};
         return {"UPDATE TvkMeta SET value = '2' WHERE name = 'SchemaVersion'"};
+    case 2:
+    {
+        // Version 3: every film's fingerprint and volume, in a table of their own.
+        QByteArrayList statements;
+        if (content == "catalogue")
+            statements = FilmDiscTableSql();
+        statements.append("UPDATE TvkMeta SET value = '3' WHERE name = 'SchemaVersion'");
+        return statements;
+    }
+    case 3: {
+        // Version 4: the loans; every film lent so far gets an open loan from today.
+        QByteArrayList step;
+        if (content == "catalogue")
+            step = LoanTablesSql(LoanToday());
+        step << "UPDATE TvkMeta SET value = '4' WHERE name = 'SchemaVersion'";
+        return step;
+    }
     default:
         return {};
     }
@@ -164,6 +183,17 @@ QString FileSizeKbText(const QString &path)
     const double kilobytes = double(QFileInfo(path).size()) / 1024.0;
     QString text = QString::number(kilobytes, 'g', 15);
     return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+}
+
+Status UpgradeCatalogFile(Database &database)
+{
+    int version = 0;
+    Status status = database.ReadSchemaVersion(version);
+    if (!status || version >= kSchemaVersion || database.IsReadOnly())
+        return status;
+    if (!(status = CheckSchemaObjects(*database.Connection(), QStringLiteral("Storage"))))
+        return status;
+    return CheckSchemaVersion(database, version, "catalogue");
 }
 
 Status OpenCatalogFile(CatalogState &state, const QString &path, bool readOnly)

@@ -5,6 +5,7 @@
 #include <QString>
 
 struct CatalogState;
+class Database;
 class RecordCursor;
 
 // Opening, creating and compacting the catalogue and the people register.
@@ -17,6 +18,9 @@ class RecordCursor;
 // the program Message(27) with its path (the file is left untouched); either
 // leaves the catalogue open before as it was. An older version is upgraded.
 Status OpenCatalogFile(CatalogState &state, const QString &path, bool readOnly);
+// Upgrades a catalogue opened for writing without a cursor (the verbs) as
+// OpenCatalogFile does; an older file that cannot be written now stays as it was.
+Status UpgradeCatalogFile(Database &database);
 
 // Opens the people register file `path` into m_dbPeople and m_rsPeople;
 // Message(27) with the path for a newer version, else Error(text) when it

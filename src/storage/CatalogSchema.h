@@ -4,7 +4,7 @@
 
 // The schema version this program writes (TvkMeta.SchemaVersion). A file
 // without the TvkMeta table is version 0; a newer one is never opened.
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 4;
 
 // Column names of the two tables in their fixed order; code addresses the
 // fields by these numbers.

@@ -3,6 +3,7 @@
 #include "platform/Sqlite.h"
 #include "storage/Database.h"
 #include "storage/DatabaseCore.h"
+#include "storage/Loans.h"
 #include "storage/RecordCursor.h"
 #include "storage/RecordCursorImpl.h"
 
@@ -362,6 +363,7 @@ Status FilmWriter::Open(Database &database, const FilmColumnSet &columns)
     if (!status)
         return status;
     m_columns = ColumnsOf(columns);
+    m_writesBorrower = columns.test(FilmColumn::User);
     if (m_columns.empty())
         return Status::Error(QStringLiteral("No column to write."));
     QByteArrayList marks;
@@ -391,6 +393,8 @@ Status FilmWriter::Add(Film &film)
     if (step != SqliteStep::Done)
         return Status::Error(why);
     film.key = m_connection->LastInsertRowId();
+    if (m_writesBorrower && !film.User.isEmpty())
+        return FollowBorrowerField(*m_connection, film.key);
     return Status::Ok();
 }
 
@@ -439,11 +443,19 @@ Status UpdateFilm(Database &database, const Film &film, const FilmColumnSet &col
     for (size_t i = 0; i < list.size(); ++i)
         Bind(*update, int(i + 1), film, list[i]);
     update->BindInt64(int(list.size() + 1), film.key);
+    // The borrower and its loan change together, in the caller's transaction or in one of
+    // their own.
+    const bool borrower = columns.test(FilmColumn::User);
+    SqliteTransaction transaction(*connection);
+    if (borrower && !connection->InTransaction() && !(status = transaction.Begin()))
+        return status;
     if (update->Step() != SqliteStep::Done)
         return Status::Error(update->ErrorText());
     if (connection->Changes() == 0)
         return Status::Error(QStringLiteral("There is no film %1.").arg(film.key));
-    return Status::Ok();
+    if (borrower && !(status = FollowBorrowerField(*connection, film.key)))
+        return status;
+    return transaction.IsActive() ? transaction.Commit() : Status::Ok();
 }
 
 Status WalkFilms(Database &database, const FilmColumnSet &columns,

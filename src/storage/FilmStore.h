@@ -116,6 +116,7 @@ private:
     SqliteConnection *m_connection = nullptr;
     std::unique_ptr<SqliteStatement> m_insert;
     std::vector<int> m_columns;
+    bool m_writesBorrower = false;
     FilmSchema m_schema;
 };
 

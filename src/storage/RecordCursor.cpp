@@ -106,6 +106,11 @@ Status RecordCursor::SetIndex(const QString &name)
     return d->Fail(QStringLiteral("%1 is not an index in this table.").arg(name));
 }
 
+void RecordCursor::Forget()
+{
+    d->cache.Clear();
+}
+
 Status RecordCursor::Requery()
 {
     if (!d->IsOpen() || d->editMode != dbEditNone)

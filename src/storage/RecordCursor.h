@@ -3,6 +3,8 @@
 #include "platform/Status.h"
 
 #include <QByteArray>
+#include <QDate>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <cstdint>
@@ -52,6 +54,9 @@ public:
     // import); positioned on the first record. Refused while an edit is
     // pending. On failure the cursor keeps the records it had.
     Status Requery();
+    // Drops the rows read ahead, so that films written past this cursor (a
+    // loan) read anew; the position stays.
+    void Forget();
     // Chooses the index by name ("Key", "KeyAct"); both are key order.
     Status SetIndex(const QString &name);
 
@@ -92,4 +97,5 @@ private:
     std::unique_ptr<Impl> d;
     friend class Database;
     friend struct FilmSchema;
+    friend Status ReadOpenDueDates(const RecordCursor &cursor, QHash<int64_t, QDate> &due);
 };

@@ -2,6 +2,7 @@
 
 #include "platform/Sqlite.h"
 #include "storage/DatabaseCore.h"
+#include "storage/Loans.h"
 
 #include <algorithm>
 
@@ -232,6 +233,14 @@ void RecordCursor::Impl::StartBuffer(int mode)
     changed.assign(schema.columns.size(), false);
 }
 
+bool RecordCursor::Impl::ChangesBorrower(const std::vector<int> &ordinals) const
+{
+    if (schema.table.compare(QLatin1String("Storage"), Qt::CaseInsensitive) != 0)
+        return false;
+    const int user = schema.filmOrdinals[FilmColumn::User];
+    return user >= 0 && std::find(ordinals.begin(), ordinals.end(), user) != ordinals.end();
+}
+
 Status RecordCursor::Impl::SaveBuffer()
 {
     std::vector<int> ordinals;
@@ -269,6 +278,9 @@ Status RecordCursor::Impl::SaveBuffer()
     save->Reset();
     if (!text.isEmpty())
         return Fail(text);
+    if (ChangesBorrower(ordinals) &&
+        !(status = FollowBorrowerField(connection, adding ? newKey : editKey)))
+        return Fail(status.error);
     if (!(status = transaction.Commit()))
         return Fail(status.error);
 

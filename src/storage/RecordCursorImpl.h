@@ -84,6 +84,8 @@ struct RecordCursor::Impl
     int64_t StoredBlobLength(int ordinal) const;
     Status CanWrite() const;
     void StartBuffer(int mode);
+    // Whether a save of `ordinals` writes a film's borrower, which its loan follows.
+    bool ChangesBorrower(const std::vector<int> &ordinals) const;
     Status SaveBuffer();
     Status DeleteCurrent();
 };

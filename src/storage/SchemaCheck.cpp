@@ -22,10 +22,19 @@ bool IsPlainTable(const QString &sql)
     return sql.trimmed().startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive);
 }
 
+// The catalogue's own tables beside Storage: the loans and the borrower list.
 // The engine's own tables: the autonumber counters and the planner's statistics.
 bool IsEngineTable(const QString &name)
 {
     return name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
+}
+
+// Tables this program keeps beside the main table of a file.
+bool IsCompanionTable(const QString &table, const QString &name)
+{
+    return Same(table, QStringLiteral("Storage")) &&
+           (Same(name, QStringLiteral("FilmDisc")) || Same(name, QStringLiteral("Loans")) ||
+            Same(name, QStringLiteral("Borrowers")));
 }
 
 Status Count(SqliteConnection &connection, const QByteArray &sql, const QString &name,
@@ -92,7 +101,8 @@ namespace
 // Lists the objects of the file that are not this program's. With `table`
 // empty only those that run when a table is written count (triggers, views,
 // indexes on expressions or with WHERE, generated columns); otherwise
-// everything but `table`, TvkMeta, the engine's tables and plain indexes on them.
+// everything but `table`, TvkMeta, the catalogue's loan tables, the engine's
+// tables and plain indexes on them.
 Status ForeignObjects(SqliteConnection &connection, const QString &table, QStringList &foreign,
                       bool &hasTable)
 {
@@ -115,14 +125,16 @@ Status ForeignObjects(SqliteConnection &connection, const QString &table, QStrin
         {
             hasTable = hasTable || (strict && Same(name, table) && IsPlainTable(sql));
             ours = IsEngineTable(name) || !strict ||
-                   ((Same(name, table) || Same(name, meta)) && IsPlainTable(sql));
+                   ((Same(name, table) || Same(name, meta) || IsCompanionTable(table, name)) &&
+                     IsPlainTable(sql));
             if (ours && !IsEngineTable(name) && IsPlainTable(sql) &&
                 !(status = HasOnlyStoredColumns(connection, name, ours)))
                 return status;
         }
         else if (type == QLatin1String("index"))
         {
-            ours = !strict || Same(owner, table) || Same(owner, meta) || IsEngineTable(owner);
+            ours = !strict || Same(owner, table) || Same(owner, meta) || IsEngineTable(owner) ||
+                   IsCompanionTable(table, owner);
             if (ours && !(status = IsPlainIndex(connection, name, ours)))
                 return status;
         }

@@ -4,6 +4,7 @@
 #include "app/CatalogCommands.h"
 #include "platform/Sqlite.h"
 #include "storage/CatalogFiles.h"
+#include "storage/CatalogSchema.h"
 #include "storage/FileChecks.h"
 #include "StatusValues.h"
 
@@ -230,7 +231,8 @@ TEST_F(CatalogFilesTest, ANewerCatalogueGivesMessage27WithItsPath)
     {
         auto connection = OpenedConnection(newer, false);
         ASSERT_TRUE(
-            connection->Execute("UPDATE TvkMeta SET value = '3' WHERE name = 'SchemaVersion'"));
+            connection->Execute("UPDATE TvkMeta SET value = '" + QByteArray::number(kSchemaVersion + 1) +
+                                "' WHERE name = 'SchemaVersion'"));
     }
     const QByteArray before = FileBytes(newer);
     state.g_asMsg[27] = QStringLiteral("msg 27");

@@ -60,8 +60,8 @@ TEST_F(MainWindowTest, TheSettingsPageShowsTheValuesRead)
     EXPECT_EQ(p.Controls().LabelCurrBDHid->text(), ProgramFile("tvk.mdb"));
     EXPECT_FALSE(p.Controls().LBDSizeHid->text().isEmpty());
     EXPECT_FALSE(p.Controls().LABDSizeHid->text().isEmpty());
-    for (QCheckBox *box : p.Controls().Ch)
-        EXPECT_TRUE(box->isChecked());
+    for (int i = 0; i < SettingsState::kExportCount; ++i)
+        EXPECT_EQ(p.Controls().Ch[size_t(i)]->isChecked(), i != SettingsState::ChDue) << i;
     EXPECT_TRUE(State().m_bSettingsSaved);
 }
 
@@ -287,6 +287,10 @@ TEST_F(MainWindowTest, EveryChangeOnThePageSurvivesSaveAndARestart)
     ASSERT_TRUE(p->Controls().CheckLoadLastBD->isChecked());
     p->Controls().CheckLoadLastBD->click();
     p->Controls().Ch[SettingsState::ChYear]->click();
+    ASSERT_FALSE(p->Controls().Ch[SettingsState::ChDue]->isChecked());
+    p->Controls().Ch[SettingsState::ChDue]->click();
+    ASSERT_EQ(p->Controls().TextLoanDays->text(), QString());
+    p->Controls().TextLoanDays->setText(QStringLiteral("14"));
     p->Controls().ComboLangHid->setEditText(QStringLiteral("English"));
     LoseFocus(p->Controls().ComboLangHid);
     QFont chosen(QStringLiteral("DejaVu Sans Mono"));
@@ -312,6 +316,8 @@ TEST_F(MainWindowTest, EveryChangeOnThePageSurvivesSaveAndARestart)
     EXPECT_FALSE(p->Controls().CheckSavBigPix->isChecked());
     for (int i = 0; i < SettingsState::kExportCount; ++i)
         EXPECT_EQ(p->Controls().Ch[size_t(i)]->isChecked(), i != SettingsState::ChYear) << i;
+    EXPECT_EQ(p->Controls().TextLoanDays->text(), QStringLiteral("14"));
+    EXPECT_EQ(State().g_lLoanDays, 14);
     EXPECT_EQ(p->Controls().ComboLangHid->currentText(), QStringLiteral("English"));
     EXPECT_EQ(State().g_sLangFile, ProgramFile("eng.lng"));
     EXPECT_EQ(form->FrameOption->title(), QStringLiteral("EN settings"));

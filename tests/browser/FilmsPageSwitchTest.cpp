@@ -78,7 +78,10 @@ TEST_F(FilmsPageTest, TheRightButtonOpensTheListMenuAlsoInMultiSelection)
     for (QAction *action : page->Controls().popLVHid->actions())
         items << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
     EXPECT_EQ(items, QStringList({"mnuPlayM", "-", "mnuEditMov", "mnuAddNewMov", "-", "mnuCopyLV",
-                                  "mnuHTML", "mnuCSV", "mnuImportCSV", "mnuStats"}));
+                                  "mnuHTML", "mnuCSV", "mnuImportCSV", "mnuImportFrom",
+                                  "mnuExportTellico", "mnuExportGcstar", "mnuStats", "mnuWriteNfo",
+                                  "mnuCheckDisc", "mnuDuplicates", "mnuFileStates", "-",
+                                  "mnuLend", "mnuLendDisc", "mnuReturn", "mnuLoans"}));
 }
 
 TEST_F(FilmsPageTest, TheEditorAndNewPagesTurnMultipleSelectionOff)

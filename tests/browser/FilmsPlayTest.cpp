@@ -2,6 +2,8 @@
 
 #include "app/AppState.h"
 #include "app/PackText.h"
+#include "LoopVolume.h"
+#include "storage/FilmDiscs.h"
 #include "widgets/Dialogs.h"
 
 #include <QAction>
@@ -12,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <dirent.h>
+#include <iostream>
 #include <optional>
 
 namespace
@@ -271,3 +274,36 @@ TEST_F(FilmsPlayTest, EscCancelsTheSearchAndASecondStartIsRefused)
 }
 
 } // namespace
+
+// A film whose disc is mounted at another place than when it was taken in is
+// played from there, with no drive search and no question.
+TEST_F(FilmsPlayTest, AFilmIsPlayedFromItsVolumeWhereverThatIsMounted)
+{
+    LoopVolume volume;
+    QString why;
+    if (!volume.Make(TestPath(QStringLiteral("v.img")),
+                     QStringLiteral("0d15c000-0000-4000-8000-0000000000c1"),
+                     QStringLiteral("FILMS"), &why) ||
+        !volume.Mount(TestPath(QStringLiteral("volume now")), &why))
+    {
+        std::cout << "[ NOTE     ] ext4 loop mounts not available here: " << why.toStdString()
+                  << std::endl;
+        GTEST_SKIP() << why.toStdString();
+    }
+    const QString now = Put(volume.Folder() + QStringLiteral("/films/Film.avi"));
+    Start({{{{0, QStringLiteral("T0")}, {15, QStringLiteral("/media/then/films/Film.avi")}}, {}}});
+    FilmDisc disc;
+    disc.key = Model().Row(0).key;
+    disc.volume.uuid = QStringLiteral("0d15c000-0000-4000-8000-0000000000c1");
+    disc.mountPath = QStringLiteral("/media/then");
+    disc.volumePath = QStringLiteral("/films/Film.avi");
+    ASSERT_TRUE(WriteFilmDisc(*State().m_dbCatalog, disc).IsOk());
+    State().m_sCDdrive = Disc();
+    TestDialogs().clear();
+    TestShell().opened.clear();
+
+    QTest::mouseClick(page->Controls().ComPlay, Qt::LeftButton);
+    EXPECT_EQ(TestShell().opened, QStringList{now});
+    EXPECT_EQ(OpenDialogs(), 0);
+    EXPECT_TRUE(TestDialogs().messages().isEmpty());
+}

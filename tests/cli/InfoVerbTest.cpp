@@ -1,6 +1,7 @@
 #include "cli/InfoVerb.h"
-#include "TestSupport.h"
 #include "StatusValues.h"
+#include "StreamFilms.h"
+#include "TestSupport.h"
 #include "cli/Cli.h"
 #include "media/clsAVIInfo.h"
 #include "platform/VideoDecoder.h"
@@ -11,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -113,15 +115,49 @@ TEST(InfoVerb, JsonKeysInTheirOrderAndNulAsEscape)
     EXPECT_EQ(
         Keys(r.out, QStringLiteral("\"texts\"")),
         (QStringList{"Time", "TimeMS", "FPS", "FileLen", "AudioFormat", "Video", "Resolution"}));
-    EXPECT_EQ(
-        Keys(r.out, QStringLiteral("\"reader\"")),
-        (QStringList{"Width",       "Height",      "BitDepth",   "Channels",    "SamplesPerSec",
-                     "FrameRate",   "AllAudio",    "PlayLength", "numFrames",   "NumStreams",
-                     "HasVideo",    "HasAudio",    "VideoCodec", "VideoCodec2", "AudioCodec",
-                     "AudioFormat", "KBytePerSec", "FileSize",   "IndexOffset", "MovieOffset",
-                     "PadBytes"}));
+    EXPECT_EQ(Keys(r.out, QStringLiteral("\"reader\"")),
+              (QStringList{"Width",         "Height",      "BitDepth",     "Channels",
+                           "SamplesPerSec", "FrameRate",   "AllAudio",     "PlayLength",
+                           "numFrames",     "NumStreams",  "HasVideo",     "HasAudio",
+                           "VideoCodec",    "VideoCodec2", "AudioCodec",   "AudioFormat",
+                           "KBytePerSec",   "FileSize",    "IndexOffset",  "MovieOffset",
+                           "PadBytes",      "HdrType",     "AudioStreams", "SubtitleStreams"}));
     EXPECT_TRUE(r.out.contains(R"("VideoCodec": "\u0000\u0000\u0000\u0000")"));
     EXPECT_FALSE(r.out.contains('\0'));
+}
+
+TEST(InfoVerb, JsonHasStreamDetails)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(StreamFilms::MakeAll(dir.path()), QString());
+    const QString mkv = QDir(dir.path()).filePath(QStringLiteral("hevc_langs.mkv"));
+    const QString hdr = QDir(dir.path()).filePath(QStringLiteral("hlg.mp4"));
+    const Outcome r = Info({QStringLiteral("--json"), mkv, hdr, Avi("mpeg4_mp3.avi")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QJsonArray files = QJsonDocument::fromJson(r.out).array();
+    ASSERT_EQ(files.size(), 3);
+    const QJsonObject langs = files[0][QStringLiteral("reader")].toObject();
+    EXPECT_EQ(langs[QStringLiteral("HdrType")].toString(), QString());
+    const QJsonArray audio = langs[QStringLiteral("AudioStreams")].toArray();
+    ASSERT_EQ(audio.size(), 2);
+    EXPECT_EQ(audio[0][QStringLiteral("Codec")].toString(), QStringLiteral("aac"));
+    EXPECT_TRUE(audio[1][QStringLiteral("Channels")].isDouble());
+    EXPECT_EQ(audio[1][QStringLiteral("Channels")].toInt(), 6);
+    EXPECT_EQ(audio[0][QStringLiteral("Language")].toString(), QStringLiteral("rus"));
+    EXPECT_EQ(audio[1][QStringLiteral("Language")].toString(), QStringLiteral("eng"));
+    const QJsonArray subtitles = langs[QStringLiteral("SubtitleStreams")].toArray();
+    ASSERT_EQ(subtitles.size(), 1);
+    EXPECT_EQ(subtitles[0].toObject().keys(), (QStringList{"Codec", "Language"}));
+    EXPECT_EQ(subtitles[0][QStringLiteral("Language")].toString(), QStringLiteral("fre"));
+    EXPECT_EQ(files[1][QStringLiteral("reader")][QStringLiteral("HdrType")].toString(),
+              QStringLiteral("hlg"));
+    const QJsonObject avi = files[2][QStringLiteral("reader")].toObject();
+    const QJsonArray mp3 = avi[QStringLiteral("AudioStreams")].toArray();
+    ASSERT_EQ(mp3.size(), 1);
+    EXPECT_EQ(mp3[0][QStringLiteral("Codec")].toString(), QStringLiteral("mp3"));
+    EXPECT_EQ(mp3[0][QStringLiteral("Channels")].toInt(), 2);
+    EXPECT_EQ(mp3[0][QStringLiteral("Language")].toString(), QString());
+    EXPECT_EQ(avi[QStringLiteral("SubtitleStreams")].toArray().size(), 0);
 }
 
 TEST(InfoVerb, FailedFilesGoToStandardError)

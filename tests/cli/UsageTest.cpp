@@ -67,9 +67,21 @@ TEST(Usage, EachVerbsHelpMatchesTheUsageItPrintsWhenMisused)
         {"info", {}},    {"frame", {}},
         {"export", {}},  {"backup", {QStringLiteral("a"), QStringLiteral("b")}},
         {"restore", {}}, {"import", {}},
+        {"import", {QStringLiteral("--tellico")}},
+        {"import", {QStringLiteral("--fill-empty"), QStringLiteral("a.gcs")}},
+        {"export", {QStringLiteral("--gcstar")}},
+        {"export",
+         {QStringLiteral("--tellico"), QStringLiteral("a.tc"), QStringLiteral("--html"),
+          QStringLiteral("d")}},
         {"add", {}},
         {"stats", {QStringLiteral("--bogus")}},
+        {"nfo", {QStringLiteral("--bogus")}},
         {"sheet", {}},
+        {"check", {}},
+        {"duplicates", {QStringLiteral("a")}},
+        {"loans", {QStringLiteral("--bogus")}},
+        {"lend", {}},
+        {"return", {}},
     };
     for (const Case &c : cases)
     {

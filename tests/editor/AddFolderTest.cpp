@@ -265,3 +265,29 @@ TEST_F(EditorTest, AddFolderStoppedFromItsProgressDialogKeepsTheStoredFilmsWhole
     EXPECT_EQ(main->FrameView->title(),
               State().m_sViewCaption + QStringLiteral(" %1)").arg(1 + before + kFilms - kept));
 }
+
+TEST_F(EditorTest, AddFolderTakesNfoFilesAndNamesTheRefusedOnes)
+{
+    Go(3);
+    const QString folder = FilmFolder();
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    write(folder + QStringLiteral("/First_Film (2001).nfo"),
+          "<movie><title>Первый фильм</title><genre>драма</genre></movie>");
+    const QString hostile = folder + QStringLiteral("/inner/second.film.nfo");
+    write(hostile, "<!DOCTYPE movie [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+                   "<movie><title>&x;</title></movie>");
+    TestDialogs().files.push_back(folder);
+    page->Controls().ComAddFolder->click();
+    Rs().CancelUpdate();
+    EXPECT_EQ(FieldAt(1, "MovieName"), QStringLiteral("Первый фильм"));
+    EXPECT_EQ(FieldAt(1, "Janr"), QStringLiteral("драма"));
+    EXPECT_EQ(FieldAt(2, "MovieName"), QStringLiteral("second film"));
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages().first().contains(QStringLiteral("Файл NFO не принят: ") + hostile +
+                                            QStringLiteral(": holds a document type declaration")))
+        << qPrintable(Messages().first());
+}

@@ -179,6 +179,7 @@ TEST(HtmlExport, EveryLineOfAPageWithAllBoxesTicked)
         "<td width=300 nowrap><b>CH15</b></td>",
         "<td nowrap><b>CH16</b></td>",
         "<td nowrap><b>CH17</b></td>",
+        cp("<td nowrap><b>Вернуть до</b></td>"),
         cp("<td width=2000 nowrap><b>Описание</b></td>"),
         "<tr>",
         "<td>&nbsp;</td>",
@@ -201,6 +202,7 @@ TEST(HtmlExport, EveryLineOfAPageWithAllBoxesTicked)
         "<td>XviD</td>",
         "<td>polet.avi</td>",
         cp("<td>Сосед</td>"),
+        "<td>&nbsp;</td>", // lent without a due date
         cp("<td><FONT SIZE=-1>Описание</font></td>"),
         "</tr>",
         "</table>",

@@ -45,7 +45,7 @@ const char *const kMainMenus[] = {
     "mnuSaveFoto",       "mnuCopyFoto",      "mnuPlayM",         "mnuEditMov",  "mnuAddNewMov",
     "mnuCopyLV",         "mnuHTML",          "mnuCSV",           "mnuImportCSV",           "mnuShowThisActer", "mnuCut",      "mnuCopy",
     "mnuPaste",          "mnuDelete",        "mnuSelectAll",     "mnuSavePic",  "mnuCopyPic",
-    "mnuKillPic"};
+    "mnuKillPic",        "mnuImportFrom",    "mnuExportTellico", "mnuExportGcstar"};
 
 // The collector and the filter window.
 const char *const kBinLabels[] = {"LAnnot",   "LGenre", "LMName", "LRes",
@@ -125,6 +125,10 @@ QStringList RequiredKeys()
     // The contact sheet's refusals.
     for (const char *key : {"Sheet.Damaged", "Sheet.Failed"})
         keys << QLatin1String(key);
+    // Writing NFO files for the selected films, and an NFO refused at intake.
+    for (const char *key :
+         {"mnuWriteNfo.Caption", "Nfo.Progress", "Nfo.Summary", "Nfo.Stopped", "Nfo.Ignored"})
+        keys << QLatin1String(key);
     // The unreadable settings file, the people register not opened, and the
     // engine's common failures.
     for (const char *key : {"Lang.SettingsUnreadable", "People.NotOpened", "Engine.Locked",
@@ -133,6 +137,10 @@ QStringList RequiredKeys()
         keys << QLatin1String(key);
     // A screenshot refused for a damaged frame.
     keys << QStringLiteral("Capture.Damaged");
+    // Other programs' files in and out: what the list menu's items say.
+    for (const char *key : {"Exchange.Summary", "Exchange.Fill", "Exchange.Unknown", "Exchange.Exported",
+                            "Exchange.ExportFailed", "Exchange.NoFilms"})
+        keys << QLatin1String(key);
     // The Statistics window: its menu item, caption, chart titles and texts.
     for (const char *key :
          {"mnuStats.Caption", "FrmStats.Caption", "Stats.Decade", "Stats.Year", "Stats.Genre",
@@ -152,6 +160,31 @@ QStringList RequiredKeys()
     // Names a screen reader gives the input boxes that have no label of their own.
     for (const char *key : {"Access.TextItemHid", "Access.TextFind", "Access.ComboGenre",
                             "Access.ComboSites", "Access.TextSearchActer"})
+        keys << QLatin1String(key);
+    // The films' discs: relinking, the file states, checking a disc, duplicates.
+    for (const char *key :
+         {"Discs.Relinked", "mnuCheckDisc.Caption", "mnuDuplicates.Caption",
+          "mnuFileStates.Caption", "mnuStateAll.Caption", "mnuStatePresent.Caption",
+          "mnuStateOffline.Caption", "mnuStateMissing.Caption", "State.Present", "State.Offline",
+          "State.Missing", "FrmCheckDisc.Caption", "CheckDisc.Progress", "CheckDisc.State",
+          "CheckDisc.Film", "CheckDisc.Path", "CheckDisc.Old", "CheckDisc.Present",
+          "CheckDisc.Moved", "CheckDisc.New", "CheckDisc.Missing", "CheckDisc.Relinked",
+          "CheckDisc.Added", "CheckDisc.Deleted", "ComRelink.Caption", "ComTakeIn.Caption",
+          "ComMarkMissing.Caption", "ComDeleteMissing.Caption", "ComClose.Caption",
+          "FrmDuplicates.Caption", "Duplicates.Key", "Duplicates.Title", "Duplicates.Disc",
+          "Duplicates.Path", "Duplicates.SameFile", "Duplicates.SameTitle", "Duplicates.None"})
+        keys << QLatin1String(key);
+    // Loans: the list's commands, the lend dialog, the Loans window, the film's history.
+    for (const char *key :
+         {"mnuLend.Caption", "mnuLendDisc.Caption", "mnuReturn.Caption", "mnuLoans.Caption",
+          "FrmLend.Caption", "Lend.Films", "Lend.Disc", "ChLoanDue.Caption", "ComLendOk.Caption",
+          "ComLendCancel.Caption", "FrmLoans.Caption", "Loans.Out", "Loans.OverdueFilter",
+          "Loans.Returned", "Loans.All", "Loans.AllBorrowers", "Loans.Key", "Loans.Film",
+          "Loans.Borrower", "Loans.Contact", "Loans.Lent", "Loans.Due", "Loans.ReturnedOn",
+          "Loans.Note", "ComLoanReturn.Caption", "ComLoanClose.Caption", "Loans.History",
+          "Loans.DueOn", "Loans.Overdue", "Loans.OverdueLine", "Loans.WholeDisc",
+          "Loans.AlreadyOut", "Loans.NotOut", "Loans.DueBeforeLent", "Loans.NoBorrower",
+          "Loans.NoFilm", "ChDue.Caption", "LLoanDays.Caption"})
         keys << QLatin1String(key);
 
     QStringList unique;

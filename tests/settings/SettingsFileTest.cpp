@@ -101,8 +101,9 @@ TEST(ReadSettings, FirstStartWritesTheDefaultsAndReadsThemBack)
     EXPECT_TRUE(state.m_bLoadLastBD);
     // A relative LastBD is relative to the program folder.
     EXPECT_EQ(state.g_sCatalogPath, TestPath(QStringLiteral("tvk.mdb")));
-    for (bool on : state.m_abExport)
-        EXPECT_TRUE(on);
+    // Every field of the default file is ticked; the due date, which it does not name, is not.
+    for (int i = 0; i < SettingsState::kExportCount; ++i)
+        EXPECT_EQ(state.m_abExport[size_t(i)], i != SettingsState::ChDue) << i;
 }
 
 struct ReadRule

@@ -156,7 +156,7 @@ QVariant Meta(const QString &path, const char *name)
 // the version written today; opened read-only it is read as it is.
 TEST(SchemaVersion, AnOlderFileIsUpgradedStepByStep)
 {
-    ASSERT_EQ(kSchemaVersion, 2);
+    ASSERT_EQ(kSchemaVersion, 4);
     struct Case
     {
         const char *name;
@@ -183,7 +183,7 @@ TEST(SchemaVersion, AnOlderFileIsUpgradedStepByStep)
         EXPECT_EQ(c.people ? state.m_rsPeople->RecordCount() : state.m_rsCatalog->RecordCount(), 1);
         state.CloseCatalog();
         state.ClosePeople();
-        EXPECT_EQ(Meta(path, "SchemaVersion"), QVariant(QStringLiteral("2")));
+        EXPECT_EQ(Meta(path, "SchemaVersion"), QVariant(QString::number(kSchemaVersion)));
         EXPECT_EQ(Meta(path, "Content"),
                   QVariant(c.people ? QStringLiteral("people") : QStringLiteral("catalogue")));
         ASSERT_TRUE(open(false).IsOk()) << "an upgraded file opens as any other";
@@ -198,7 +198,8 @@ TEST(SchemaVersion, ANewerFileIsRefusedAndLeftUntouched)
     Database *db = state.m_dbCatalog.get();
 
     const QString newer = MakeCatalog(QStringLiteral("newer.mdb"), {"B"});
-    SetMeta(newer, "UPDATE TvkMeta SET value = '3' WHERE name = 'SchemaVersion'");
+    SetMeta(newer, "UPDATE TvkMeta SET value = '" + QByteArray::number(kSchemaVersion + 1) +
+                      "' WHERE name = 'SchemaVersion'");
     const QString people = TestPath(QStringLiteral("people.mdb"));
     ASSERT_TRUE(CreatePeopleFile(people).IsOk());
     SetMeta(people, "UPDATE TvkMeta SET value = '7' WHERE name = 'SchemaVersion'");

@@ -2,6 +2,7 @@
 
 #include "platform/Sqlite.h"
 #include "storage/CatalogFiles.h"
+#include "storage/CatalogSchema.h"
 #include "StatusValues.h"
 
 #include <QFileInfo>
@@ -38,8 +39,9 @@ QString MakeNarrowCatalog()
     EXPECT_EQ(sql.count(QStringLiteral("length(Time) <= 30")), 1);
     sql.replace(QStringLiteral("length(Time) <= 30"), QStringLiteral("length(Time) <= 10"));
     // Version 1: no list index yet.
-    EXPECT_EQ(sql.count(QStringLiteral("('SchemaVersion', '2')")), 1);
-    sql.replace(QStringLiteral("('SchemaVersion', '2')"), QStringLiteral("('SchemaVersion', '1')"));
+    const QString current = QStringLiteral("('SchemaVersion', '%1')").arg(kSchemaVersion);
+    EXPECT_EQ(sql.count(current), 1);
+    sql.replace(current, QStringLiteral("('SchemaVersion', '1')"));
     const qsizetype index = sql.indexOf(QStringLiteral("CREATE INDEX \"ListCover\""));
     EXPECT_GE(index, 0);
     sql.truncate(index); // the last statement of the schema
@@ -120,7 +122,7 @@ TEST(SchemaUpgrade, ANarrowTimeColumnIsWidenedAndTheFilmsStay)
               1);
     EXPECT_EQ(QueriedValue(*connection, "PRAGMA integrity_check").toString(), "ok");
     EXPECT_EQ(QueriedValue(*connection, "SELECT value FROM TvkMeta WHERE name = 'SchemaVersion'"),
-              QVariant(QStringLiteral("2")));
+              QVariant(QString::number(kSchemaVersion)));
     EXPECT_EQ(
         QueriedValue(*connection, "SELECT count(*) FROM sqlite_master WHERE name = 'ListCover'")
             .toInt(),

@@ -45,7 +45,7 @@ TEST(Templates, HoldTheTableAndOneBlankRecord)
         auto connection = OpenedConnection(path, true);
         EXPECT_EQ(
             QueriedValue(*connection, "SELECT value FROM TvkMeta WHERE name = 'SchemaVersion'"),
-            QVariant(QStringLiteral("2")));
+            QVariant(QString::number(kSchemaVersion)));
         EXPECT_EQ(QueriedValue(*connection, "SELECT value FROM TvkMeta WHERE name = 'Content'"),
                   QVariant(QLatin1String(c.content)));
         EXPECT_EQ(QueriedValue(*connection, "PRAGMA journal_mode"),
