@@ -77,7 +77,8 @@ void PlaceFilms(const QString &catalog, const QStringList &mounted)
         }
         else
         {
-            disc.volume.uuid = QStringLiteral("0d15c000-0000-4000-8000-%1").arg(volume, 12, 10, QLatin1Char('0'));
+            disc.volume.uuid =
+                QStringLiteral("0d15c000-0000-4000-8000-%1").arg(volume, 12, 10, QLatin1Char('0'));
             disc.mountPath = QStringLiteral("/media/disc%1").arg(volume);
         }
         row->Reset();

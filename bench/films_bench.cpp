@@ -43,6 +43,7 @@
 #include <QThread>
 #include <QTimer>
 #include <array>
+#include <cstdlib>
 #include <benchmark/benchmark.h>
 #include <map>
 #include <sqlite3.h>
@@ -108,9 +109,11 @@ Program &ProgramFor(int films, bool pictures = true)
     return program;
 }
 
+// A negative count: that many films without pictures (the million).
 FilmsPage &PageFor(benchmark::State &state)
 {
-    return *ProgramFor(static_cast<int>(state.range(0))).page;
+    const int films = static_cast<int>(state.range(0));
+    return *ProgramFor(std::abs(films), films > 0).page;
 }
 
 // The reference: fields 0-16 of every record, in key order, as texts.
@@ -449,7 +452,7 @@ void BM_FindLastTitle(benchmark::State &state)
 {
     FilmsPage &page = PageFor(state);
     Rebuilt(page);
-    const int films = static_cast<int>(state.range(0));
+    const int films = std::abs(static_cast<int>(state.range(0)));
     page.Controls().CombFind->setCurrentIndex(0);
     page.Controls().TextFind->setText(QStringLiteral("номер %1:").arg(films));
     double total = 0;
@@ -521,6 +524,12 @@ BENCHMARK(BM_FilterApply)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_FindLastTitle)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_FindAnnotation)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ListMemory)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// A million films without pictures (--benchmark_filter=Million).
+BENCHMARK(BM_SortBySize)->Name("Million/SortBySize")->Arg(-1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SortByTitle)->Name("Million/SortByTitle")->Arg(-1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FilterApply)->Name("Million/FilterApply")->Arg(-1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FindLastTitle)->Name("Million/FindLastTitle")->Arg(-1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FindAnnotation)->Name("Million/FindAnnotation")->Arg(-1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {

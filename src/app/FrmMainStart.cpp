@@ -7,9 +7,11 @@
 #include "platform/AtomicFile.h"
 #include "platform/MainMod.h"
 #include "platform/ProgramFolder.h"
+#include "platform/StartTrace.h"
 #include "settings/INI.h"
 #include "settings/Settings.h"
 #include "storage/PictureFields.h"
+#include "widgets/FirstPaintTrace.h"
 #include "widgets/Twips.h"
 
 #include <QCloseEvent>
@@ -73,7 +75,10 @@ void FrmMain::Form_Load()
         first = PageId::Films;
     else
         Notice().CatalogReplaced();
+    StartTrace::Mark("catalogue open");
     ShowPage(first);
+    StartTrace::Mark("first page built");
+    FirstPaintTrace::EndStartTrace();
 }
 
 void FrmMain::Form_Activate()

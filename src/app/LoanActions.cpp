@@ -67,8 +67,8 @@ bool Lend(FrmMain &form, QWidget *parent, const QList<int64_t> &films, const QSt
     if (dialog.exec() != QDialog::Accepted)
         return false;
     LoanTerms terms = dialog.Terms();
-    Status status = disc.isEmpty() ? LendFilms(*state.m_dbCatalog, films, terms)
-                                   : LendDisc(*state.m_dbCatalog, disc, terms);
+    // The films of a whole disc come counted by the caller (its number and volume).
+    Status status = LendFilms(*state.m_dbCatalog, films, terms);
     if (status && !dialog.Contact().isEmpty())
         status = SetBorrowerContact(*state.m_dbCatalog, terms.borrower, dialog.Contact());
     if (!status && status.source == QLatin1String(kLoanSource))
@@ -120,13 +120,8 @@ QList<int64_t> DiscOf(FrmMain &form, int64_t key, QString &disc)
 {
     AppState &state = form.State();
     disc.clear();
-    Film film;
     QList<int64_t> films;
-    if (!state.m_dbCatalog ||
-        !ReadFilm(*state.m_dbCatalog, key, film, FilmColumns({FilmColumn::CDN})))
-        return films;
-    disc = film.CDN;
-    if (!disc.isEmpty() && !FilmsOnDisc(*state.m_dbCatalog, disc, films))
+    if (!state.m_dbCatalog || !FilmsOnSameDisc(*state.m_dbCatalog, key, disc, films))
         films.clear();
     return films;
 }

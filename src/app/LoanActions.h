@@ -20,6 +20,7 @@ bool Lend(FrmMain &form, QWidget *parent, const QList<int64_t> &films,
 // out asks whether the whole disc came back; Yes returns those too. True when
 // something was returned.
 bool Return(FrmMain &form, const QList<int64_t> &films);
-// The films of the disc the film `key` is on; empty when it has no disc number.
+// The films on the disc of the film `key` (its number and, when known, its
+// volume); empty when it has no disc number.
 QList<int64_t> DiscOf(FrmMain &form, int64_t key, QString &disc);
 } // namespace LoanActions

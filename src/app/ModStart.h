@@ -6,7 +6,6 @@
 #include <memory>
 
 class FrmMain;
-class QLocalServer;
 class QLockFile;
 
 // Registers the page objects of the pages built outside app (src/main.cpp).
@@ -39,7 +38,8 @@ signals:
     void ActivationRequested();
 
 private:
+    class Listener;
     QString m_sPath;
     std::unique_ptr<QLockFile> m_lock;
-    QLocalServer *m_server = nullptr;
+    std::unique_ptr<Listener> m_listener;
 };

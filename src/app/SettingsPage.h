@@ -158,6 +158,7 @@ private:
     void RefillPrinters(const QString &text);
     // The drive and printer boxes anew from the state, "none" in the pack's words.
     void ShowDriveAndPrinter();
+    void FillDriveAndPrinter();
     QString NoDriveText() const;
     QString NoPrinterText() const;
     void ChooseFont(int which);

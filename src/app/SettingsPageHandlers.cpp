@@ -103,7 +103,7 @@ void SettingsPage::Build(int)
     m_state.m_bSettingsSaved = true;
     m_state.g_bNewPage = false;
     m_state.g_bEditPage = false;
-    ShowDriveAndPrinter();
+    FillDriveAndPrinter();
     ShowFonts();
     ShowDatabaseLabels();
     m_form.FrameOption->show();
@@ -163,6 +163,17 @@ QString SettingsPage::NoPrinterText() const
 }
 
 void SettingsPage::ShowDriveAndPrinter()
+{
+    // Filling the boxes asks the system for its drives and printers (loading
+    // the print service's plug-in); a hidden page leaves that to Build, unless
+    // a printer is named: one that has gone must become "Null" now.
+    const QString printer = m_state.m_sCurrentPrinter;
+    if (m_form.FrameOption->isHidden() && (printer.isEmpty() || printer == QLatin1String("Null")))
+        return;
+    FillDriveAndPrinter();
+}
+
+void SettingsPage::FillDriveAndPrinter()
 {
     {
         QSignalBlocker block(m_c.ComboCDHid);

@@ -2,6 +2,7 @@
 
 #include <QVarLengthArray>
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace FilmSearch
@@ -43,31 +44,57 @@ bool NeedsFullUpper(char16_t c)
            c == 0x0587;
 }
 
+constexpr char16_t kFullRules = 0xFFFF;
+
+// The upper case of every code below U+1E00, kFullRules where NeedsFullUpper;
+// a look-up per code instead of Qt's per call (the annotation search of a
+// million films upper-cases some 10^8 codes).
+const std::array<char16_t, 0x1E00> &UpperTable()
+{
+    static const std::array<char16_t, 0x1E00> table = [] {
+        std::array<char16_t, 0x1E00> t{};
+        for (char16_t c = 0; c < 0x1E00; ++c)
+            t[c] = NeedsFullUpper(c) ? kFullRules : char16_t(QChar::toUpper(char32_t(c)));
+        return t;
+    }();
+    return table;
+}
+
+using UpperBuffer = QVarLengthArray<char16_t, 256>;
+
+// Upper-cased code by code into a buffer on the stack: no allocation per row of a
+// long list, and the places are those of the text itself. False when a code
+// needs the full rules.
+bool SimpleUpper(QStringView text, UpperBuffer &upper)
+{
+    const std::array<char16_t, 0x1E00> &table = UpperTable();
+    upper.resize(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i)
+    {
+        const char16_t c = text[i].unicode();
+        if (c >= table.size() || table[c] == kFullRules)
+            return false;
+        upper[i] = table[c];
+    }
+    return true;
+}
+
 } // namespace
 
 qsizetype UpperIndexOf(QStringView text, const QString &needle)
 {
-    // Upper-cased code by code into a buffer on the stack: no allocation per row of a
-    // long list, and the places are those of the text itself.
-    QVarLengthArray<char16_t, 256> upper(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i)
-    {
-        const char16_t c = text[i].unicode();
-        if (NeedsFullUpper(c))
-            return text.toString().toUpper().indexOf(needle);
-        upper[i] = static_cast<char16_t>(QChar::toUpper(char32_t(c)));
-    }
+    UpperBuffer upper;
+    if (!SimpleUpper(text, upper))
+        return text.toString().toUpper().indexOf(needle);
     return QStringView(upper.data(), upper.size()).indexOf(needle);
 }
 
 TextMatch UpperMatch(QStringView text, const QString &needle)
 {
-    bool plain = true;
-    for (const QChar c : text)
-        plain = plain && !NeedsFullUpper(c.unicode());
-    if (plain)
+    UpperBuffer simple;
+    if (SimpleUpper(text, simple))
     {
-        const qsizetype at = UpperIndexOf(text, needle);
+        const qsizetype at = QStringView(simple.data(), simple.size()).indexOf(needle);
         return at < 0 ? TextMatch{} : TextMatch{at, needle.size()};
     }
     // Upper-case character by character, remembering which character of the text

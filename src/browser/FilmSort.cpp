@@ -4,7 +4,9 @@
 #include <QDateTime>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numeric>
+#include <thread>
 
 namespace FilmSort
 {
@@ -203,6 +205,9 @@ struct ValueKey
     }
 };
 
+constexpr size_t kKeyThreads = 4;
+constexpr size_t kRowsPerKeyThread = 50000;
+
 std::vector<int> Identity(size_t n)
 {
     std::vector<int> order(n);
@@ -253,10 +258,32 @@ void SortByText(const std::vector<FilmRow> &rows, int column, bool descending,
                 const Context &context, std::vector<int> &order)
 {
     const TextCollation collation(context.locale);
+    // The collator sets itself up at its first key, before the threads share it.
+    (void)collation.Key(QString());
+    // The keys of a long list are made on a few threads (at a million films
+    // they took more than half of the sort); the collator's keys are made
+    // without changing it.
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t threads =
+        std::clamp<size_t>(std::min(cores, rows.size() / kRowsPerKeyThread), 1, kKeyThreads);
+    std::vector<std::vector<QCollatorSortKey>> parts(threads);
+    const auto make = [&](size_t part) {
+        const size_t from = rows.size() * part / threads;
+        const size_t to = rows.size() * (part + 1) / threads;
+        parts[part].reserve(to - from);
+        for (size_t i = from; i < to; ++i)
+            parts[part].push_back(collation.Key(rows[i].Cell(column)));
+    };
+    std::vector<std::thread> workers;
+    for (size_t part = 1; part < threads; ++part)
+        workers.emplace_back(make, part);
+    make(0);
+    for (std::thread &worker : workers)
+        worker.join();
     std::vector<QCollatorSortKey> keys;
     keys.reserve(rows.size());
-    for (const FilmRow &row : rows)
-        keys.push_back(collation.Key(row.Cell(column)));
+    for (std::vector<QCollatorSortKey> &part : parts)
+        std::move(part.begin(), part.end(), std::back_inserter(keys));
     StableSort(order, descending, [&](int a, int b) {
         return keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]) < 0;
     });

@@ -12,6 +12,7 @@
 #include "platform/BgrColor.h"
 #include "storage/PictureFields.h"
 #include "storage/RecordCursor.h"
+#include "widgets/FirstPaintTrace.h"
 #include "widgets/PictureBox.h"
 #include "widgets/Twips.h"
 #include "widgets/cScrollBars.h"
@@ -292,6 +293,7 @@ void FilmsPage::Build(int)
     FitButtonCaptions(m_c.FrFindViewHid);
     ShowOverdueLine();
     m_form.FrameView->show();
+    FirstPaintTrace::WatchListPaint(m_c.ListView->viewport(), m_model->Count());
     if (!m_state.g_bMultiSel && m_state.m_rsCatalog && m_state.m_rsCatalog->EditMode() == 0)
     {
         // Other pages may have moved the cursor; the panes show the list's current film.

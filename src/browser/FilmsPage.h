@@ -4,8 +4,8 @@
 #include "app/Page.h"
 #include "app/PageLinks.h"
 #include "browser/FilmFilter.h"
-#include "browser/FrmFilter.h"
 #include "browser/FrmCheckDisc.h"
+#include "browser/FrmFilter.h"
 #include "browser/FrmLoans.h"
 #include "browser/FrmStats.h"
 

@@ -120,7 +120,7 @@ void FilmsPage::mnuLoans_Click()
         m_form.RegisterAuxiliaryWindow(m_loans);
     }
     else
-        m_loans->Fill();
+        m_loans->Reload();
     m_loans->show();
     m_loans->raise();
 }
@@ -129,7 +129,7 @@ void FilmsPage::AfterLoans()
 {
     ShowOverdueLine();
     if (m_loans)
-        m_loans->Fill();
+        m_loans->Reload();
     ShowCurrentFilm();
 }
 

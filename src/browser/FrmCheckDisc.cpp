@@ -186,8 +186,11 @@ void FrmCheckDisc::ComTakeIn_Click()
             added.push_back(report.key);
         else if (report.outcome == FolderIntake::Report::Relinked)
             m_notice.FilmChanged(report.key);
-        if (at >= 0 && report.outcome != FolderIntake::Report::Failed)
+        if (at >= 0 && report.outcome == FolderIntake::Report::Added)
             MarkDone(ticked[size_t(at)], Text("CheckDisc.Added", QStringLiteral("добавлен")));
+        else if (at >= 0 && report.outcome == FolderIntake::Report::Relinked)
+            MarkDone(ticked[size_t(at)],
+                     Text("CheckDisc.Relinked", QStringLiteral("перепривязан")));
     }
     if (!added.empty())
         m_notice.FilmsAdded(added);

@@ -127,8 +127,17 @@ FrmLoans::FrmLoans(FrmMain &form) : QDialog(&form), m_form(form)
     connect(ComLoanClose, &QPushButton::clicked, this, &QDialog::close);
 }
 
+void FrmLoans::Reload()
+{
+    FillBorrowers();
+    Fill();
+}
+
 void FrmLoans::FillBorrowers()
 {
+    // The borrower chosen stays chosen.
+    const QString chosen =
+        CombLoanBorrower->currentIndex() > 0 ? CombLoanBorrower->currentText() : QString();
     CombLoanBorrower->clear();
     CombLoanBorrower->addItem(
         PackText(m_form.State(), "Loans.AllBorrowers", QStringLiteral("(все)")));
@@ -136,6 +145,7 @@ void FrmLoans::FillBorrowers()
     if (m_form.State().m_dbCatalog && ReadBorrowers(*m_form.State().m_dbCatalog, borrowers))
         for (const Borrower &b : borrowers)
             CombLoanBorrower->addItem(b.name);
+    CombLoanBorrower->setCurrentIndex(std::max(0, CombLoanBorrower->findText(chosen)));
 }
 
 void FrmLoans::Fill()

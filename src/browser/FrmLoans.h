@@ -55,6 +55,8 @@ public:
 
     // Reads the loans anew with the filters chosen.
     void Fill();
+    // The borrower list anew (a lend may have added a name), then the loans.
+    void Reload();
     LoanListModel *Model() const { return m_model; }
 
     QComboBox *CombLoanFilter = nullptr;

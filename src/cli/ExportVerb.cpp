@@ -5,6 +5,7 @@
 #include "cli/SheetVerb.h"
 #include "exportcore/CsvExport.h"
 #include "exportcore/ExportFiles.h"
+#include "exportcore/ExportStream.h"
 #include "exportcore/HtmlExport.h"
 #include "exportcore/TextExport.h"
 #include "platform/MainMod.h"
@@ -21,6 +22,7 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -197,15 +199,28 @@ int Export(const ExportRequest &r, QByteArray &out, QByteArray &err)
         status = WriteHtmlExport(html).status;
         break;
     }
-    case Format::Csv:
-        status = WriteExportFile(r.target, CsvExport(films, boxes, ReadCaptions(state)), true);
+    case Format::Csv: {
+        ExportFileStream file(r.target);
+        status = file.Open();
+        if (status)
+            status = StreamCsvExport(*db, *cursor, boxes, ReadCaptions(state), file);
+        if (status)
+            status = file.Commit();
         break;
+    }
     case Format::Text: {
-        const QByteArray text = TextExport(films, boxes).toUtf8();
         if (r.target == QLatin1String("-"))
-            out += text;
-        else
-            status = WriteExportFile(r.target, text, true);
+        {
+            ExportBytes bytes(out);
+            status = StreamTextExport(*db, *cursor, boxes, bytes);
+            break;
+        }
+        ExportFileStream file(r.target);
+        status = file.Open();
+        if (status)
+            status = StreamTextExport(*db, *cursor, boxes, file);
+        if (status)
+            status = file.Commit();
         break;
     }
     case Format::None:
@@ -234,14 +249,24 @@ int ExportVerb(const QStringList &args, QByteArray &out, QByteArray &err)
 int RunExport(int argc, char **argv)
 {
     // The program folder and the per-user data folder are those of the window
-    // program. Contact sheets draw text, which needs a QGuiApplication; no
-    // window is shown, so the offscreen platform serves.
-    std::optional<QGuiApplication> app;
+    // program. Contact sheets (HTML only) draw text, which needs a
+    // QGuiApplication; no window is shown, so the offscreen platform serves.
+    // The CSV and text files need neither fonts nor a platform plug-in.
+    bool html = false;
+    for (int i = 1; i < argc; ++i)
+        html = html || std::strncmp(argv[i], "--html", 6) == 0;
+    std::optional<QGuiApplication> guiApp;
+    std::optional<QCoreApplication> coreApp;
     int appArgc = 1;
     if (!QCoreApplication::instance())
     {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app.emplace(appArgc, argv);
+        if (html)
+        {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            guiApp.emplace(appArgc, argv);
+        }
+        else
+            coreApp.emplace(appArgc, argv);
         QCoreApplication::setOrganizationName(QStringLiteral("Tavro"));
         QCoreApplication::setApplicationName(QStringLiteral("TavroVideoCatalog"));
     }

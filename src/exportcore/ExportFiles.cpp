@@ -191,6 +191,80 @@ Status WriteExportFile(const QString &path, const QByteArray &bytes, bool sync)
     return Status::Ok();
 }
 
+namespace
+{
+// Bytes gathered before one write to the file.
+constexpr qsizetype kStreamBuffer = 1 << 20;
+} // namespace
+
+ExportFileStream::ExportFileStream(const QString &path) : m_path(path) {}
+
+ExportFileStream::~ExportFileStream()
+{
+    if (m_file)
+        m_file->cancelWriting();
+}
+
+Status ExportFileStream::Open()
+{
+    m_file = std::make_unique<QSaveFile>(m_path);
+    m_file->setDirectWriteFallback(false);
+    if (!m_file->open(QIODevice::WriteOnly))
+    {
+        m_failure = Failed(m_path, m_file->errorString());
+        m_file.reset();
+        return m_failure;
+    }
+    m_buffer.reserve(kStreamBuffer);
+    return Status::Ok();
+}
+
+bool ExportFileStream::Flush()
+{
+    if (!m_file || !m_failure)
+        return false;
+    if (!m_buffer.isEmpty() && m_file->write(m_buffer) != m_buffer.size())
+    {
+        m_failure = Failed(m_path, m_file->errorString());
+        m_file->cancelWriting();
+        return false;
+    }
+    m_buffer.clear();
+    return true;
+}
+
+bool ExportFileStream::Write(QByteArrayView bytes)
+{
+    if (!m_file || !m_failure)
+        return false;
+    if (m_buffer.size() + bytes.size() > kStreamBuffer && !Flush())
+        return false;
+    m_buffer.append(bytes);
+    return true;
+}
+
+Status ExportFileStream::Commit()
+{
+    if (!m_file)
+        return m_failure ? Failed(m_path, QStringLiteral("not open")) : m_failure;
+    // On a failure below, the destructor removes the temporary.
+    if (!Flush())
+        return m_failure;
+    if (!m_file->flush())
+        return m_failure = Failed(m_path, m_file->errorString());
+    if (::fsync(m_file->handle()) != 0)
+        return m_failure = Failed(m_path, SystemError(errno));
+    const bool committed = m_file->commit();
+    const QString why = m_file->errorString();
+    m_file.reset();
+    if (!committed)
+        return m_failure = Failed(m_path, why);
+    if (!SyncFolderOf(m_path))
+        return m_failure =
+                   Failed(m_path, QStringLiteral("the folder could not be written to the disk"));
+    return Status::Ok();
+}
+
 Status SyncExportFolder(const QString &folder)
 {
     const int fd =

@@ -3,11 +3,15 @@
 #include "platform/Status.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <utility>
+
+class QSaveFile;
 
 // Writes `bytes` to `path` through a temporary file in the same folder that
 // replaces the target only when every byte is written; with `sync` the data
@@ -17,6 +21,41 @@
 // through. A failure leaves the old file as it was and names the file and the
 // cause.
 Status WriteExportFile(const QString &path, const QByteArray &bytes, bool sync);
+
+// Bytes of a streamed export (exportcore/ExportStream.h), in pieces.
+class ExportOutput
+{
+public:
+    virtual ~ExportOutput() = default;
+    // False once a write has failed; later bytes are dropped.
+    virtual bool Write(QByteArrayView bytes) = 0;
+};
+
+// WriteExportFile with `sync` for a file written in pieces: the bytes go to a
+// temporary beside `path` as they come, and only Commit, once every byte is
+// written and flushed to the disk, puts it in the target's place. Without a
+// Commit (or when it fails) the old file stays as it was and the temporary is
+// removed.
+class ExportFileStream : public ExportOutput
+{
+public:
+    explicit ExportFileStream(const QString &path);
+    ~ExportFileStream() override;
+    ExportFileStream(const ExportFileStream &) = delete;
+    ExportFileStream &operator=(const ExportFileStream &) = delete;
+
+    Status Open();
+    bool Write(QByteArrayView bytes) override;
+    Status Commit();
+
+private:
+    bool Flush();
+
+    QString m_path;
+    std::unique_ptr<QSaveFile> m_file;
+    QByteArray m_buffer;
+    Status m_failure;
+};
 
 // Writes `bytes` as the new file `path`, which must not exist yet; nothing is
 // flushed. When the name is taken (by anything, a link too) `*taken` becomes

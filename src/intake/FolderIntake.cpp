@@ -496,7 +496,49 @@ struct Jobs
 {
     QList<QStringList> films;
     QList<uint32_t> seeds;
+    // Fingerprints of stored films whose file is offline or missing: a file
+    // with one of them is read no further than that, it only relinks.
+    QSet<QString> moved;
 };
+
+QSet<QString> MovedFingerprints(Database &database, const QList<MountedVolume> &volumes)
+{
+    QSet<QString> moved;
+    QList<FilmPlace> films;
+    if (!ReadFilmPlaces(database, films))
+        return moved; // every file is read whole; the relink is still found when it is stored
+    for (const FilmPlace &film : films)
+    {
+        if (!film.where || film.where->fingerprint.isEmpty())
+            continue;
+        const FileState state = LocateFilm(film, volumes).state;
+        if (state == FileState::Offline || state == FileState::Missing)
+            moved.insert(film.where->fingerprint);
+    }
+    return moved;
+}
+
+// A job's film: only its fingerprint when that is a moved film's, else all of it.
+Film ReadJob(const QStringList &files, const Options &options, uint32_t seed,
+             const QSet<QString> &moved)
+{
+    uint64_t hash = 0;
+    int64_t bytes = 0;
+    if (!moved.isEmpty() && MovieHash(files.first(), hash, &bytes) &&
+        moved.contains(MovieHashText(hash)))
+    {
+        Film film;
+        film.files = files;
+        film.ok = true;
+        film.relinkOnly = true;
+        film.fingerprint = MovieHashText(hash);
+        film.fileBytes = bytes;
+        film.FileName = files.first();
+        film.MovieName = TitleOf(files.first(), &film.Year);
+        return film;
+    }
+    return ReadFilm(files, options, seed);
+}
 
 QString CutName(QString fileName, int width)
 {
@@ -612,7 +654,7 @@ private:
             const int job = m_nextJob.fetch_add(1);
             if (job >= m_jobs.films.size() || m_stop.load())
                 return;
-            Film film = ReadFilm(m_jobs.films[job], m_options, m_jobs.seeds[job]);
+            Film film = ReadJob(m_jobs.films[job], m_options, m_jobs.seeds[job], m_jobs.moved);
             std::lock_guard<std::mutex> lock(m_mutex);
             m_finished.emplace(job, std::move(film));
             m_ready.notify_one();
@@ -645,6 +687,12 @@ FilmDisc DiscOf(const Film &film, const QList<MountedVolume> &volumes)
         disc.volumePath = PathInVolume(*volume, path);
     }
     return disc;
+}
+
+bool RelinksAFilm(Database &database, const Film &film, const QList<MountedVolume> &volumes)
+{
+    std::optional<FilmPlace> moved;
+    return FindMovedFilm(database, DiscOf(film, volumes), volumes, moved) && moved.has_value();
 }
 
 // Stores one film read (or relinks the stored film it is a moved copy of),
@@ -735,12 +783,17 @@ Status Run(Database &database, const QStringList &paths, const Options &options,
     RecordSeenDiscs(database, volumes, summary);
 
     // Records go in the order the files were found, each in its own transaction.
+    jobs.moved = MovedFingerprints(database, volumes);
     Readers readers(jobs, options);
     for (int job = 0; job < jobs.films.size(); ++job)
     {
         Film film;
         if (!readers.Take(job, progress, done, total, summary, film))
             break;
+        // A file taken for a moved film's that no longer is one (a copy met
+        // twice in this run) is read whole after all.
+        if (film.relinkOnly && !RelinksAFilm(database, film, volumes))
+            film = ReadFilm(film.files, options, jobs.seeds[job]);
         summary.reports.append(StoreRead(database, film, volumes, summary));
         ++done;
         if (!GoOn(progress, done, total, &summary.reports.last(), summary))

@@ -120,6 +120,7 @@ struct Film
     std::array<QByteArray, 3> shots; // JPEG bytes; empty when the frame did not decode
     QString fingerprint;             // of the first file; empty when it could not be read
     int64_t fileBytes = 0;
+    bool relinkOnly = false; // a stored film's moved file: nothing else was read
 };
 // Reads one film (thread-safe: every call has its own readers).
 Film ReadFilm(const QStringList &files, const Options &options, uint32_t seed);

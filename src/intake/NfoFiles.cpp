@@ -331,7 +331,9 @@ Outcome WriteFor(const Film &film, const Faces &faces, bool force)
     bool wrote = false;
     for (const Write &w : writes)
     {
-        if (IsLink(w.path))
+        // Nor through a linked folder of the actors' photos.
+        const QString dir = QFileInfo(w.path).absolutePath();
+        if (IsLink(w.path) || (dir != folder && IsLink(dir)))
         {
             outcome.kind = Outcome::Failed;
             outcome.why =
@@ -342,7 +344,6 @@ Outcome WriteFor(const Film &film, const Faces &faces, bool force)
         if (!force && QFileInfo(w.path).isFile() &&
             ReadSmallFile(w.path, qMax<qint64>(w.bytes.size(), 1), old, nullptr) && old == w.bytes)
             continue;
-        const QString dir = QFileInfo(w.path).absolutePath();
         if (!QDir().mkpath(dir))
         {
             outcome.kind = Outcome::Failed;

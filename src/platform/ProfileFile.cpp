@@ -44,10 +44,21 @@ bool SameName(const QString &a, const QString &b)
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
+// A name as the index holds it: trimmed, each code folded as SameName's
+// comparison folds it.
+QString NameKey(const QString &name)
+{
+    QString key = name.trimmed();
+    for (QChar &c : key)
+        c = c.toCaseFolded();
+    return key;
+}
+
 } // namespace
 
 Status ProfileFile::Load(const QString &path)
 {
+    Changed();
     m_asLines.clear();
     QFile file(path);
     if (!file.exists())
@@ -65,6 +76,7 @@ Status ProfileFile::Save(const QString &path) const
 
 void ProfileFile::SetText(const QString &text)
 {
+    Changed();
     m_asLines = text.split(QLatin1Char('\n'));
     for (QString &line : m_asLines)
     {
@@ -119,12 +131,45 @@ qsizetype ProfileFile::FindKey(const Span &span, const QString &key) const
     return -1;
 }
 
+const ProfileFile::Index &ProfileFile::Indexed() const
+{
+    if (m_index)
+        return *m_index;
+    auto index = std::make_shared<Index>();
+    QHash<QString, qsizetype> *keys = nullptr;
+    for (qsizetype i = 0; i < m_asLines.size(); ++i)
+    {
+        if (const auto name = SectionOf(m_asLines[i]))
+        {
+            // Only the first section of a name counts; the keys of a later
+            // one are never found.
+            const QString sectionKey = NameKey(*name);
+            keys = index->keys.contains(sectionKey) ? nullptr : &index->keys[sectionKey];
+            continue;
+        }
+        if (!keys)
+            continue;
+        if (const auto name = KeyOf(m_asLines[i]))
+        {
+            const QString keyName = NameKey(*name);
+            if (!keys->contains(keyName))
+                keys->insert(keyName, i);
+        }
+    }
+    m_index = std::move(index);
+    return *m_index;
+}
+
 std::optional<QString> ProfileFile::Value(const QString &section, const QString &key) const
 {
-    const qsizetype at = FindKey(FindSection(section), key);
-    if (at < 0)
+    const Index &index = Indexed();
+    const auto keys = index.keys.constFind(NameKey(section));
+    if (keys == index.keys.cend())
         return std::nullopt;
-    const QString &line = m_asLines[at];
+    const auto found = keys->constFind(NameKey(key));
+    if (found == keys->cend())
+        return std::nullopt;
+    const QString &line = m_asLines[*found];
     return line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
 }
 
@@ -134,6 +179,7 @@ bool ProfileFile::SetValue(const QString &section, const QString &key, const QSt
         key.trimmed().isEmpty() || key.contains(QLatin1Char('=')) ||
         section.contains(QLatin1Char(']')))
         return false;
+    Changed();
     if (value.isEmpty())
     {
         RemoveKey(section, key);
@@ -160,7 +206,10 @@ void ProfileFile::RemoveKey(const QString &section, const QString &key)
 {
     const qsizetype at = FindKey(FindSection(section), key);
     if (at >= 0)
+    {
+        Changed();
         m_asLines.removeAt(at);
+    }
 }
 
 std::optional<QString> ProfileFile::Read(const QString &path, const QString &section,

@@ -2,8 +2,10 @@
 
 #include "platform/Status.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 // A settings file with the Windows profile-file rules: "[section]" lines,
@@ -48,6 +50,17 @@ private:
     };
     Span FindSection(const QString &section) const;
     qsizetype FindKey(const Span &span, const QString &key) const;
+    // Value's look-up by name: for the first section of each name, the line of
+    // the first key of each name in it. Made at the first Value and dropped by
+    // every change, so a language pack of hundreds of keys is not scanned
+    // line by line for each caption.
+    struct Index
+    {
+        QHash<QString, QHash<QString, qsizetype>> keys;
+    };
+    const Index &Indexed() const;
+    void Changed() { m_index.reset(); }
 
     QStringList m_asLines;
+    mutable std::shared_ptr<const Index> m_index;
 };

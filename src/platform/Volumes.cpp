@@ -200,12 +200,20 @@ const MountedVolume *VolumeOf(const QList<MountedVolume> &volumes, const QString
     return best;
 }
 
-const MountedVolume *FindVolume(const QList<MountedVolume> &volumes, const VolumeIdentity &identity)
+const MountedVolume *FindVolume(const QList<MountedVolume> &volumes,
+                                const VolumeIdentity &identity, const QString &preferredRoot)
 {
+    const MountedVolume *found = nullptr;
     for (const MountedVolume &volume : volumes)
-        if (identity.Matches(volume.identity))
+    {
+        if (!identity.Matches(volume.identity))
+            continue;
+        if (volume.root == preferredRoot)
             return &volume;
-    return nullptr;
+        if (!found)
+            found = &volume;
+    }
+    return found;
 }
 
 QString PathInVolume(const MountedVolume &volume, const QString &path)

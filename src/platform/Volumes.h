@@ -37,9 +37,12 @@ QList<MountedVolume> MountedVolumes();
 // The volume of `volumes` that holds `path` (the longest mount point that is a
 // folder above it); nullptr when none does.
 const MountedVolume *VolumeOf(const QList<MountedVolume> &volumes, const QString &path);
-// The mounted volume with `identity`; nullptr when it is not mounted.
+// The mounted volume with `identity`; nullptr when it is not mounted. Where
+// one file system is mounted at several places (btrfs subvolumes, bind
+// mounts) the one at `preferredRoot` is taken.
 const MountedVolume *FindVolume(const QList<MountedVolume> &volumes,
-                                const VolumeIdentity &identity);
+                                const VolumeIdentity &identity,
+                                const QString &preferredRoot = QString());
 // `path` below `volume`'s mount point ("/films/a.avi"); `path` as it is when
 // it is not below it.
 QString PathInVolume(const MountedVolume &volume, const QString &path);

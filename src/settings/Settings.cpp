@@ -233,6 +233,7 @@ Status UpdateProfile(const QString &path, ValueSetter setValues, const SettingsS
     setValues(ProfileSetter{profile, refused}, state);
     if (exists && profile.Lines() == before)
         return Status::Ok();
+    IniFileWritten();
     return profile.Save(path);
 }
 
@@ -290,6 +291,7 @@ QByteArray DefaultSettingsBytes()
 
 Status WriteDefaultSettings(const QString &fileName)
 {
+    IniFileWritten();
     return WriteFileAtomically(ProgramFile(fileName), DefaultSettingsBytes());
 }
 
@@ -350,6 +352,7 @@ void ReadSettingsFile(SettingsState &state, const QString &name, SettingsHost *h
 
 void ReadSettings(SettingsState &state, const QString &name, SettingsHost *host)
 {
+    IniReadBatch batch;
     ReadSettingsFile(state, name, host, true);
 }
 

@@ -38,8 +38,7 @@ QByteArrayList UpgradeStep(int from, const QByteArray &content)
             return {FilmList::IndexSql(),
                     "UPDATE TvkMeta SET value = '2' WHERE name = 'SchemaVersion'"};
         return {"UPDATE TvkMeta SET value = '2' WHERE name = 'SchemaVersion'"};
-    case 2:
-    {
+    case 2: {
         // Version 3: every film's fingerprint and volume, in a table of their own.
         QByteArrayList statements;
         if (content == "catalogue")

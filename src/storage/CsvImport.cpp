@@ -70,6 +70,11 @@ class Parser
 public:
     explicit Parser(QChar separator) : m_separator(separator) {}
 
+    // From now on records are only counted (Counted), their texts not kept:
+    // the first pass over a file needs no more, and no string per field.
+    void CountOnly() { m_bCountOnly = true; }
+    int Counted() const { return m_counted; }
+
     Status Feed(QStringView text, QList<CsvRecord> &records)
     {
         for (qsizetype i = 0; i < text.size(); ++i)
@@ -149,7 +154,7 @@ private:
             if (c == u'\n')
                 return Status::Ok();
         }
-        if (c == u'"' && m_field.isEmpty() && !m_wasQuoted)
+        if (c == u'"' && m_fieldSize == 0 && !m_wasQuoted)
         {
             m_quoted = m_wasQuoted = m_any = true;
             m_quoteLine = m_line;
@@ -190,7 +195,7 @@ private:
     // The field error comes first where both limits break at one character.
     Status Add(QStringView run)
     {
-        const qsizetype fits = kFieldLimit - m_field.size();
+        const qsizetype fits = kFieldLimit - m_fieldSize;
         const qsizetype room = kLineLimit - m_recordSize;
         if (run.size() > fits && fits <= room)
             return Status::Error(QStringLiteral("line %1: a field is longer than %2 characters")
@@ -201,14 +206,18 @@ private:
                                      .arg(m_record.line)
                                      .arg(kLineLimit));
         m_recordSize += run.size();
-        m_field += run;
+        m_fieldSize += run.size();
+        if (!m_bCountOnly)
+            m_field += run;
         return Status::Ok();
     }
 
     void EndField()
     {
-        m_record.values.append(m_field);
+        if (!m_bCountOnly)
+            m_record.values.append(m_field);
         m_field.clear();
+        m_fieldSize = 0;
         m_wasQuoted = false;
     }
 
@@ -216,7 +225,9 @@ private:
     {
         EndField();
         // An empty line is no record.
-        if (m_any)
+        if (m_any && m_bCountOnly)
+            ++m_counted;
+        else if (m_any)
             records.append(std::move(m_record));
         m_record = CsvRecord{m_line, {}};
         m_any = false;
@@ -227,7 +238,10 @@ private:
     int m_line = 1;
     CsvRecord m_record{1, {}};
     QString m_field;
+    qsizetype m_fieldSize = 0; // m_field's size, also when it is not kept
     qsizetype m_recordSize = 0;
+    bool m_bCountOnly = false;
+    int m_counted = 0;
     bool m_quoted = false, m_closing = false, m_wasQuoted = false, m_any = false, m_afterCr = false;
     int m_quoteLine = 0;
 };
@@ -401,10 +415,7 @@ Status CsvReader::Scan(bool &badUtf8)
     Parser parser(m_separator);
     QList<CsvRecord> records;
     QString text = head;
-    for (;;)
-    {
-        if (!(status = parser.Feed(text, records)))
-            return status;
+    const auto take = [&] {
         for (CsvRecord &record : records)
         {
             if (m_header.isEmpty())
@@ -413,6 +424,15 @@ Status CsvReader::Scan(bool &badUtf8)
                 ++m_rows;
         }
         records.clear();
+        // Past the header the rows are only counted.
+        if (!m_header.isEmpty())
+            parser.CountOnly();
+    };
+    for (;;)
+    {
+        if (!(status = parser.Feed(text, records)))
+            return status;
+        take();
         if (end)
             break;
         if (!(status = ReadText(text, end, badUtf8)))
@@ -422,13 +442,8 @@ Status CsvReader::Scan(bool &badUtf8)
     }
     if (!(status = parser.Finish(records)))
         return status;
-    for (CsvRecord &record : records)
-    {
-        if (m_header.isEmpty())
-            m_header = record.values;
-        else
-            ++m_rows;
-    }
+    take();
+    m_rows += parser.Counted();
     if (m_header.isEmpty())
         return Status::Error(QStringLiteral("no header row"));
     return Status::Ok();

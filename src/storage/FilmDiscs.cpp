@@ -75,12 +75,12 @@ Status ReadPlaces(Database &database, const QByteArray &where, const QString &va
     const QByteArray storage = !where.contains("d.") && FilmList::HasIndex(*connection)
                                    ? "Storage AS s INDEXED BY \"ListCover\""
                                    : "Storage AS s";
-    const QByteArray sql =
-        withDisc ? "SELECT " + kPlaceColumns +
-                       " FROM " + storage + " LEFT JOIN FilmDisc AS d ON d.\"key\" = s.\"key\"" +
-                       condition + " ORDER BY s.\"key\""
-                 : "SELECT s.\"key\", s.MovieName, s.Year, s.CDN, s.FileName FROM " + storage +
-                       condition + " ORDER BY s.\"key\"";
+    const QByteArray sql = withDisc
+                               ? "SELECT " + kPlaceColumns + " FROM " + storage +
+                                     " LEFT JOIN FilmDisc AS d ON d.\"key\" = s.\"key\"" +
+                                     condition + " ORDER BY s.\"key\""
+                               : "SELECT s.\"key\", s.MovieName, s.Year, s.CDN, s.FileName FROM " +
+                                     storage + condition + " ORDER BY s.\"key\"";
     std::unique_ptr<SqliteStatement> query;
     if (!(status = connection->Prepare(sql, query)))
         return status;

@@ -4,6 +4,12 @@
 #include "storage/CatalogSchema.h"
 #include "storage/Database.h"
 
+#include <QFile>
+
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
 namespace FilmList
 {
 namespace
@@ -46,11 +52,63 @@ QByteArray WalkSql(bool indexed)
            (indexed ? " INDEXED BY \"ListCover\"" : "") + " ORDER BY \"key\"";
 }
 
+namespace
+{
+
+// The index's pages lie a few pages apart all through a file without
+// pictures, and the system reads such a walk page by page from the disk (its
+// readahead takes it for random reads, and asked for a whole file it reads
+// only its window). A thread asks for the file in runs of that window, from
+// the start, while the walk goes on; the walk then finds its pages read in
+// long runs, and waits at its end for the last asks (on a cold disk the file
+// is read by then; on a warm one each ask returns at once). Not done for a
+// file of pictures, which would be read whole for a small part of it.
+class ReadAhead
+{
+public:
+    ReadAhead(SqliteConnection &connection, const QString &path)
+    {
+        QVariant pages, pageSize, films;
+        if (!connection.QueryValue("PRAGMA page_count", pages) ||
+            !connection.QueryValue("PRAGMA page_size", pageSize) ||
+            !connection.QueryValue("SELECT max(\"key\") FROM Storage", films) ||
+            films.toLongLong() <= 0)
+            return;
+        const int64_t size = pages.toLongLong() * pageSize.toLongLong();
+        if (size / films.toLongLong() > kReadAheadBytes)
+            return;
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0)
+            return; // only a hint: the walk reads the file anyway
+        m_thread = std::thread([this, size] {
+            constexpr int64_t kRun = 256 * 1024;
+            for (int64_t at = 0; at < size; at += kRun)
+                (void)::posix_fadvise(m_fd, at, kRun, POSIX_FADV_WILLNEED);
+        });
+    }
+    ~ReadAhead()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ReadAhead(const ReadAhead &) = delete;
+    ReadAhead &operator=(const ReadAhead &) = delete;
+
+private:
+    int m_fd = -1;
+    std::thread m_thread;
+};
+
+} // namespace
+
 Status Walk(Database &database, const std::function<void(int64_t key, const Fields &)> &row)
 {
     SqliteConnection *connection = database.Connection();
     if (!connection)
         return Status::Error(QStringLiteral("The database is closed."));
+    const ReadAhead ahead(*connection, database.Path());
     std::unique_ptr<SqliteStatement> walk;
     const Status status = connection->Prepare(WalkSql(HasIndex(*connection)), walk);
     if (!status)

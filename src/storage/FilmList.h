@@ -35,6 +35,10 @@ Status CreateIndex(SqliteConnection &connection);
 // read-only older file).
 QByteArray WalkSql(bool indexed);
 
+// Walk asks the system to read the whole file ahead when it holds at most
+// this many bytes per film (no pictures).
+constexpr int64_t kReadAheadBytes = 4096;
+
 // Calls `row` for every film in key order (the record order of a cursor on
 // Storage) with its key and fields 0-16. A failure carries the engine's text.
 Status Walk(Database &database, const std::function<void(int64_t key, const Fields &)> &row);

@@ -42,7 +42,7 @@ FileLocation PlaceFilm(const FilmPlace &film, const QList<MountedVolume> &volume
     if (film.where && !film.where->volumePath.isEmpty())
     {
         const FilmDisc &disc = *film.where;
-        const MountedVolume *volume = disc.volume.IsKnown() ? FindVolume(volumes, disc.volume)
+        const MountedVolume *volume = disc.volume.IsKnown() ? FindVolume(volumes, disc.volume, disc.mountPath)
                                                             : MountedAt(volumes, disc.mountPath);
         if (!volume)
         {

@@ -399,6 +399,40 @@ Status FilmsOnDisc(Database &database, const QString &disc, QList<int64_t> &film
     return step == SqliteStep::Error ? Status::Error(query->ErrorText()) : Status::Ok();
 }
 
+Status FilmsOnSameDisc(Database &database, int64_t film, QString &disc, QList<int64_t> &films)
+{
+    films.clear();
+    disc.clear();
+    SqliteConnection *connection = database.Connection();
+    if (!connection)
+        return Closed();
+    QVariant table;
+    Status status = connection->QueryValue(
+        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'FilmDisc'", table);
+    if (!status)
+        return status;
+    // Two discs may carry the same number; the volume tells them apart once it is known.
+    const QByteArray sql =
+        table.toInt() == 1
+            ? "SELECT s.\"key\", s.CDN FROM Storage AS s LEFT JOIN FilmDisc AS d ON d.\"key\" = "
+              "s.\"key\", Storage AS f LEFT JOIN FilmDisc AS v ON v.\"key\" = f.\"key\" WHERE "
+              "f.\"key\" = ?1 AND s.CDN = f.CDN AND f.CDN <> '' AND (coalesce(v.VolumeId, '') = '' "
+              "OR d.VolumeId = v.VolumeId) ORDER BY s.\"key\""
+            : "SELECT s.\"key\", s.CDN FROM Storage AS s, Storage AS f WHERE f.\"key\" = ?1 AND "
+              "s.CDN = f.CDN AND f.CDN <> '' ORDER BY s.\"key\"";
+    std::unique_ptr<SqliteStatement> query;
+    if (!(status = connection->Prepare(sql, query)))
+        return status;
+    query->BindInt64(1, film);
+    SqliteStep step;
+    while ((step = query->Step()) == SqliteStep::Row)
+    {
+        films.append(query->ColumnInt64(0));
+        disc = query->ColumnText(1);
+    }
+    return step == SqliteStep::Error ? Status::Error(query->ErrorText()) : Status::Ok();
+}
+
 Status LendDisc(Database &database, const QString &disc, const LoanTerms &terms)
 {
     QList<int64_t> films;

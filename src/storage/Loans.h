@@ -89,6 +89,10 @@ Status LendFilms(Database &database, const QList<int64_t> &films, const LoanTerm
 Status ReturnFilms(Database &database, const QList<int64_t> &films, const QDate &day = QDate());
 // The films whose disc number is `disc`, in key order.
 Status FilmsOnDisc(Database &database, const QString &disc, QList<int64_t> &films);
+// The films on the same disc as `film`: the same disc number and, when the
+// volume its file was taken from is known, the same volume; `disc` gets the
+// number. Empty when the film has no disc number.
+Status FilmsOnSameDisc(Database &database, int64_t film, QString &disc, QList<int64_t> &films);
 // The whole disc in one step (the loans remember the disc).
 Status LendDisc(Database &database, const QString &disc, const LoanTerms &terms);
 // Returns every film of `disc` that is out.

@@ -22,7 +22,6 @@ bool IsPlainTable(const QString &sql)
     return sql.trimmed().startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive);
 }
 
-// The catalogue's own tables beside Storage: the loans and the borrower list.
 // The engine's own tables: the autonumber counters and the planner's statistics.
 bool IsEngineTable(const QString &name)
 {
@@ -126,7 +125,7 @@ Status ForeignObjects(SqliteConnection &connection, const QString &table, QStrin
             hasTable = hasTable || (strict && Same(name, table) && IsPlainTable(sql));
             ours = IsEngineTable(name) || !strict ||
                    ((Same(name, table) || Same(name, meta) || IsCompanionTable(table, name)) &&
-                     IsPlainTable(sql));
+                    IsPlainTable(sql));
             if (ours && !IsEngineTable(name) && IsPlainTable(sql) &&
                 !(status = HasOnlyStoredColumns(connection, name, ours)))
                 return status;

@@ -1,12 +1,12 @@
 #include "CatalogTestUtil.h"
 #include "../storage/ChildProcess.h"
 
+#include "StatusValues.h"
 #include "app/CatalogCommands.h"
 #include "platform/Sqlite.h"
 #include "storage/CatalogFiles.h"
 #include "storage/CatalogSchema.h"
 #include "storage/FileChecks.h"
-#include "StatusValues.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -230,9 +230,9 @@ TEST_F(CatalogFilesTest, ANewerCatalogueGivesMessage27WithItsPath)
     const QString newer = MakeCatalog(QStringLiteral("newer.mdb"), {"B"});
     {
         auto connection = OpenedConnection(newer, false);
-        ASSERT_TRUE(
-            connection->Execute("UPDATE TvkMeta SET value = '" + QByteArray::number(kSchemaVersion + 1) +
-                                "' WHERE name = 'SchemaVersion'"));
+        ASSERT_TRUE(connection->Execute("UPDATE TvkMeta SET value = '" +
+                                        QByteArray::number(kSchemaVersion + 1) +
+                                        "' WHERE name = 'SchemaVersion'"));
     }
     const QByteArray before = FileBytes(newer);
     state.g_asMsg[27] = QStringLiteral("msg 27");

@@ -10,9 +10,16 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <set>
+
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace
 {
@@ -74,6 +81,43 @@ TEST(InstanceGuard, ASecondCopyAsksTheFirstToComeForward)
     first.reset();
     InstanceGuard third;
     EXPECT_TRUE(third.IsFirstInstance(name));
+}
+
+// Only a request that says "raise" raises; other talk on the socket is dropped.
+TEST(InstanceGuard, OnlyARaiseRequestRaises)
+{
+    const QString dir = UseRuntimeFolder();
+    const QString name = QStringLiteral("TvkTestTalk");
+    InstanceGuard first;
+    ASSERT_TRUE(first.IsFirstInstance(name));
+    QSignalSpy raised(&first, &InstanceGuard::ActivationRequested);
+    const QByteArray path = QFile::encodeName(dir + QLatin1Char('/') + name);
+    // Only this user may connect.
+    struct stat info;
+    ASSERT_EQ(::stat(path.constData(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0077, 0u);
+    for (const QByteArray &said : {QByteArray(), QByteArray("hello\n"), QByteArray(300, 'x')})
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        if (!said.isEmpty())
+        {
+            ASSERT_EQ(::write(fd, said.constData(), size_t(said.size())), ssize_t(said.size()));
+        }
+        ::close(fd);
+        QTest::qWait(100);
+    }
+    EXPECT_EQ(raised.size(), 0);
+    InstanceGuard second;
+    EXPECT_FALSE(second.IsFirstInstance(name));
+    EXPECT_TRUE(second.ActivatePrevInstance());
+    EXPECT_TRUE(raised.wait(3000));
+    EXPECT_EQ(raised.size(), 1);
 }
 
 TEST(InstanceGuard, ALockLeftByAFinishedCopyIsTakenOver)

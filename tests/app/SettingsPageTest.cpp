@@ -325,3 +325,38 @@ TEST_F(MainWindowTest, EveryChangeOnThePageSurvivesSaveAndARestart)
     EXPECT_EQ(State().g_lHFontColor, 0xFF8000u);
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join('|').toStdString();
 }
+
+// The drive and printer boxes ask the system (the printer list loads the print
+// service's plug-in): a start on another page leaves them to the Settings
+// page, unless the settings name a printer, which must be checked at once.
+TEST_F(MainWindowTest, ThePrinterBoxIsFilledWhenTheSettingsPageIsShown)
+{
+    const QStringList installed = {QStringLiteral("Office")};
+    InstallPrinterList(&installed);
+    const struct
+    {
+        const char *stored;
+        int countBeforeThePage; // items in the box on the Films page
+        const char *stateAtStart;
+    } cases[] = {
+        {"Null", 0, "Null"},
+        {"Office", 2, "Office"},
+        // A printer that has gone is "Null" from the start, as before.
+        {"Gone", 2, "Null"},
+    };
+    for (const auto &c : cases)
+    {
+        SetGlobal("PRINTER", "CurrentPrinter", QLatin1String(c.stored));
+        Start();
+        ASSERT_EQ(State().m_bLoadLastBD, true);
+        EXPECT_TRUE(Settings().Controls().FrPrinter->parentWidget()->isHidden()) << c.stored;
+        EXPECT_EQ(Settings().Controls().cboPrinterHid->count(), c.countBeforeThePage) << c.stored;
+        EXPECT_EQ(State().m_sCurrentPrinter, QLatin1String(c.stateAtStart)) << c.stored;
+        Click(6);
+        EXPECT_EQ(Settings().Controls().cboPrinterHid->count(), 2) << c.stored;
+        EXPECT_EQ(Settings().Controls().cboPrinterHid->itemText(0), QStringLiteral("Office"));
+        EXPECT_EQ(State().m_sCurrentPrinter, QLatin1String(c.stateAtStart)) << c.stored;
+        form.reset();
+    }
+    InstallPrinterList(nullptr);
+}

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+
 using namespace RowFixtures;
 using FilmSort::Context;
 using FilmSort::NumberFormat;
@@ -199,6 +202,36 @@ TEST(FilmSortTest, SortingLeavesTheCellsAsTheyWere)
         const FilmRow &original = rows[static_cast<size_t>(row.recNo)];
         EXPECT_EQ(row.text, original.text);
         EXPECT_EQ(row.end, original.end);
+    }
+}
+
+// A long list makes its text keys on several threads: the order is the one
+// the row comparison gives, ties kept in list order, both ways.
+TEST(FilmSortTest, ALongListSortsByTextAsTheRowComparisonOrdersIt)
+{
+    const QStringList words = {
+        QStringLiteral("Ёж"),    QStringLiteral("ель"),   QStringLiteral("Жук"),
+        QStringLiteral("alpha"), QStringLiteral("Alpha"), QString(),
+        QStringLiteral("ёлка"),  QStringLiteral("Zulu"),  QStringLiteral("äpfel")};
+    QStringList texts;
+    for (int i = 0; i < 160000; ++i)
+        texts << words[(i * 7919) % words.size()] + QString::number((i * 31) % 97);
+    const std::vector<FilmRow> rows = RowsWith(0, texts);
+    for (const QLocale &locale : {QLocale(QLocale::C), QLocale(QLocale::Russian)})
+    {
+        const Context context = Context::Of(locale);
+        const FilmSort::RowCompare compare(1, context);
+        for (bool descending : {false, true})
+        {
+            std::vector<int> expected(rows.size());
+            std::iota(expected.begin(), expected.end(), 0);
+            std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+                const int c = compare(rows[size_t(a)], rows[size_t(b)]);
+                return descending ? c > 0 : c < 0;
+            });
+            EXPECT_EQ(FilmSort::SortOrder(rows, 1, descending, context), expected)
+                << locale.name().toStdString() << descending;
+        }
     }
 }
 

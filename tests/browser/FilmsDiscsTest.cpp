@@ -177,7 +177,8 @@ TEST_F(FilmsDiscsTest, CheckDiscListsWhatItFoundAndRelinksTheMovedFilm)
     const QString disc = TestPath(QStringLiteral("disc2"));
     const QString moved = disc + QStringLiteral("/moved.avi");
     MakeFile(moved, QByteArray(70000, 'm'));
-    MakeFile(disc + QStringLiteral("/new.avi"), QByteArray(1000, 'n'));
+    QDir().mkpath(disc);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TVK_AVI_DIR "/mjpeg.avi"), disc + QStringLiteral("/new.avi")));
     const std::vector<TestFilm> films = {
         {{{0, QStringLiteral("Moved")}, {15, QStringLiteral("/media/out/old.avi")}}, {}},
         {{{0, QStringLiteral("Gone")}, {15, disc + QStringLiteral("/gone.avi")}}, {}},
@@ -244,6 +245,13 @@ TEST_F(FilmsDiscsTest, CheckDiscListsWhatItFoundAndRelinksTheMovedFilm)
     EXPECT_EQ(group->child(0)->text(1), QStringLiteral("Moved"));
     EXPECT_EQ(group->child(1)->text(1), QStringLiteral("Gone"));
     EXPECT_EQ(group->child(0)->text(3), moved);
+
+    // The new file taken in: a film of the list.
+    TestDialogs().clear();
+    window->ComTakeIn->click();
+    EXPECT_TRUE(TestDialogs().messages().isEmpty()) << qPrintable(TestDialogs().messages().join(u'|'));
+    EXPECT_EQ(window->ListCheck->topLevelItem(1)->text(0), QStringLiteral("добавлен"));
+    EXPECT_TRUE(Titles().contains(QStringLiteral("new")));
 
     // The missing film is marked in the list.
     window->ComMarkMissing->click();

@@ -1,8 +1,8 @@
 #include "FilmsFixture.h"
 
+#include "LoopVolume.h"
 #include "app/AppState.h"
 #include "app/PackText.h"
-#include "LoopVolume.h"
 #include "storage/FilmDiscs.h"
 #include "widgets/Dialogs.h"
 

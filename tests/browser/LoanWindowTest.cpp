@@ -258,6 +258,13 @@ TEST_F(LoanWindowTest, TheLoansWindowListsFiltersAndReturns)
     EXPECT_EQ(shown(), (QStringList{"C Борис"}));
     EXPECT_FALSE(Coloured(QStringLiteral("A")));
     EXPECT_TRUE(Coloured(QStringLiteral("C")));
+
+    // A lend from the list while the window is open: it shows the loan and the new name.
+    ClickRow(RowOf(QStringLiteral("B")));
+    AnswerLendDialog([](FrmLend &d) { LendTo(d, QStringLiteral("Вера")); });
+    page->Controls().mnuLend->trigger();
+    EXPECT_EQ(shown(), (QStringList{"C Борис", "B Вера"})) << "no due date: last";
+    EXPECT_GE(w->CombLoanBorrower->findText(QStringLiteral("Вера")), 0);
 }
 
 // The detail pane shows the current film's loans after its annotation.

@@ -8,6 +8,7 @@
 #include "storage/Database.h"
 #include "storage/FilmDiscs.h"
 #include "storage/FilmLocation.h"
+#include "storage/FilmStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -246,6 +247,49 @@ TEST(DiscVerbs, AnOldFilmGetsItsDiscWhenItsFileIsMetAgain)
     auto connection = OpenedConnection(catalog, true);
     EXPECT_EQ(QueriedValue(*connection, "SELECT value FROM TvkMeta WHERE name = 'SchemaVersion'"),
               QVariant(QString::number(kSchemaVersion)));
+}
+
+// Two copies of a moved film in one run: the first relinks it, the second is
+// then a film of its own, read whole with its screenshots.
+TEST(DiscVerbs, ASecondCopyInTheSameRunIsTakenInWhole)
+{
+    const QString catalog = TestPath(QStringLiteral("copies.mdb"));
+    ASSERT_TRUE(WriteTemplate(kCatalogTemplate, catalog).IsOk());
+    const QString folder = TestPath(QStringLiteral("copies"));
+    Copy(QStringLiteral(TVK_AVI_DIR "/mjpeg.avi"), folder + QStringLiteral("/a.avi"));
+    Copy(QStringLiteral(TVK_AVI_DIR "/mjpeg.avi"), folder + QStringLiteral("/b.avi"));
+    {
+        auto database = OpenedDatabase(catalog, false);
+        Film film;
+        film.MovieName = QStringLiteral("Stored");
+        film.FileName = QStringLiteral("/media/out/stored.avi");
+        FilmDisc disc;
+        disc.fingerprint = Fingerprint(folder + QStringLiteral("/a.avi"));
+        disc.volume.uuid = QStringLiteral("0d15c000-0000-4000-8000-0000000000dd");
+        disc.mountPath = QStringLiteral("/media/out");
+        disc.volumePath = QStringLiteral("/stored.avi");
+        ASSERT_TRUE(StoreFilmWithDisc(*database, film,
+                                      FilmColumns({FilmColumn::MovieName, FilmColumn::FileName}),
+                                      {}, disc)
+                        .IsOk());
+    }
+    const Outcome added =
+        Tvk({QStringLiteral("add"), QStringLiteral("--catalog"), catalog, folder});
+    ASSERT_EQ(added.status, 0) << added.err.toStdString();
+    EXPECT_TRUE(added.out.contains(
+        QStringLiteral("relinked: /media/out/stored.avi -> %1/a.avi\n").arg(folder)))
+        << added.out.toStdString();
+    EXPECT_TRUE(added.out.contains(QStringLiteral("added: %1/b.avi: \"b\"\n").arg(folder)));
+    EXPECT_TRUE(added.out.contains(QStringLiteral("1 films added, 1 relinked,")));
+    auto database = OpenedDatabase(catalog, true);
+    QList<FilmPlace> films;
+    ASSERT_TRUE(ReadFilmPlaces(*database, films).IsOk());
+    ASSERT_EQ(films.size(), 3); // the blank record, the relinked film, the copy
+    Film copy;
+    ASSERT_TRUE(ReadFilm(*database, films[2].key, copy).IsOk());
+    EXPECT_EQ(copy.FileName, folder + QStringLiteral("/b.avi"));
+    EXPECT_FALSE(copy.shots[0].isEmpty()) << "read whole, screenshots and all";
+    EXPECT_FALSE(copy.Time.isEmpty());
 }
 
 TEST(DiscVerbs, FailuresAndBadUsage)

@@ -466,3 +466,38 @@ TEST(CsvImport, PiecesOfTheFileJoinUp)
         EXPECT_EQ(table.rows[1].line, c.secondRow);
     }
 }
+
+// The first pass only counts the rows past the header; the count and the
+// header are those of the rows the second pass reads.
+TEST(CsvImport, TheFirstPassCountsTheRowsTheSecondReads)
+{
+    const QByteArray wide(70 * 1024, 'w');
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        int rows;
+    } cases[] = {
+        {"header-only.csv", "Title,Genre\r\n", 0},
+        {"blank-lines.csv", "Title,Genre\n\nA,b\n\r\n\nC,d", 2},
+        {"quoted-breaks.csv", "Title,Genre\n\"A\nB\",\"x\r\n\"\"y\"\"\"\nC,\n", 2},
+        {"header-in-quotes.csv", "\"Title\nline\",Genre\nA,b\n", 1},
+        {"rows-past-a-piece.csv",
+         "Title,Genre\n" + wide + ",a\n\"" + wide + "\",b\nc,\"" + wide + "\n\"\n", 3},
+        {"cr-only.csv", "Title,Genre\rA,b\rC,d\r", 2},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const QString path = WriteFile(QLatin1String(c.name), c.bytes);
+        CsvImport::CsvReader reader;
+        QString error;
+        ASSERT_TRUE(KeepError(error, reader.Open(path))) << error.toStdString();
+        EXPECT_EQ(reader.Rows(), c.rows);
+        CsvImport::CsvTable table;
+        ASSERT_TRUE(KeepError(error, CsvImport::ReadCsvFile(path, table))) << error.toStdString();
+        EXPECT_EQ(table.rows.size(), c.rows);
+        EXPECT_EQ(reader.Header(), table.header);
+        EXPECT_EQ(table.header.size(), 2);
+    }
+}

@@ -191,6 +191,9 @@ TEST(InfoVerb, TextOutput)
     EXPECT_TRUE(
         lines.contains(QStringLiteral("  AudioFormat: 44100 Stereo MPEG Layer-3 (~128kbps)")));
     EXPECT_TRUE(lines.contains(QStringLiteral("  numFrames: 101")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("  HdrType: ")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("  AudioStreams: mp3 2")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("  SubtitleStreams: ")));
     EXPECT_TRUE(lines.contains(QStringLiteral("  VideoCodec: \\u0000\\u0000\\u0000\\u0000")));
     EXPECT_TRUE(lines.contains(Avi("rawvideo.avi")));
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString &l) {

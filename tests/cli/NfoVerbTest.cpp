@@ -475,3 +475,32 @@ TEST(NfoPlaces, MovieNfoOnlyInAFolderOfOneFilm)
     EXPECT_EQ(Nfo::Candidates(two).value(0), TestPath(QStringLiteral("two/a.nfo")));
 }
 } // namespace
+
+namespace
+{
+TEST_F(NfoVerb, ALinkedFolderOfActorsPhotosIsNotWrittenThrough)
+{
+    const QString catalog = EmptyCatalog(QStringLiteral("actors.mdb"));
+    const QString video = Film(QStringLiteral("xvid_mp3.avi"), QStringLiteral("a/Film.avi"));
+    ASSERT_EQ(Tvk({QStringLiteral("add"), QStringLiteral("--catalog"), catalog, video}).status, 0);
+    Sqlite(catalog, QStringLiteral("UPDATE Storage SET Role = 'Anna Karina'"));
+    const QString people = TestPath(QStringLiteral("people.mdb"));
+    ASSERT_TRUE(WriteTemplate(kPeopleTemplate, people));
+    const QString facePath = TestPath(QStringLiteral("face.jpg"));
+    Write(facePath, JpegOf(Qt::red, QSize(40, 60)));
+    Sqlite(people,
+           QStringLiteral("INSERT INTO Acter (Name, Face) VALUES ('Anna Karina', readfile('%1'))")
+               .arg(facePath));
+    const QString outside = TestPath(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(),
+                        QFile::encodeName(TestPath(QStringLiteral("a/.actors"))).constData()),
+              0);
+    const Outcome r = Tvk({QStringLiteral("nfo"), QStringLiteral("--catalog"), catalog});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("a symbolic link; it is not written through")))
+        << r.err.toStdString();
+    EXPECT_TRUE(QDir(outside).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    EXPECT_FALSE(QFileInfo::exists(Nfo::PathFor(video)));
+}
+} // namespace

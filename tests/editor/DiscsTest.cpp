@@ -78,3 +78,38 @@ TEST_F(EditorTest, ANewFilmsFileThatIsAStoredFilmMovedRelinksIt)
     EXPECT_EQ(page->Controls().TextFileName->text(), second);
     EXPECT_TRUE(page->HasPendingEdit());
 }
+
+// "Add folder..." relinks a stored film whose disc is out from its copy in the
+// folder, names the relink in its summary, and adds the other films.
+TEST_F(EditorTest, AddFolderRelinksAMovedFilmAndSaysSo)
+{
+    const QString folder = TestPath(QStringLiteral("disc"));
+    QDir().mkpath(folder);
+    const QString moved = folder + QStringLiteral("/moved.avi");
+    ASSERT_TRUE(QFile::copy(AviFile("mpeg4_mp3.avi"), moved));
+    ASSERT_TRUE(QFile::copy(AviFile("mjpeg.avi"), folder + QStringLiteral("/new.avi")));
+    AddFilms({QStringLiteral("Stored")});
+    Rs().MoveLast();
+    const int64_t key = Rs().Key();
+    FilmDisc disc;
+    ASSERT_TRUE(FilmDiscOf(moved, MountedVolumes(), key, disc).IsOk());
+    disc.volume = {QStringLiteral("0d15c000-0000-4000-8000-0000000000ee"), QStringLiteral("OUT"),
+                   QString()};
+    disc.mountPath = QStringLiteral("/media/out");
+    disc.volumePath = QStringLiteral("/stored.avi");
+    ASSERT_TRUE(WriteFilmDisc(*State().m_dbCatalog, disc).IsOk());
+
+    Go(3);
+    TestDialogs().clear();
+    TestDialogs().files.push_back(folder);
+    page->Controls().ComAddFolder->click();
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages().first().contains(
+        QStringLiteral("Перепривязан: /media/out/stored.avi -> %1").arg(moved)))
+        << qPrintable(Messages().first());
+    const QList<FilmPlace> films = Places(*State().m_dbCatalog);
+    ASSERT_EQ(films.size(), 3); // the blank film, the relinked one, the new one
+    EXPECT_EQ(films[1].key, key);
+    EXPECT_EQ(films[1].fileName, moved);
+    EXPECT_EQ(films[2].fileName, folder + QStringLiteral("/new.avi"));
+}

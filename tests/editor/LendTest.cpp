@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -27,6 +28,14 @@ void AnswerLendDialog(const QString &borrower)
         dialog->findChild<QPushButton *>(QStringLiteral("ComLendOk"))->click();
     });
     timer->start(10);
+}
+
+// Keeps a picture of the window where TVK_SCREENSHOTS names a folder.
+void KeepScreenshot(QWidget &window, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("TVK_SCREENSHOTS");
+    if (!folder.isEmpty())
+        window.grab().save(QDir(folder).filePath(name));
 }
 
 std::optional<Loan> OpenLoan(Database &db, int64_t key)
@@ -57,6 +66,7 @@ TEST_F(EditorTest, TheEditorLendsTheFilmAndTakesItBack)
     EXPECT_EQ(stored.User, QStringLiteral("Анна"));
     EXPECT_EQ(page->Controls().TextUser->text(), QStringLiteral("Анна"));
     EXPECT_EQ(page->Controls().ComLend->text(), QStringLiteral("Вернули"));
+    KeepScreenshot(*main, QStringLiteral("editor-lent.png"));
     std::optional<Loan> loan = OpenLoan(*State().m_dbCatalog, key);
     ASSERT_TRUE(loan);
     EXPECT_EQ(loan->borrower, QStringLiteral("Анна"));

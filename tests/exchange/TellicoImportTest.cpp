@@ -1,6 +1,7 @@
 #include "ExchangeTestUtil.h"
 
 #include "exchange/TellicoFormat.h"
+#include "storage/Loans.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -110,6 +111,13 @@ TEST(TellicoImport, PlainXmlEntriesBecomeFilmsFieldByField)
     EXPECT_EQ(stored.Role, br.Role);
     EXPECT_EQ(stored.cover, cover);
     EXPECT_EQ(stored.User, QStringLiteral("Ann Lee"));
+    // The written borrower is an open loan of the catalogue's own.
+    auto reread = OpenedDatabase(catalog, true);
+    std::optional<Loan> loan;
+    ASSERT_TRUE(ReadOpenLoan(*reread, stored.key, loan));
+    ASSERT_TRUE(loan.has_value());
+    EXPECT_EQ(loan->borrower, QStringLiteral("Ann Lee"));
+    EXPECT_TRUE(loan->IsOpen());
 }
 
 TEST(TellicoImport, ZipWithImagesFolderAndPngCover)

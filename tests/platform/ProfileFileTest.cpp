@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -257,4 +258,71 @@ TEST(ProfileFile, RefusesWhatWouldWriteOtherLines)
         EXPECT_FALSE(error.isEmpty());
         EXPECT_EQ(Bytes(path), start);
     }
+}
+
+// Look-ups on one loaded profile go through its name index: the same answers
+// as a file read per key, and every change is seen by the next look-up.
+TEST(ProfileFile, OneProfileAnswersLookUpsAndSeesItsOwnChanges)
+{
+    const QString path = TestPath("indexed.ini");
+    ASSERT_TRUE(Put(path, kSample));
+    ProfileFile profile;
+    ASSERT_TRUE(profile.Load(path));
+    const struct
+    {
+        const char *section;
+        const char *key;
+    } lookups[] = {{"CD", "CDdrive"},
+                   {"cd", "CDDRIVE"},
+                   {" Export ", " chname "},
+                   {"EXPORT", "Formula"},
+                   {"EXPORT", "Empty"},
+                   {"EXPORT", "Eq"},
+                   {"EXPORT", "no equals sign here"},
+                   {"PRINTER", "CurrentPrinter"},
+                   {"CD", "Late"},
+                   {"", "orphan"},
+                   {"GLOBAL", "LastBD"}};
+    for (const auto &l : lookups)
+        EXPECT_EQ(profile.Value(l.section, l.key), ProfileFile::Read(path, l.section, l.key))
+            << l.section << "/" << l.key;
+
+    const struct
+    {
+        const char *what;
+        std::function<void(ProfileFile &)> change;
+        const char *section;
+        const char *key;
+        std::optional<QString> value;
+    } changes[] = {
+        {"replaced", [](ProfileFile &p) { EXPECT_TRUE(p.SetValue("export", "CHNAME", "7")); },
+         "EXPORT", "ChName", "7"},
+        {"added to its section", [](ProfileFile &p) { EXPECT_TRUE(p.SetValue("CD", "New", "n")); },
+         "cd", "new", "n"},
+        {"new section", [](ProfileFile &p) { EXPECT_TRUE(p.SetValue("Fresh", "k", "v")); }, "FRESH",
+         "K", "v"},
+        {"removed", [](ProfileFile &p) { p.RemoveKey("PRINTER", "CurrentPrinter"); }, "Printer",
+         "CurrentPrinter", std::nullopt},
+        {"removed by an empty value",
+         [](ProfileFile &p) { EXPECT_TRUE(p.SetValue("CD", "CDdrive", "")); }, "CD", "CDdrive",
+         std::nullopt},
+        {"text replaced", [](ProfileFile &p) { p.SetText("[CD]\r\nCDdrive=F:\\\r\n"); }, "CD",
+         "CDdrive", "F:\\"},
+        {"text replaced, old keys gone", [](ProfileFile &p) { p.SetText("[X]\r\na=1\r\n"); },
+         "EXPORT", "ChLbl", std::nullopt},
+    };
+    for (const auto &c : changes)
+    {
+        ASSERT_TRUE(profile.Load(path));
+        ASSERT_EQ(profile.Value("EXPORT", "ChLbl"), QString("0"));
+        c.change(profile);
+        EXPECT_EQ(profile.Value(c.section, c.key), c.value) << c.what;
+    }
+    // A copy keeps answering from its own lines when the original changes.
+    ASSERT_TRUE(profile.Load(path));
+    ASSERT_EQ(profile.Value("CD", "CDdrive"), QString("D:\\"));
+    const ProfileFile copy = profile;
+    EXPECT_TRUE(profile.SetValue("CD", "CDdrive", "Z:\\"));
+    EXPECT_EQ(copy.Value("CD", "CDdrive"), QString("D:\\"));
+    EXPECT_EQ(profile.Value("CD", "CDdrive"), QString("Z:\\"));
 }

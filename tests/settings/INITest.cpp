@@ -111,3 +111,39 @@ TEST(INI, AFailedWriteReturnsFalse)
     EXPECT_EQ(IniRead("GLOBAL", "LastBD", path), QString("tvk.mdb"));
     EXPECT_EQ(IniRead("GLOBAL", "LoadLastBD", path), QString());
 }
+
+// Within a batch a file is read once; an IniWrite, or a batch's end, makes the
+// next read see the file as it is.
+TEST(INI, ABatchReadsAFileOnceUntilAWrite)
+{
+    const QString path = TestPath("batch.ini");
+    const auto put = [&](const QByteArray &bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    put("[A]\r\nx=1\r\ny=2\r\n");
+    {
+        const IniReadBatch batch;
+        EXPECT_EQ(IniRead("A", "x", path), QString("1"));
+        // Changed behind the batch's back: the batch answers from its read.
+        put("[A]\r\nx=9\r\ny=8\r\n");
+        EXPECT_EQ(IniRead("a", "Y", path), QString("2"));
+        EXPECT_EQ(IniRead("A", "missing", path), QString());
+        EXPECT_EQ(IniRead("A", "x", TestPath("none.ini")), QString());
+        ASSERT_TRUE(IniWrite("A", "z", "3", path));
+        EXPECT_EQ(IniRead("A", "x", path), QString("9"));
+        EXPECT_EQ(IniRead("A", "z", path), QString("3"));
+        put("[A]\r\nx=5\r\n");
+        {
+            const IniReadBatch inner;
+            EXPECT_EQ(IniRead("A", "x", path), QString("9"));
+        }
+        // The inner batch's end is not the outer one's.
+        EXPECT_EQ(IniRead("A", "x", path), QString("9"));
+        IniFileWritten();
+        EXPECT_EQ(IniRead("A", "x", path), QString("5"));
+    }
+    put("[A]\r\nx=6\r\n");
+    EXPECT_EQ(IniRead("A", "x", path), QString("6"));
+}

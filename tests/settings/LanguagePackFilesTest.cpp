@@ -162,17 +162,25 @@ QStringList RequiredKeys()
                             "Access.ComboSites", "Access.TextSearchActer"})
         keys << QLatin1String(key);
     // The films' discs: relinking, the file states, checking a disc, duplicates.
-    for (const char *key :
-         {"Discs.Relinked", "mnuCheckDisc.Caption", "mnuDuplicates.Caption",
-          "mnuFileStates.Caption", "mnuStateAll.Caption", "mnuStatePresent.Caption",
-          "mnuStateOffline.Caption", "mnuStateMissing.Caption", "State.Present", "State.Offline",
-          "State.Missing", "FrmCheckDisc.Caption", "CheckDisc.Progress", "CheckDisc.State",
-          "CheckDisc.Film", "CheckDisc.Path", "CheckDisc.Old", "CheckDisc.Present",
-          "CheckDisc.Moved", "CheckDisc.New", "CheckDisc.Missing", "CheckDisc.Relinked",
-          "CheckDisc.Added", "CheckDisc.Deleted", "ComRelink.Caption", "ComTakeIn.Caption",
-          "ComMarkMissing.Caption", "ComDeleteMissing.Caption", "ComClose.Caption",
-          "FrmDuplicates.Caption", "Duplicates.Key", "Duplicates.Title", "Duplicates.Disc",
-          "Duplicates.Path", "Duplicates.SameFile", "Duplicates.SameTitle", "Duplicates.None"})
+    for (const char *key : {"Discs.Relinked",          "mnuCheckDisc.Caption",
+                            "mnuDuplicates.Caption",   "mnuFileStates.Caption",
+                            "mnuStateAll.Caption",     "mnuStatePresent.Caption",
+                            "mnuStateOffline.Caption", "mnuStateMissing.Caption",
+                            "State.Present",           "State.Offline",
+                            "State.Missing",           "FrmCheckDisc.Caption",
+                            "CheckDisc.Progress",      "CheckDisc.State",
+                            "CheckDisc.Film",          "CheckDisc.Path",
+                            "CheckDisc.Old",           "CheckDisc.Present",
+                            "CheckDisc.Moved",         "CheckDisc.New",
+                            "CheckDisc.Missing",       "CheckDisc.Relinked",
+                            "CheckDisc.Added",         "CheckDisc.Deleted",
+                            "ComRelink.Caption",       "ComTakeIn.Caption",
+                            "ComMarkMissing.Caption",  "ComDeleteMissing.Caption",
+                            "ComClose.Caption",        "FrmDuplicates.Caption",
+                            "Duplicates.Key",          "Duplicates.Title",
+                            "Duplicates.Disc",         "Duplicates.Path",
+                            "Duplicates.SameFile",     "Duplicates.SameTitle",
+                            "Duplicates.None"})
         keys << QLatin1String(key);
     // Loans: the list's commands, the lend dialog, the Loans window, the film's history.
     for (const char *key :

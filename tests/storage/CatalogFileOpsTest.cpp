@@ -199,7 +199,7 @@ TEST(SchemaVersion, ANewerFileIsRefusedAndLeftUntouched)
 
     const QString newer = MakeCatalog(QStringLiteral("newer.mdb"), {"B"});
     SetMeta(newer, "UPDATE TvkMeta SET value = '" + QByteArray::number(kSchemaVersion + 1) +
-                      "' WHERE name = 'SchemaVersion'");
+                       "' WHERE name = 'SchemaVersion'");
     const QString people = TestPath(QStringLiteral("people.mdb"));
     ASSERT_TRUE(CreatePeopleFile(people).IsOk());
     SetMeta(people, "UPDATE TvkMeta SET value = '7' WHERE name = 'SchemaVersion'");

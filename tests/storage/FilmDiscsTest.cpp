@@ -187,6 +187,9 @@ protected:
              QStringLiteral("/dev/loop1"),
              "ext4",
              {QStringLiteral("u1"), QStringLiteral("LABEL-u1"), QString()}},
+            // The same file system mounted again below (a btrfs subvolume, a bind mount).
+            {TestPath(QStringLiteral("vol/u1/films")), QStringLiteral("/dev/loop1"), "btrfs",
+             {QStringLiteral("u1"), QStringLiteral("LABEL-u1"), QString()}},
             {TestPath(QStringLiteral("vol/u3")),
              QStringLiteral("/dev/loop3"),
              "ext4",
@@ -199,7 +202,9 @@ protected:
         FilmPlace film;
         film.where = DiscOn(QLatin1String(uuid), QLatin1String(inVolume), QString());
         if (!QByteArray(uuid).isEmpty())
-            film.where->mountPath = TestPath(QStringLiteral("vol/") + QLatin1String(uuid));
+            film.where->mountPath = mount.isEmpty()
+                                        ? TestPath(QStringLiteral("vol/") + QLatin1String(uuid))
+                                        : mount;
         else
         {
             film.where->volume = {};
@@ -248,6 +253,9 @@ TEST_F(FilmStateTest, PresentOfflineOrMissingFromTheMountTableAndOneStat)
         {"an old film of a Windows disc", oldDiscOut, FileState::Unknown, FileState::Offline,
          QStringLiteral("D:/Films/old.avi")},
         {"no file recorded", none, FileState::Unknown, FileState::Unknown, QString()},
+        {"one file system at two places: the one it was taken from",
+         Film("u1", "/here.avi", TestPath(QStringLiteral("vol/u1/films"))), FileState::Unknown,
+         FileState::Present, TestPath(QStringLiteral("vol/u1/films/here.avi"))},
     };
     for (const Case &c : cases)
     {

@@ -341,6 +341,35 @@ TEST(LoanRules, DiscPartners)
     EXPECT_TRUE(partners.isEmpty()) << "the film back already is no partner";
 }
 
+// The whole disc of a film: its disc number, and its volume once that is known
+// (two discs may carry the same number).
+TEST(LoanRules, TheSameDiscIsTheSameNumberAndVolume)
+{
+    LoanCatalog c(QStringLiteral("samedisc.mdb"));
+    SqliteConnection &connection = *c.db->Connection();
+    ASSERT_TRUE(connection.Execute("UPDATE Storage SET CDN = '7' WHERE \"key\" = 4"));
+    struct Case
+    {
+        int64_t film;
+        QList<int64_t> disc;
+    };
+    const auto check = [&](const QList<Case> &cases) {
+        for (const Case &k : cases)
+        {
+            SCOPED_TRACE(k.film);
+            QString disc;
+            QList<int64_t> films;
+            ASSERT_TRUE(FilmsOnSameDisc(*c.db, k.film, disc, films));
+            EXPECT_EQ(films, k.disc);
+            EXPECT_EQ(disc, k.disc.isEmpty() ? QString() : QStringLiteral("7"));
+        }
+    };
+    check({{2, {2, 3, 4}}, {4, {2, 3, 4}}, {1, {}}});
+    ASSERT_TRUE(connection.Execute(
+        "INSERT INTO FilmDisc (\"key\", VolumeId) VALUES (2, 'vol-a'), (3, 'vol-b')"));
+    check({{2, {2}}, {3, {3}}, {4, {2, 3, 4}}});
+}
+
 // A catalogue of version 3 with borrowers in its films: upgraded, each gets an
 // open loan dated on the upgrade, and the names enter the borrower list.
 TEST(LoanUpgrade, BorrowersBecomeOpenLoans)
