@@ -141,6 +141,12 @@ void FrmMain::ListShown()
     m_state.g_bListDirty = false;
 }
 
+void FrmMain::SetEditorPages(bool newPage, bool editPage)
+{
+    m_state.g_bNewPage = newPage;
+    m_state.g_bEditPage = editPage;
+}
+
 cAVIFrameExtract &FrmMain::FrameSource()
 {
     if (!m_state.m_cFrames)

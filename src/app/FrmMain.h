@@ -75,6 +75,9 @@ public:
     // pack is applied, the page's own (also the title of an untitled frame).
     void DefaultViewCaption(const QString &title);
     void DefaultActerCaptions(const QString &title, const QString &mark);
+    // Whether the New or the Editor page is the one built last: each page
+    // says so when it is built.
+    void SetEditorPages(bool newPage, bool editPage);
     // The frame source of the film pages, made when there is none.
     cAVIFrameExtract &FrameSource();
 

@@ -101,8 +101,7 @@ bool SettingsPage::eventFilter(QObject *watched, QEvent *event)
 void SettingsPage::Build(int)
 {
     m_state.m_bSettingsSaved = true;
-    m_state.g_bNewPage = false;
-    m_state.g_bEditPage = false;
+    m_form.SetEditorPages(false, false);
     FillDriveAndPrinter();
     ShowFonts();
     ShowDatabaseLabels();

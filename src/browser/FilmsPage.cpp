@@ -286,9 +286,8 @@ void FilmsPage::Build(int)
     m_form.ListShown();
     m_eListState = ListState::Shown;
     m_lAddedKey = -1;
-    m_state.g_bNewPage = false;
+    m_form.SetEditorPages(false, false);
     m_state.g_bMovieOpen = false;
-    m_state.g_bEditPage = false;
     SetCaption();
     FitButtonCaptions(m_c.FrFindViewHid);
     ShowOverdueLine();

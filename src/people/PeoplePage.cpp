@@ -521,8 +521,7 @@ void PeoplePage::Build(int /*number*/)
     m_c.ComActSave->setEnabled(false);
     m_c.ComActPast->setEnabled(false);
     m_c.ComActFotoDel->setEnabled(false);
-    m_state.g_bNewPage = false;
-    m_state.g_bEditPage = false;
+    m_form.SetEditorPages(false, false);
     if (!m_state.m_rsCatalog || m_state.g_sCatalogPath.isEmpty())
         m_c.ComSelMovIcon->setEnabled(false);
     m_c.LVActer->setColumnWidth(0, m_c.LVActer->width() - Twips::ToPixelsX(70));
