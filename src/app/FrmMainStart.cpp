@@ -167,7 +167,7 @@ void FrmMain::SaveLastItem()
     const std::optional<int32_t> record = films ? films->CurrentListRecord() : std::nullopt;
     if (!record)
         return;
-    m_state.g_lLastItem = *record;
+    m_state.KeepLastItem(*record);
     // A catalogue's own settings file that does not exist yet is not created
     // with this one key: read at the next start it would replace every other
     // setting, the language list among them, with nothing. Until the settings

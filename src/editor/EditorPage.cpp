@@ -87,7 +87,7 @@ void EditorPage::BuildEditorPage()
     // shown; another visit (perhaps of another catalogue) may delete again.
     m_c.ComDel->setEnabled(true);
     DiscardChanges();
-    m_state.g_lLastItem = CurrentRecordNumber();
+    m_state.KeepLastItem(CurrentRecordNumber());
     // An empty picture column leaves its box as it was: start from empty boxes.
     ClearPictures();
     LoadFilmPictures();

@@ -105,6 +105,8 @@ struct SettingsState
     void ChooseCDdrive(const QString &drive) { m_sCDdrive = drive; }
     void ChooseLanguage(const QString &name) { m_sLastLang = name; }
     void UseLangFile(const QString &file) { g_sLangFile = file; }
+    // The record the list selects when it is read anew (kept as LastItem).
+    void KeepLastItem(int32_t recNo) { g_lLastItem = recNo; }
     // A settings file without a language list still offers the packs that
     // come with the program, the first chosen when none is.
     void OfferBuiltInLanguages();
