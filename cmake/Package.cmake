@@ -1,10 +1,10 @@
 # `cmake --install` and the Debian package: the executables (`tvk` and the
-# window program it starts, side by side so both find the same program
+# window and verb programs it starts, side by side so both find the same program
 # folder), the application menu entry and its icons, the software-centre
 # entry, the manual page, bash completion, copyright and changelog.
 # Everything else the program carries is inside them.
 include(GNUInstallDirs)
-install(TARGETS tvk tvk_window RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS tvk tvk_verbs tvk_pictures tvk_window RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/resources/tavro-video-catalog.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size 16 32 48 64 128 256)
@@ -33,8 +33,11 @@ add_custom_command(OUTPUT ${tvk_gz_dir}/tvk.1.gz ${tvk_gz_dir}/changelog.gz
 add_custom_target(tvk_packaging_files ALL
     DEPENDS ${tvk_gz_dir}/tvk.1.gz ${tvk_gz_dir}/changelog.gz)
 file(MAKE_DIRECTORY ${tvk_gz_dir})
-file(CREATE_LINK tvk.1.gz ${tvk_gz_dir}/tvk-window.1.gz SYMBOLIC)
-install(FILES ${tvk_gz_dir}/tvk.1.gz ${tvk_gz_dir}/tvk-window.1.gz
+foreach(program tvk-window tvk-verbs tvk-pictures)
+    file(CREATE_LINK tvk.1.gz ${tvk_gz_dir}/${program}.1.gz SYMBOLIC)
+endforeach()
+install(FILES ${tvk_gz_dir}/tvk.1.gz ${tvk_gz_dir}/tvk-window.1.gz ${tvk_gz_dir}/tvk-verbs.1.gz
+    ${tvk_gz_dir}/tvk-pictures.1.gz
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${tvk_gz_dir}/changelog.gz
     DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tavro-video-catalog)

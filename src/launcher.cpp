@@ -1,40 +1,20 @@
-// `tvk`: the command-line verbs, linked without Qt Widgets, PrintSupport or
-// Network so that a verb starts like a command-line tool. Without a verb it
-// becomes the window program, which lives next to it, with the same
-// arguments and process id.
-#include "cli/Cli.h"
+// `tvk`: prints its version itself and hands every other command line to the
+// program that runs it, with the same arguments and process id: the window
+// program without a verb, else one of the two verb programs (VerbPrograms.h).
+// It links no Qt, so that `tvk --version` starts like a C tool.
+#include "VerbPrograms.h"
+#include "Version.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <string>
-
-namespace
-{
-std::string WindowProgram()
-{
-    char self[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0)
-        return {};
-    std::string path(self, size_t(n));
-    path.erase(path.rfind('/') + 1);
-    return path + "tvk-window";
-}
-} // namespace
 
 int main(int argc, char **argv)
 {
-    const int status = RunCli(argc, argv);
-    if (status >= 0)
-        return status;
-    const std::string window = WindowProgram();
-    if (!window.empty())
-        execv(window.c_str(), argv);
-    std::fprintf(stderr, "tvk: cannot start the window program \"%s\": %s\n", window.c_str(),
-                 std::strerror(errno));
-    return 127;
+    if (argc >= 2 && std::strcmp(argv[1], "--version") == 0)
+    {
+        std::printf("V %d.%d.%d beta\n", TVK_VERSION_MAJOR, TVK_VERSION_MINOR,
+                    TVK_VERSION_REVISION);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    return RunProgramBeside(argc < 2 ? "tvk-window" : VerbProgram(argc, argv), argv);
 }

@@ -377,7 +377,7 @@ void SettingsPage::ComLangOk_Click()
 
 void SettingsPage::ChooseFont(int which)
 {
-    QFont *fonts[] = {&m_state.m_fontV, &m_state.m_fontH, &m_state.m_fontLV};
+    SettingsFont *fonts[] = {&m_state.m_fontV, &m_state.m_fontH, &m_state.m_fontLV};
     uint32_t *colors[] = {&m_state.g_lVFontColor, &m_state.g_lHFontColor, &m_state.g_lLVFontColor};
     uint32_t &color = *colors[which];
     if (color == 0)

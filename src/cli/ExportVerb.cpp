@@ -2,11 +2,10 @@
 
 #include "cli/Cli.h"
 #include "cli/ExchangeVerbs.h"
-#include "cli/SheetVerb.h"
+#include "cli/ExportHtmlVerb.h"
 #include "exportcore/CsvExport.h"
 #include "exportcore/ExportFiles.h"
 #include "exportcore/ExportStream.h"
-#include "exportcore/HtmlExport.h"
 #include "exportcore/TextExport.h"
 #include "platform/MainMod.h"
 #include "platform/ProgramFolder.h"
@@ -19,12 +18,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <optional>
 
 namespace
 {
@@ -138,20 +135,6 @@ ExportCaptions ReadCaptions(const SettingsState &state)
     return captions;
 }
 
-void SetSheetMaker(HtmlExportRequest &html, const SettingsState &state)
-{
-    const SheetCaptions labels = SheetVerbCaptions();
-    const int quality = state.g_lJpegQuality;
-    html.makeSheet = [labels, quality](const QString &film, QByteArray &jpeg) {
-        return MakeSheetJpeg(film, labels, quality, jpeg);
-    };
-    html.sheetCaption = QStringLiteral("Лист кадров");
-    LangPack pack;
-    if (!state.g_sLangFile.isEmpty() && LangFileExists(state.g_sLangFile) &&
-        pack.Load(state.g_sLangFile) && !pack.Read(QStringLiteral("ChSheet.Caption")).isEmpty())
-        html.sheetCaption = pack.Read(QStringLiteral("ChSheet.Caption"));
-}
-
 int Fail(QByteArray &err, const QString &text)
 {
     err += (QStringLiteral("tvk export: ") + text + u'\n').toUtf8();
@@ -187,16 +170,8 @@ int Export(const ExportRequest &r, QByteArray &out, QByteArray &err)
             err += "tvk export: the catalogue holds no films; no page was written\n";
             return 0;
         }
-        HtmlExportRequest html;
-        html.folder = QFileInfo(r.target).absoluteFilePath();
-        html.films = films;
-        html.boxes = boxes;
-        html.captions = ReadCaptions(state);
-        html.recordCount = cursor->RecordCount();
-        if (state.m_bExportSheet)
-            SetSheetMaker(html, state);
-        html.jpegQuality = state.g_lJpegQuality;
-        status = WriteHtmlExport(html).status;
+        status =
+            ExportHtmlPages(r.target, films, cursor->RecordCount(), state, ReadCaptions(state));
         break;
     }
     case Format::Csv: {
@@ -250,23 +225,15 @@ int RunExport(int argc, char **argv)
 {
     // The program folder and the per-user data folder are those of the window
     // program. Contact sheets (HTML only) draw text, which needs a
-    // QGuiApplication; no window is shown, so the offscreen platform serves.
-    // The CSV and text files need neither fonts nor a platform plug-in.
+    // QGuiApplication; the CSV and text files need neither fonts nor a
+    // platform plug-in.
     bool html = false;
     for (int i = 1; i < argc; ++i)
         html = html || std::strncmp(argv[i], "--html", 6) == 0;
-    std::optional<QGuiApplication> guiApp;
-    std::optional<QCoreApplication> coreApp;
-    int appArgc = 1;
+    std::unique_ptr<QCoreApplication> app;
     if (!QCoreApplication::instance())
     {
-        if (html)
-        {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            guiApp.emplace(appArgc, argv);
-        }
-        else
-            coreApp.emplace(appArgc, argv);
+        app = StartExportApplication(argv, html);
         QCoreApplication::setOrganizationName(QStringLiteral("Tavro"));
         QCoreApplication::setApplicationName(QStringLiteral("TavroVideoCatalog"));
     }

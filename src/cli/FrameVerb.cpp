@@ -72,7 +72,12 @@ int FrameVerb(const QStringList &args, FILE *err)
     if (!wrong.isEmpty())
         return Usage(err, wrong);
 
-    VideoDecoder decoder;
+    // One frame: slice threads, idle on most films (one slice a picture),
+    // would only be started and waited for (three times the wall time on a
+    // busy machine).
+    VideoDecoder::Limits limits;
+    limits.threads = 1;
+    VideoDecoder decoder(limits);
     const Status opened = decoder.Open(r.file);
     if (!opened)
     {

@@ -1,7 +1,5 @@
 #include "exchange/FilmTexts.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QRegularExpression>
 
 QString LengthText(qint64 seconds)
@@ -133,25 +131,6 @@ QString YearOf(const QString &date)
         QStringLiteral("(?:^|\\D)((?:18|19|20|21)\\d\\d)(?:\\D|$)"));
     const QRegularExpressionMatch m = year.match(date);
     return m.hasMatch() ? m.captured(1) : QString();
-}
-
-QByteArray PictureAsJpeg(const QByteArray &bytes)
-{
-    if (bytes.startsWith("\xFF\xD8\xFF"))
-        return bytes;
-    const bool known = bytes.startsWith("\x89PNG") || bytes.startsWith("GIF8") ||
-                       bytes.startsWith("BM") || bytes.startsWith("RIFF");
-    if (!known)
-        return {};
-    QImage image;
-    if (!image.loadFromData(bytes))
-        return {};
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.convertToFormat(QImage::Format_RGB888).save(&buffer, "JPEG", 90))
-        return {};
-    return jpeg;
 }
 
 QString PictureExtension(const QByteArray &bytes)

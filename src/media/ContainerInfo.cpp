@@ -5,7 +5,6 @@
 #include "media/HeaderReaders.h"
 #include "platform/ContainerProbe.h"
 #include "platform/Rounding.h"
-#include "platform/VideoDecoder.h"
 
 #include <cmath>
 
@@ -244,11 +243,9 @@ Status ReadContainer(AviByteSource &source, const QString &path, AviInfoValues &
     // Its libraries are loaded already when the headers were read through them.
     if (!native && values.FramesDerived)
     {
-        VideoDecoder::Limits limits;
-        limits.formats = QString::fromLatin1(kContainerFormats);
-        VideoDecoder frames(limits);
-        if (frames.Open(path) && frames.FrameCount() > 0)
-            values.numFrames = frames.FrameCount();
+        const int64_t counted = DecodedFrameCount(path);
+        if (counted > 0)
+            values.numFrames = counted;
     }
     return Status::Ok();
 }

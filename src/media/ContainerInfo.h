@@ -4,6 +4,7 @@
 #include "platform/Status.h"
 
 #include <QString>
+#include <cstdint>
 
 struct ProbedContainer;
 
@@ -25,6 +26,11 @@ constexpr int kAudioTextWidth = 255;
 // other file through libavformat. False when no allowed demuxer takes the
 // file or it has no video.
 Status ReadContainer(AviByteSource &source, const QString &path, AviInfoValues &values);
+
+// The frames the frame source counts in the film `path` (0 when it cannot
+// open it). Kept in a file of its own: it links the decoder, and with it Qt
+// Gui, which `tvk-verbs` leaves to `tvk-pictures` (PictureVerbSeams.cpp).
+int64_t DecodedFrameCount(const QString &path);
 
 // The values of a probed container, without a file (tests, other readers).
 void ValuesFromProbe(const ProbedContainer &probe, const QString &path, AviInfoValues &values);

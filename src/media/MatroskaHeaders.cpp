@@ -94,7 +94,8 @@ bool ReadElement(AviByteSource &source, qint64 pos, Element &e)
     return true;
 }
 
-// The children of a master element held in `bytes` (its data), one by one.
+// The children of a master element held in `bytes` (its data), one by one,
+// each a view into `bytes`: valid while `bytes` lives, copied where kept.
 class Children
 {
 public:
@@ -114,7 +115,8 @@ public:
         if (sizeLength == 0 || size > quint64(left - idLength - sizeLength))
             return false;
         id = quint32(rawId);
-        data = m_bytes.mid(m_pos + idLength + sizeLength, qsizetype(size));
+        // A view, not a copy: clusters are walked block by block.
+        data = QByteArray::fromRawData(p + idLength + sizeLength, qsizetype(size));
         m_pos += idLength + sizeLength + qint64(size);
         return true;
     }

@@ -18,7 +18,10 @@ quint32 Code(const char *four)
     return quint32(BigEndian(four, 4));
 }
 
-// The boxes inside `bytes` (the contents of a box read whole).
+// The boxes inside `bytes` (the contents of a box read whole). A box found
+// is a view into `bytes`, not a copy (a long film's moov holds megabytes of
+// tables): it is valid while the moov read lives, and what outlives it is
+// copied out of it.
 bool FindBox(const QByteArray &bytes, qint64 from, quint32 type, QByteArray &found)
 {
     qint64 pos = from;
@@ -38,7 +41,7 @@ bool FindBox(const QByteArray &bytes, qint64 from, quint32 type, QByteArray &fou
             return false;
         if (quint32(BigEndian(p + 4, 4)) == type)
         {
-            found = bytes.mid(pos + header, size - header);
+            found = QByteArray::fromRawData(p + header, size - header);
             return true;
         }
         pos += size;
@@ -60,7 +63,7 @@ QList<QByteArray> AllBoxes(const QByteArray &bytes, quint32 type)
         if (size < 8 || size > bytes.size() - pos)
             break;
         if (quint32(BigEndian(p + 4, 4)) == type)
-            all << bytes.mid(pos + 8, size - 8);
+            all << QByteArray::fromRawData(p + 8, size - 8);
         pos += size;
     }
     return all;

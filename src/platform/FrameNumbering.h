@@ -134,6 +134,11 @@ private:
     int64_t key = 0;
     int64_t back = 1;
     bool before = false;
+    // MP4 read by its own tables: frames are numbered by presentation time
+    // (the index's ranks); and the frame the run under way decodes toward.
+    // Non-reference H.264 pictures shown before it are not decoded at all.
+    bool byShownTime = false;
+    int64_t wanted = -1;
 };
 
 // Frame n is shown at the first frame's time plus n frame durations, and a

@@ -25,17 +25,49 @@ NumberingByIndex::NumberingByIndex(DecodeLoop &loop, MediaInput &input, int stre
 {
     if (!avi)
         return;
+    // Packets are taken by their place in the index: no timestamps to look up.
     const int64_t frames = int64_t(avi->chunks.size());
-    timestamps.resize(size_t(frames));
     for (int64_t i = 0; i < frames; ++i)
     {
-        timestamps[size_t(i)] = i;
         if (avi->chunks[size_t(i)].key)
             keyFrames.push_back(i);
     }
     frameCount = frames;
     statedCount = avi->length;
+    if (avi->pts.size() != size_t(frames) || avi->ranks.size() != size_t(frames))
+        return;
+    // Frames are numbered by presentation time; the times are all different.
+    byShownTime = true;
+    sortedPts.resize(size_t(frames));
+    for (int64_t i = 0; i < frames; ++i)
+        sortedPts[size_t(avi->ranks[size_t(i)])] = avi->pts[size_t(i)];
 }
+
+namespace
+{
+// True when the H.264 sample of length-prefixed NAL units holds a picture no
+// other picture refers to (nal_ref_idc 0): leaving it out changes no other
+// frame.
+bool IsDisposableH264(const uint8_t *data, int64_t size, int lengthSize)
+{
+    for (int64_t at = 0; at + lengthSize < size;)
+    {
+        int64_t length = 0;
+        for (int i = 0; i < lengthSize; ++i)
+            length = length << 8 | data[at + i];
+        at += lengthSize;
+        if (length <= 0 || length > size - at)
+            return false;
+        const int type = data[at] & 0x1F;
+        if (type == 1)
+            return (data[at] & 0x60) == 0; // a slice of a picture that is no IDR
+        if (type == 5)
+            return false;
+        at += length;
+    }
+    return false;
+}
+} // namespace
 
 void NumberingByIndex::ReadIndex(bool readThrough)
 {
@@ -136,28 +168,42 @@ bool NumberingByIndex::SeekTo(int64_t to)
 
 int NumberingByIndex::TakeOwnPacket()
 {
-    if (loop.Late())
-        return AVERROR_EXIT;
     AVPacket *packet = loop.packet.get();
-    const int64_t next = std::max<int64_t>(sent + 1, 0);
-    if (size_t(next) >= avi->chunks.size())
-        return AVERROR_EOF;
-    const AviIndexedVideo::Chunk &chunk = avi->chunks[size_t(next)];
-    const int rc = Ff().av_new_packet(packet, int(chunk.size));
-    if (rc < 0)
-        return rc;
-    if (!ReadAviChunk(fd, *avi, chunk, packet->data))
+    for (;;)
     {
-        Ff().av_packet_unref(packet);
-        damaged = true;
-        return AVERROR_INVALIDDATA;
+        if (loop.Late())
+            return AVERROR_EXIT;
+        const int64_t next = std::max<int64_t>(sent + 1, 0);
+        if (size_t(next) >= avi->chunks.size())
+            return AVERROR_EOF;
+        const AviIndexedVideo::Chunk &chunk = avi->chunks[size_t(next)];
+        const int rc = Ff().av_new_packet(packet, int(chunk.size));
+        if (rc < 0)
+            return rc;
+        if (!ReadAviChunk(fd, *avi, chunk, packet->data))
+        {
+            Ff().av_packet_unref(packet);
+            damaged = true;
+            return AVERROR_INVALIDDATA;
+        }
+        sent = next;
+        packet->stream_index = stream;
+        packet->dts = packet->pts = next;
+        if (byShownTime)
+        {
+            packet->pts = avi->pts[size_t(next)];
+            packet->dts = AV_NOPTS_VALUE;
+            if (avi->nalLengthSize > 0 && avi->ranks[size_t(next)] < wanted &&
+                IsDisposableH264(packet->data, chunk.size, avi->nalLengthSize))
+            {
+                Ff().av_packet_unref(packet);
+                continue;
+            }
+        }
+        if (chunk.key)
+            packet->flags |= AV_PKT_FLAG_KEY;
+        return 0;
     }
-    packet->stream_index = stream;
-    packet->dts = packet->pts = next;
-    if (chunk.key)
-        packet->flags |= AV_PKT_FLAG_KEY;
-    sent = next;
-    return 0;
 }
 
 int NumberingByIndex::TakePacket()
@@ -238,7 +284,7 @@ bool NumberingByIndex::GoesOn(int64_t n)
     key = std::max<int64_t>(PrevKey(n), 0);
     // Numbered by timestamp, decoding starts one group earlier: the first
     // picture after a seek may come without its timestamp and is passed over.
-    if (!sortedPts.empty() && key > 0)
+    if (!sortedPts.empty() && key > 0 && !byShownTime)
         key = std::max<int64_t>(PrevKey(key - 1), 0);
     back = 1;
     return loop.warm && loop.anchored && n >= loop.nextOut && key <= loop.nextOut;
@@ -260,8 +306,9 @@ bool NumberingByIndex::SeeksEarlier(Outcome outcome, bool)
     return true;
 }
 
-void NumberingByIndex::BeginRun(int64_t)
+void NumberingByIndex::BeginRun(int64_t n)
 {
+    wanted = n;
     // A frame before n came: one past n then means n itself was lost, and
     // seeking further back would only meet the same gap again.
     before = false;

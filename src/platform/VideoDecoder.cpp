@@ -6,6 +6,7 @@
 #include "platform/FrameNumbering.h"
 #include "platform/MediaInput.h"
 #include "platform/VideoDecoderAvi.h"
+#include "platform/VideoDecoderMp4.h"
 
 #include <cstring>
 #include <fcntl.h>
@@ -121,8 +122,11 @@ VideoDecoder::~VideoDecoder()
 bool VideoDecoder::Impl::OpenOwnIndex(const QString &file)
 {
     const VideoDecoder::Limits &limits = loop.limits;
-    if (!limits.ownAviIndex || !limits.formats.split(u',').contains(QLatin1String("avi")) ||
-        !FFmpegCodecs())
+    const QStringList formats = limits.formats.split(u',');
+    const bool aviTaken = limits.ownAviIndex && formats.contains(QLatin1String("avi"));
+    const bool mp4Taken = limits.ownMp4Index && (formats.contains(QLatin1String("mov")) ||
+                                                 formats.contains(QLatin1String("mp4")));
+    if ((!aviTaken && !mp4Taken) || !FFmpegCodecs())
         return false;
     const QByteArray name = FileNameBytes(file);
     ownFd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -132,12 +136,15 @@ bool VideoDecoder::Impl::OpenOwnIndex(const QString &file)
     ::posix_fadvise(ownFd, 0, 0, POSIX_FADV_RANDOM);
     // A file that is a hole after its header ends where its data does.
     // Out of time, libavformat's open reports it as it does for every file.
-    if (!ReadAviIndex(ownFd, DataEndOf(ownFd, int64_t(info.st_size)), avi) || loop.Late())
+    const int64_t end = DataEndOf(ownFd, int64_t(info.st_size));
+    const bool read = (aviTaken && ReadAviIndex(ownFd, end, avi)) ||
+                      (mp4Taken && !avi.openDmlDamaged && ReadMp4Index(ownFd, end, avi));
+    if (!read || loop.Late())
         return false;
     const int64_t frames = int64_t(avi.chunks.size());
     // What libavformat would read through or refuse stays with it, so both
     // paths number and report the same.
-    const char *decoderName = AviDecoderName(avi.compression);
+    const char *decoderName = avi.decoder ? avi.decoder : AviDecoderName(avi.compression);
     const AVCodec *decoder = decoderName ? Ff().avcodec_find_decoder_by_name(decoderName) : nullptr;
     if (!decoder || avi.length == 0 || frames < avi.length / 2 ||
         int64_t(avi.width) * avi.height > limits.maxPixels)
@@ -152,6 +159,8 @@ bool VideoDecoder::Impl::OpenOwnIndex(const QString &file)
     ownParams->width = avi.width;
     ownParams->height = avi.height;
     ownParams->bits_per_coded_sample = avi.bitCount;
+    if (avi.aspectNum > 0 && avi.aspectDen > 0)
+        ownParams->sample_aspect_ratio = AVRational{avi.aspectNum, avi.aspectDen};
     if (!avi.extradata.isEmpty())
     {
         const size_t n = size_t(avi.extradata.size());

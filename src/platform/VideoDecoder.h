@@ -52,6 +52,9 @@ public:
         // whole index entry by entry at open; a chunk the index does not match
         // sends the file to libavformat.
         bool ownAviIndex = true;
+        // An MP4/MOV file of the common layout is read by its own sample
+        // tables in the same way (VideoDecoderMp4.h).
+        bool ownMp4Index = true;
     };
 
     VideoDecoder();
@@ -88,7 +91,8 @@ public:
     // Frame n as Format_RGB888 into `out` (a null image on failure).
     Status Frame(int64_t n, QImage &out);
 
-    // True while the file is read by its own AVI index, not by libavformat.
+    // True while the file is read by its own index (AVI, or MP4 sample
+    // tables), not by libavformat.
     bool ReadsOwnAviIndex() const;
     // True when frames are numbered by time rather than by an index of them all.
     bool NumbersFramesByTime() const;

@@ -404,8 +404,10 @@ bool ReadAviChunk(int fd, const AviIndexedVideo &video, const AviIndexedVideo::C
                   uint8_t *data)
 {
     char h[8];
-    if (!ReadAt(fd, c.pos - 8, h, 8) || !IsVideoChunk(Le32(h), video.stream) ||
-        Le32(h + 4) != c.size)
+    const bool headerMatches = !video.chunkHeaders || (ReadAt(fd, c.pos - 8, h, 8) &&
+                                                       IsVideoChunk(Le32(h), video.stream) &&
+                                                       Le32(h + 4) == c.size);
+    if (!headerMatches)
         return false;
     return ReadAt(fd, c.pos, reinterpret_cast<char *>(data), c.size);
 }

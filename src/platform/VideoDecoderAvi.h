@@ -35,6 +35,19 @@ struct AviIndexedVideo
     // names are not to be read by anyone.
     bool openDmlDamaged = false;
     bool openDml = false; // the chunks come from the OpenDML index
+    // Also the index of an MP4 track (VideoDecoderMp4.h): its samples have no
+    // chunk header in front, its decoder is named by the reader, and its
+    // pixel aspect comes from the container (0/0: none stated).
+    bool chunkHeaders = true;
+    const char *decoder = nullptr;
+    // MP4: each sample's presentation time, all different (empty: the
+    // chunks are numbered in the order the decoder gives their frames).
+    std::vector<int64_t> pts;
+    std::vector<int64_t> ranks; // each sample's frame number by those times
+    // H.264 in MP4: bytes of each NAL unit's length in a sample (0: not H.264).
+    int nalLengthSize = 0;
+    int aspectNum = 0;
+    int aspectDen = 0;
 };
 
 // FFmpeg's decoder for an AVI codec tag read by the own index, or null: the

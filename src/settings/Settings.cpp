@@ -9,9 +9,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QFontInfo>
-#include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
 #include <tuple>
@@ -91,7 +88,7 @@ struct FontKeys
     double defaultSize;
 };
 
-void ReadFont(const QString &path, const FontKeys &keys, QFont &font, uint32_t &color)
+void ReadFont(const QString &path, const FontKeys &keys, SettingsFont &font, uint32_t &color)
 {
     const QString name = IniRead(kFont, keys.prefix + QStringLiteral("FontName"), path);
     font.setFamily(name.isEmpty() ? keys.defaultName : name);
@@ -197,7 +194,7 @@ void SetOwnValues(const ProfileSetter &set, const SettingsState &state)
     // Written only once chosen, so that a file from before keeps its lines.
     if (!state.m_sLoanDays.isEmpty())
         set(kLoans, QStringLiteral("Days"), QString::number(state.g_lLoanDays));
-    const std::tuple<QString, const QFont *, uint32_t> fonts[] = {
+    const std::tuple<QString, const SettingsFont *, uint32_t> fonts[] = {
         {QStringLiteral("V"), &state.m_fontV, state.g_lVFontColor},
         {QStringLiteral("H"), &state.m_fontH, state.g_lHFontColor},
         {QStringLiteral("LV"), &state.m_fontLV, state.g_lLVFontColor},
@@ -376,16 +373,6 @@ Status SaveSettings(const SettingsState &state)
     return status;
 }
 
-QString FontDescription(const QFont &font)
-{
-    QString text = font.family() + QLatin1Char(' ') + QString::number(font.pointSizeF());
-    if (font.bold())
-        text += QStringLiteral(" Bold");
-    if (font.italic())
-        text += QStringLiteral(" Italic");
-    return text;
-}
-
 double VbVal(const QString &text)
 {
     int i = 0;
@@ -433,12 +420,4 @@ int32_t QualityFromText(const QString &text)
 {
     const double value = std::nearbyint(VbVal(text));
     return (value >= 1 && value <= 100) ? int32_t(value) : 80;
-}
-
-QString SystemFontFamily()
-{
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return QString();
-    // The family the system's font resolves to, not an alias such as "Sans Serif".
-    return QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QFont>
+#include "settings/SettingsFont.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -80,9 +81,9 @@ struct SettingsState
     // unless ticked, since every film's file is then read.
     bool m_bExportSheet = false;
     // The fonts held by LblFontVHid, LblFontHHid, LblFontLVHid.
-    QFont m_fontV;
-    QFont m_fontH;
-    QFont m_fontLV;
+    SettingsFont m_fontV;
+    SettingsFont m_fontH;
+    SettingsFont m_fontLV;
     QString m_sCDdrive = QStringLiteral("D:\\");        // ComboCDHid text
     QString m_sCurrentPrinter = QStringLiteral("Null"); // cboPrinterHid text
     QString m_sQJPG = QStringLiteral("80");             // TextQJPGHid text

@@ -18,7 +18,7 @@ inline SettingsState SaverState(bool first)
         state.m_aListColumns[n].width = int32_t((first ? 1000 : 2000) + n);
     for (size_t i = 0; i < state.m_abExport.size(); ++i)
         state.m_abExport[i] = first == (i % 2 == 0);
-    for (QFont *font : {&state.m_fontV, &state.m_fontH, &state.m_fontLV})
+    for (SettingsFont *font : {&state.m_fontV, &state.m_fontH, &state.m_fontLV})
     {
         font->setFamily(first ? QStringLiteral("Serif A") : QStringLiteral("Sans B"));
         font->setPointSizeF(first ? 9 : 15);
