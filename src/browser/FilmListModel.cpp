@@ -88,6 +88,7 @@ void FilmListModel::SetListColour(uint32_t colour)
 
 void FilmListModel::Rebuild(std::vector<FilmRow> rows)
 {
+    m_byKey.clear();
     if (!m_rows.empty())
     {
         beginRemoveRows(QModelIndex(), 0, Count() - 1);
@@ -110,6 +111,7 @@ void FilmListModel::ApplyOrder(const std::vector<int> &order)
     if (order.size() != m_rows.size() || m_rows.empty())
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    m_byKey.clear();
     std::vector<int> newIndexOf(order.size());
     std::vector<FilmRow> sorted;
     sorted.reserve(m_rows.size());
@@ -155,6 +157,7 @@ void FilmListModel::KeepRows(const std::vector<bool> &keep)
         if (current < 0)
             current = lastKept;
     }
+    m_byKey.clear();
     std::vector<FilmRow> rest;
     rest.reserve(static_cast<size_t>(kept));
     for (size_t i = 0; i < m_rows.size(); ++i)
@@ -178,6 +181,7 @@ void FilmListModel::InsertRow(int at, FilmRow row)
 {
     at = std::clamp(at, 0, Count());
     row.selected = false;
+    m_byKey.clear();
     beginInsertRows(QModelIndex(), at, at);
     m_rows.insert(m_rows.begin() + at, std::move(row));
     if (m_current >= at)
@@ -190,6 +194,7 @@ void FilmListModel::ChangeRow(int index, FilmRow row, int to)
     if (index < 0 || index >= Count())
         return;
     to = std::clamp(to, 0, Count() - 1);
+    m_byKey.clear();
     FilmRow &old = m_rows[static_cast<size_t>(index)];
     row.selected = old.selected;
     row.smallIcon = old.smallIcon;
@@ -218,6 +223,7 @@ void FilmListModel::RemoveRow(int index)
     if (index < 0 || index >= Count())
         return;
     const bool wasCurrent = m_current == index;
+    m_byKey.clear();
     beginRemoveRows(QModelIndex(), index, index);
     m_rows.erase(m_rows.begin() + index);
     if (m_current > index)
@@ -248,6 +254,8 @@ void FilmListModel::ShiftRecNos(int32_t from, int delta)
 
 int FilmListModel::IndexOfKey(int64_t key) const
 {
+    if (!m_byKey.empty())
+        return IndexedRow(key);
     for (int i = 0; i < Count(); ++i)
         if (m_rows[static_cast<size_t>(i)].key == key)
             return i;
@@ -322,21 +330,75 @@ void FilmListModel::SetStateLook(const std::vector<QIcon> &icons, const QStringL
     m_stateTexts = texts;
 }
 
+void FilmListModel::BuildKeyIndex() const
+{
+    // Sorting the keys beside their rows keeps the sort within one small
+    // array; only the row numbers are kept (4 bytes a row).
+    std::vector<std::pair<int64_t, int32_t>> keys;
+    keys.reserve(m_rows.size());
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        keys.emplace_back(m_rows[i].key, static_cast<int32_t>(i));
+    if (!std::is_sorted(keys.begin(), keys.end()))
+        std::sort(keys.begin(), keys.end());
+    m_byKey.resize(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        m_byKey[i] = keys[i].second;
+}
+
+int FilmListModel::IndexedRow(int64_t key) const
+{
+    const auto found =
+        std::lower_bound(m_byKey.begin(), m_byKey.end(), key, [this](int32_t row, int64_t wanted) {
+            return m_rows[static_cast<size_t>(row)].key < wanted;
+        });
+    if (found == m_byKey.end() || m_rows[static_cast<size_t>(*found)].key != key)
+        return -1;
+    return *found;
+}
+
 void FilmListModel::SetFileStates(const QHash<int64_t, uint8_t> &states)
 {
-    int first = -1, last = -1;
-    for (int i = 0; i < Count(); ++i)
+    if (states.isEmpty() || m_rows.empty())
+        return;
+    std::vector<int> changed;
+    // A film or two (a recheck after an edit) is not worth building the index.
+    if (m_byKey.empty() && states.size() < 64)
     {
-        FilmRow &row = m_rows[static_cast<size_t>(i)];
-        const auto found = states.constFind(row.key);
-        if (found == states.constEnd() || row.fileState == *found)
-            continue;
-        row.fileState = *found;
-        first = first < 0 ? i : first;
-        last = i;
+        for (int i = 0; i < Count(); ++i)
+        {
+            FilmRow &row = m_rows[static_cast<size_t>(i)];
+            const auto found = states.constFind(row.key);
+            if (found == states.constEnd() || row.fileState == *found)
+                continue;
+            row.fileState = *found;
+            changed.push_back(i);
+        }
     }
-    if (first >= 0)
-        emit dataChanged(index(first, 0), index(last, 0), {Qt::DecorationRole, Qt::ToolTipRole});
+    else
+    {
+        if (m_byKey.empty())
+            BuildKeyIndex();
+        for (auto it = states.constBegin(); it != states.constEnd(); ++it)
+        {
+            const int i = IndexedRow(it.key());
+            if (i < 0 || m_rows[static_cast<size_t>(i)].fileState == it.value())
+                continue;
+            m_rows[static_cast<size_t>(i)].fileState = it.value();
+            changed.push_back(i);
+        }
+        std::sort(changed.begin(), changed.end());
+    }
+    // Each run of neighbouring rows is one change: rows between two answers
+    // that did not change are not redrawn.
+    for (size_t first = 0; first < changed.size();)
+    {
+        size_t last = first;
+        while (last + 1 < changed.size() && changed[last + 1] == changed[last] + 1)
+            ++last;
+        emit dataChanged(index(changed[first], 0), index(changed[last], 0),
+                         {Qt::DecorationRole, Qt::ToolTipRole});
+        first = last + 1;
+    }
 }
 
 QColor FilmListModel::ColourOf(uint32_t bbggrr)

@@ -82,7 +82,8 @@ public:
     // The pictures and tool tips of the file states (by FileState number),
     // shown in column 1 of rows without the mark.
     void SetStateLook(const std::vector<QIcon> &icons, const QStringList &texts);
-    // Gives the rows of these films their file state; one change for many rows.
+    // Gives the rows of these films their file state; one change for each
+    // run of neighbouring rows whose state changed.
     void SetFileStates(const QHash<int64_t, uint8_t> &states);
 
     // 0x00BBGGRR as a colour.
@@ -93,7 +94,14 @@ signals:
     void SelectionReset();
 
 private:
+    void BuildKeyIndex() const;
+    // Row of `key` by the key index (which must be built); -1 for none.
+    int IndexedRow(int64_t key) const;
+
     std::vector<FilmRow> m_rows;
+    // Row numbers in key order, built when many answers come and dropped
+    // when rows move; empty when not built.
+    mutable std::vector<int32_t> m_byKey;
     QStringList m_headers;
     QIcon m_markIcon;
     std::vector<QIcon> m_stateIcons;

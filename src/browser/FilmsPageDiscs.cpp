@@ -110,11 +110,8 @@ void FilmsPage::StartFileStates()
                            PackText(m_state, "State.Offline", QStringLiteral("Диск не подключён")),
                            PackText(m_state, "State.Missing",
                                     QStringLiteral("Диск подключён, но файла на нём нет"))});
-    QList<FilmPlace> films;
     // A catalogue that cannot be read shows no states; its other reads report.
-    if (!ReadFilmPlaces(*m_state.m_dbCatalog, films))
-        return;
-    m_fileStates->Start(films);
+    m_fileStates->StartCatalogue(m_state.m_dbCatalog->Path());
 }
 
 void FilmsPage::RecheckFileState(int64_t key)

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class Database;
@@ -42,8 +43,11 @@ QByteArrayList FilmDiscTableSql();
 // Every film, in key order. A catalogue without the table (an old one read as
 // it is) gives films without `where`.
 Status ReadFilmPlaces(Database &database, QList<FilmPlace> &films);
-// The film with `key` (none when there is no such film).
-Status ReadFilmPlace(Database &database, int64_t key, QList<FilmPlace> &films);
+// The films with keys above `after`, in key order, at most `limit` (all when
+// 0), each handed to `take` as it is read: a walk of a large catalogue in
+// pieces, none of them held whole.
+Status WalkFilmPlaces(Database &database, int64_t after, int limit,
+                      const std::function<void(const FilmPlace &)> &take);
 // The film with `key` (none when there is no such film).
 Status ReadFilmPlace(Database &database, int64_t key, QList<FilmPlace> &films);
 // The films whose fingerprint is `fingerprint`, in key order.
