@@ -88,7 +88,7 @@ void FilmListModel::SetListColour(uint32_t colour)
 
 void FilmListModel::Rebuild(std::vector<FilmRow> rows)
 {
-    m_byKey.clear();
+    DropKeyIndex();
     if (!m_rows.empty())
     {
         beginRemoveRows(QModelIndex(), 0, Count() - 1);
@@ -111,7 +111,7 @@ void FilmListModel::ApplyOrder(const std::vector<int> &order)
     if (order.size() != m_rows.size() || m_rows.empty())
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    m_byKey.clear();
+    DropKeyIndex();
     std::vector<int> newIndexOf(order.size());
     std::vector<FilmRow> sorted;
     sorted.reserve(m_rows.size());
@@ -157,7 +157,7 @@ void FilmListModel::KeepRows(const std::vector<bool> &keep)
         if (current < 0)
             current = lastKept;
     }
-    m_byKey.clear();
+    DropKeyIndex();
     std::vector<FilmRow> rest;
     rest.reserve(static_cast<size_t>(kept));
     for (size_t i = 0; i < m_rows.size(); ++i)
@@ -181,7 +181,7 @@ void FilmListModel::InsertRow(int at, FilmRow row)
 {
     at = std::clamp(at, 0, Count());
     row.selected = false;
-    m_byKey.clear();
+    DropKeyIndex();
     beginInsertRows(QModelIndex(), at, at);
     m_rows.insert(m_rows.begin() + at, std::move(row));
     if (m_current >= at)
@@ -194,7 +194,7 @@ void FilmListModel::ChangeRow(int index, FilmRow row, int to)
     if (index < 0 || index >= Count())
         return;
     to = std::clamp(to, 0, Count() - 1);
-    m_byKey.clear();
+    DropKeyIndex();
     FilmRow &old = m_rows[static_cast<size_t>(index)];
     row.selected = old.selected;
     row.smallIcon = old.smallIcon;
@@ -223,7 +223,7 @@ void FilmListModel::RemoveRow(int index)
     if (index < 0 || index >= Count())
         return;
     const bool wasCurrent = m_current == index;
-    m_byKey.clear();
+    DropKeyIndex();
     beginRemoveRows(QModelIndex(), index, index);
     m_rows.erase(m_rows.begin() + index);
     if (m_current > index)
@@ -254,7 +254,7 @@ void FilmListModel::ShiftRecNos(int32_t from, int delta)
 
 int FilmListModel::IndexOfKey(int64_t key) const
 {
-    if (!m_byKey.empty())
+    if (m_keyIndexBuilt)
         return IndexedRow(key);
     for (int i = 0; i < Count(); ++i)
         if (m_rows[static_cast<size_t>(i)].key == key)
@@ -330,23 +330,51 @@ void FilmListModel::SetStateLook(const std::vector<QIcon> &icons, const QStringL
     m_stateTexts = texts;
 }
 
+void FilmListModel::DropKeyIndex()
+{
+    m_byKey.clear();
+    m_keyIndexBuilt = false;
+}
+
 void FilmListModel::BuildKeyIndex() const
 {
-    // Sorting the keys beside their rows keeps the sort within one small
-    // array; only the row numbers are kept (4 bytes a row).
-    std::vector<std::pair<int64_t, int32_t>> keys;
-    keys.reserve(m_rows.size());
+    m_keyIndexBuilt = true;
+    m_byKey.clear();
+    if (m_rows.empty())
+        return;
+    const auto [low, high] =
+        std::minmax_element(m_rows.begin(), m_rows.end(),
+                            [](const FilmRow &a, const FilmRow &b) { return a.key < b.key; });
+    m_keyBase = low->key;
+    const uint64_t span = uint64_t(high->key) - uint64_t(low->key) + 1;
+    // Keys given one by one are nearly dense: a table by key (no sort, no
+    // copy of the keys) costs at most 8 bytes a row; sparse keys get the
+    // row numbers sorted by key, 4 bytes a row.
+    m_keyDirect = span <= 2 * uint64_t(m_rows.size());
+    if (m_keyDirect)
+    {
+        m_byKey.assign(size_t(span), -1);
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            m_byKey[size_t(uint64_t(m_rows[i].key) - uint64_t(m_keyBase))] = int32_t(i);
+        return;
+    }
+    m_byKey.resize(m_rows.size());
     for (size_t i = 0; i < m_rows.size(); ++i)
-        keys.emplace_back(m_rows[i].key, static_cast<int32_t>(i));
-    if (!std::is_sorted(keys.begin(), keys.end()))
-        std::sort(keys.begin(), keys.end());
-    m_byKey.resize(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i)
-        m_byKey[i] = keys[i].second;
+        m_byKey[i] = int32_t(i);
+    std::sort(m_byKey.begin(), m_byKey.end(), [this](int32_t a, int32_t b) {
+        return m_rows[size_t(a)].key < m_rows[size_t(b)].key;
+    });
 }
 
 int FilmListModel::IndexedRow(int64_t key) const
 {
+    if (m_keyDirect)
+    {
+        if (key < m_keyBase)
+            return -1;
+        const uint64_t at = uint64_t(key) - uint64_t(m_keyBase);
+        return at < m_byKey.size() ? m_byKey[size_t(at)] : -1;
+    }
     const auto found =
         std::lower_bound(m_byKey.begin(), m_byKey.end(), key, [this](int32_t row, int64_t wanted) {
             return m_rows[static_cast<size_t>(row)].key < wanted;
@@ -362,7 +390,7 @@ void FilmListModel::SetFileStates(const QHash<int64_t, uint8_t> &states)
         return;
     std::vector<int> changed;
     // A film or two (a recheck after an edit) is not worth building the index.
-    if (m_byKey.empty() && states.size() < 64)
+    if (!m_keyIndexBuilt && states.size() < 64)
     {
         for (int i = 0; i < Count(); ++i)
         {
@@ -376,7 +404,7 @@ void FilmListModel::SetFileStates(const QHash<int64_t, uint8_t> &states)
     }
     else
     {
-        if (m_byKey.empty())
+        if (!m_keyIndexBuilt)
             BuildKeyIndex();
         for (auto it = states.constBegin(); it != states.constEnd(); ++it)
         {

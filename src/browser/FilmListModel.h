@@ -94,14 +94,19 @@ signals:
     void SelectionReset();
 
 private:
+    void DropKeyIndex();
     void BuildKeyIndex() const;
     // Row of `key` by the key index (which must be built); -1 for none.
     int IndexedRow(int64_t key) const;
 
     std::vector<FilmRow> m_rows;
-    // Row numbers in key order, built when many answers come and dropped
-    // when rows move; empty when not built.
+    // Rows by key, built when many answers come and dropped when rows
+    // move: a table indexed by key - m_keyBase when m_keyDirect, else the
+    // row numbers in key order.
     mutable std::vector<int32_t> m_byKey;
+    mutable int64_t m_keyBase = 0;
+    mutable bool m_keyDirect = false;
+    mutable bool m_keyIndexBuilt = false;
     QStringList m_headers;
     QIcon m_markIcon;
     std::vector<QIcon> m_stateIcons;

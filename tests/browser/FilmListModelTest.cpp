@@ -25,6 +25,7 @@ protected:
             rows.push_back(Row(i, {{0, QStringLiteral("T%1").arg(i)}, {16, i % 2 ? "x" : ""}}));
         return rows;
     }
+    void FileStatesOf(int step);
     QStringList Labels() const
     {
         QStringList labels;
@@ -136,14 +137,14 @@ TEST_F(FilmListModelTest, HeadersAreKeptByColumn)
 namespace
 {
 
-// Rows whose keys are not in row order: key 1000 - 7 * i for row i.
-std::vector<FilmRow> ShuffledKeys(int n)
+// Rows whose keys are not in row order: key 1000 - step * i for row i.
+std::vector<FilmRow> ShuffledKeys(int n, int step)
 {
     std::vector<FilmRow> rows;
     for (int i = 0; i < n; ++i)
     {
         rows.push_back(Row(i, {{0, QStringLiteral("T%1").arg(i)}}));
-        rows.back().key = 1000 - 7 * i;
+        rows.back().key = 1000 - step * i;
     }
     return rows;
 }
@@ -161,18 +162,31 @@ QStringList Spans(const QSignalSpy &spy)
 
 TEST_F(FilmListModelTest, FileStatesReachTheirRowsAndOnlyChangedRunsAreSignalled)
 {
-    model.Rebuild(ShuffledKeys(200));
+    // Sparse keys (the index sorts them) and dense ones (a table by key).
+    for (const int step : {7, 2})
+    {
+        SCOPED_TRACE(step);
+        FileStatesOf(step);
+    }
+}
+
+void FilmListModelTest::FileStatesOf(int step)
+{
+    model.Rebuild(ShuffledKeys(200, step));
     // A few answers (scanned) and a large batch (through the key index).
     for (const int batch : {3, 150})
     {
         SCOPED_TRACE(batch);
         QHash<int64_t, uint8_t> states;
         for (int i = 0; i < batch; ++i)
-            states.insert(1000 - 7 * (i * 199 % 200), uint8_t(1 + i % 3));
-        states.insert(5, 2); // no such film
+            states.insert(1000 - step * (i * 199 % 200), uint8_t(1 + i % 3));
+        states.insert(5, 2); // no such films
+        states.insert(999, 2);
+        states.insert(1001, 2);
         model.SetFileStates(states);
         for (int i = 0; i < model.Count(); ++i)
-            EXPECT_EQ(model.Row(i).fileState, states.value(model.Row(i).key, model.Row(i).fileState))
+            EXPECT_EQ(model.Row(i).fileState,
+                      states.value(model.Row(i).key, model.Row(i).fileState))
                 << i;
     }
 
@@ -195,7 +209,7 @@ TEST_F(FilmListModelTest, FileStatesReachTheirRowsAndOnlyChangedRunsAreSignalled
     model.ApplyOrder(reversed);
     QHash<int64_t, uint8_t> late;
     for (int i = 0; i < 100; ++i)
-        late.insert(1000 - 7 * i, 3);
+        late.insert(1000 - step * i, 3);
     model.SetFileStates(late);
     for (int i = 0; i < model.Count(); ++i)
     {
@@ -205,8 +219,10 @@ TEST_F(FilmListModelTest, FileStatesReachTheirRowsAndOnlyChangedRunsAreSignalled
         }
     }
     EXPECT_EQ(model.IndexOfKey(1000), 199);
-    EXPECT_EQ(model.IndexOfKey(1000 - 7 * 199), 0);
+    EXPECT_EQ(model.IndexOfKey(1000 - step * 199), 0);
     EXPECT_EQ(model.IndexOfKey(5), -1);
+    EXPECT_EQ(model.IndexOfKey(999), -1);
+    EXPECT_EQ(model.IndexOfKey(1001), -1);
     model.RemoveRow(0);
     EXPECT_EQ(model.IndexOfKey(1000), 198);
 }

@@ -337,10 +337,10 @@ void WriteManyFilms(const QString &path, const QString &folder, int count)
     ASSERT_TRUE(connection.Execute("BEGIN").IsOk());
     ASSERT_TRUE(connection.Execute("DELETE FROM Storage").IsOk()); // the template's blank film
     std::unique_ptr<SqliteStatement> film, disc;
-    ASSERT_TRUE(connection
-                    .Prepare("INSERT INTO Storage (\"key\", MovieName, FileName) VALUES (?1, ?2, ?3)",
-                             film)
-                    .IsOk());
+    ASSERT_TRUE(
+        connection
+            .Prepare("INSERT INTO Storage (\"key\", MovieName, FileName) VALUES (?1, ?2, ?3)", film)
+            .IsOk());
     ASSERT_TRUE(connection
                     .Prepare("INSERT INTO FilmDisc (\"key\", VolumeId, VolumeLabel, MountPath, "
                              "VolumePath) VALUES (?1, ?2, ?3, ?4, ?5)",
@@ -349,7 +349,8 @@ void WriteManyFilms(const QString &path, const QString &folder, int count)
     for (int key = 1; key <= count; ++key)
     {
         const QString file = folder + QStringLiteral("/%1.avi").arg(key);
-        FilmDisc where = key % 10 == 0 ? DiscOffline(key, QStringLiteral("/a.avi")) : DiscAt(key, file);
+        FilmDisc where =
+            key % 10 == 0 ? DiscOffline(key, QStringLiteral("/a.avi")) : DiscAt(key, file);
         if (key % 10 != 0 && key % 2 == 1)
             MakeFile(file, "x");
         film->BindInt64(1, key);
@@ -396,7 +397,7 @@ TEST(FilmStateWatch, ReadsTheCatalogueItselfInPiecesAndAnswersEveryFilmOnce)
     ASSERT_EQ(answers.size(), kFilms);
     for (int key = 1; key <= kFilms; ++key)
     {
-        const FileState wanted = key == kFilms    ? FileState::Unknown
+        const FileState wanted = key == kFilms   ? FileState::Unknown
                                  : key % 10 == 0 ? FileState::Offline
                                  : key % 2 == 1  ? FileState::Present
                                                  : FileState::Missing;
