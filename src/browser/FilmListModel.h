@@ -22,6 +22,9 @@ public:
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex index(int row, int column,
+                      const QModelIndex &parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
@@ -98,6 +101,8 @@ private:
     void BuildKeyIndex() const;
     // Row of `key` by the key index (which must be built); -1 for none.
     int IndexedRow(int64_t key) const;
+    // Raises the bounds below to cover `row`.
+    void Bound(const FilmRow &row);
 
     std::vector<FilmRow> m_rows;
     // Rows by key, built when many answers come and dropped when rows
@@ -107,6 +112,10 @@ private:
     mutable int64_t m_keyBase = 0;
     mutable bool m_keyDirect = false;
     mutable bool m_keyIndexBuilt = false;
+    // No row has a greater key or record number (they may be smaller once
+    // rows are gone): what lies past them is looked for nowhere.
+    int64_t m_keyBound = 0;
+    int32_t m_recNoBound = 0;
     QStringList m_headers;
     QIcon m_markIcon;
     std::vector<QIcon> m_stateIcons;
