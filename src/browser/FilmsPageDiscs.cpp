@@ -191,7 +191,8 @@ void FilmsPage::mnuCheckDisc_Click()
             m_form.Notice().FilmChanged(key);
         QStringList lines;
         for (const auto &[path, why] : failed)
-            lines << PackText(m_state, "Discs.NotRecorded", QStringLiteral("Диск не записан: %1: %2"))
+            lines << PackText(m_state, "Discs.NotRecorded",
+                              QStringLiteral("Диск не записан: %1: %2"))
                          .arg(path, why);
         constexpr int kShown = 10;
         if (!lines.isEmpty())

@@ -30,8 +30,8 @@ struct Entry
     State state = New;
     int64_t key = 0; // the film; 0 for a new file
     QString title;
-    QString path;    // the file found; for a missing film its recorded path
-    QString oldPath; // a moved film's path before
+    QString path;             // the file found; for a missing film its recorded path
+    QString oldPath;          // a moved film's path before
     bool withoutDisc = false; // a present film stored before its disc was kept
 };
 
