@@ -178,6 +178,25 @@ void FilmsPage::mnuCheckDisc_Click()
         ReportFailure(m_state, status, Dialogs::vbOKOnly | Dialogs::vbCritical);
         return;
     }
+    // Old films found in place get their disc, as adding them again would.
+    if (!m_state.m_dbCatalog->IsReadOnly())
+    {
+        QList<int64_t> recorded;
+        QList<QPair<QString, QString>> failed;
+        DiscCheck::RecordFoundDiscs(*m_state.m_dbCatalog, result, recorded, failed);
+        for (int64_t key : recorded)
+            m_form.Notice().FilmChanged(key);
+        QStringList lines;
+        for (const auto &[path, why] : failed)
+            lines << PackText(m_state, "Discs.NotRecorded",
+                              QStringLiteral("Диск не записан: %1: %2"))
+                         .arg(path, why);
+        constexpr int kShown = 10;
+        if (!lines.isEmpty())
+            TheDialogs().MsgBox(lines.mid(0, kShown).join(QStringLiteral("\r\n")) +
+                                    (lines.size() > kShown ? QStringLiteral("\r\n...") : QString()),
+                                Dialogs::vbOKOnly | Dialogs::vbExclamation);
+    }
     if (m_checkDisc)
         m_checkDisc->deleteLater();
     m_checkDisc = new FrmCheckDisc(&m_form, m_state, m_form.Notice(), result,

@@ -188,6 +188,23 @@ Status FilmsWithFingerprint(Database &database, const QString &fingerprint, QLis
     return ReadPlaces(database, "d.Fingerprint = ?1", fingerprint, films);
 }
 
+Status ForgetFilmDisc(SqliteConnection &connection, int64_t key)
+{
+    bool has = false;
+    Status status = HasDiscTable(connection, has);
+    if (!status || !has)
+        return status;
+    SqliteStatement *remove = nullptr;
+    if (!(status = connection.Cached("DELETE FROM FilmDisc WHERE \"key\" = ?1", remove)))
+        return status;
+    remove->BindInt64(1, key);
+    const SqliteStep step = remove->Step();
+    const QString why = remove->ErrorText();
+    remove->Reset();
+    remove->ClearBindings();
+    return step == SqliteStep::Done ? Status::Ok() : Status::Error(why);
+}
+
 Status WriteFilmDisc(Database &database, const FilmDisc &disc)
 {
     SqliteConnection *connection = nullptr;

@@ -12,6 +12,7 @@
 #include <optional>
 
 class Database;
+class SqliteConnection;
 
 // Where a film's file was taken from: its content fingerprint and the volume
 // it was on. Kept in the table FilmDisc beside Storage, one row per film that
@@ -53,6 +54,9 @@ Status ReadFilmPlace(Database &database, int64_t key, QList<FilmPlace> &films);
 // The films whose fingerprint is `fingerprint`, in key order.
 Status FilmsWithFingerprint(Database &database, const QString &fingerprint,
                             QList<FilmPlace> &films);
+// Removes the disc row of the film `key`, inside the caller's transaction (a
+// catalogue without the table has nothing to remove).
+Status ForgetFilmDisc(SqliteConnection &connection, int64_t key);
 // Writes `disc` for the film `disc.key` (replacing what it had).
 Status WriteFilmDisc(Database &database, const FilmDisc &disc);
 // Points the film `disc.key` at its new file: FileName (its end kept when the
