@@ -166,6 +166,10 @@ int RunAddVerb(int argc, char **argv)
         Put(stderr, QStringLiteral("tvk add: %1: %2; nothing added").arg(shown, why));
         return 1;
     }
+    for (const FolderIntake::Report &report : summary.reports)
+        if (!report.discNotRecorded.isEmpty())
+            Put(stderr, QStringLiteral("tvk add: warning: %1: disc not recorded: %2")
+                            .arg(report.files.first(), report.discNotRecorded));
     QString line = QStringLiteral("%1 films added").arg(summary.added);
     if (summary.relinked > 0)
         line += QStringLiteral(", %1 relinked").arg(summary.relinked);
