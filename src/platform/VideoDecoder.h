@@ -55,6 +55,9 @@ public:
         // An MP4/MOV file of the common layout is read by its own sample
         // tables in the same way (VideoDecoderMp4.h).
         bool ownMp4Index = true;
+        // A Matroska/WebM file of the common layout is read by walking its
+        // clusters in the same way (VideoDecoderMkv.h).
+        bool ownMkvIndex = true;
     };
 
     VideoDecoder();
