@@ -142,7 +142,7 @@ bool VideoDecoder::Impl::OpenOwnIndex(const QString &file)
     const int64_t end = DataEndOf(ownFd, int64_t(info.st_size));
     const bool read = (aviTaken && ReadAviIndex(ownFd, end, avi)) ||
                       (mp4Taken && !avi.openDmlDamaged && ReadMp4Index(ownFd, end, avi)) ||
-                      (mkvTaken && !avi.openDmlDamaged && ReadMkvIndex(ownFd, end, avi));
+                      (mkvTaken && !avi.openDmlDamaged && ReadMkvIndex(ownFd, end, limits.ownMkvWalkBytes, avi));
     if (!read || loop.Late())
         return false;
     const int64_t frames = int64_t(avi.chunks.size());

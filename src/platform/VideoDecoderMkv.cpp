@@ -34,20 +34,24 @@ constexpr size_t kMostBlocks = size_t(40) << 20;
 class Reader
 {
 public:
-    Reader(int fd, int64_t size) : fd(fd), size(size) {}
+    Reader(int fd, int64_t size, int64_t most) : fd(fd), size(size), most(most) {}
 
     bool Read(int64_t pos, uint8_t *out, int64_t count)
     {
         if (pos < 0 || count < 0 || pos > size - count)
             return false;
         if (count > kWindow)
-            return ReadAt(pos, out, count);
+        {
+            walked += count;
+            return walked <= most && ReadAt(pos, out, count);
+        }
         if (pos < windowPos || pos + count > windowPos + windowSize)
         {
             windowPos = pos;
             windowSize = std::min<int64_t>(kWindow, size - pos);
             window.resize(size_t(kWindow));
-            if (!ReadAt(pos, window.data(), windowSize))
+            walked += windowSize;
+            if (walked > most || !ReadAt(pos, window.data(), windowSize))
             {
                 windowSize = 0;
                 return false;
@@ -56,8 +60,6 @@ public:
         std::memcpy(out, window.data() + (pos - windowPos), size_t(count));
         return true;
     }
-
-    int64_t Size() const { return size; }
 
 private:
     static constexpr int64_t kWindow = 64 * 1024;
@@ -79,9 +81,11 @@ private:
 
     const int fd;
     const int64_t size;
+    const int64_t most; // bytes the walk may read
     std::vector<uint8_t> window;
     int64_t windowPos = 0;
     int64_t windowSize = 0;
+    int64_t walked = 0;
 };
 
 // A variable-length number of 1 to 8 bytes at p (n bytes there): its value
@@ -367,9 +371,9 @@ bool ReadCluster(Reader &r, const Element &cluster, uint64_t number, AviIndexedV
 }
 } // namespace
 
-bool ReadMkvIndex(int fd, int64_t size, AviIndexedVideo &video)
+bool ReadMkvIndex(int fd, int64_t size, int64_t mostBytes, AviIndexedVideo &video)
 {
-    Reader r(fd, size);
+    Reader r(fd, size, mostBytes);
     Element ebml;
     if (!ReadElement(r, 0, size, ebml) || ebml.id != kEbml || ebml.size > 4096)
         return false;

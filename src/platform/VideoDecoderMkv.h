@@ -8,7 +8,10 @@
 // clusters of known size. Content encodings (compression, encryption), block
 // additions, several video tracks, a stated display size other than the
 // frame's, two frames shown at one time, a huge file without Cues and
-// elements that do not fit their parent are left to libavformat. Frames are
+// elements that do not fit their parent are left to libavformat, and so is a
+// film whose walk would read more than a given number of bytes (long films:
+// the walk touches about every page of a film of blocks of a few KB, while
+// libavformat seeks by the Cues and numbers frames by time). Frames are
 // numbered by presentation time, as FFmpeg's tools show them. Platform only.
 
 #include "platform/VideoDecoderAvi.h"
@@ -18,5 +21,6 @@
 // Reads the video track of the open file `fd` of `size` bytes into `video`:
 // its blocks in file order as chunks without chunk headers, their times, the
 // codec's FFmpeg decoder name and CodecPrivate as extradata. False for a file
-// that is not Matroska or of a layout not taken.
-bool ReadMkvIndex(int fd, int64_t size, AviIndexedVideo &video);
+// that is not Matroska or of a layout not taken, or when the walk would read
+// more than `mostBytes`.
+bool ReadMkvIndex(int fd, int64_t size, int64_t mostBytes, AviIndexedVideo &video);

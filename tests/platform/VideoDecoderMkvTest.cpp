@@ -176,6 +176,38 @@ TEST_P(MkvFilm, FramesAreFfmpegsFramesOnEitherPath)
 
 INSTANTIATE_TEST_SUITE_P(Films, MkvFilm, testing::ValuesIn(kFilms), FilmName);
 
+// A film whose walk would read more than allowed goes to libavformat, which
+// gives the same frames; within the bound the walk reads it.
+TEST(VideoDecoderMkv, AWalkBeyondItsBoundIsLeftToLibavformat)
+{
+    const QString path = MakeFilm(kFilms[0]);
+    ASSERT_FALSE(path.isEmpty());
+    const int64_t size = QFile(path).size();
+    struct Case
+    {
+        int64_t most;
+        bool own;
+    };
+    const Case cases[] = {{size / 4, false}, {64 * 1024, false}, {size + 64 * 1024, true}};
+    VideoDecoder reference(OwnIndex(false));
+    ASSERT_TRUE(reference.Open(path).IsOk());
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.most);
+        VideoDecoder::Limits limits;
+        limits.ownMkvWalkBytes = c.most;
+        VideoDecoder d(limits);
+        ASSERT_TRUE(d.Open(path).IsOk());
+        EXPECT_EQ(d.ReadsOwnAviIndex(), c.own);
+        for (const int64_t n : {int64_t(0), int64_t(77), d.FrameCount() - 1})
+        {
+            const QImage ours = DecodedFrame(d, n);
+            ASSERT_FALSE(ours.isNull()) << "frame " << n;
+            EXPECT_TRUE(ours == DecodedFrame(reference, n)) << "frame " << n;
+        }
+    }
+}
+
 // Offset of the first element with the 4-byte id `id` in `bytes`, or -1;
 // the same bytes as a SeekID of the SeekHead are passed over.
 qsizetype ElementAt(const QByteArray &bytes, const char (&id)[5])
