@@ -48,6 +48,14 @@
 #include <map>
 #include <sqlite3.h>
 
+// Under callgrind (--collect-atstart=no) only the notice path is counted.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define TVK_COUNT_TOGGLE() CALLGRIND_TOGGLE_COLLECT
+#else
+#define TVK_COUNT_TOGGLE() ((void)0)
+#endif
+
 namespace
 {
 
@@ -157,9 +165,17 @@ void BM_AddChildItems(benchmark::State &state)
     state.counters["rows"] = page.m_model->Count();
 }
 
+// Lets the event loop do what is left (layout, painting) before a figure is taken.
+void Settle()
+{
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::processEvents();
+}
+
 // One new film saved as the editor saves it, until the list shows its row:
 // by the notice of its key (one row) against the full rebuild it replaced,
-// alternately in the same run. The film is deleted again between runs.
+// alternately in the same run. The film is deleted again between runs, and
+// what its deletion leaves to the event loop is done before the next is timed.
 void BM_SaveNewFilm(benchmark::State &state)
 {
     // Without pictures: the list reads none, and the daily backup the start
@@ -167,7 +183,7 @@ void BM_SaveNewFilm(benchmark::State &state)
     FilmsPage &page = *ProgramFor(static_cast<int>(state.range(0)), false).page;
     AppState &s = page.Form().State();
     RecordCursor &rs = *s.m_rsCatalog;
-    double notice = 0, rebuild = 0, saving = 0, noticeOnly = 0, events = 0, idle = 0;
+    double notice = 0, rebuild = 0, saving = 0, noticeOnly = 0, events = 0, paint = 0, idle = 0;
     int shown = 0;
     const auto save = [&](int n) {
         MustSucceed(rs.AddNew(), "add");
@@ -182,6 +198,7 @@ void BM_SaveNewFilm(benchmark::State &state)
         rs.MoveLast();
         page.Form().Notice().FilmRemoved(key);
         page.Build(1);
+        Settle();
     };
     // The start's own daily backup reads the whole file: wait until a film
     // can be written and deleted again.
@@ -209,6 +226,7 @@ void BM_SaveNewFilm(benchmark::State &state)
         QCoreApplication::processEvents();
     }
     page.Build(1);
+    Settle();
     int n = 0;
     for (auto _ : state)
     {
@@ -218,11 +236,17 @@ void BM_SaveNewFilm(benchmark::State &state)
         saving += Ms(timer);
         QElapsedTimer told;
         told.start();
+        TVK_COUNT_TOGGLE();
         page.Form().Notice().FilmAdded(key);
         noticeOnly += Ms(told);
+        // The first pass lays the list out, the second paints it.
         told.restart();
         QCoreApplication::processEvents();
         events += Ms(told);
+        told.restart();
+        QCoreApplication::processEvents();
+        paint += Ms(told);
+        TVK_COUNT_TOGGLE();
         notice += Ms(timer);
         told.restart();
         QCoreApplication::processEvents();
@@ -233,6 +257,7 @@ void BM_SaveNewFilm(benchmark::State &state)
         timer.restart();
         key = save(++n);
         page.AddChildItems();
+        QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         rebuild += Ms(timer);
         shown += page.m_model->IndexOfKey(key) >= 0;
@@ -245,6 +270,7 @@ void BM_SaveNewFilm(benchmark::State &state)
     state.counters["save_ms"] = saving / iterations;
     state.counters["row_ms"] = noticeOnly / iterations;
     state.counters["events_ms"] = events / iterations;
+    state.counters["paint_ms"] = paint / iterations;
     state.counters["idle_ms"] = idle / iterations;
     state.counters["shown"] = shown / (2 * iterations);
     state.counters["rows"] = page.m_model->Count();

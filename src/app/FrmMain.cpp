@@ -136,6 +136,24 @@ void FrmMain::SetListOwner(FilmNotice *owner)
     static_cast<ListNotice &>(*m_listNotice).SetOwner(owner);
 }
 
+void FrmMain::ListShown()
+{
+    m_state.g_bListDirty = false;
+}
+
+void FrmMain::SetEditorPages(bool newPage, bool editPage)
+{
+    m_state.g_bNewPage = newPage;
+    m_state.g_bEditPage = editPage;
+}
+
+cAVIFrameExtract &FrmMain::FrameSource()
+{
+    if (!m_state.m_cFrames)
+        m_state.m_cFrames = std::make_unique<cAVIFrameExtract>();
+    return *m_state.m_cFrames;
+}
+
 Page *FrmMain::RegisterPage(std::unique_ptr<Page> page, std::initializer_list<int> numbers)
 {
     Page *raw = page.get();

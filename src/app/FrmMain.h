@@ -69,6 +69,17 @@ public:
     // The page that keeps the film list and receives every notice after the
     // main window has marked the list changed; nullptr for none.
     void SetListOwner(FilmNotice *owner);
+    // The film list shows what the catalogue holds: no notice is pending.
+    void ListShown();
+    // The captions the frames' counts follow are the applied pack's; until a
+    // pack is applied, the page's own (also the title of an untitled frame).
+    void DefaultViewCaption(const QString &title);
+    void DefaultActerCaptions(const QString &title, const QString &mark);
+    // Whether the New or the Editor page is the one built last: each page
+    // says so when it is built.
+    void SetEditorPages(bool newPage, bool editPage);
+    // The frame source of the film pages, made when there is none.
+    cAVIFrameExtract &FrameSource();
 
     // The start sequence; shows nothing itself (the caller shows the window).
     void Form_Load();

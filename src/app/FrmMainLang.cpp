@@ -80,14 +80,7 @@ void FrmMain::ComLangOk(bool chosen)
 {
     AppState &s = m_state;
     if (s.m_asLanguages.filter(QRegularExpression(QStringLiteral("\\S"))).isEmpty())
-    {
-        // A settings file with no language list still offers the packs that come
-        // with the program.
-        s.m_asLanguages = {QStringLiteral("Русский"), QStringLiteral("English")};
-        s.m_asLanguageFiles = {QStringLiteral("rus.lng"), QStringLiteral("eng.lng")};
-        if (s.m_sLastLang.isEmpty())
-            s.m_sLastLang = s.m_asLanguages.first();
-    }
+        s.OfferBuiltInLanguages();
     LangPack pack;
     if (!LangFileExists(s.g_sLangFile) || !pack.Load(s.g_sLangFile))
     {
@@ -98,7 +91,7 @@ void FrmMain::ComLangOk(bool chosen)
         if (!s.m_sAppliedLangFile.isEmpty())
         {
             // The pack in use stays, for the window and for the texts read later.
-            s.g_sLangFile = s.m_sAppliedLangFile;
+            s.UseLangFile(s.m_sAppliedLangFile);
             if (settingsUnreadable)
                 ReportUnreadable(s, unreadable);
             else
@@ -109,7 +102,7 @@ void FrmMain::ComLangOk(bool chosen)
         // pack stands in, and the unreadable file is left as it is.
         if (!pack.Load(QString::fromLatin1(kBuiltInLangFile)))
             return;
-        s.g_sLangFile = QString::fromLatin1(kBuiltInLangFile);
+        s.UseLangFile(QString::fromLatin1(kBuiltInLangFile));
         LoadMessageTable(s.g_asMsg, pack);
         ReportUnreadable(s, unreadable);
     }
@@ -178,4 +171,22 @@ void FrmMain::PrepareFirstStart()
                                     .arg(QDir::toNativeSeparators(ProgramFolder())) +
                                 QStringLiteral("\r\n") + failures.join(QStringLiteral("\r\n")),
                             Dialogs::vbOKOnly | Dialogs::vbCritical);
+}
+
+void FrmMain::DefaultViewCaption(const QString &title)
+{
+    if (FrameView->title().isEmpty())
+        FrameView->setTitle(title);
+    if (m_state.m_sViewCaption.isEmpty())
+        m_state.m_sViewCaption = FrameView->title();
+}
+
+void FrmMain::DefaultActerCaptions(const QString &title, const QString &mark)
+{
+    if (FrameActer->title().isEmpty())
+        FrameActer->setTitle(title);
+    if (m_state.m_sActerCaption.isEmpty())
+        m_state.m_sActerCaption = FrameActer->title();
+    if (m_state.m_sMarkCaption.isEmpty())
+        m_state.m_sMarkCaption = mark;
 }

@@ -10,6 +10,7 @@
 #include "platform/StartTrace.h"
 #include "settings/INI.h"
 #include "settings/Settings.h"
+#include "storage/PictureFields.h"
 #include "widgets/FirstPaintTrace.h"
 #include "widgets/Twips.h"
 
@@ -58,7 +59,7 @@ void FrmMain::Form_Load()
     s.m_fontH.setFamily(SystemFontFamily());
     // The window system keeps the minimum size; there is no AutoPlay to refuse here.
     setMinimumSize(kMinWidthPx, kMinHeightPx);
-    s.g_sngAspect = 1;
+    ResetPreviewAspect(s);
     // Files half written by runs that were killed (the verbs write here too).
     RemoveDeadTemporaries(ProgramFolder());
     PrepareFirstStart();
@@ -166,7 +167,7 @@ void FrmMain::SaveLastItem()
     const std::optional<int32_t> record = films ? films->CurrentListRecord() : std::nullopt;
     if (!record)
         return;
-    m_state.g_lLastItem = *record;
+    m_state.KeepLastItem(*record);
     // A catalogue's own settings file that does not exist yet is not created
     // with this one key: read at the next start it would replace every other
     // setting, the language list among them, with nothing. Until the settings

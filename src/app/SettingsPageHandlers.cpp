@@ -58,14 +58,14 @@ void SettingsPage::Connect()
     connect(static_cast<DropDownCombo *>(m_c.ComboCDHid), &DropDownCombo::DropDown, this,
             &SettingsPage::ComboCDHid_DropDown);
     connect(m_c.CheckSavBigPix, &QCheckBox::toggled, this,
-            [this](bool on) { m_state.m_bSaveBigPix = on; });
+            [this](bool on) { m_state.ChooseSaveBigPix(on); });
     for (int i = 0; i < SettingsState::kExportCount; ++i)
         connect(m_c.Ch[size_t(i)], &QCheckBox::toggled, this,
-                [this, i](bool on) { m_state.m_abExport[size_t(i)] = on; });
+                [this, i](bool on) { m_state.ChooseExport(i, on); });
     connect(m_c.ChSheet, &QCheckBox::toggled, this,
-            [this](bool on) { m_state.m_bExportSheet = on; });
+            [this](bool on) { m_state.ChooseExportSheet(on); });
     connect(m_c.TextQJPGHid, &QLineEdit::textChanged, this,
-            [this](const QString &text) { m_state.m_sQJPG = text; });
+            [this](const QString &text) { m_state.ChooseJpegQualityText(text); });
     connect(m_c.TextLoanDays, &QLineEdit::textChanged, this, [this](const QString &text) {
         // An emptied box is written as 0, so that the period read before is dropped.
         m_state.g_lLoanDays = std::max(0, int(VbVal(text)));
@@ -73,10 +73,10 @@ void SettingsPage::Connect()
     });
     connect(m_c.cboPrinterHid, &QComboBox::editTextChanged, this, [this](const QString &text) {
         // "Null" is how the settings say "no printer", whatever the pack shows.
-        m_state.m_sCurrentPrinter = text == NoPrinterText() ? QStringLiteral("Null") : text;
+        m_state.ChoosePrinter(text == NoPrinterText() ? QStringLiteral("Null") : text);
     });
     connect(m_c.ComboLangHid, &QComboBox::editTextChanged, this,
-            [this](const QString &text) { m_state.m_sLastLang = text; });
+            [this](const QString &text) { m_state.ChooseLanguage(text); });
     connect(m_c.ComboLangHid, &QComboBox::activated, this, [this] { ComboLangHid_LostFocus(); });
     for (QWidget *w :
          {static_cast<QWidget *>(m_c.TextQJPGHid), static_cast<QWidget *>(m_c.cboPrinterHid),
@@ -101,8 +101,7 @@ bool SettingsPage::eventFilter(QObject *watched, QEvent *event)
 void SettingsPage::Build(int)
 {
     m_state.m_bSettingsSaved = true;
-    m_state.g_bNewPage = false;
-    m_state.g_bEditPage = false;
+    m_form.SetEditorPages(false, false);
     FillDriveAndPrinter();
     ShowFonts();
     ShowDatabaseLabels();
@@ -308,7 +307,7 @@ void SettingsPage::ComUnmarkAll_Click()
 
 void SettingsPage::CheckLoadLastBD_Click()
 {
-    m_state.m_bLoadLastBD = m_c.CheckLoadLastBD->isChecked();
+    m_state.ChooseLoadLastBD(m_c.CheckLoadLastBD->isChecked());
     m_state.m_bSettingsSaved = false;
 }
 
@@ -317,8 +316,7 @@ void SettingsPage::TextQJPGHid_LostFocus()
     const double value = VbVal(m_c.TextQJPGHid->text());
     if (!(value >= 1 && value <= 100))
         m_c.TextQJPGHid->setText(QStringLiteral("80"));
-    m_state.g_lJpegQuality = QualityFromText(m_c.TextQJPGHid->text());
-    m_state.m_sQJPG = m_c.TextQJPGHid->text();
+    m_state.ChooseJpegQuality(m_c.TextQJPGHid->text());
     m_state.m_bSettingsSaved = false;
 }
 
@@ -333,14 +331,14 @@ void SettingsPage::cboPrinterHid_LostFocus()
         m_c.cboPrinterHid->setEditText(NoPrinterText());
         return;
     }
-    m_state.m_sCurrentPrinter = name;
+    m_state.ChoosePrinter(name);
     m_state.m_bSettingsSaved = false;
 }
 
 void SettingsPage::ComboCDHid_Change()
 {
-    m_state.m_sCDdrive =
-        StoredCDdrive(m_c.ComboCDHid->currentText(), m_state.m_sCDdrive, NoDriveText());
+    m_state.ChooseCDdrive(
+        StoredCDdrive(m_c.ComboCDHid->currentText(), m_state.m_sCDdrive, NoDriveText()));
     m_state.m_bSettingsSaved = false;
 }
 
@@ -350,22 +348,22 @@ void SettingsPage::ComboCDHid_DropDown()
         QSignalBlocker block(m_c.ComboCDHid);
         FillCDDrives(*m_c.ComboCDHid, QString(), NoDriveText());
     }
-    m_state.m_sCDdrive =
-        StoredCDdrive(m_c.ComboCDHid->currentText(), m_state.m_sCDdrive, NoDriveText());
+    m_state.ChooseCDdrive(
+        StoredCDdrive(m_c.ComboCDHid->currentText(), m_state.m_sCDdrive, NoDriveText()));
     m_state.m_bSettingsSaved = false;
 }
 
 void SettingsPage::ComboLangHid_LostFocus()
 {
     const QString name = m_c.ComboLangHid->currentText();
-    m_state.m_sLastLang = name;
+    m_state.ChooseLanguage(name);
     for (int i = 0; i < m_state.m_asLanguages.size(); ++i)
     {
         if (m_state.m_asLanguages.at(i) == name)
         {
             // An empty file entry names no pack (not the program folder).
             const QString file = m_state.m_asLanguageFiles.value(i);
-            m_state.g_sLangFile = file.isEmpty() ? QString() : ProgramFile(file);
+            m_state.UseLangFile(file.isEmpty() ? QString() : ProgramFile(file));
             break;
         }
     }

@@ -21,6 +21,20 @@ int FilmListModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : kColumns;
 }
 
+// The view asks for every row's index and children when it lays the list out
+// after an insertion; a flat list answers without the base class's round of calls.
+QModelIndex FilmListModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (parent.isValid() || row < 0 || row >= Count() || column < 0 || column >= kColumns)
+        return {};
+    return createIndex(row, column);
+}
+
+bool FilmListModel::hasChildren(const QModelIndex &parent) const
+{
+    return !parent.isValid() && !m_rows.empty();
+}
+
 QVariant FilmListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= Count() || index.column() >= kColumns)
@@ -59,7 +73,7 @@ Qt::ItemFlags FilmListModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
 QString FilmListModel::Header(int column) const
@@ -102,7 +116,16 @@ void FilmListModel::Rebuild(std::vector<FilmRow> rows)
         row.selected = false;
     beginInsertRows(QModelIndex(), 0, static_cast<int>(rows.size()) - 1);
     m_rows = std::move(rows);
+    m_keyBound = m_recNoBound = 0;
+    for (const FilmRow &row : m_rows)
+        Bound(row);
     endInsertRows();
+}
+
+void FilmListModel::Bound(const FilmRow &row)
+{
+    m_keyBound = std::max(m_keyBound, row.key);
+    m_recNoBound = std::max(m_recNoBound, row.recNo);
 }
 
 void FilmListModel::ApplyOrder(const std::vector<int> &order)
@@ -179,6 +202,7 @@ void FilmListModel::InsertRow(int at, FilmRow row)
     at = std::clamp(at, 0, Count());
     row.selected = false;
     beginInsertRows(QModelIndex(), at, at);
+    Bound(row);
     m_rows.insert(m_rows.begin() + at, std::move(row));
     if (m_current >= at)
         ++m_current;
@@ -209,6 +233,7 @@ void FilmListModel::ChangeRow(int index, FilmRow row, int to)
             ++m_current;
         endMoveRows();
     }
+    Bound(row);
     m_rows[static_cast<size_t>(to)] = std::move(row);
     emit dataChanged(this->index(to, 0), this->index(to, kColumns - 1));
 }
@@ -231,6 +256,9 @@ void FilmListModel::RemoveRow(int index)
 
 void FilmListModel::ShiftRecNos(int32_t from, int delta)
 {
+    // A film saved as the last record moves no other row's number.
+    if (from > m_recNoBound)
+        return;
     int first = Count();
     int last = -1;
     for (int i = 0; i < Count(); ++i)
@@ -239,6 +267,7 @@ void FilmListModel::ShiftRecNos(int32_t from, int delta)
         if (row.recNo < from)
             continue;
         row.recNo += delta;
+        m_recNoBound = std::max(m_recNoBound, row.recNo);
         first = std::min(first, i);
         last = i;
     }
@@ -248,6 +277,9 @@ void FilmListModel::ShiftRecNos(int32_t from, int delta)
 
 int FilmListModel::IndexOfKey(int64_t key) const
 {
+    // A new film's key is past every row's: no look is needed to know it is not here.
+    if (key > m_keyBound)
+        return -1;
     for (int i = 0; i < Count(); ++i)
         if (m_rows[static_cast<size_t>(i)].key == key)
             return i;

@@ -22,6 +22,9 @@ public:
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex index(int row, int column,
+                      const QModelIndex &parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
@@ -93,7 +96,14 @@ signals:
     void SelectionReset();
 
 private:
+    // Raises the bounds below to cover `row`.
+    void Bound(const FilmRow &row);
+
     std::vector<FilmRow> m_rows;
+    // No row has a greater key or record number (they may be smaller once
+    // rows are gone): what lies past them is looked for nowhere.
+    int64_t m_keyBound = 0;
+    int32_t m_recNoBound = 0;
     QStringList m_headers;
     QIcon m_markIcon;
     std::vector<QIcon> m_stateIcons;

@@ -100,10 +100,7 @@ QIcon MarkIcon()
 
 FilmsPage::FilmsPage(FrmMain &form) : m_form(form), m_state(form.State())
 {
-    if (m_form.FrameView->title().isEmpty())
-        m_form.FrameView->setTitle(QStringLiteral("Просмотр каталога фильмов (всего "));
-    if (m_state.m_sViewCaption.isEmpty())
-        m_state.m_sViewCaption = m_form.FrameView->title();
+    m_form.DefaultViewCaption(QStringLiteral("Просмотр каталога фильмов (всего "));
     BuildList();
     BuildPanes();
     BuildFindFrame();
@@ -286,12 +283,11 @@ void FilmsPage::Build(int)
     }
     else if (m_state.m_rsCatalog && m_state.g_bListDirty)
         ShowUpdatedRows();
-    m_state.g_bListDirty = false;
+    m_form.ListShown();
     m_eListState = ListState::Shown;
     m_lAddedKey = -1;
-    m_state.g_bNewPage = false;
+    m_form.SetEditorPages(false, false);
     m_state.g_bMovieOpen = false;
-    m_state.g_bEditPage = false;
     SetCaption();
     FitButtonCaptions(m_c.FrFindViewHid);
     ShowOverdueLine();

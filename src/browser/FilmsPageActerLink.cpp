@@ -38,7 +38,7 @@ public:
     {
         m_page.AddChildItems();
         // The list is now what the catalogue holds.
-        m_state.g_bListDirty = false;
+        m_page.Form().ListShown();
     }
     QStringView FilmDirector(int index) const override
     {

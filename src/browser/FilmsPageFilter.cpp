@@ -52,7 +52,7 @@ void FilmsPage::ComFilter_Click()
 void FilmsPage::CommShowAll()
 {
     if (m_model->Current() >= 0)
-        m_state.g_lLastItem = RecNoOf(m_model->Current());
+        m_state.KeepLastItem(RecNoOf(m_model->Current()));
     AddChildItems();
     SetFilterColour(false);
 }

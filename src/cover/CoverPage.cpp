@@ -192,8 +192,7 @@ void CoverPage::BuildControls()
 
 void CoverPage::Build(int)
 {
-    m_state.g_bNewPage = false;
-    m_state.g_bEditPage = false;
+    m_form.SetEditorPages(false, false);
     m_c.map_cScroll = std::make_unique<cScrollBars>();
     m_c.map_cScroll->Create(m_c.PicPrintScroll);
     connect(m_c.map_cScroll.get(), &cScrollBars::Change, this, &CoverPage::map_cScroll_Scroll);

@@ -79,8 +79,7 @@ void EditorPage::Build(int number)
 // Page 2: the current record of the catalogue.
 void EditorPage::BuildEditorPage()
 {
-    m_state.g_bNewPage = false;
-    m_state.g_bEditPage = true;
+    m_form.SetEditorPages(false, true);
     m_c.movie->show();
     m_c.ComDel->show();
     m_c.ComAddFolder->hide();
@@ -88,7 +87,7 @@ void EditorPage::BuildEditorPage()
     // shown; another visit (perhaps of another catalogue) may delete again.
     m_c.ComDel->setEnabled(true);
     DiscardChanges();
-    m_state.g_lLastItem = CurrentRecordNumber();
+    m_state.KeepLastItem(CurrentRecordNumber());
     // An empty picture column leaves its box as it was: start from empty boxes.
     ClearPictures();
     LoadFilmPictures();
@@ -103,8 +102,7 @@ void EditorPage::BuildEditorPage()
 // Page 3: a new record.
 void EditorPage::BuildNewPage()
 {
-    m_state.g_bNewPage = true;
-    m_state.g_bEditPage = false;
+    m_form.SetEditorPages(true, false);
     m_c.movie->show();
     m_c.ComAddFolder->show();
     m_c.ComAdd->setEnabled(false);
@@ -199,7 +197,7 @@ void EditorPage::ComCancel_Click()
     if (!m_c.FrameAdd->isVisible())
     {
         m_state.g_bMovieOpen = false;
-        m_state.g_bNewPage = false;
+        m_form.SetEditorPages(false, m_state.g_bEditPage);
     }
 }
 

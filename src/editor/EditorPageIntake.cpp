@@ -100,9 +100,7 @@ void EditorPage::SetPreviewSize()
 // Opens g_sAviPath in the frame source; on failure closes it again.
 bool EditorPage::OpenFrameSource()
 {
-    if (!Frames())
-        m_state.m_cFrames = std::make_unique<cAVIFrameExtract>();
-    const Status opened = Frames()->setFilename(g_sAviPath);
+    const Status opened = m_form.FrameSource().setFilename(g_sAviPath);
     if (!opened)
     {
         ReportFrameSourceFailure(m_state, opened);

@@ -277,7 +277,7 @@ void EditorPage::ComDel_Click()
     if (blankKey >= 0)
         m_form.Notice().FilmAdded(blankKey);
     // The list selects the film the editor shows now.
-    m_state.g_lLastItem = CurrentRecordNumber();
+    m_state.KeepLastItem(CurrentRecordNumber());
     LoadFilmPictures();
     LoadFilmFields();
 }

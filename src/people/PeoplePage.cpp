@@ -75,12 +75,7 @@ PeoplePage::PeoplePage(FrmMain &form) : QObject(&form), m_form(form), m_state(fo
 {
     BuildControls();
     Connect();
-    if (m_form.FrameActer->title().isEmpty())
-        m_form.FrameActer->setTitle(QString::fromUtf8("Люди кино ("));
-    if (m_state.m_sActerCaption.isEmpty())
-        m_state.m_sActerCaption = m_form.FrameActer->title();
-    if (m_state.m_sMarkCaption.isEmpty())
-        m_state.m_sMarkCaption = QString::fromUtf8("Помечено:");
+    m_form.DefaultActerCaptions(QString::fromUtf8("Люди кино ("), QString::fromUtf8("Помечено:"));
     m_state.m_pActerLink = this;
 }
 
@@ -526,8 +521,7 @@ void PeoplePage::Build(int /*number*/)
     m_c.ComActSave->setEnabled(false);
     m_c.ComActPast->setEnabled(false);
     m_c.ComActFotoDel->setEnabled(false);
-    m_state.g_bNewPage = false;
-    m_state.g_bEditPage = false;
+    m_form.SetEditorPages(false, false);
     if (!m_state.m_rsCatalog || m_state.g_sCatalogPath.isEmpty())
         m_c.ComSelMovIcon->setEnabled(false);
     m_c.LVActer->setColumnWidth(0, m_c.LVActer->width() - Twips::ToPixelsX(70));

@@ -271,7 +271,7 @@ void PeoplePage::ComActFotoDel_Click()
     m_state.m_rsPeople->SetField(2, QByteArray());
     // Nothing is left for the photo menu to save or copy.
     g_bActerFotoChanged = false;
-    m_state.m_bNoFoto = true;
+    MarkPhotoCleared(m_state);
     SetSaveColour(true);
 }
 

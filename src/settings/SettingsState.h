@@ -93,6 +93,25 @@ struct SettingsState
     QStringList m_asLanguageFiles;                      // their L1File, L2File, ...
     QString m_sLastLang = QStringLiteral("Русский");    // ComboLangHid text
 
+    // The choices made on the Settings page and by the language switch; the
+    // settings file is read into the same fields by ReadSettings.
+    void ChooseSaveBigPix(bool on) { m_bSaveBigPix = on; }
+    void ChooseExport(int field, bool on) { m_abExport[size_t(field)] = on; }
+    void ChooseExportSheet(bool on) { m_bExportSheet = on; }
+    void ChooseLoadLastBD(bool on) { m_bLoadLastBD = on; }
+    // The quality box's text as typed; ChooseJpegQuality also takes its value.
+    void ChooseJpegQualityText(const QString &text) { m_sQJPG = text; }
+    void ChooseJpegQuality(const QString &text);
+    void ChoosePrinter(const QString &name) { m_sCurrentPrinter = name; }
+    void ChooseCDdrive(const QString &drive) { m_sCDdrive = drive; }
+    void ChooseLanguage(const QString &name) { m_sLastLang = name; }
+    void UseLangFile(const QString &file) { g_sLangFile = file; }
+    // The record the list selects when it is read anew (kept as LastItem).
+    void KeepLastItem(int32_t recNo) { g_lLastItem = recNo; }
+    // A settings file without a language list still offers the packs that
+    // come with the program, the first chosen when none is.
+    void OfferBuiltInLanguages();
+
 private:
     static std::array<bool, kExportCount> MakeAllTicked()
     {

@@ -27,6 +27,16 @@ void SetPreviewGeometry(CatalogState &state, int width, int height)
     state.g_iPreviewH = PreviewHeight(state.g_sngAspect);
 }
 
+void ResetPreviewAspect(CatalogState &state)
+{
+    state.g_sngAspect = 1;
+}
+
+void MarkPhotoCleared(CatalogState &state)
+{
+    state.m_bNoFoto = true;
+}
+
 QByteArray PictureFieldBytes(CatalogState &state, int source, int column)
 {
     RecordCursor *cursor = CursorOf(state, source);

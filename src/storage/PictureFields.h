@@ -41,3 +41,7 @@ QImage DecodePictureField(CatalogState &state, int source, int column);
 
 // Sets g_iPreviewW, g_sngAspect and g_iPreviewH for a picture of width x height.
 void SetPreviewGeometry(CatalogState &state, int width, int height);
+// The aspect a start begins with, before any picture has been shown.
+void ResetPreviewAspect(CatalogState &state);
+// The shown person's photo was cleared: nothing is left to save or copy.
+void MarkPhotoCleared(CatalogState &state);

@@ -132,3 +132,42 @@ TEST_F(FilmListModelTest, HeadersAreKeptByColumn)
 }
 
 } // namespace
+
+// Keys and record numbers beyond every row's are answered without a look:
+// each way a row gets a greater one must still find or shift it.
+TEST_F(FilmListModelTest, RowsAreFoundByKeyAndShiftedByNumberPastTheGreatestSoFar)
+{
+    const auto row = [](int64_t key, int32_t recNo) {
+        FilmRow r = Row(recNo, {{0, QStringLiteral("K%1").arg(key)}});
+        r.key = key;
+        return r;
+    };
+    std::vector<FilmRow> rows;
+    for (int i = 0; i < 3; ++i)
+        rows.push_back(row(10 * (i + 1), i));
+    model.Rebuild(std::move(rows));
+    EXPECT_EQ(model.IndexOfKey(30), 2);
+    EXPECT_EQ(model.IndexOfKey(31), -1);
+
+    model.InsertRow(1, row(40, 3));
+    EXPECT_EQ(model.IndexOfKey(40), 1);
+    model.ChangeRow(0, row(50, 0), 0);
+    EXPECT_EQ(model.IndexOfKey(50), 0);
+    EXPECT_EQ(model.IndexOfKey(10), -1);
+
+    // A shift raises the greatest number: the next shift still reaches it.
+    model.ShiftRecNos(3, 1);
+    model.ShiftRecNos(4, 1);
+    EXPECT_EQ(model.Row(model.IndexOfKey(40)).recNo, 5);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.ShiftRecNos(6, 1);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(model.Row(model.IndexOfKey(40)).recNo, 5);
+
+    model.RemoveRow(model.IndexOfKey(40));
+    EXPECT_EQ(model.IndexOfKey(40), -1);
+    // A list read anew answers by its own rows only.
+    model.Rebuild({row(5, 0)});
+    EXPECT_EQ(model.IndexOfKey(5), 0);
+    EXPECT_EQ(model.IndexOfKey(30), -1);
+}

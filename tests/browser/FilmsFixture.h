@@ -1,7 +1,8 @@
 #pragma once
 
-#include "TestSupport.h"
+#include "PageCatalog.h"
 #include "StatusValues.h"
+#include "TestSupport.h"
 #include "app/FrmMain.h"
 #include "browser/CatalogRecord.h"
 #include "browser/FilmListModel.h"
@@ -40,32 +41,48 @@ struct TestFilm
     std::map<int, std::pair<QColor, QSize>> pictures;
 };
 
-// Writes the films as a new catalogue at `path`, first film first.
-inline void WriteCatalog(const QString &path, const std::vector<TestFilm> &films)
+// The films as the film store takes them, the pictures as JPEG.
+inline std::vector<Film> StoredFilms(const std::vector<TestFilm> &films)
 {
-    ASSERT_TRUE(WriteTemplate(kCatalogTemplate, path));
-    auto db = OpenedDatabase(path, false);
-    ASSERT_TRUE(db);
-    auto rs = OpenedRecordset(*db, QStringLiteral("Storage"));
-    ASSERT_TRUE(rs);
+    std::vector<Film> stored(films.size());
     for (size_t i = 0; i < films.size(); ++i)
     {
-        if (i == 0)
-        {
-            rs->MoveFirst();
-            ASSERT_TRUE(rs->Edit());
-        }
-        else
-            ASSERT_TRUE(rs->AddNew());
         for (const auto &[field, value] : films[i].fields)
-            ASSERT_TRUE(rs->SetField(field, value)) << field;
+            stored[i].SetValue(field, value);
         for (const auto &[field, picture] : films[i].pictures)
-            ASSERT_TRUE(rs->SetField(field, JpegOf(picture.first, picture.second)));
-        QString error;
-        ASSERT_TRUE(KeepError(error, rs->Update())) << error.toStdString();
+            stored[i].SetValue(field, JpegOf(picture.first, picture.second));
     }
-    rs->Close();
-    db->Close();
+    return stored;
+}
+
+// Writes the films as a new catalogue at `path`, first film first (in the
+// template's blank record).
+inline void WriteCatalog(const QString &path, const std::vector<TestFilm> &films)
+{
+    BuildCatalog(path, StoredFilms(films), BlankRecord::Replaced);
+    // The film store writes a text column as text; a case that needs bytes
+    // there gets them through the cursor, which stores the value as given.
+    std::unique_ptr<Database> db;
+    std::unique_ptr<RecordCursor> rs;
+    for (size_t i = 0; i < films.size(); ++i)
+        for (const auto &[field, value] : films[i].fields)
+        {
+            if (value.typeId() != QMetaType::QByteArray || Film().Picture(field))
+                continue;
+            if (!rs)
+            {
+                db = OpenedDatabase(path, false);
+                ASSERT_TRUE(db);
+                rs = OpenedRecordset(*db, QStringLiteral("Storage"));
+                ASSERT_TRUE(rs);
+            }
+            rs->MoveFirst();
+            rs->Move(int32_t(i));
+            ASSERT_TRUE(rs->Edit());
+            ASSERT_TRUE(rs->SetField(field, value)) << field;
+            QString error;
+            ASSERT_TRUE(KeepError(error, rs->Update())) << error.toStdString();
+        }
 }
 
 // The Films page's controls driven as the user drives them.
@@ -136,7 +153,7 @@ protected:
     // Starts the program on `films` (written as tvk.mdb in the program folder).
     FilmsPage &Start(const std::vector<TestFilm> &films, int lastItem = 0)
     {
-        WriteCatalog(ProgramFile(QStringLiteral("tvk.mdb")), films);
+        PlaceProgramCatalog(StoredFilms(films), BlankRecord::Replaced);
         // A failed write shows as the wrong film selected.
         (void)IniWrite(QStringLiteral("LIST"), QStringLiteral("LastItem"), QString::number(lastItem),
                        ProgramFile(QStringLiteral("global.ini")));

@@ -90,9 +90,7 @@ TEST_F(FilmsNoticeTest, SavesAndDeletesChangeOneRowOfTheSortedList)
     Spies spies(Model());
 
     // A new film, placed among the others by its title.
-    ASSERT_TRUE(Rs().AddNew());
-    ASSERT_TRUE(Rs().SetField(0, QStringLiteral("F30a")));
-    ASSERT_TRUE(Rs().Update());
+    AddTitledFilms(Rs(), {QStringLiteral("F30a")});
     Rs().MoveLast();
     form->Notice().FilmAdded(Rs().Key());
     EXPECT_EQ(Shown(Model().Rows()), Rebuilt());
@@ -166,12 +164,10 @@ TEST_F(FilmsNoticeTest, OnlyWholeListNoticesAndLargeBatchesReadTheListAnew)
     {
         Start(NamedFilms(10));
         const int32_t before = Rs().RecordCount();
+        QStringList titles;
         for (int i = 0; i < c.batch; ++i)
-        {
-            ASSERT_TRUE(Rs().AddNew());
-            ASSERT_TRUE(Rs().SetField(0, QStringLiteral("N%1").arg(i)));
-            ASSERT_TRUE(Rs().Update());
-        }
+            titles << QStringLiteral("N%1").arg(i);
+        AddTitledFilms(Rs(), titles);
         Spies spies(Model());
         if (c.send)
             c.send(form->Notice());

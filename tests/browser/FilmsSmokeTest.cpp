@@ -2,7 +2,6 @@
 
 #include "app/AppState.h"
 #include "browser/FilmSort.h"
-#include "platform/Sqlite.h"
 #include "StatusValues.h"
 
 #include <QComboBox>
@@ -12,54 +11,45 @@
 namespace
 {
 
-// A large catalogue written in one transaction: every text field filled.
-void WriteLargeCatalog(const QString &path, int films)
+// A large catalogue in place of the template's blank record: every field but
+// Company, TimeMS and the pictures filled.
+void WriteLargeCatalog(int count)
 {
-    ASSERT_TRUE(WriteTemplate(kCatalogTemplate, path));
-    auto connection = OpenedConnection(path, false);
-    ASSERT_TRUE(connection);
-    SqliteTransaction transaction(*connection);
-    ASSERT_TRUE(transaction.Begin());
-    ASSERT_TRUE(connection->Execute("DELETE FROM Storage"));
-    auto insert = Prepared(
-        *connection,
-        "INSERT INTO Storage (MovieName, Label, Janr, Year, Country, Regisser, Role, Time, "
-        "Resolution, AudioFormat, FPS, FileLen, CDN, Video, FileName, User, Annotation) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)");
-    ASSERT_TRUE(insert);
     const QStringList genres = {"драма", "Комедия", "фантастика; драма", "Триллер"};
-    for (int n = 0; n < films; ++n)
+    std::vector<Film> films(static_cast<size_t>(count));
+    for (int n = 0; n < count; ++n)
     {
-        const int k = (n * 7919) % films; // scattered values
-        insert->BindText(1, QStringLiteral("Фильм %1").arg(k));
-        insert->BindText(2, QStringLiteral("m%1").arg(k % 13));
-        insert->BindText(3, genres[k % genres.size()]);
-        insert->BindText(4, k % 50 == 0 ? QStringLiteral("1999-2001")
-                                        : QString::number(1950 + k % 70));
-        insert->BindText(5, k % 2 ? QStringLiteral("США") : QStringLiteral("Россия"));
-        insert->BindText(6, QStringLiteral("Режиссёр %1").arg(k % 300));
-        insert->BindText(7, QStringLiteral("Актёр %1, Актриса %2").arg(k % 97).arg(k % 89));
-        insert->BindText(
-            8, QStringLiteral("%1:%2:07").arg(k % 30).arg(k % 60, 2, 10, QLatin1Char('0')));
-        insert->BindText(9, QStringLiteral("720 x 304"));
-        insert->BindText(10, QStringLiteral("MP3"));
-        insert->BindText(11, k % 3 ? QStringLiteral("25.000") : QStringLiteral("23.976"));
-        insert->BindInt64(12, 500000 + (k * 31) % 900000);
-        insert->BindText(13, QString::number(k % 400));
-        insert->BindText(14, QStringLiteral("XviD"));
-        insert->BindText(15, QStringLiteral("film_%1.avi").arg(k));
-        insert->BindText(16, k % 9 ? QString() : QStringLiteral("Петров"));
-        insert->BindText(17, QStringLiteral("Описание %1.").arg(k));
-        ASSERT_EQ(insert->Step(), SqliteStep::Done);
-        insert->Reset();
+        const int k = (n * 7919) % count; // scattered values
+        Film &film = films[size_t(n)];
+        film.MovieName = QStringLiteral("Фильм %1").arg(k);
+        film.Label = QStringLiteral("m%1").arg(k % 13);
+        film.Janr = genres[k % genres.size()];
+        film.Year = k % 50 == 0 ? QStringLiteral("1999-2001") : QString::number(1950 + k % 70);
+        film.Country = k % 2 ? QStringLiteral("США") : QStringLiteral("Россия");
+        film.Regisser = QStringLiteral("Режиссёр %1").arg(k % 300);
+        film.Role = QStringLiteral("Актёр %1, Актриса %2").arg(k % 97).arg(k % 89);
+        film.Time = QStringLiteral("%1:%2:07").arg(k % 30).arg(k % 60, 2, 10, QLatin1Char('0'));
+        film.Resolution = QStringLiteral("720 x 304");
+        film.AudioFormat = QStringLiteral("MP3");
+        film.FPS = k % 3 ? QStringLiteral("25.000") : QStringLiteral("23.976");
+        film.FileLen = 500000 + (k * 31) % 900000;
+        film.CDN = QString::number(k % 400);
+        film.Video = QStringLiteral("XviD");
+        film.FileName = QStringLiteral("film_%1.avi").arg(k);
+        film.User = k % 9 ? QString() : QStringLiteral("Петров");
+        film.Annotation = QStringLiteral("Описание %1.").arg(k);
     }
-    ASSERT_TRUE(transaction.Commit());
+    using namespace FilmColumn;
+    PlaceProgramCatalog(
+        films, BlankRecord::Removed,
+        FilmColumns({MovieName, Label, Janr, Year, Country, Regisser, Role, Time, Resolution,
+                     AudioFormat, FPS, FileLen, CDN, Video, FileName, User, Annotation}));
 }
 
 TEST_F(FilmsPageTest, ALargeCatalogueSortsSearchesAndFilters)
 {
     constexpr int kFilms = 20000;
-    WriteLargeCatalog(ProgramFile(QStringLiteral("tvk.mdb")), kFilms);
+    WriteLargeCatalog(kFilms);
     form = std::make_unique<FrmMain>();
     auto owned = std::make_unique<FilmsPage>(*form);
     page = owned.get();

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "TestSupport.h"
+#include "PageCatalog.h"
 #include "StatusValues.h"
+#include "TestSupport.h"
 #include "app/FrmMain.h"
 #include "editor/BackColour.h"
 #include "editor/EditorPage.h"
@@ -55,8 +56,7 @@ protected:
         AppState &s = main->State();
         for (size_t i = 1; i < s.g_asMsg.size(); ++i)
             s.g_asMsg[i] = QStringLiteral("msg %1").arg(i);
-        catalogPath = TestPath("tvk.mdb");
-        ASSERT_TRUE(WriteTemplate(kCatalogTemplate, catalogPath));
+        catalogPath = PlaceProgramCatalog({});
         OpenCatalogFile();
         main->show();
         main->activateWindow();
@@ -92,16 +92,7 @@ protected:
     }
 
     // Adds films with the given titles through the cursor, keys ascending.
-    void AddFilms(const QStringList &titles)
-    {
-        for (const QString &title : titles)
-        {
-            ASSERT_TRUE(Rs().AddNew());
-            Rs().SetField(QStringLiteral("MovieName"), title);
-            QString error;
-            ASSERT_TRUE(KeepError(error, Rs().Update())) << error.toStdString();
-        }
-    }
+    void AddFilms(const QStringList &titles) { AddTitledFilms(Rs(), titles); }
 
     // Positions the cursor on record number n (0-based).
     void Select(int n)

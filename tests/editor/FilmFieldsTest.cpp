@@ -1,5 +1,6 @@
 #include "editor/FilmFields.h"
 
+#include "CatalogBuilder.h"
 #include "StatusValues.h"
 #include "TestSupport.h"
 #include "platform/Sqlite.h"
@@ -132,7 +133,7 @@ TEST(FilmFields, TheSaveCutsToTheWidthsOfTheCataloguesTable)
 {
     // Video 10 and FileName 8 wide in this file, not the template's 50 and 255.
     const QString path = TestPath("film_fields_widths.mdb");
-    ASSERT_TRUE(WriteTemplate(kCatalogTemplate, path));
+    BuildCatalog(path, std::vector<Film>{});
     {
         QString error;
         auto connection = OpenedConnection(path, false, error);

@@ -85,3 +85,13 @@ QString BuildCatalog(const QString &path, const QStringList &titles, BlankRecord
         films.push_back(TitledFilm(title));
     return BuildCatalog(path, films, blank, FilmColumns({FilmColumn::MovieName}));
 }
+
+void AddTitledFilms(RecordCursor &cursor, const QStringList &titles)
+{
+    for (const QString &title : titles)
+    {
+        Film film = TitledFilm(title);
+        const Status status = AddFilm(cursor, film, FilmColumns({FilmColumn::MovieName}));
+        ASSERT_TRUE(status) << title.toStdString() << ": " << status.error.toStdString();
+    }
+}

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <vector>
 
+class RecordCursor;
+
 // What becomes of the template's blank record (key 1) when a test catalogue is built.
 enum class BlankRecord
 {
@@ -25,3 +27,6 @@ QString BuildCatalog(const QString &path, const std::vector<Film> &films,
 // Films with only their titles.
 QString BuildCatalog(const QString &path, const QStringList &titles,
                      BlankRecord blank = BlankRecord::Kept);
+// Adds films with only their titles through the cursor of an open catalogue,
+// as a Save of a new film does, keys ascending. Any failure fails the test.
+void AddTitledFilms(RecordCursor &cursor, const QStringList &titles);
