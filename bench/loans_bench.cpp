@@ -145,7 +145,7 @@ void BM_LoansWindowOpen(benchmark::State &state)
     {
         QElapsedTimer timer;
         timer.start();
-        program.page->mnuLoans_Click();
+        program.page->Controls().mnuLoans->trigger();
         // Until the window has been painted once.
         QApplication::processEvents();
         program.page->Loans()->repaint();

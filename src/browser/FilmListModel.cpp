@@ -102,6 +102,7 @@ void FilmListModel::SetListColour(uint32_t colour)
 
 void FilmListModel::Rebuild(std::vector<FilmRow> rows)
 {
+    DropKeyIndex();
     if (!m_rows.empty())
     {
         beginRemoveRows(QModelIndex(), 0, Count() - 1);
@@ -133,6 +134,7 @@ void FilmListModel::ApplyOrder(const std::vector<int> &order)
     if (order.size() != m_rows.size() || m_rows.empty())
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    DropKeyIndex();
     std::vector<int> newIndexOf(order.size());
     std::vector<FilmRow> sorted;
     sorted.reserve(m_rows.size());
@@ -178,6 +180,7 @@ void FilmListModel::KeepRows(const std::vector<bool> &keep)
         if (current < 0)
             current = lastKept;
     }
+    DropKeyIndex();
     std::vector<FilmRow> rest;
     rest.reserve(static_cast<size_t>(kept));
     for (size_t i = 0; i < m_rows.size(); ++i)
@@ -201,6 +204,7 @@ void FilmListModel::InsertRow(int at, FilmRow row)
 {
     at = std::clamp(at, 0, Count());
     row.selected = false;
+    DropKeyIndex();
     beginInsertRows(QModelIndex(), at, at);
     Bound(row);
     m_rows.insert(m_rows.begin() + at, std::move(row));
@@ -214,6 +218,7 @@ void FilmListModel::ChangeRow(int index, FilmRow row, int to)
     if (index < 0 || index >= Count())
         return;
     to = std::clamp(to, 0, Count() - 1);
+    DropKeyIndex();
     FilmRow &old = m_rows[static_cast<size_t>(index)];
     row.selected = old.selected;
     row.smallIcon = old.smallIcon;
@@ -243,6 +248,7 @@ void FilmListModel::RemoveRow(int index)
     if (index < 0 || index >= Count())
         return;
     const bool wasCurrent = m_current == index;
+    DropKeyIndex();
     beginRemoveRows(QModelIndex(), index, index);
     m_rows.erase(m_rows.begin() + index);
     if (m_current > index)
@@ -280,6 +286,8 @@ int FilmListModel::IndexOfKey(int64_t key) const
     // A new film's key is past every row's: no look is needed to know it is not here.
     if (key > m_keyBound)
         return -1;
+    if (m_keyIndexBuilt)
+        return IndexedRow(key);
     for (int i = 0; i < Count(); ++i)
         if (m_rows[static_cast<size_t>(i)].key == key)
             return i;
@@ -354,21 +362,103 @@ void FilmListModel::SetStateLook(const std::vector<QIcon> &icons, const QStringL
     m_stateTexts = texts;
 }
 
+void FilmListModel::DropKeyIndex()
+{
+    m_byKey.clear();
+    m_keyIndexBuilt = false;
+}
+
+void FilmListModel::BuildKeyIndex() const
+{
+    m_keyIndexBuilt = true;
+    m_byKey.clear();
+    if (m_rows.empty())
+        return;
+    const auto [low, high] =
+        std::minmax_element(m_rows.begin(), m_rows.end(),
+                            [](const FilmRow &a, const FilmRow &b) { return a.key < b.key; });
+    m_keyBase = low->key;
+    const uint64_t span = uint64_t(high->key) - uint64_t(low->key) + 1;
+    // Keys given one by one are nearly dense: a table by key (no sort, no
+    // copy of the keys) costs at most 8 bytes a row; sparse keys get the
+    // row numbers sorted by key, 4 bytes a row.
+    m_keyDirect = span <= 2 * uint64_t(m_rows.size());
+    if (m_keyDirect)
+    {
+        m_byKey.assign(size_t(span), -1);
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            m_byKey[size_t(uint64_t(m_rows[i].key) - uint64_t(m_keyBase))] = int32_t(i);
+        return;
+    }
+    m_byKey.resize(m_rows.size());
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        m_byKey[i] = int32_t(i);
+    std::sort(m_byKey.begin(), m_byKey.end(), [this](int32_t a, int32_t b) {
+        return m_rows[size_t(a)].key < m_rows[size_t(b)].key;
+    });
+}
+
+int FilmListModel::IndexedRow(int64_t key) const
+{
+    if (m_keyDirect)
+    {
+        if (key < m_keyBase)
+            return -1;
+        const uint64_t at = uint64_t(key) - uint64_t(m_keyBase);
+        return at < m_byKey.size() ? m_byKey[size_t(at)] : -1;
+    }
+    const auto found =
+        std::lower_bound(m_byKey.begin(), m_byKey.end(), key, [this](int32_t row, int64_t wanted) {
+            return m_rows[static_cast<size_t>(row)].key < wanted;
+        });
+    if (found == m_byKey.end() || m_rows[static_cast<size_t>(*found)].key != key)
+        return -1;
+    return *found;
+}
+
 void FilmListModel::SetFileStates(const QHash<int64_t, uint8_t> &states)
 {
-    int first = -1, last = -1;
-    for (int i = 0; i < Count(); ++i)
+    if (states.isEmpty() || m_rows.empty())
+        return;
+    std::vector<int> changed;
+    // A film or two (a recheck after an edit) is not worth building the index.
+    if (!m_keyIndexBuilt && states.size() < 64)
     {
-        FilmRow &row = m_rows[static_cast<size_t>(i)];
-        const auto found = states.constFind(row.key);
-        if (found == states.constEnd() || row.fileState == *found)
-            continue;
-        row.fileState = *found;
-        first = first < 0 ? i : first;
-        last = i;
+        for (int i = 0; i < Count(); ++i)
+        {
+            FilmRow &row = m_rows[static_cast<size_t>(i)];
+            const auto found = states.constFind(row.key);
+            if (found == states.constEnd() || row.fileState == *found)
+                continue;
+            row.fileState = *found;
+            changed.push_back(i);
+        }
     }
-    if (first >= 0)
-        emit dataChanged(index(first, 0), index(last, 0), {Qt::DecorationRole, Qt::ToolTipRole});
+    else
+    {
+        if (!m_keyIndexBuilt)
+            BuildKeyIndex();
+        for (auto it = states.constBegin(); it != states.constEnd(); ++it)
+        {
+            const int i = IndexedRow(it.key());
+            if (i < 0 || m_rows[static_cast<size_t>(i)].fileState == it.value())
+                continue;
+            m_rows[static_cast<size_t>(i)].fileState = it.value();
+            changed.push_back(i);
+        }
+        std::sort(changed.begin(), changed.end());
+    }
+    // Each run of neighbouring rows is one change: rows between two answers
+    // that did not change are not redrawn.
+    for (size_t first = 0; first < changed.size();)
+    {
+        size_t last = first;
+        while (last + 1 < changed.size() && changed[last + 1] == changed[last] + 1)
+            ++last;
+        emit dataChanged(index(changed[first], 0), index(changed[last], 0),
+                         {Qt::DecorationRole, Qt::ToolTipRole});
+        first = last + 1;
+    }
 }
 
 QColor FilmListModel::ColourOf(uint32_t bbggrr)

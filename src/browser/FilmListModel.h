@@ -85,7 +85,8 @@ public:
     // The pictures and tool tips of the file states (by FileState number),
     // shown in column 1 of rows without the mark.
     void SetStateLook(const std::vector<QIcon> &icons, const QStringList &texts);
-    // Gives the rows of these films their file state; one change for many rows.
+    // Gives the rows of these films their file state; one change for each
+    // run of neighbouring rows whose state changed.
     void SetFileStates(const QHash<int64_t, uint8_t> &states);
 
     // 0x00BBGGRR as a colour.
@@ -96,10 +97,21 @@ signals:
     void SelectionReset();
 
 private:
+    void DropKeyIndex();
+    void BuildKeyIndex() const;
+    // Row of `key` by the key index (which must be built); -1 for none.
+    int IndexedRow(int64_t key) const;
     // Raises the bounds below to cover `row`.
     void Bound(const FilmRow &row);
 
     std::vector<FilmRow> m_rows;
+    // Rows by key, built when many answers come and dropped when rows
+    // move: a table indexed by key - m_keyBase when m_keyDirect, else the
+    // row numbers in key order.
+    mutable std::vector<int32_t> m_byKey;
+    mutable int64_t m_keyBase = 0;
+    mutable bool m_keyDirect = false;
+    mutable bool m_keyIndexBuilt = false;
     // No row has a greater key or record number (they may be smaller once
     // rows are gone): what lies past them is looked for nowhere.
     int64_t m_keyBound = 0;

@@ -1,8 +1,11 @@
 #include "browser/FilmStateWatch.h"
 
+#include "storage/Database.h"
+
 #include <QTimer>
 
 #include <atomic>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -25,6 +28,11 @@ struct Job
     FilmPlace film;
     FileLocation placed;
 };
+
+// Films read from the file at a time: the read ends before their files are
+// looked at, so a slow disk never holds the catalogue's lock.
+constexpr int kPiece = 2048;
+constexpr int kBatch = 256;
 
 } // namespace
 
@@ -89,10 +97,72 @@ void FilmStateWatch::Start(const QList<FilmPlace> &films, bool replace)
             if (shared->stopped.load() || shared->generation.load() != generation)
                 break;
             batch.insert(job.film.key, StatFilm(job.placed, job.film).state);
-            if (batch.size() >= 256)
+            if (batch.size() >= kBatch)
                 flush();
         }
         flush();
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        ++shared->finishedRuns;
+    }).detach();
+}
+
+void FilmStateWatch::StartCatalogue(const QString &path)
+{
+    ++m_shared->generation;
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        m_shared->ready.clear();
+    }
+    ++m_running;
+    m_timer->start();
+    const int generation = m_shared->generation.load();
+    std::thread([shared = m_shared, path, generation] {
+        const auto current = [&] {
+            return !shared->stopped.load() && shared->generation.load() == generation;
+        };
+        QHash<int64_t, FileState> batch;
+        const auto flush = [&] {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            if (shared->generation.load() == generation)
+                shared->ready.insert(batch);
+            batch.clear();
+        };
+        std::unique_ptr<Database> database;
+        if (Database::OpenDatabase(path, true, database))
+        {
+            const QList<MountedVolume> volumes = MountedVolumes();
+            std::vector<Job> jobs;
+            jobs.reserve(kPiece);
+            int64_t after = std::numeric_limits<int64_t>::min();
+            int seen = kPiece;
+            while (seen == kPiece && current())
+            {
+                seen = 0;
+                jobs.clear();
+                const Status read =
+                    WalkFilmPlaces(*database, after, kPiece, [&](const FilmPlace &film) {
+                        ++seen;
+                        after = film.key;
+                        FileLocation placed = PlaceFilm(film, volumes);
+                        if (placed.state != FileState::Unknown || placed.path.isEmpty())
+                            batch.insert(film.key, placed.state);
+                        else
+                            jobs.push_back({film, std::move(placed)});
+                    });
+                if (!read)
+                    break; // the answers so far stand; the rest stay unknown
+                for (const Job &job : jobs)
+                {
+                    if (!current())
+                        break;
+                    batch.insert(job.film.key, StatFilm(job.placed, job.film).state);
+                    if (batch.size() >= kBatch)
+                        flush();
+                }
+                flush();
+            }
+            flush();
+        }
         std::lock_guard<std::mutex> lock(shared->mutex);
         ++shared->finishedRuns;
     }).detach();

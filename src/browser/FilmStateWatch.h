@@ -27,6 +27,10 @@ public:
     // Checks `films`; with `replace` the answers of an earlier check that
     // have not come yet are dropped (a new list), else they still come.
     void Start(const QList<FilmPlace> &films, bool replace = true);
+    // Checks every film of the catalogue file at `path` (a new list): the
+    // films are read by the checking thread, in pieces, so the window
+    // holds none of them. A file that cannot be read gives no answers.
+    void StartCatalogue(const QString &path);
     bool IsBusy() const;
 
 signals:

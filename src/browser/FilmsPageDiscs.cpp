@@ -110,11 +110,8 @@ void FilmsPage::StartFileStates()
                            PackText(m_state, "State.Offline", QStringLiteral("Диск не подключён")),
                            PackText(m_state, "State.Missing",
                                     QStringLiteral("Диск подключён, но файла на нём нет"))});
-    QList<FilmPlace> films;
     // A catalogue that cannot be read shows no states; its other reads report.
-    if (!ReadFilmPlaces(*m_state.m_dbCatalog, films))
-        return;
-    m_fileStates->Start(films);
+    m_fileStates->StartCatalogue(m_state.m_dbCatalog->Path());
 }
 
 void FilmsPage::RecheckFileState(int64_t key)
@@ -180,6 +177,25 @@ void FilmsPage::mnuCheckDisc_Click()
     {
         ReportFailure(m_state, status, Dialogs::vbOKOnly | Dialogs::vbCritical);
         return;
+    }
+    // Old films found in place get their disc, as adding them again would.
+    if (!m_state.m_dbCatalog->IsReadOnly())
+    {
+        QList<int64_t> recorded;
+        QList<QPair<QString, QString>> failed;
+        DiscCheck::RecordFoundDiscs(*m_state.m_dbCatalog, result, recorded, failed);
+        for (int64_t key : recorded)
+            m_form.Notice().FilmChanged(key);
+        QStringList lines;
+        for (const auto &[path, why] : failed)
+            lines << PackText(m_state, "Discs.NotRecorded",
+                              QStringLiteral("Диск не записан: %1: %2"))
+                         .arg(path, why);
+        constexpr int kShown = 10;
+        if (!lines.isEmpty())
+            TheDialogs().MsgBox(lines.mid(0, kShown).join(QStringLiteral("\r\n")) +
+                                    (lines.size() > kShown ? QStringLiteral("\r\n...") : QString()),
+                                Dialogs::vbOKOnly | Dialogs::vbExclamation);
     }
     if (m_checkDisc)
         m_checkDisc->deleteLater();

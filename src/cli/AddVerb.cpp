@@ -6,6 +6,8 @@
 #include "platform/MessageIds.h"
 #include "storage/CatalogFiles.h"
 #include "storage/Database.h"
+#include "cli/ServerSnapshot.h"
+#include "platform/Postgres.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -107,7 +109,18 @@ int RunAddVerb(int argc, char **argv)
         if (arg.startsWith(QLatin1String("--")))
             return Usage(QStringLiteral("unknown option \"%1\"").arg(arg));
 
-    const QFileInfo file(catalog);
+    const bool server = IsServerCatalog(catalog);
+    const QString shown = server ? ServerCatalogDisplayName(catalog) : catalog;
+    std::unique_ptr<ServerStage> stage;
+    if (server)
+    {
+        if (const Status opened = ServerStage::Open(catalog, stage); !opened)
+        {
+            Put(stderr, QStringLiteral("tvk add: %1: %2; nothing added").arg(shown, opened.error));
+            return 1;
+        }
+    }
+    const QFileInfo file(server ? stage->File() : catalog);
     if (file.exists() && !file.isWritable())
     {
         Put(stderr,
@@ -115,9 +128,9 @@ int RunAddVerb(int argc, char **argv)
         return 1;
     }
     std::unique_ptr<Database> database;
-    if (const Status opened = Database::OpenDatabase(catalog, false, database); !opened)
+    if (const Status opened = Database::OpenDatabase(file.filePath(), false, database); !opened)
     {
-        Put(stderr, QStringLiteral("tvk add: %1: %2; nothing added").arg(catalog, opened.error));
+        Put(stderr, QStringLiteral("tvk add: %1: %2; nothing added").arg(shown, opened.error));
         return 1;
     }
     if (const Status upgraded = UpgradeCatalogFile(*database); !upgraded)
@@ -139,16 +152,24 @@ int RunAddVerb(int argc, char **argv)
         return true;
     };
     FolderIntake::Summary summary;
-    const Status status = FolderIntake::Run(*database, args, options, summary, progress);
+    Status status = FolderIntake::Run(*database, args, options, summary, progress);
     bar.Clear();
+    database.reset();
+    int64_t pushed = 0;
+    if (status && stage)
+        status = stage->Push(pushed);
     if (!status)
     {
         const QString why = status.message == kMsgCatalogueReadOnly
                                 ? QStringLiteral("the catalogue is read-only")
                                 : status.error;
-        Put(stderr, QStringLiteral("tvk add: %1: %2; nothing added").arg(catalog, why));
+        Put(stderr, QStringLiteral("tvk add: %1: %2; nothing added").arg(shown, why));
         return 1;
     }
+    for (const FolderIntake::Report &report : summary.reports)
+        if (!report.discNotRecorded.isEmpty())
+            Put(stderr, QStringLiteral("tvk add: warning: %1: disc not recorded: %2")
+                            .arg(report.files.first(), report.discNotRecorded));
     QString line = QStringLiteral("%1 films added").arg(summary.added);
     if (summary.relinked > 0)
         line += QStringLiteral(", %1 relinked").arg(summary.relinked);

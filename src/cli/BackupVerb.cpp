@@ -3,8 +3,10 @@
 #include "cli/CatalogArgument.h"
 #include "cli/Cli.h"
 #include "platform/MessageIds.h"
+#include "platform/Postgres.h"
 #include "platform/ProgramFolder.h"
 #include "storage/Backups.h"
+#include "storage/CatalogCopy.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -48,6 +50,26 @@ QString RestoreFailure(const QString &copy, const Status &status)
         .arg(name, status.error);
 }
 
+// A server catalogue is copied into the program folder's backups: the server
+// has no folder of its own here, and any machine can open the file.
+int BackupServer(const QString &uri, QByteArray &out, QByteArray &err)
+{
+    QString made;
+    QString madePeople;
+    const Status status = BackupServerCatalogue(uri, ProgramFile(QStringLiteral("backups")),
+                                                QDateTime::currentDateTime(), &made, &madePeople);
+    if (!status)
+    {
+        Line(err,
+             QStringLiteral("tvk backup: %1: %2").arg(ServerCatalogDisplayName(uri), status.error));
+        return 1;
+    }
+    Line(out, made);
+    if (!madePeople.isEmpty())
+        Line(out, madePeople);
+    return 0;
+}
+
 } // namespace
 
 int RunBackup(const QStringList &arguments, QByteArray &out, QByteArray &err)
@@ -61,6 +83,8 @@ int RunBackup(const QStringList &arguments, QByteArray &out, QByteArray &err)
     if (!args.isEmpty())
         return Usage(err, "backup", QStringLiteral("unexpected argument \"%1\"").arg(args.first()),
                      usage);
+    if (IsServerCatalog(catalog))
+        return BackupServer(catalog, out, err);
     if (!QFileInfo(catalog).isFile())
     {
         Line(err, QStringLiteral("tvk backup: %1: no such catalogue").arg(catalog));
@@ -69,7 +93,8 @@ int RunBackup(const QStringList &arguments, QByteArray &out, QByteArray &err)
     const QString folder = Backups::FolderFor(catalog);
     const QDateTime now = QDateTime::currentDateTime();
     QString made;
-    Status status = Backups::Make(catalog, folder, QLatin1String(Backups::kCatalogPrefix), now, &made);
+    Status status =
+        Backups::Make(catalog, folder, QLatin1String(Backups::kCatalogPrefix), now, &made);
     if (!status)
     {
         Line(err, QStringLiteral("tvk backup: %1: %2").arg(catalog, status.error));
@@ -81,7 +106,8 @@ int RunBackup(const QStringList &arguments, QByteArray &out, QByteArray &err)
     if (QFileInfo(people).isFile())
     {
         QString peopleCopy;
-        status = Backups::Make(people, folder, QLatin1String(Backups::kPeoplePrefix), now, &peopleCopy);
+        status =
+            Backups::Make(people, folder, QLatin1String(Backups::kPeoplePrefix), now, &peopleCopy);
         if (!status)
         {
             Line(err, QStringLiteral("tvk backup: %1: %2").arg(people, status.error));
@@ -103,6 +129,13 @@ int RunRestore(const QStringList &arguments, QByteArray &out, QByteArray &err)
         return Usage(err, "restore", error, usage);
     if (args.size() != 1)
         return Usage(err, "restore", QStringLiteral("name one copy"), usage);
+    if (IsServerCatalog(catalog))
+    {
+        Line(err, QStringLiteral("tvk restore: %1: a server catalogue is put back with "
+                                 "\"tvk copy --from COPY --to URI\" into an empty database")
+                      .arg(ServerCatalogDisplayName(catalog)));
+        return 1;
+    }
     QString saved;
     const Status status =
         Backups::Restore(catalog, args.first(), QDateTime::currentDateTime(), &saved);

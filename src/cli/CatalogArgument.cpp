@@ -1,5 +1,6 @@
 #include "cli/CatalogArgument.h"
 
+#include "platform/Postgres.h"
 #include "platform/ProgramFolder.h"
 #include "settings/INI.h"
 
@@ -18,7 +19,8 @@ QString TakeCatalogArgument(QStringList &args, QString *error)
         }
         const QString path = args[at + 1];
         args.remove(at, 2);
-        return QFileInfo(path).absoluteFilePath();
+        // A server catalogue is a connection line, not a path.
+        return IsServerCatalog(path) ? path.trimmed() : QFileInfo(path).absoluteFilePath();
     }
     const QString global = ProgramFile(QStringLiteral("global.ini"));
     const QString value = QFileInfo::exists(global)
@@ -26,6 +28,8 @@ QString TakeCatalogArgument(QStringList &args, QString *error)
                               : QString();
     if (value.isEmpty())
         return ProgramFile(QStringLiteral("tvk.mdb"));
+    if (IsServerCatalog(value))
+        return value.trimmed();
     // As the window program reads it: relative to the program folder.
     if (QDir::isRelativePath(value) && !value.contains(QLatin1Char('\\')))
         return ProgramFile(value);

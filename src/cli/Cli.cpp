@@ -10,6 +10,7 @@
 #include "cli/InfoVerb.h"
 #include "cli/LoanVerbs.h"
 #include "cli/NfoVerb.h"
+#include "cli/ServerVerbs.h"
 #include "cli/SheetVerb.h"
 #include "cli/StatsVerb.h"
 
@@ -118,6 +119,13 @@ const CliVerb kVerbs[] = {
      "  --catalog PATH    the catalogue file (the window's one when absent)\n"
      "  --film KEY...     the films by their keys\n"
      "  --disc N          every lent film of disc N\n"},
+    {"server-init", RunServerInitVerb, "server-init URI",
+     "make the catalogue's tables in an empty server database",
+     "  URI               postgresql://HOST/DB?... or service=NAME\n"},
+    {"copy", RunCopyVerb, "copy --from SRC --to DST",
+     "copy a whole catalogue between a file and a server, checked",
+     "  --from SRC        the catalogue file or server URI to copy\n"
+     "  --to DST          a new file, or an empty server database\n"},
 };
 
 // The column where a summary starts in `tvk --help`.

@@ -3,17 +3,21 @@
 #include "cli/Cli.h"
 #include "cli/ExchangeVerbs.h"
 #include "cli/ExportHtmlVerb.h"
+#include "cli/ServerSnapshot.h"
 #include "exportcore/CsvExport.h"
 #include "exportcore/ExportFiles.h"
 #include "exportcore/ExportStream.h"
 #include "exportcore/TextExport.h"
 #include "platform/MainMod.h"
+#include "platform/Postgres.h"
 #include "platform/ProgramFolder.h"
 #include "settings/LangPack.h"
 #include "settings/Settings.h"
 #include "settings/SettingsState.h"
 #include "storage/Database.h"
+
 #include "storage/RecordCursor.h"
+#include <QTemporaryDir>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -104,7 +108,8 @@ void ReadExportSettings(SettingsState &state, const QString &catalog)
         ReadSettings(state, QStringLiteral("global"), nullptr);
     if (catalog.isEmpty())
         return;
-    state.g_sCatalogPath = QFileInfo(catalog).absoluteFilePath();
+    state.g_sCatalogPath =
+        IsServerCatalog(catalog) ? catalog.trimmed() : QFileInfo(catalog).absoluteFilePath();
     const QString name = FileNameOf(state.g_sCatalogPath);
     if (name != QLatin1String("global") &&
         QFileInfo::exists(ProgramFile(name + QStringLiteral(".ini"))))
@@ -147,6 +152,15 @@ int Export(const ExportRequest &r, QByteArray &out, QByteArray &err)
     ReadExportSettings(state, r.catalog);
     if (state.g_sCatalogPath.isEmpty())
         return Fail(err, QStringLiteral("no catalogue is named in the settings; give --catalog"));
+    QTemporaryDir snapshot;
+    if (IsServerCatalog(state.g_sCatalogPath))
+    {
+        const QString shown = ServerCatalogDisplayName(state.g_sCatalogPath);
+        if (const Status copied =
+                SnapshotOfServer(state.g_sCatalogPath, snapshot, state.g_sCatalogPath);
+            !copied)
+            return Fail(err, shown + QStringLiteral(": ") + copied.error);
+    }
     if (!QFileInfo(state.g_sCatalogPath).isFile())
         return Fail(err, QDir::toNativeSeparators(state.g_sCatalogPath) +
                              QStringLiteral(": no such catalogue file"));

@@ -6,6 +6,8 @@
 #include "exportcore/CsvHeaders.h"
 #include "storage/CsvImport.h"
 #include "storage/Database.h"
+#include "cli/ServerSnapshot.h"
+#include "platform/Postgres.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -48,18 +50,29 @@ int RunImport(const QStringList &arguments, QByteArray &out, QByteArray &err)
         Line(err, QStringLiteral("tvk import: %1: %2").arg(file, status.error));
         return 1;
     }
+    const QString shown = IsServerCatalog(catalog) ? ServerCatalogDisplayName(catalog) : catalog;
+    std::unique_ptr<ServerStage> stage;
+    if (IsServerCatalog(catalog) && !(status = ServerStage::Open(catalog, stage)))
+    {
+        Line(err, QStringLiteral("tvk import: %1: %2").arg(shown, status.error));
+        return 1;
+    }
     std::unique_ptr<Database> database;
-    status = Database::OpenDatabase(catalog, false, database);
+    status = Database::OpenDatabase(stage ? stage->File() : catalog, false, database);
     if (!status)
     {
-        Line(err, QStringLiteral("tvk import: %1: %2").arg(catalog, status.error));
+        Line(err, QStringLiteral("tvk import: %1: %2").arg(shown, status.error));
         return 1;
     }
     CsvImport::Summary summary;
     status = CsvImport::Import(*database, reader, CsvHeaderFields(CsvHeaderPacks()), summary);
+    database.reset();
+    int64_t pushed = 0;
+    if (status && stage)
+        status = stage->Push(pushed);
     if (!status)
     {
-        Line(err, QStringLiteral("tvk import: %1: %2").arg(catalog, status.error));
+        Line(err, QStringLiteral("tvk import: %1: %2").arg(shown, status.error));
         return 1;
     }
     Line(out, QStringLiteral("%1: %2 films added, %3 skipped, %4 values cut (%5, separator %6)")

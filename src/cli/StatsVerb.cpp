@@ -3,8 +3,12 @@
 #include "cli/CatalogArgument.h"
 #include "cli/Cli.h"
 #include "cli/JsonText.h"
+#include "cli/ServerSnapshot.h"
+#include "platform/Postgres.h"
 #include "storage/CollectionStats.h"
 #include "storage/Database.h"
+
+#include <QTemporaryDir>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -112,8 +116,21 @@ int RunStats(const QStringList &arguments, QByteArray &out, QByteArray &err)
         else
             return Usage(err, QStringLiteral("unexpected argument \"%1\"").arg(a));
     }
-    const QString shown = QDir::toNativeSeparators(catalog);
-    if (!QFileInfo(catalog).isFile())
+    QString shown = QDir::toNativeSeparators(catalog);
+    QString file = catalog;
+    QTemporaryDir snapshot;
+    if (IsServerCatalog(catalog))
+    {
+        shown = ServerCatalogDisplayName(catalog);
+        if (const Status copied = SnapshotOfServer(catalog, snapshot, file); !copied)
+        {
+            err += (QStringLiteral("tvk stats: ") + shown + QStringLiteral(": ") + copied.error +
+                    u'\n')
+                       .toUtf8();
+            return 1;
+        }
+    }
+    if (!QFileInfo(file).isFile())
     {
         err +=
             (QStringLiteral("tvk stats: ") + shown + QStringLiteral(": no such catalogue file\n"))
@@ -121,7 +138,7 @@ int RunStats(const QStringList &arguments, QByteArray &out, QByteArray &err)
         return 1;
     }
     std::unique_ptr<Database> db;
-    Status status = Database::OpenDatabase(catalog, true, db);
+    Status status = Database::OpenDatabase(file, true, db);
     Figures figures;
     if (status)
         status = Read(*db, nullptr, figures);

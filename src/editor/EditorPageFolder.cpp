@@ -127,6 +127,14 @@ void EditorPage::ComAddFolder_Click()
             failures << PackText(s, "Nfo.Ignored", QStringLiteral("Файл NFO не принят: %1"))
                             .arg(report.nfoRefused);
     }
+    // An old film met again whose disc could not be written: kept as it was.
+    for (const FolderIntake::Report &report : summary.reports)
+    {
+        if (!report.discNotRecorded.isEmpty())
+            failures << PackText(s, "Discs.NotRecorded",
+                                 QStringLiteral("Диск не записан: %1: %2"))
+                            .arg(report.files.first(), report.discNotRecorded);
+    }
     if (!failures.isEmpty())
         text += QStringLiteral("\r\n\r\n") + failures.mid(0, kFailuresShown).join(QStringLiteral("\r\n"));
     if (failures.size() > kFailuresShown)

@@ -127,6 +127,30 @@ QString StateName(Entry::State state)
     return QStringLiteral("missing");
 }
 
+void RecordFoundDiscs(Database &database, Result &result, QList<int64_t> &recorded,
+                      QList<QPair<QString, QString>> &failed)
+{
+    recorded.clear();
+    failed.clear();
+    const QList<MountedVolume> volumes = MountedVolumes();
+    for (Entry &entry : result.entries)
+    {
+        if (entry.state != Entry::Present || !entry.withoutDisc)
+            continue;
+        FilmDisc disc;
+        Status status = FilmDiscOf(entry.path, volumes, entry.key, disc);
+        if (status)
+            status = WriteFilmDisc(database, disc);
+        if (!status)
+        {
+            failed.append({entry.path, status.error});
+            continue;
+        }
+        entry.withoutDisc = false;
+        recorded.append(entry.key);
+    }
+}
+
 Status Run(Database &database, const QStringList &paths, Result &result, const Progress &progress)
 {
     result = Result();
@@ -149,7 +173,9 @@ Status Run(Database &database, const QStringList &paths, Result &result, const P
         if (present >= 0 && !catalogue.seen.contains(present))
         {
             catalogue.seen.insert(present);
-            Count(result, EntryOf(Entry::Present, catalogue.films[present], file));
+            Entry entry = EntryOf(Entry::Present, catalogue.films[present], file);
+            entry.withoutDisc = !catalogue.films[present].where;
+            Count(result, entry);
             continue;
         }
         const int moved = MovedFilm(catalogue, file);

@@ -30,8 +30,9 @@ struct Entry
     State state = New;
     int64_t key = 0; // the film; 0 for a new file
     QString title;
-    QString path;    // the file found; for a missing film its recorded path
-    QString oldPath; // a moved film's path before
+    QString path;             // the file found; for a missing film its recorded path
+    QString oldPath;          // a moved film's path before
+    bool withoutDisc = false; // a present film stored before its disc was kept
 };
 
 struct Result
@@ -48,6 +49,12 @@ using Progress = std::function<bool(int done, int total)>;
 
 Status Run(Database &database, const QStringList &paths, Result &result,
            const Progress &progress = {});
+
+// Writes the disc of each present film that has none yet, as adding the file
+// again would. `recorded` gets the films written, `failed` those whose disc
+// could not be (path, why), which stay as they were.
+void RecordFoundDiscs(Database &database, Result &result, QList<int64_t> &recorded,
+                      QList<QPair<QString, QString>> &failed);
 
 // "present", "moved", "new", "missing".
 QString StateName(Entry::State state);

@@ -431,8 +431,8 @@ bool SkipStored(Database &database, const QList<QStringList> &groups, const Opti
 }
 
 // Films stored before the catalogue kept volumes get theirs when their file
-// is met again; a write that fails leaves the film as it was and is tried the
-// next time.
+// is met again; a write that fails leaves the film as it was, is told in the
+// film's report and is tried the next time.
 void RecordSeenDiscs(Database &database, const QList<MountedVolume> &volumes, Summary &summary)
 {
     QHash<QString, int64_t> withoutDisc;
@@ -447,9 +447,14 @@ void RecordSeenDiscs(Database &database, const QList<MountedVolume> &volumes, Su
         if (report.outcome != Report::Skipped)
             continue;
         const int64_t key = withoutDisc.value(report.files.first(), 0);
+        if (key <= 0)
+            continue;
         FilmDisc disc;
-        if (key > 0 && FilmDiscOf(report.files.first(), volumes, key, disc))
-            (void)WriteFilmDisc(database, disc); // see above
+        Status status = FilmDiscOf(report.files.first(), volumes, key, disc);
+        if (status)
+            status = WriteFilmDisc(database, disc);
+        if (!status)
+            report.discNotRecorded = status.error;
     }
 }
 

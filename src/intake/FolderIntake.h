@@ -77,6 +77,9 @@ struct Report
     int64_t key = 0; // the film added or relinked
     QString nfo;        // the NFO whose typed fields were taken in, "" for none
     QString nfoRefused; // why the NFO found was refused (it names the file), "" for none
+    // A skipped old film whose disc could not be recorded: why ("" when it was,
+    // or had no need to be). The film itself is as it was.
+    QString discNotRecorded;
 };
 
 struct Summary

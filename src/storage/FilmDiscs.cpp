@@ -8,6 +8,7 @@
 #include "storage/FilmStore.h"
 
 #include <QDir>
+#include <functional>
 
 namespace
 {
@@ -54,11 +55,11 @@ FilmPlace PlaceOf(const SqliteStatement &row, bool withDisc)
     return film;
 }
 
-// The films of `where` (a condition on s and d, ?1 bound to `value` when given).
-Status ReadPlaces(Database &database, const QByteArray &where, const QString &value,
-                  QList<FilmPlace> &films)
+// The films of `where` (a condition on s and d, ?1 bound to `value` when
+// given), at most `limit` of them when it is above 0, each handed to `take`.
+Status WalkPlaces(Database &database, const QByteArray &where, const QString &value, int limit,
+                  const std::function<void(const FilmPlace &)> &take)
 {
-    films.clear();
     SqliteConnection *connection = database.Connection();
     if (!connection)
         return Closed();
@@ -81,17 +82,26 @@ Status ReadPlaces(Database &database, const QByteArray &where, const QString &va
                                      condition + " ORDER BY s.\"key\""
                                : "SELECT s.\"key\", s.MovieName, s.Year, s.CDN, s.FileName FROM " +
                                      storage + condition + " ORDER BY s.\"key\"";
+    const QByteArray bounded = limit > 0 ? sql + " LIMIT " + QByteArray::number(limit) : sql;
     std::unique_ptr<SqliteStatement> query;
-    if (!(status = connection->Prepare(sql, query)))
+    if (!(status = connection->Prepare(bounded, query)))
         return status;
     if (!value.isNull())
         query->BindText(1, value);
     SqliteStep step;
     while ((step = query->Step()) == SqliteStep::Row)
-        films.append(PlaceOf(*query, withDisc));
+        take(PlaceOf(*query, withDisc));
     if (step == SqliteStep::Error)
         return Status::Error(query->ErrorText());
     return Status::Ok();
+}
+
+Status ReadPlaces(Database &database, const QByteArray &where, const QString &value,
+                  QList<FilmPlace> &films)
+{
+    films.clear();
+    return WalkPlaces(database, where, value, 0,
+                      [&films](const FilmPlace &film) { films.append(film); });
 }
 
 void BindText(SqliteStatement &statement, int index, const QString &text)
@@ -161,6 +171,13 @@ Status ReadFilmPlaces(Database &database, QList<FilmPlace> &films)
     return ReadPlaces(database, QByteArray(), QString(), films);
 }
 
+Status WalkFilmPlaces(Database &database, int64_t after, int limit,
+                      const std::function<void(const FilmPlace &)> &take)
+{
+    return WalkPlaces(database, "s.\"key\" > CAST(?1 AS INTEGER)", QString::number(after), limit,
+                      take);
+}
+
 Status ReadFilmPlace(Database &database, int64_t key, QList<FilmPlace> &films)
 {
     return ReadPlaces(database, "s.\"key\" = CAST(?1 AS INTEGER)", QString::number(key), films);
@@ -169,6 +186,23 @@ Status ReadFilmPlace(Database &database, int64_t key, QList<FilmPlace> &films)
 Status FilmsWithFingerprint(Database &database, const QString &fingerprint, QList<FilmPlace> &films)
 {
     return ReadPlaces(database, "d.Fingerprint = ?1", fingerprint, films);
+}
+
+Status ForgetFilmDisc(SqliteConnection &connection, int64_t key)
+{
+    bool has = false;
+    Status status = HasDiscTable(connection, has);
+    if (!status || !has)
+        return status;
+    SqliteStatement *remove = nullptr;
+    if (!(status = connection.Cached("DELETE FROM FilmDisc WHERE \"key\" = ?1", remove)))
+        return status;
+    remove->BindInt64(1, key);
+    const SqliteStep step = remove->Step();
+    const QString why = remove->ErrorText();
+    remove->Reset();
+    remove->ClearBindings();
+    return step == SqliteStep::Done ? Status::Ok() : Status::Error(why);
 }
 
 Status WriteFilmDisc(Database &database, const FilmDisc &disc)

@@ -8,9 +8,11 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class Database;
+class SqliteConnection;
 
 // Where a film's file was taken from: its content fingerprint and the volume
 // it was on. Kept in the table FilmDisc beside Storage, one row per film that
@@ -42,13 +44,19 @@ QByteArrayList FilmDiscTableSql();
 // Every film, in key order. A catalogue without the table (an old one read as
 // it is) gives films without `where`.
 Status ReadFilmPlaces(Database &database, QList<FilmPlace> &films);
-// The film with `key` (none when there is no such film).
-Status ReadFilmPlace(Database &database, int64_t key, QList<FilmPlace> &films);
+// The films with keys above `after`, in key order, at most `limit` (all when
+// 0), each handed to `take` as it is read: a walk of a large catalogue in
+// pieces, none of them held whole.
+Status WalkFilmPlaces(Database &database, int64_t after, int limit,
+                      const std::function<void(const FilmPlace &)> &take);
 // The film with `key` (none when there is no such film).
 Status ReadFilmPlace(Database &database, int64_t key, QList<FilmPlace> &films);
 // The films whose fingerprint is `fingerprint`, in key order.
 Status FilmsWithFingerprint(Database &database, const QString &fingerprint,
                             QList<FilmPlace> &films);
+// Removes the disc row of the film `key`, inside the caller's transaction (a
+// catalogue without the table has nothing to remove).
+Status ForgetFilmDisc(SqliteConnection &connection, int64_t key);
 // Writes `disc` for the film `disc.key` (replacing what it had).
 Status WriteFilmDisc(Database &database, const FilmDisc &disc);
 // Points the film `disc.key` at its new file: FileName (its end kept when the

@@ -2,6 +2,7 @@
 
 #include "platform/Sqlite.h"
 #include "storage/DatabaseCore.h"
+#include "storage/FilmDiscs.h"
 #include "storage/Loans.h"
 
 #include <algorithm>
@@ -316,6 +317,11 @@ Status RecordCursor::Impl::DeleteCurrent()
     remove->Reset();
     if (!text.isEmpty())
         return Fail(text);
+    // A film's disc row goes with it, or a later file with the same
+    // fingerprint would be taken for the deleted film.
+    if (schema.table.compare(QLatin1String("Storage"), Qt::CaseInsensitive) == 0 &&
+        !(status = ForgetFilmDisc(connection, keys[size_t(position)])))
+        return Fail(status.error);
     if (!(status = transaction.Commit()))
         return Fail(status.error);
     keys.erase(keys.begin() + position);

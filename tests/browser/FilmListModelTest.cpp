@@ -25,6 +25,7 @@ protected:
             rows.push_back(Row(i, {{0, QStringLiteral("T%1").arg(i)}, {16, i % 2 ? "x" : ""}}));
         return rows;
     }
+    void FileStatesOf(int step);
     QStringList Labels() const
     {
         QStringList labels;
@@ -129,6 +130,101 @@ TEST_F(FilmListModelTest, HeadersAreKeptByColumn)
     EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Название"));
     EXPECT_EQ(model.Header(18), QStringLiteral("NN"));
     EXPECT_EQ(model.Header(19), QString());
+}
+
+} // namespace
+
+namespace
+{
+
+// Rows whose keys are not in row order: key 1000 - step * i for row i.
+std::vector<FilmRow> ShuffledKeys(int n, int step)
+{
+    std::vector<FilmRow> rows;
+    for (int i = 0; i < n; ++i)
+    {
+        rows.push_back(Row(i, {{0, QStringLiteral("T%1").arg(i)}}));
+        rows.back().key = 1000 - step * i;
+    }
+    return rows;
+}
+
+// The rows each dataChanged covered, as "first-last".
+QStringList Spans(const QSignalSpy &spy)
+{
+    QStringList spans;
+    for (const QList<QVariant> &call : spy)
+        spans << QStringLiteral("%1-%2")
+                     .arg(call[0].value<QModelIndex>().row())
+                     .arg(call[1].value<QModelIndex>().row());
+    return spans;
+}
+
+TEST_F(FilmListModelTest, FileStatesReachTheirRowsAndOnlyChangedRunsAreSignalled)
+{
+    // Sparse keys (the index sorts them) and dense ones (a table by key).
+    for (const int step : {7, 2})
+    {
+        SCOPED_TRACE(step);
+        FileStatesOf(step);
+    }
+}
+
+void FilmListModelTest::FileStatesOf(int step)
+{
+    model.Rebuild(ShuffledKeys(200, step));
+    // A few answers (scanned) and a large batch (through the key index).
+    for (const int batch : {3, 150})
+    {
+        SCOPED_TRACE(batch);
+        QHash<int64_t, uint8_t> states;
+        for (int i = 0; i < batch; ++i)
+            states.insert(1000 - step * (i * 199 % 200), uint8_t(1 + i % 3));
+        states.insert(5, 2); // no such films
+        states.insert(999, 2);
+        states.insert(1001, 2);
+        model.SetFileStates(states);
+        for (int i = 0; i < model.Count(); ++i)
+            EXPECT_EQ(model.Row(i).fileState,
+                      states.value(model.Row(i).key, model.Row(i).fileState))
+                << i;
+    }
+
+    // Rows 10, 11 and 13 change; row 12 keeps its state and is not redrawn.
+    QHash<int64_t, uint8_t> next;
+    for (const int row : {10, 11, 12, 13})
+        next.insert(model.Row(row).key, model.Row(row).fileState);
+    for (const int row : {10, 11, 13})
+        next[model.Row(row).key] = uint8_t(model.Row(row).fileState % 3 + 1);
+    for (int i = 100; i < 170; ++i) // enough to go through the key index
+        next.insert(model.Row(i).key, model.Row(i).fileState);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.SetFileStates(next);
+    EXPECT_EQ(Spans(changed), QStringList({QStringLiteral("10-11"), QStringLiteral("13-13")}));
+
+    // After the rows move the index follows them.
+    std::vector<int> reversed(200);
+    for (int i = 0; i < 200; ++i)
+        reversed[size_t(i)] = 199 - i;
+    model.ApplyOrder(reversed);
+    QHash<int64_t, uint8_t> late;
+    for (int i = 0; i < 100; ++i)
+        late.insert(1000 - step * i, 3);
+    model.SetFileStates(late);
+    for (int i = 0; i < model.Count(); ++i)
+    {
+        if (late.contains(model.Row(i).key))
+        {
+            EXPECT_EQ(model.Row(i).fileState, 3) << i;
+        }
+    }
+    EXPECT_EQ(model.IndexOfKey(1000), 199);
+    EXPECT_EQ(model.IndexOfKey(1000 - step * 199), 0);
+    EXPECT_EQ(model.IndexOfKey(5), -1);
+    EXPECT_EQ(model.IndexOfKey(999), -1);
+    EXPECT_EQ(model.IndexOfKey(1001), -1);
+    model.RemoveRow(0);
+    EXPECT_EQ(model.IndexOfKey(1000), 198);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "browser/FilmStateWatch.h"
 #include "browser/FrmCheckDisc.h"
+#include "platform/Sqlite.h"
 #include "platform/Volumes.h"
 #include "storage/FilmDiscs.h"
 #include "storage/FilmLocation.h"
@@ -322,6 +323,93 @@ TEST(FilmStateWatch, AnswersEveryFilmOnceAndANewListDropsTheOldAnswers)
     watch.Start(second.mid(0, 10), false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished > 0 && !watch.IsBusy(); }, 20000));
     EXPECT_EQ(answers.size(), 20);
+}
+
+// A catalogue file of `count` films, keys 1..count, more than one piece of
+// the walk: every tenth on a volume that is out, the others on this disc
+// with every other file there, and the last without any file.
+void WriteManyFilms(const QString &path, const QString &folder, int count)
+{
+    WriteCatalog(path, {});
+    auto database = OpenedDatabase(path, false);
+    ASSERT_TRUE(database);
+    SqliteConnection &connection = *database->Connection();
+    ASSERT_TRUE(connection.Execute("BEGIN").IsOk());
+    ASSERT_TRUE(connection.Execute("DELETE FROM Storage").IsOk()); // the template's blank film
+    std::unique_ptr<SqliteStatement> film, disc;
+    ASSERT_TRUE(
+        connection
+            .Prepare("INSERT INTO Storage (\"key\", MovieName, FileName) VALUES (?1, ?2, ?3)", film)
+            .IsOk());
+    ASSERT_TRUE(connection
+                    .Prepare("INSERT INTO FilmDisc (\"key\", VolumeId, VolumeLabel, MountPath, "
+                             "VolumePath) VALUES (?1, ?2, ?3, ?4, ?5)",
+                             disc)
+                    .IsOk());
+    for (int key = 1; key <= count; ++key)
+    {
+        const QString file = folder + QStringLiteral("/%1.avi").arg(key);
+        FilmDisc where =
+            key % 10 == 0 ? DiscOffline(key, QStringLiteral("/a.avi")) : DiscAt(key, file);
+        if (key % 10 != 0 && key % 2 == 1)
+            MakeFile(file, "x");
+        film->BindInt64(1, key);
+        film->BindText(2, QStringLiteral("film %1").arg(key));
+        film->BindText(3, key == count ? QString() : file);
+        ASSERT_EQ(film->Step(), SqliteStep::Done) << key;
+        film->Reset();
+        if (key == count)
+            continue;
+        disc->BindInt64(1, key);
+        disc->BindText(2, where.volume.uuid);
+        disc->BindText(3, where.volume.label);
+        disc->BindText(4, where.mountPath);
+        disc->BindText(5, where.volumePath);
+        ASSERT_EQ(disc->Step(), SqliteStep::Done) << key;
+        disc->Reset();
+    }
+    ASSERT_TRUE(connection.Execute("COMMIT").IsOk());
+}
+
+TEST(FilmStateWatch, ReadsTheCatalogueItselfInPiecesAndAnswersEveryFilmOnce)
+{
+    const QString folder = TestPath(QStringLiteral("walked"));
+    QDir().mkpath(folder);
+    const QString catalogue = TestPath(QStringLiteral("walked.mdb"));
+    constexpr int kFilms = 4500;
+    WriteManyFilms(catalogue, folder, kFilms);
+
+    FilmStateWatch watch;
+    QHash<int64_t, FileState> answers;
+    int arrived = 0, finished = 0;
+    QObject::connect(&watch, &FilmStateWatch::StatesArrived,
+                     [&](const QHash<int64_t, FileState> &states) {
+                         arrived += int(states.size());
+                         answers.insert(states);
+                     });
+    QObject::connect(&watch, &FilmStateWatch::Finished, [&] { ++finished; });
+    watch.StartCatalogue(catalogue);
+    watch.StartCatalogue(catalogue); // a new list: the first walk's answers go
+    EXPECT_TRUE(watch.IsBusy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished > 0 && !watch.IsBusy(); }, 20000));
+    QTest::qWait(100); // nothing late from the first walk
+    EXPECT_EQ(arrived, kFilms);
+    ASSERT_EQ(answers.size(), kFilms);
+    for (int key = 1; key <= kFilms; ++key)
+    {
+        const FileState wanted = key == kFilms   ? FileState::Unknown
+                                 : key % 10 == 0 ? FileState::Offline
+                                 : key % 2 == 1  ? FileState::Present
+                                                 : FileState::Missing;
+        ASSERT_EQ(answers.value(key, FileState(99)), wanted) << key;
+    }
+
+    // A file that cannot be read gives no answers, and the check still ends.
+    answers.clear();
+    finished = 0;
+    watch.StartCatalogue(TestPath(QStringLiteral("no such.mdb")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished > 0 && !watch.IsBusy(); }, 20000));
+    EXPECT_TRUE(answers.isEmpty());
 }
 
 } // namespace

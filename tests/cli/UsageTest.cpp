@@ -82,6 +82,8 @@ TEST(Usage, EachVerbsHelpMatchesTheUsageItPrintsWhenMisused)
         {"loans", {QStringLiteral("--bogus")}},
         {"lend", {}},
         {"return", {}},
+        {"server-init", {}},
+        {"copy", {}},
     };
     for (const Case &c : cases)
     {

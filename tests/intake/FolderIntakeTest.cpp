@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "VideoOracle.h"
 
+#include "intake/DiscCheck.h"
 #include "intake/FolderIntake.h"
 #include "storage/Database.h"
 
@@ -186,5 +187,92 @@ TEST(FolderIntake, AnOverLongPathKeepsItsEndAndIsKnownWhenAddedAgain)
                                                  "NOT NULL")),
                   QStringList{kept})
             << c.what;
+    }
+}
+
+TEST(FolderIntake, AnOldFilmWhoseDiscCannotBeWrittenIsToldAndStaysSkipped)
+{
+    const QString root = TestPath(QStringLiteral("olddisc"));
+    Copy(Fixture(TVK_AVI_DIR, "mjpeg.avi"), root + QStringLiteral("/old.avi"));
+    const QString catalog = EmptyCatalog(QStringLiteral("olddisc.mdb"));
+    FolderIntake::Options options;
+    options.threads = 1;
+    {
+        auto database = OpenedDatabase(catalog, false);
+        ASSERT_TRUE(database);
+        FolderIntake::Summary summary;
+        ASSERT_TRUE(FolderIntake::Run(*database, {root}, options, summary, {}));
+        ASSERT_EQ(summary.added, 1);
+    }
+    // As a film stored before discs were kept; then every disc write fails.
+    Sqlite(catalog, QStringLiteral("DELETE FROM FilmDisc"));
+    auto database = OpenedDatabase(catalog, false);
+    ASSERT_TRUE(database);
+    Sqlite(catalog, QStringLiteral("CREATE TRIGGER NoDisc BEFORE INSERT ON FilmDisc BEGIN "
+                                   "SELECT RAISE(ABORT, 'no room for the disc'); END"));
+    FolderIntake::Summary summary;
+    const Status status = FolderIntake::Run(*database, {root}, options, summary, {});
+    ASSERT_TRUE(status) << qPrintable(status.error);
+    EXPECT_EQ(summary.skipped, 1);
+    EXPECT_EQ(summary.failed, 0) << "the film itself is fine";
+    ASSERT_EQ(summary.reports.size(), 1);
+    EXPECT_TRUE(summary.reports[0].discNotRecorded.contains(QStringLiteral("no room for the disc")))
+        << qPrintable(summary.reports[0].discNotRecorded);
+    EXPECT_EQ(Sqlite(catalog, QStringLiteral("SELECT count(*) FROM FilmDisc")), QStringList{"0"});
+}
+
+TEST(DiscCheck, AnOldFilmFoundInPlaceGetsItsDiscOrTellsWhyNot)
+{
+    const struct
+    {
+        const char *what;
+        bool writesFail;
+    } cases[] = {{"written", false}, {"refused", true}};
+    int n = 0;
+    for (const auto &c : cases)
+    {
+        const QString root = TestPath(QStringLiteral("checked%1").arg(++n));
+        const QString file = root + QStringLiteral("/old.avi");
+        Copy(Fixture(TVK_AVI_DIR, "mjpeg.avi"), file);
+        const QString catalog = EmptyCatalog(QStringLiteral("checked%1.mdb").arg(n));
+        {
+            auto database = OpenedDatabase(catalog, false);
+            FolderIntake::Options options;
+            options.threads = 1;
+            FolderIntake::Summary summary;
+            ASSERT_TRUE(FolderIntake::Run(*database, {root}, options, summary, {}));
+            ASSERT_EQ(summary.added, 1) << c.what;
+        }
+        Sqlite(catalog, QStringLiteral("DELETE FROM FilmDisc"));
+        auto database = OpenedDatabase(catalog, false);
+        if (c.writesFail)
+            Sqlite(catalog, QStringLiteral("CREATE TRIGGER NoDisc BEFORE INSERT ON FilmDisc BEGIN "
+                                           "SELECT RAISE(ABORT, 'no room for the disc'); END"));
+        DiscCheck::Result result;
+        ASSERT_TRUE(DiscCheck::Run(*database, {root}, result)) << c.what;
+        ASSERT_EQ(result.present, 1) << c.what;
+        EXPECT_TRUE(result.entries[0].withoutDisc) << c.what;
+        QList<int64_t> recorded;
+        QList<QPair<QString, QString>> failed;
+        DiscCheck::RecordFoundDiscs(*database, result, recorded, failed);
+        EXPECT_EQ(Sqlite(catalog, QStringLiteral("SELECT count(*) FROM FilmDisc")),
+                  QStringList{c.writesFail ? "0" : "1"})
+            << c.what;
+        if (c.writesFail)
+        {
+            EXPECT_TRUE(recorded.isEmpty());
+            ASSERT_EQ(failed.size(), 1);
+            EXPECT_EQ(failed[0].first, file);
+            EXPECT_TRUE(failed[0].second.contains(QStringLiteral("no room for the disc")));
+        }
+        else
+        {
+            EXPECT_EQ(recorded, QList<int64_t>{result.entries[0].key});
+            EXPECT_TRUE(failed.isEmpty());
+            // Met again, the film now has its disc: nothing more to write.
+            ASSERT_TRUE(DiscCheck::Run(*database, {root}, result));
+            ASSERT_EQ(result.present, 1);
+            EXPECT_FALSE(result.entries[0].withoutDisc);
+        }
     }
 }

@@ -180,7 +180,7 @@ QStringList RequiredKeys()
                             "Duplicates.Key",          "Duplicates.Title",
                             "Duplicates.Disc",         "Duplicates.Path",
                             "Duplicates.SameFile",     "Duplicates.SameTitle",
-                            "Duplicates.None"})
+                            "Duplicates.None",         "Discs.NotRecorded"})
         keys << QLatin1String(key);
     // Loans: the list's commands, the lend dialog, the Loans window, the film's history.
     for (const char *key :

@@ -168,6 +168,48 @@ TEST(FilmDiscs, StoredRelinkedAndFoundByFingerprint)
     EXPECT_EQ(FileBytes(path), before);
 }
 
+TEST(FilmDiscs, ADeletedFilmTakesItsDiscRowAndAnOrphanRowIsNeverMatched)
+{
+    const QString path = MakeCatalog(QStringLiteral("gone.mdb"), {});
+    const QString print = QStringLiteral("00000000000000bb");
+    int64_t key = 0;
+    {
+        auto database = OpenedDatabase(path, false);
+        Film film;
+        film.MovieName = QStringLiteral("Stalker");
+        FilmDisc disc = DiscOn(QStringLiteral("u1"), QStringLiteral("/stalker.avi"), print);
+        ASSERT_TRUE(
+            StoreFilmWithDisc(*database, film, FilmColumns({FilmColumn::MovieName}), {}, disc)
+                .IsOk());
+        key = film.key;
+        // An older catalogue's leftover: a row whose film is long gone.
+        FilmDisc orphan = disc;
+        orphan.key = key + 100;
+        ASSERT_TRUE(WriteFilmDisc(*database, orphan).IsOk());
+        QList<FilmPlace> same;
+        ASSERT_TRUE(FilmsWithFingerprint(*database, print, same).IsOk());
+        ASSERT_EQ(same.size(), 1) << "the orphan row is not a film";
+        EXPECT_EQ(same[0].key, key);
+    }
+    {
+        TestCatalogState state;
+        ASSERT_TRUE(OpenCatalogFile(state, path, false).IsOk());
+        RecordCursor &films = *state.m_rsCatalog;
+        films.MoveFirst();
+        while (!films.IsEOF() && films.Key() != key)
+            films.MoveNext();
+        ASSERT_EQ(films.Key(), key);
+        ASSERT_TRUE(films.Delete().IsOk());
+        QList<FilmPlace> same;
+        ASSERT_TRUE(FilmsWithFingerprint(*state.m_dbCatalog, print, same).IsOk());
+        EXPECT_TRUE(same.isEmpty());
+    }
+    EXPECT_EQ(Count(path, "SELECT count(*) FROM FilmDisc WHERE key = " + QByteArray::number(key)),
+              0);
+    EXPECT_EQ(Count(path, "SELECT count(*) FROM Storage WHERE key = " + QByteArray::number(key)),
+              0);
+}
+
 // Real folders stand for the volumes; the mount table is given.
 class FilmStateTest : public testing::Test
 {
