@@ -13,9 +13,10 @@
 #   - `tvk frame F N out.jpg` against `ffmpegthumbnailer -t` at the second of
 #     frame N, at the start, the middle and the end of a 90-minute 640x480
 #     H.264 film with B-frames (a key frame every 250) in Matroska and in MP4:
-#     first at the MP4's key frames, where both return frame N (Matroska
-#     numbers frames by time, and the joined minutes' times put 67500 and
-#     134750 past a key frame there), then at frames deep in their groups,
+#     first at the MP4's key frames, where both return frame N (the
+#     Matroska film is too long for the own cluster walk, so libavformat
+#     numbers its frames by time, and the joined minutes' times put 67500
+#     and 134750 past a key frame there), then at frames deep in their groups,
 #     where `tvk frame` decodes frame N exactly and ffmpegthumbnailer returns
 #     the next key frame.
 # The films are made once by ffmpeg into build/bench-films/.

@@ -6,6 +6,7 @@
 #include "platform/FrameNumbering.h"
 #include "platform/MediaInput.h"
 #include "platform/VideoDecoderAvi.h"
+#include "platform/VideoDecoderMkv.h"
 #include "platform/VideoDecoderMp4.h"
 
 #include <cstring>
@@ -126,7 +127,9 @@ bool VideoDecoder::Impl::OpenOwnIndex(const QString &file)
     const bool aviTaken = limits.ownAviIndex && formats.contains(QLatin1String("avi"));
     const bool mp4Taken = limits.ownMp4Index && (formats.contains(QLatin1String("mov")) ||
                                                  formats.contains(QLatin1String("mp4")));
-    if ((!aviTaken && !mp4Taken) || !FFmpegCodecs())
+    const bool mkvTaken = limits.ownMkvIndex && (formats.contains(QLatin1String("matroska")) ||
+                                                 formats.contains(QLatin1String("webm")));
+    if ((!aviTaken && !mp4Taken && !mkvTaken) || !FFmpegCodecs())
         return false;
     const QByteArray name = FileNameBytes(file);
     ownFd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -138,7 +141,8 @@ bool VideoDecoder::Impl::OpenOwnIndex(const QString &file)
     // Out of time, libavformat's open reports it as it does for every file.
     const int64_t end = DataEndOf(ownFd, int64_t(info.st_size));
     const bool read = (aviTaken && ReadAviIndex(ownFd, end, avi)) ||
-                      (mp4Taken && !avi.openDmlDamaged && ReadMp4Index(ownFd, end, avi));
+                      (mp4Taken && !avi.openDmlDamaged && ReadMp4Index(ownFd, end, avi)) ||
+                      (mkvTaken && !avi.openDmlDamaged && ReadMkvIndex(ownFd, end, limits.ownMkvWalkBytes, avi));
     if (!read || loop.Late())
         return false;
     const int64_t frames = int64_t(avi.chunks.size());

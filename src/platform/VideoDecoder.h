@@ -55,6 +55,12 @@ public:
         // An MP4/MOV file of the common layout is read by its own sample
         // tables in the same way (VideoDecoderMp4.h).
         bool ownMp4Index = true;
+        // A Matroska/WebM file of the common layout is read by walking its
+        // clusters in the same way (VideoDecoderMkv.h), when the walk reads
+        // at most ownMkvWalkBytes; longer films go to libavformat, which
+        // seeks by the Cues instead of reading the film through at open.
+        bool ownMkvIndex = true;
+        int64_t ownMkvWalkBytes = int64_t(32) << 20;
     };
 
     VideoDecoder();

@@ -142,13 +142,14 @@ TEST(VerbLibraries, NoVerbMapsTheWindowLibrariesAndOnlyPictureVerbsMapQtGuiAndFF
          false},
         // An AVI is read by its own index: no demuxer.
         {"frame of an AVI", {"frame", Avi("фильм.avi"), "10", out}, 0, Gui, true, false},
+        // So is a Matroska film, by its clusters, and an MP4 film, by its
+        // sample tables.
         {"frame of a Matroska film",
          {"frame", Container("h264_aac.mkv"), "3", mkvOut},
          0,
          Gui,
          true,
-         true},
-        // So is an MP4 film, by its sample tables.
+         false},
         {"frame of an MP4 film",
          {"frame", Container("h264_aac.mp4"), "57", mp4Out},
          0,

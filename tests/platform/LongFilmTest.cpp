@@ -104,7 +104,10 @@ TEST_P(EachLongFilm, OpensFromHeadAndTailAndGivesFfmpegsFrames)
     const qint64 size = QFileInfo(path).size();
     ASSERT_GT(size, 4 << 20);
 
-    VideoDecoder d;
+    // Matroska through libavformat here; its own reading is VideoDecoderMkvTest's.
+    VideoDecoder::Limits byLibav;
+    byLibav.ownMkvIndex = false;
+    VideoDecoder d(byLibav);
     const Status opened = d.Open(path);
     ASSERT_TRUE(opened.IsOk()) << opened.error.toStdString();
     EXPECT_TRUE(d.NumbersFramesByTime());
