@@ -264,6 +264,8 @@ private:
     void AfterLoans();
     void LayOutOverdueLine();
     QString CurrentLoanHistory() const;
+    // The current film's annotation in its pane, its loans under it.
+    void ShowAnnotationAndLoans();
     void Connect();
     void ApplyListFont();
     void SetCaption();

@@ -93,8 +93,7 @@ void FilmsPage::DelFilterItems(const FilmFilter::BoxTexts &texts)
         m_c.PicFaceV->Commit();
         m_c.PicFaceV->Refresh();
         LayOutReloadedCover();
-        SetAnnotation(
-            GetFieldText(m_state.m_rsCatalog.get(), FilmColumnName(FilmColumn::Annotation)));
+        ShowAnnotationAndLoans();
         m_c.Timer2->start();
     }
     FreezeList(false);

@@ -145,8 +145,7 @@ void FilmsPage::AddChildItems()
         m_c.PicFaceV->Commit();
         m_c.PicFaceV->Refresh();
         LayOutReloadedCover();
-        SetAnnotation(
-            GetFieldText(m_state.m_rsCatalog.get(), FilmColumnName(FilmColumn::Annotation)));
+        ShowAnnotationAndLoans();
     }
     m_c.ListView->SetMultiSelect(true);
     m_c.ListView->EnsureVisible(m_model->Current());
@@ -170,7 +169,7 @@ void FilmsPage::ListView_Click()
         return;
     PositionOnRow(current);
     m_state.g_lListIndex = current + 1;
-    SetAnnotation(GetFieldText(m_state.m_rsCatalog.get(), FilmColumnName(FilmColumn::Annotation)));
+    ShowAnnotationAndLoans();
     g_iShotState = 2;
     m_c.Timer2->start();
     if (m_c.picScrollBoxV->isVisible())

@@ -231,7 +231,12 @@ void FilmsPage::ShowCurrentFilm()
     }
     if (m_state.g_bMultiSel && !g_bFindAnnot)
         return;
-    // The film's loans follow its annotation, after a blank line.
+    ShowAnnotationAndLoans();
+}
+
+// The film's loans follow its annotation, after a blank line.
+void FilmsPage::ShowAnnotationAndLoans()
+{
     const QString annotation =
         GetFieldText(m_state.m_rsCatalog.get(), FilmColumnName(FilmColumn::Annotation));
     const QString loans = CurrentLoanHistory();

@@ -274,12 +274,11 @@ TEST_F(LoanWindowTest, TheDetailPaneShowsTheFilmsLoans)
     films[1].fields[FilmColumn::Annotation] = QStringLiteral("Про B.");
     Start(films);
     WriteLoans(*State().m_dbCatalog);
+    // A click on the row shows them, as the user does it.
     ClickRow(RowOf(QStringLiteral("B")));
-    page->ShowCurrentFilm();
     EXPECT_EQ(page->Controls().TextVAnnot->toPlainText(),
               QStringLiteral("Про B.\n\nВыдачи:\n  Борис, 2026-12-01 - 2026-12-20"));
     ClickRow(RowOf(QStringLiteral("A")));
-    page->ShowCurrentFilm();
     EXPECT_EQ(page->Controls().TextVAnnot->toPlainText(),
               QStringLiteral("Выдачи:\n  Анна, 2026-12-01 - вернуть до 2026-12-15 (просрочен)"));
 }
