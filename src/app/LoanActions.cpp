@@ -22,10 +22,39 @@ LoanPackText PackOf(const AppState &state)
     };
 }
 
-// Shows why a lend or return was refused; nothing was written.
-void Refused(const AppState &state, const Status &status)
+// The films a refusal of `films` is about: those already out (with their
+// borrower) or those not out, as "key "title"", one a line.
+QString RefusedFilms(Database &db, const Status &status, const QList<int64_t> &films)
 {
-    const QString text = LoanRefusalText(status, PackOf(state));
+    if (status.source != QLatin1String(kLoanSource) ||
+        (status.code != kLoanAlreadyOut && status.code != kLoanNotOut))
+        return QString();
+    QStringList lines;
+    for (int64_t key : films)
+    {
+        std::optional<Loan> loan;
+        if (!ReadOpenLoan(db, key, loan) || loan.has_value() != (status.code == kLoanAlreadyOut))
+            continue;
+        Film film;
+        QString title = loan ? loan->title : QString();
+        if (!loan && ReadFilm(db, key, film, FilmColumns({FilmColumn::MovieName})))
+            title = *film.Text(FilmColumn::MovieName);
+        QString line = title.isEmpty() ? QString::number(key)
+                                       : QStringLiteral("%1 \"%2\"").arg(key).arg(title);
+        if (loan)
+            line += QStringLiteral(" \u2014 ") + loan->borrower;
+        lines << line;
+    }
+    return lines.join(u'\n');
+}
+
+// Shows why a lend or return of `films` was refused; nothing was written.
+void Refused(const AppState &state, const Status &status, const QList<int64_t> &films = {})
+{
+    const QString text = status.source == QLatin1String(kLoanSource) && state.m_dbCatalog
+                             ? LoanRefusalText(status, PackOf(state),
+                                               RefusedFilms(*state.m_dbCatalog, status, films))
+                             : LoanRefusalText(status, PackOf(state));
     if (text.isEmpty())
         (void)ReportFailure(state, status, Dialogs::vbCritical);
     else
@@ -73,7 +102,7 @@ bool Lend(FrmMain &form, QWidget *parent, const QList<int64_t> &films, const QSt
         status = SetBorrowerContact(*state.m_dbCatalog, terms.borrower, dialog.Contact());
     if (!status && status.source == QLatin1String(kLoanSource))
     {
-        Refused(state, status);
+        Refused(state, status, films);
         return false;
     }
     if (!status)
@@ -109,7 +138,7 @@ bool Return(FrmMain &form, const QList<int64_t> &films)
     const Status status = ReturnFilms(db, back);
     if (!status)
     {
-        Refused(state, status);
+        Refused(state, status, back);
         return false;
     }
     Changed(form, back);

@@ -46,16 +46,18 @@ QString OverdueLineText(int overdue, const LoanPackText &text)
     return text("Loans.OverdueLine", QStringLiteral("Просрочено фильмов: %1")).arg(overdue);
 }
 
-QString LoanRefusalText(const Status &status, const LoanPackText &text)
+QString LoanRefusalText(const Status &status, const LoanPackText &text, const QString &films)
 {
+    // The films named without words of a language; the engine's English when none are.
+    const QString detail = films.isEmpty() ? status.error : films;
     if (status.source != QLatin1String(kLoanSource))
         return QString();
     switch (status.code)
     {
     case kLoanAlreadyOut:
-        return text("Loans.AlreadyOut", QStringLiteral("Фильм уже выдан:")) + u'\n' + status.error;
+        return text("Loans.AlreadyOut", QStringLiteral("Фильм уже выдан:")) + u'\n' + detail;
     case kLoanNotOut:
-        return text("Loans.NotOut", QStringLiteral("Фильм не выдан:")) + u'\n' + status.error;
+        return text("Loans.NotOut", QStringLiteral("Фильм не выдан:")) + u'\n' + detail;
     case kLoanDueBeforeLent:
         return text("Loans.DueBeforeLent", QStringLiteral("Срок возврата раньше дня выдачи."));
     case kLoanNoBorrower:

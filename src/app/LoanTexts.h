@@ -16,6 +16,7 @@ QString LoanHistoryText(const QList<Loan> &loans, const QDate &today, const Loan
 QString OverdueLineText(int overdue, const LoanPackText &text);
 // The message of a lend or return the catalogue refused (a Loans code), or ""
 // for a failure of another kind.
-QString LoanRefusalText(const Status &status, const LoanPackText &text);
+QString LoanRefusalText(const Status &status, const LoanPackText &text,
+                        const QString &films = QString());
 // The due day a lend on `lent` gets by default: `days` later, none for 0 or less.
 QDate DefaultDueDate(const QDate &lent, int days);

@@ -181,7 +181,11 @@ TEST_F(LoanWindowTest, ARefusedLendSaysWhy)
     AnswerLendDialog([](FrmLend &d) { LendTo(d, QStringLiteral("Борис")); });
     page->Controls().mnuLend->trigger();
     ASSERT_EQ(TestDialogs().asked.size(), 1);
-    EXPECT_TRUE(TestDialogs().asked[0].text.contains(QStringLiteral("Анна")));
+    // In the pack's words: the film and who has it, no engine English under it.
+    const QString text = TestDialogs().asked[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Фильм уже выдан:\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\"C\" \u2014 Анна"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("lent"))) << text.toStdString();
     EXPECT_EQ(User(QStringLiteral("C")), QStringLiteral("Анна"));
 }
 
