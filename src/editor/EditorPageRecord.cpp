@@ -237,7 +237,7 @@ void EditorPage::ComSaveRec_Click()
     // Keys only grow, so the film just added is the last record.
     if (adding)
         rs->MoveLast();
-    RecordFilmDisc(rs->Key(), rs->Field(QStringLiteral("FileName")).toString());
+    RecordFilmDisc(rs->Key(), rs->Field(FilmColumnName(FilmColumn::FileName)).toString());
     adding ? m_form.Notice().FilmAdded(rs->Key()) : m_form.Notice().FilmChanged(rs->Key());
     m_c.ComDel->setEnabled(true);
     SetSaveColour(kSaveDone);
