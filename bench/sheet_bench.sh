@@ -20,15 +20,8 @@ trap 'rm -rf "$out"' EXIT
 mkdir -p "$films"
 cd "$films"
 
-ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
-if [ ! -f long.avi ]; then
-    ff -f lavfi -i testsrc2=size=640x480:rate=25:duration=60 \
-        -f lavfi -i sine=frequency=440:duration=60:sample_rate=48000 \
-        -c:v mpeg4 -vtag XVID -q:v 12 -g 250 -c:a libmp3lame -b:a 96k -ac 2 minute.avi
-    for _ in $(seq 90); do echo "file 'minute.avi'"; done > minutes.txt
-    ff -f concat -safe 0 -i minutes.txt -c copy long.avi.tmp.avi
-    mv long.avi.tmp.avi long.avi
-fi
+. "$here/bench/bench_films.sh"
+make_long_avi
 if [ ! -f long-bframes.mkv ]; then
     ff -f lavfi -i testsrc2=size=640x480:rate=25:duration=60 -c:v libx264 -preset veryfast \
         -bf 2 -g 250 -pix_fmt yuv420p minute.mkv

@@ -5,43 +5,13 @@
 // until it is closed or killed, like the window.
 //   treeview_start [ROWS]
 #include "platform/StartTrace.h"
+#include "widgets/FirstPaintTrace.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QStandardItemModel>
-#include <QTimer>
 #include <QTreeView>
 
-#include <cstdio>
 #include <cstdlib>
-
-namespace
-{
-
-class PaintWatch : public QObject
-{
-public:
-    PaintWatch(QObject *parent, int rows) : QObject(parent), m_rows(rows) {}
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && !m_bSeen)
-        {
-            m_bSeen = true;
-            QTimer::singleShot(0, this, [this] {
-                char what[64];
-                std::snprintf(what, sizeof what, "list painted (%d rows)", m_rows);
-                StartTrace::Mark(what);
-            });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    int m_rows;
-    bool m_bSeen = false;
-};
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -56,7 +26,7 @@ int main(int argc, char **argv)
     view.setRootIsDecorated(false);
     view.setUniformRowHeights(true);
     view.setModel(&model);
-    view.viewport()->installEventFilter(new PaintWatch(&view, rows));
+    FirstPaintTrace::WatchListPaint(view.viewport(), rows);
     view.resize(800, 600);
     view.show();
     return app.exec();

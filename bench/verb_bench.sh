@@ -33,7 +33,7 @@ trap 'rm -rf "$out"' EXIT
 mkdir -p "$films"
 cd "$films"
 
-ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
+. "$here/bench/bench_films.sh"
 if [ ! -f small.avi ]; then
     ff -f lavfi -i testsrc2=size=640x480:rate=25:duration=10 \
         -f lavfi -i sine=frequency=440:duration=10:sample_rate=48000 \
@@ -44,14 +44,7 @@ if [ ! -d many ]; then
     for i in $(seq -w 200); do cp small.avi "many.tmp/film$i.avi"; done
     mv many.tmp many
 fi
-if [ ! -f long.avi ]; then
-    ff -f lavfi -i testsrc2=size=640x480:rate=25:duration=60 \
-        -f lavfi -i sine=frequency=440:duration=60:sample_rate=48000 \
-        -c:v mpeg4 -vtag XVID -q:v 12 -g 250 -c:a libmp3lame -b:a 96k -ac 2 minute.avi
-    for _ in $(seq 90); do echo "file 'minute.avi'"; done > minutes.txt
-    ff -f concat -safe 0 -i minutes.txt -c copy long.avi.tmp.avi
-    mv long.avi.tmp.avi long.avi
-fi
+make_long_avi
 if [ ! -f odml.avi ]; then
     for _ in $(seq 150); do echo "file 'minute.avi'"; done > minutes150.txt
     ff -f concat -safe 0 -i minutes150.txt -c copy odml.avi.tmp.avi

@@ -13,9 +13,6 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-namespace
-{
-
 // Mounts made by the tests stay inside this process's own namespace, so a
 // crashed test leaves nothing mounted behind.
 void EnterPrivateMounts()
@@ -27,8 +24,6 @@ void EnterPrivateMounts()
     if (::unshare(CLONE_NEWNS) == 0)
         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
 }
-
-} // namespace
 
 bool FullTmpfs::Mount(const QString &folder, QString *why, const char *size)
 {

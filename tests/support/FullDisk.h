@@ -9,6 +9,10 @@
 
 // Really full file systems for the tests of writes that must fail whole.
 
+// Moves this process into a mount namespace of its own where the system allows
+// one (once), so that a test that dies leaves nothing mounted behind.
+void EnterPrivateMounts();
+
 // A small tmpfs mounted for one test (root only, in a private mount namespace
 // where the system allows one), unmounted when it goes.
 class FullTmpfs

@@ -1,29 +1,13 @@
 #include "LoopVolume.h"
 
+#include "FullDisk.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 
-#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
-
-namespace
-{
-
-// The test's mounts live in a mount namespace of its own where the system
-// allows one, so that a test that dies leaves nothing mounted behind.
-void EnterPrivateMounts()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    if (::unshare(CLONE_NEWNS) == 0)
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
-}
-
-} // namespace
 
 bool RunTool(const QString &program, const QStringList &args, QString *why)
 {
