@@ -50,6 +50,11 @@ struct AviIndexedVideo
     int aspectDen = 0;
 };
 
+// Reads `count` bytes at `pos` of the open file `fd` into `data`, retrying
+// interrupted and short reads: false on a read error or the end of the file
+// before them. Also used by the MP4 and Matroska readers.
+bool ReadFileAt(int fd, int64_t pos, void *data, int64_t count);
+
 // FFmpeg's decoder for an AVI codec tag read by the own index, or null: the
 // codecs whose frames were checked against libavformat's reading, under
 // their usual tags. Other tags go to libavformat.

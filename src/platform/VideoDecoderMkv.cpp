@@ -1,11 +1,9 @@
 #include "platform/VideoDecoderMkv.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <numeric>
 #include <string_view>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -43,7 +41,7 @@ public:
         if (count > kWindow)
         {
             walked += count;
-            return walked <= most && ReadAt(pos, out, count);
+            return walked <= most && ReadFileAt(fd, pos, out, count);
         }
         if (pos < windowPos || pos + count > windowPos + windowSize)
         {
@@ -51,7 +49,7 @@ public:
             windowSize = std::min<int64_t>(kWindow, size - pos);
             window.resize(size_t(kWindow));
             walked += windowSize;
-            if (walked > most || !ReadAt(pos, window.data(), windowSize))
+            if (walked > most || !ReadFileAt(fd, pos, window.data(), windowSize))
             {
                 windowSize = 0;
                 return false;
@@ -63,21 +61,6 @@ public:
 
 private:
     static constexpr int64_t kWindow = 64 * 1024;
-
-    bool ReadAt(int64_t pos, uint8_t *data, int64_t count) const
-    {
-        int64_t done = 0;
-        while (done < count)
-        {
-            const ssize_t n = ::pread(fd, data + done, size_t(count - done), off_t(pos + done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            done += n;
-        }
-        return true;
-    }
 
     const int fd;
     const int64_t size;
