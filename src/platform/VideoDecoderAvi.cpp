@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 #include <unistd.h>
 
@@ -117,6 +118,22 @@ bool ReadFileAt(int fd, int64_t pos, void *data, int64_t count)
         if (n <= 0)
             return false;
         done += n;
+    }
+    return true;
+}
+
+bool RankByShownTime(const std::vector<int64_t> &pts, AviIndexedVideo &video)
+{
+    std::vector<std::pair<int64_t, int64_t>> shown(pts.size());
+    for (size_t i = 0; i < pts.size(); ++i)
+        shown[i] = {pts[i], int64_t(i)};
+    std::sort(shown.begin(), shown.end());
+    video.ranks.resize(pts.size());
+    for (size_t k = 0; k < shown.size(); ++k)
+    {
+        if (k > 0 && shown[k].first == shown[k - 1].first)
+            return false;
+        video.ranks[size_t(shown[k].second)] = int64_t(k);
     }
     return true;
 }

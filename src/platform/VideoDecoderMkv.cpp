@@ -449,17 +449,8 @@ bool ReadMkvIndex(int fd, int64_t size, int64_t mostBytes, AviIndexedVideo &vide
         return false;
 
     // Each block's frame number, by the order its frame is shown.
-    std::vector<std::pair<int64_t, int64_t>> shown(pts.size());
-    for (size_t i = 0; i < pts.size(); ++i)
-        shown[i] = {pts[i], int64_t(i)};
-    std::sort(shown.begin(), shown.end());
-    video.ranks.resize(pts.size());
-    for (size_t k = 0; k < shown.size(); ++k)
-    {
-        if (k > 0 && shown[k].first == shown[k - 1].first)
-            return false; // two frames shown at one time
-        video.ranks[size_t(shown[k].second)] = int64_t(k);
-    }
+    if (!RankByShownTime(pts, video))
+        return false;
     video.decoder = DecoderFor(track);
     video.extradata = track.privateData;
     if (video.decoder == std::string_view("h264"))

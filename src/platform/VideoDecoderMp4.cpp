@@ -382,17 +382,8 @@ bool ReadMp4Index(int fd, int64_t size, AviIndexedVideo &video)
             firstDelta > INT32_MAX || !ShowsEverySample(box, Timescale(mvhd), scale, pts))
             return false;
         // Each sample's frame number, by the order its frame is shown.
-        std::vector<std::pair<int64_t, int64_t>> shown(pts.size());
-        for (size_t i = 0; i < pts.size(); ++i)
-            shown[i] = {pts[i], int64_t(i)};
-        std::sort(shown.begin(), shown.end());
-        video.ranks.resize(pts.size());
-        for (size_t r = 0; r < shown.size(); ++r)
-        {
-            if (r > 0 && shown[r].first == shown[r - 1].first)
-                return false; // two frames shown at one time
-            video.ranks[size_t(shown[r].second)] = int64_t(r);
-        }
+        if (!RankByShownTime(pts, video))
+            return false;
         if (video.decoder == std::string_view("h264"))
         {
             if (video.extradata.size() < 7 || video.extradata[0] != 1)
