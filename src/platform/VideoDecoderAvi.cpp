@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 #include <unistd.h>
 
@@ -26,21 +27,6 @@ uint16_t Le16(const char *p)
     uint16_t v = 0;
     std::memcpy(&v, p, 2);
     return v;
-}
-
-bool ReadAt(int fd, int64_t pos, char *data, int64_t count)
-{
-    int64_t done = 0;
-    while (done < count)
-    {
-        const ssize_t n = ::pread(fd, data + done, size_t(count - done), off_t(pos + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
 }
 
 // Index sizes beyond this are not the plain layout (about 40 million frames).
@@ -120,6 +106,38 @@ bool ReadHeaderList(const char *p, int64_t n, AviIndexedVideo &video, QByteArray
 }
 } // namespace
 
+bool ReadFileAt(int fd, int64_t pos, void *data, int64_t count)
+{
+    auto *bytes = static_cast<char *>(data);
+    int64_t done = 0;
+    while (done < count)
+    {
+        const ssize_t n = ::pread(fd, bytes + done, size_t(count - done), off_t(pos + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+bool RankByShownTime(const std::vector<int64_t> &pts, AviIndexedVideo &video)
+{
+    std::vector<std::pair<int64_t, int64_t>> shown(pts.size());
+    for (size_t i = 0; i < pts.size(); ++i)
+        shown[i] = {pts[i], int64_t(i)};
+    std::sort(shown.begin(), shown.end());
+    video.ranks.resize(pts.size());
+    for (size_t k = 0; k < shown.size(); ++k)
+    {
+        if (k > 0 && shown[k].first == shown[k - 1].first)
+            return false;
+        video.ranks[size_t(shown[k].second)] = int64_t(k);
+    }
+    return true;
+}
+
 const char *AviDecoderName(uint32_t compression)
 {
     struct Known
@@ -179,7 +197,7 @@ bool ReadIdx1(int fd, int64_t size, int64_t idx1Pos, int64_t idx1Size, const Spa
     if (idx1Pos < 0 || idx1Size < 16 || idx1Size > kMostIndexBytes || idx1Pos + idx1Size > size)
         return false;
     QByteArray index(qsizetype(idx1Size), '\0');
-    if (!ReadAt(fd, idx1Pos, index.data(), index.size()))
+    if (!ReadFileAt(fd, idx1Pos, index.data(), index.size()))
         return false;
     const int64_t moviPos = movi.begin - 4; // the "movi" tag
     const char *p = index.constData();
@@ -205,7 +223,7 @@ bool ReadIdx1(int fd, int64_t size, int64_t idx1Pos, int64_t idx1Size, const Spa
             for (const int64_t candidate : {moviPos, int64_t(0)})
             {
                 char h[8];
-                if (candidate + offset + 8 <= size && ReadAt(fd, candidate + offset, h, 8) &&
+                if (candidate + offset + 8 <= size && ReadFileAt(fd, candidate + offset, h, 8) &&
                     Le32(h) == id && Le32(h + 4) == length)
                 {
                     base = candidate;
@@ -231,7 +249,7 @@ bool ReadExtensionParts(int fd, int64_t size, int64_t at, std::vector<Span> &mov
     for (int part = 0; part < kMostParts && at + 12 <= size; ++part)
     {
         char h[12];
-        if (!ReadAt(fd, at, h, 12))
+        if (!ReadFileAt(fd, at, h, 12))
             return false;
         if (Le32(h) != Tag("RIFF") || Le32(h + 8) != Tag("AVIX"))
             return true;
@@ -240,7 +258,7 @@ bool ReadExtensionParts(int fd, int64_t size, int64_t at, std::vector<Span> &mov
         for (int64_t in = at + 12; in + 12 <= end;)
         {
             char c[12];
-            if (++chunks > 256 || !ReadAt(fd, in, c, 12))
+            if (++chunks > 256 || !ReadFileAt(fd, in, c, 12))
                 return false;
             const int64_t csize = Le32(c + 4);
             if (Le32(c) == 0)
@@ -287,7 +305,7 @@ bool ReadOpenDmlIndex(int fd, int64_t size, const QByteArray &superIndex,
         if (offset < 12 || offset > size - 8 - kStdHeader)
             return false;
         char h[8 + kStdHeader];
-        if (!ReadAt(fd, offset, h, sizeof h))
+        if (!ReadFileAt(fd, offset, h, sizeof h))
             return false;
         const int64_t csize = Le32(h + 4);
         const char *s = h + 8;
@@ -305,7 +323,7 @@ bool ReadOpenDmlIndex(int fd, int64_t size, const QByteArray &superIndex,
         if (base < 0 || base > size)
             return false;
         std::vector<char> list(size_t(count * kStdEntry));
-        if (!ReadAt(fd, offset + 8 + kStdHeader, list.data(), int64_t(list.size())))
+        if (!ReadFileAt(fd, offset + 8 + kStdHeader, list.data(), int64_t(list.size())))
             return false;
         for (int64_t k = 0; k < count; ++k)
         {
@@ -324,7 +342,7 @@ bool ReadOpenDmlIndex(int fd, int64_t size, const QByteArray &superIndex,
     // The first frame must be where its entry says, as in idx1.
     char h[8];
     const AviIndexedVideo::Chunk &first = video.chunks.front();
-    return ReadAt(fd, first.pos - 8, h, 8) && IsVideoChunk(Le32(h), video.stream) &&
+    return ReadFileAt(fd, first.pos - 8, h, 8) && IsVideoChunk(Le32(h), video.stream) &&
            Le32(h + 4) == first.size;
 }
 } // namespace
@@ -333,7 +351,7 @@ bool ReadAviIndex(int fd, int64_t size, AviIndexedVideo &video)
 {
     video = AviIndexedVideo();
     char head[12];
-    if (size < 12 || !ReadAt(fd, 0, head, 12) || Le32(head) != Tag("RIFF") ||
+    if (size < 12 || !ReadFileAt(fd, 0, head, 12) || Le32(head) != Tag("RIFF") ||
         Le32(head + 8) != Tag("AVI "))
         return false;
     const int64_t riffEnd = std::min<int64_t>(size, int64_t(Le32(head + 4)) + 8);
@@ -346,7 +364,7 @@ bool ReadAviIndex(int fd, int64_t size, AviIndexedVideo &video)
     for (int64_t at = 12; at + 12 <= riffEnd;)
     {
         char h[12];
-        if (++chunks > 256 || !ReadAt(fd, at, h, 12))
+        if (++chunks > 256 || !ReadFileAt(fd, at, h, 12))
             return false;
         const uint32_t id = Le32(h);
         const int64_t csize = Le32(h + 4);
@@ -357,7 +375,7 @@ bool ReadAviIndex(int fd, int64_t size, AviIndexedVideo &video)
             if (csize < 4 || csize > kMostHeaderBytes || at + 8 + csize > size)
                 return false;
             QByteArray list(qsizetype(csize - 4), '\0');
-            if (!ReadAt(fd, at + 12, list.data(), list.size()) ||
+            if (!ReadFileAt(fd, at + 12, list.data(), list.size()) ||
                 !ReadHeaderList(list.constData(), list.size(), video, superIndex))
                 return false;
             haveHeader = true;
@@ -404,10 +422,10 @@ bool ReadAviChunk(int fd, const AviIndexedVideo &video, const AviIndexedVideo::C
                   uint8_t *data)
 {
     char h[8];
-    const bool headerMatches = !video.chunkHeaders || (ReadAt(fd, c.pos - 8, h, 8) &&
-                                                       IsVideoChunk(Le32(h), video.stream) &&
-                                                       Le32(h + 4) == c.size);
+    const bool headerMatches =
+        !video.chunkHeaders || (ReadFileAt(fd, c.pos - 8, h, 8) &&
+                                IsVideoChunk(Le32(h), video.stream) && Le32(h + 4) == c.size);
     if (!headerMatches)
         return false;
-    return ReadAt(fd, c.pos, reinterpret_cast<char *>(data), c.size);
+    return ReadFileAt(fd, c.pos, data, c.size);
 }

@@ -50,6 +50,16 @@ struct AviIndexedVideo
     int aspectDen = 0;
 };
 
+// Reads `count` bytes at `pos` of the open file `fd` into `data`, retrying
+// interrupted and short reads: false on a read error or the end of the file
+// before them. Also used by the MP4 and Matroska readers.
+bool ReadFileAt(int fd, int64_t pos, void *data, int64_t count);
+
+// Sets `video.ranks` from the presentation times `pts`: each sample's frame
+// number by the order its frame is shown. False when two frames are shown at
+// one time.
+bool RankByShownTime(const std::vector<int64_t> &pts, AviIndexedVideo &video);
+
 // FFmpeg's decoder for an AVI codec tag read by the own index, or null: the
 // codecs whose frames were checked against libavformat's reading, under
 // their usual tags. Other tags go to libavformat.

@@ -1,11 +1,9 @@
 #include "platform/VideoDecoderMkv.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <numeric>
 #include <string_view>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -43,7 +41,7 @@ public:
         if (count > kWindow)
         {
             walked += count;
-            return walked <= most && ReadAt(pos, out, count);
+            return walked <= most && ReadFileAt(fd, pos, out, count);
         }
         if (pos < windowPos || pos + count > windowPos + windowSize)
         {
@@ -51,7 +49,7 @@ public:
             windowSize = std::min<int64_t>(kWindow, size - pos);
             window.resize(size_t(kWindow));
             walked += windowSize;
-            if (walked > most || !ReadAt(pos, window.data(), windowSize))
+            if (walked > most || !ReadFileAt(fd, pos, window.data(), windowSize))
             {
                 windowSize = 0;
                 return false;
@@ -63,21 +61,6 @@ public:
 
 private:
     static constexpr int64_t kWindow = 64 * 1024;
-
-    bool ReadAt(int64_t pos, uint8_t *data, int64_t count) const
-    {
-        int64_t done = 0;
-        while (done < count)
-        {
-            const ssize_t n = ::pread(fd, data + done, size_t(count - done), off_t(pos + done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            done += n;
-        }
-        return true;
-    }
 
     const int fd;
     const int64_t size;
@@ -466,17 +449,8 @@ bool ReadMkvIndex(int fd, int64_t size, int64_t mostBytes, AviIndexedVideo &vide
         return false;
 
     // Each block's frame number, by the order its frame is shown.
-    std::vector<std::pair<int64_t, int64_t>> shown(pts.size());
-    for (size_t i = 0; i < pts.size(); ++i)
-        shown[i] = {pts[i], int64_t(i)};
-    std::sort(shown.begin(), shown.end());
-    video.ranks.resize(pts.size());
-    for (size_t k = 0; k < shown.size(); ++k)
-    {
-        if (k > 0 && shown[k].first == shown[k - 1].first)
-            return false; // two frames shown at one time
-        video.ranks[size_t(shown[k].second)] = int64_t(k);
-    }
+    if (!RankByShownTime(pts, video))
+        return false;
     video.decoder = DecoderFor(track);
     video.extradata = track.privateData;
     if (video.decoder == std::string_view("h264"))

@@ -1,10 +1,8 @@
 #include "platform/VideoDecoderMp4.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <limits>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -28,21 +26,6 @@ uint64_t Be64(const uint8_t *p)
 uint16_t Be16(const uint8_t *p)
 {
     return uint16_t(p[0] << 8 | p[1]);
-}
-
-bool ReadAt(int fd, int64_t pos, uint8_t *data, int64_t count)
-{
-    int64_t done = 0;
-    while (done < count)
-    {
-        const ssize_t n = ::pread(fd, data + done, size_t(count - done), off_t(pos + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
 }
 
 // The moov box of a long film holds a few megabytes of tables.
@@ -320,7 +303,7 @@ bool ShowsEverySample(Bytes trak, uint32_t movieScale, uint32_t mediaScale,
 bool ReadMp4Index(int fd, int64_t size, AviIndexedVideo &video)
 {
     uint8_t head[16];
-    if (size < 16 || !ReadAt(fd, 0, head, 16))
+    if (size < 16 || !ReadFileAt(fd, 0, head, 16))
         return false;
     const uint32_t firstType = Be32(head + 4);
     if (firstType != Type("ftyp") && firstType != Type("moov") && firstType != Type("wide") &&
@@ -333,7 +316,7 @@ bool ReadMp4Index(int fd, int64_t size, AviIndexedVideo &video)
     int boxes = 0;
     for (int64_t at = 0; at + 8 <= size && moovPos < 0;)
     {
-        if (++boxes > 1024 || !ReadAt(fd, at, head, std::min<int64_t>(16, size - at)))
+        if (++boxes > 1024 || !ReadFileAt(fd, at, head, std::min<int64_t>(16, size - at)))
             return false;
         int64_t boxSize = Be32(head);
         int64_t header = 8;
@@ -358,7 +341,7 @@ bool ReadMp4Index(int fd, int64_t size, AviIndexedVideo &video)
     if (moovPos < 0 || moovSize <= 0 || moovSize > kMostMoovBytes)
         return false;
     std::vector<uint8_t> moovBytes(static_cast<size_t>(moovSize));
-    if (!ReadAt(fd, moovPos, moovBytes.data(), moovSize))
+    if (!ReadFileAt(fd, moovPos, moovBytes.data(), moovSize))
         return false;
     const Bytes moov{moovBytes.data(), moovSize};
     Bytes mvhd, mvex;
@@ -399,17 +382,8 @@ bool ReadMp4Index(int fd, int64_t size, AviIndexedVideo &video)
             firstDelta > INT32_MAX || !ShowsEverySample(box, Timescale(mvhd), scale, pts))
             return false;
         // Each sample's frame number, by the order its frame is shown.
-        std::vector<std::pair<int64_t, int64_t>> shown(pts.size());
-        for (size_t i = 0; i < pts.size(); ++i)
-            shown[i] = {pts[i], int64_t(i)};
-        std::sort(shown.begin(), shown.end());
-        video.ranks.resize(pts.size());
-        for (size_t r = 0; r < shown.size(); ++r)
-        {
-            if (r > 0 && shown[r].first == shown[r - 1].first)
-                return false; // two frames shown at one time
-            video.ranks[size_t(shown[r].second)] = int64_t(r);
-        }
+        if (!RankByShownTime(pts, video))
+            return false;
         if (video.decoder == std::string_view("h264"))
         {
             if (video.extradata.size() < 7 || video.extradata[0] != 1)
