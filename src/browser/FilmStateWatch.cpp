@@ -18,6 +18,16 @@ struct FilmStateWatch::Shared
     int finishedRuns = 0;
     std::atomic<int> generation{0};
     std::atomic<bool> stopped{false};
+
+    // Hands a thread's answers to the window, unless a newer run replaced
+    // them, and empties the batch.
+    void Deliver(int of, QHash<int64_t, FileState> &batch)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (generation.load() == of)
+            ready.insert(batch);
+        batch.clear();
+    }
 };
 
 namespace
@@ -86,12 +96,7 @@ void FilmStateWatch::Start(const QList<FilmPlace> &films, bool replace)
     const int generation = m_shared->generation.load();
     std::thread([shared = m_shared, jobs, generation] {
         QHash<int64_t, FileState> batch;
-        const auto flush = [&] {
-            std::lock_guard<std::mutex> lock(shared->mutex);
-            if (shared->generation.load() == generation)
-                shared->ready.insert(batch);
-            batch.clear();
-        };
+        const auto flush = [&] { shared->Deliver(generation, batch); };
         for (const Job &job : *jobs)
         {
             if (shared->stopped.load() || shared->generation.load() != generation)
@@ -121,12 +126,7 @@ void FilmStateWatch::StartCatalogue(const QString &path)
             return !shared->stopped.load() && shared->generation.load() == generation;
         };
         QHash<int64_t, FileState> batch;
-        const auto flush = [&] {
-            std::lock_guard<std::mutex> lock(shared->mutex);
-            if (shared->generation.load() == generation)
-                shared->ready.insert(batch);
-            batch.clear();
-        };
+        const auto flush = [&] { shared->Deliver(generation, batch); };
         std::unique_ptr<Database> database;
         if (Database::OpenDatabase(path, true, database))
         {

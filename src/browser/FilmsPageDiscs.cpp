@@ -18,7 +18,6 @@
 #include "widgets/StoppableProgress.h"
 
 #include <QActionGroup>
-#include <QCoreApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QProgressDialog>
@@ -165,13 +164,9 @@ void FilmsPage::mnuCheckDisc_Click()
             &m_form, m_c.mnuCheckDisc->text(),
             PackText(m_state, "CheckDisc.Progress", QStringLiteral("Проверка диска...")),
             PackText(m_state, "Import.Cancel", QStringLiteral("Отмена")), 0);
-        status = DiscCheck::Run(*m_state.m_dbCatalog, {folder}, result,
-                                [&progress](int done, int total) {
-                                    progress->setMaximum(total);
-                                    progress->setValue(done);
-                                    QCoreApplication::processEvents();
-                                    return !progress->wasCanceled();
-                                });
+        status = DiscCheck::Run(
+            *m_state.m_dbCatalog, {folder}, result,
+            [&progress](int done, int total) { return StepProgress(*progress, done, total); });
     }
     if (!status)
     {

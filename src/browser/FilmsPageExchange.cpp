@@ -15,7 +15,6 @@
 #include "widgets/Dialogs.h"
 #include "widgets/StoppableProgress.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QProgressDialog>
 #include <QTimer>
@@ -47,10 +46,7 @@ std::function<bool(int, int)> Step(std::unique_ptr<QProgressDialog> &progress)
     return [&progress](int done, int total) {
         if (!progress)
             return true;
-        progress->setMaximum(total);
-        progress->setValue(done);
-        QCoreApplication::processEvents();
-        return !progress->wasCanceled();
+        return StepProgress(*progress, done, total);
     };
 }
 

@@ -13,7 +13,6 @@
 #include "widgets/Dialogs.h"
 #include "widgets/StoppableProgress.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QProgressDialog>
 #include <QTimer>
@@ -79,10 +78,7 @@ void FilmsPage::ImportCsvFile(const QString &file)
         const auto step = [&progress](int done, int total) {
             if (!progress)
                 return true;
-            progress->setMaximum(total);
-            progress->setValue(done);
-            QCoreApplication::processEvents();
-            return !progress->wasCanceled();
+            return StepProgress(*progress, done, total);
         };
         status = CsvImport::Import(*s.m_dbCatalog, reader, CsvHeaderFields(CsvHeaderPacks()),
                                    summary, step);

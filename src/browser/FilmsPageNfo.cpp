@@ -11,7 +11,6 @@
 #include "widgets/Dialogs.h"
 #include "widgets/StoppableProgress.h"
 
-#include <QCoreApplication>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -55,10 +54,7 @@ void FilmsPage::mnuWriteNfo_Click()
             else
                 ++more;
         }
-        progress->setMaximum(total);
-        progress->setValue(done);
-        QCoreApplication::processEvents();
-        return !progress->wasCanceled();
+        return StepProgress(*progress, done, total);
     };
     Nfo::RunSummary summary;
     const Status status = Nfo::WriteAll(*s.m_dbCatalog, keys, faces, false, summary, step);

@@ -13,7 +13,6 @@
 #include "widgets/Dialogs.h"
 #include "widgets/StoppableProgress.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QProgressDialog>
@@ -165,10 +164,7 @@ void FrmCheckDisc::ComTakeIn_Click()
             0);
         status = FolderIntake::Run(*m_state.m_dbCatalog, files, options, summary,
                                    [&progress](int done, int total, const FolderIntake::Report *) {
-                                       progress->setMaximum(total);
-                                       progress->setValue(done);
-                                       QCoreApplication::processEvents();
-                                       return !progress->wasCanceled();
+                                       return StepProgress(*progress, done, total);
                                    });
     }
     if (!status)

@@ -13,7 +13,6 @@
 #include "widgets/Dialogs.h"
 #include "widgets/StoppableProgress.h"
 
-#include <QCoreApplication>
 #include <QProgressDialog>
 #include <QPushButton>
 
@@ -53,10 +52,7 @@ void EditorPage::ComAddFolder_Click()
             m_c.ComCancel->text(), 0);
         const auto step = [&progress, &notRead](int done, int total, const FolderIntake::Report *) {
             notRead = total - done;
-            progress->setMaximum(total);
-            progress->setValue(done);
-            QCoreApplication::processEvents();
-            return !progress->wasCanceled();
+            return StepProgress(*progress, done, total);
         };
         status = FolderIntake::Run(*s.m_dbCatalog, {folder}, options, summary, step);
     }

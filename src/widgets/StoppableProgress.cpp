@@ -1,5 +1,6 @@
 #include "widgets/StoppableProgress.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressDialog>
 
@@ -19,4 +20,12 @@ std::unique_ptr<QProgressDialog> MakeStoppableProgress(QWidget *parent, const QS
     progress->setMinimumDuration(300);
     progress->setValue(0);
     return progress;
+}
+
+bool StepProgress(QProgressDialog &progress, int done, int total)
+{
+    progress.setMaximum(total);
+    progress.setValue(done);
+    QCoreApplication::processEvents();
+    return !progress.wasCanceled();
 }

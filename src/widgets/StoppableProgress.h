@@ -14,3 +14,7 @@ class QWidget;
 std::unique_ptr<QProgressDialog> MakeStoppableProgress(QWidget *parent, const QString &title,
                                                        const QString &label,
                                                        const QString &cancel, int maximum);
+
+// Shows the step a run has reached (done of total), lets the window breathe,
+// and tells whether the run goes on: false once the user stopped it.
+bool StepProgress(QProgressDialog &progress, int done, int total);
