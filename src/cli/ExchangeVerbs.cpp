@@ -138,14 +138,17 @@ int RunExchangeExport(const QStringList &arguments, QByteArray &out, QByteArray 
     const QString catalog = TakeCatalogArgument(args, &error);
     if (!error.isEmpty())
         return Misuse(err, "export", error, kExportUsage);
-    for (QString &a : args)
+    for (qsizetype i = 0; i < args.size(); ++i)
+    {
+        const QString a = args[i];
         if (a.startsWith(QLatin1String("--tellico=")) || a.startsWith(QLatin1String("--gcstar=")))
         {
             const qsizetype eq = a.indexOf(u'=');
-            args.insert(args.indexOf(a) + 1, a.mid(eq + 1));
-            a = a.left(eq);
+            args[i] = a.left(eq);
+            args.insert(i + 1, a.mid(eq + 1));
             break;
         }
+    }
     if (args.size() != 2 || args[1].isEmpty() ||
         (args[0] != QLatin1String("--tellico") && args[0] != QLatin1String("--gcstar")))
         return Misuse(

@@ -1,6 +1,7 @@
 #include "exchange/GcstarFormat.h"
 
 #include "exchange/FilmTexts.h"
+#include "exchange/InputFile.h"
 #include "exchange/ReferenceLine.h"
 #include "exchange/SafeXml.h"
 
@@ -264,10 +265,10 @@ Status ReadGcstar(const QString &path, IncomingFilms &films)
 {
     films = IncomingFilms();
     films.kind = QStringLiteral("GCstar");
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return Status::Error(
-            QStringLiteral("%1: cannot be read (%2)").arg(Native(path), file.errorString()));
+    QFile file;
+    Status opened = OpenInputFile(path, file);
+    if (!opened)
+        return opened;
     if (file.size() > kXmlSizeLimit)
         return Status::Error(
             QStringLiteral("%1: the file is larger than %2 bytes; nothing was stored")

@@ -1,6 +1,7 @@
 #include "exchange/ListFormats.h"
 
 #include "exchange/FilmTexts.h"
+#include "exchange/InputFile.h"
 #include "exchange/ReferenceLine.h"
 #include "exchange/ZipArchive.h"
 #include "storage/CsvImport.h"
@@ -271,10 +272,10 @@ Status ReadLetterboxd(const QString &path, IncomingFilms &films)
 {
     films = IncomingFilms();
     films.kind = QStringLiteral("Letterboxd");
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return Status::Error(
-            QStringLiteral("%1: cannot be read (%2)").arg(Native(path), file.errorString()));
+    QFile file;
+    Status opened = OpenInputFile(path, file);
+    if (!opened)
+        return opened;
     const bool zipped = LooksLikeZip(file.peek(4));
     file.close();
     QHash<QString, qsizetype> byName;

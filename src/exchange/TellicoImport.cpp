@@ -1,6 +1,7 @@
 #include "exchange/TellicoFormat.h"
 
 #include "exchange/FilmTexts.h"
+#include "exchange/InputFile.h"
 #include "exchange/ReferenceLine.h"
 #include "exchange/SafeXml.h"
 #include "exchange/ZipArchive.h"
@@ -368,10 +369,10 @@ Status ReadTellico(const QString &path, IncomingFilms &films)
 {
     films = IncomingFilms();
     films.kind = QStringLiteral("Tellico");
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return Status::Error(
-            QStringLiteral("%1: cannot be read (%2)").arg(Native(path), file.errorString()));
+    QFile file;
+    Status opened = OpenInputFile(path, file);
+    if (!opened)
+        return opened;
     const QByteArray head = file.peek(5);
     QByteArray xmlBytes;
     ZipReader zip;

@@ -123,6 +123,28 @@ TEST(ExchangeVerbs, ExportThenImportIntoAFreshCatalogue)
     }
 }
 
+TEST(ExchangeVerbs, ExportTakesTheFileAfterAnEqualsSign)
+{
+    const QString catalog = TestPath(QStringLiteral("equals.mdb"));
+    ASSERT_TRUE(WriteTemplate(kCatalogTemplate, catalog));
+    ASSERT_EQ(
+        Tvk({QStringLiteral("import"), QStringLiteral("--gcstar"),
+             Write(QStringLiteral("equals.gcs"), kGcstar), QStringLiteral("--catalog"), catalog})
+            .status,
+        0);
+    for (const char *kind : {"tellico", "gcstar"})
+    {
+        const QString file = TestPath(QStringLiteral("equals-out.") + QLatin1String(kind));
+        QFile::remove(file);
+        const Outcome run =
+            Tvk({QStringLiteral("export"), QStringLiteral("--%1=%2").arg(QLatin1String(kind), file),
+                 QStringLiteral("--catalog"), catalog});
+        ASSERT_EQ(run.status, 0) << kind << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral("2 films"))) << run.out.toStdString();
+        EXPECT_TRUE(QFileInfo(file).isFile()) << kind;
+    }
+}
+
 TEST(ExchangeVerbs, AHostileFileIsRefusedNamingItAndNothingIsStored)
 {
     const QString catalog = TestPath(QStringLiteral("hostile.mdb"));

@@ -1,6 +1,8 @@
 #include "ExchangeTestUtil.h"
 
+#include "exchange/GcstarFormat.h"
 #include "exchange/ListFormats.h"
+#include "exchange/TellicoFormat.h"
 
 namespace
 {
@@ -165,3 +167,25 @@ TEST(LetterboxdImport, ImportColumnsAndTheExportZip)
 }
 
 } // namespace
+
+TEST(ExchangeInput, AFolderOrAMissingFileSaysWhyItCannotBeRead)
+{
+    const QString folder = TestPath(QStringLiteral("input-folder"));
+    QDir().mkpath(folder);
+    const QString missing = TestPath(QStringLiteral("input-missing.xml"));
+    QFile::remove(missing);
+    using Reader = Status (*)(const QString &, IncomingFilms &);
+    for (Reader read :
+         {Reader(&ReadImdbCsv), Reader(&ReadLetterboxd), Reader(&ReadTellico), Reader(&ReadGcstar)})
+    {
+        IncomingFilms films;
+        Status status = read(folder, films);
+        EXPECT_FALSE(status);
+        EXPECT_TRUE(status.error.contains(QStringLiteral("not a regular file")))
+            << status.error.toStdString();
+        status = read(missing, films);
+        EXPECT_FALSE(status);
+        EXPECT_FALSE(status.error.contains(QStringLiteral("Unknown error")))
+            << status.error.toStdString();
+    }
+}
