@@ -257,33 +257,12 @@ Status StoreFilmWithDisc(Database &database, Film &film, const FilmColumnSet &co
     if (!connection)
         return Closed();
     bool withDisc = false;
-    Status status = HasDiscTable(*connection, withDisc);
-    if (!status)
+    if (Status status = HasDiscTable(*connection, withDisc); !status)
         return status;
-    FilmWriter writer;
-    if (!(status = writer.Open(database, columns)))
-        return status;
-    Film fitted = film;
-    if (!(status = FitFilm(writer.Schema(), fit, columns, fitted)))
-        return status;
-    SqliteTransaction transaction(*connection);
-    if (!(status = transaction.Begin()))
-        return status;
-    if ((status = writer.Add(fitted)))
-    {
-        disc.key = fitted.key;
-        if (withDisc)
-            status = Replace(*connection, disc);
-    }
-    if (!status)
-    {
-        transaction.Rollback();
-        return status;
-    }
-    if (!(status = transaction.Commit()))
-        return status;
-    film = std::move(fitted);
-    return Status::Ok();
+    return StoreFilm(database, film, columns, fit, [&](int64_t key) {
+        disc.key = key;
+        return withDisc ? Replace(*connection, disc) : Status::Ok();
+    });
 }
 
 Status FilmDiscOf(const QString &path, const QList<MountedVolume> &volumes, int64_t key,

@@ -84,6 +84,19 @@ Status RefuseNul(const Film &film, const std::vector<int> &columns)
     return Status::Ok();
 }
 
+// "c1 = $1, ..., RowVersion + 1" for an UPDATE of `columns`, their values appended to `values`.
+QByteArray SetClause(const Film &film, const std::vector<int> &columns, QVariantList &values)
+{
+    QByteArrayList sets;
+    for (int c : columns)
+    {
+        values.append(ValueOf(film, c));
+        sets.append(PgQuoteName(FilmColumnName(c)) + " = $" + QByteArray::number(values.size()));
+    }
+    sets.append("\"RowVersion\" = \"RowVersion\" + 1");
+    return sets.join(", ");
+}
+
 Status NoFilm(int64_t key)
 {
     return Status::Error(QStringLiteral("There is no film %1.").arg(key));
@@ -165,21 +178,13 @@ public:
         const std::vector<int> list = ColumnsOf(columns);
         if (Status refused = RefuseNul(film, list); !refused)
             return refused;
-        QByteArrayList sets;
         QVariantList values;
-        for (int c : list)
-        {
-            values.append(ValueOf(film, c));
-            sets.append(PgQuoteName(FilmColumnName(c)) + " = $" +
-                        QByteArray::number(values.size()));
-        }
-        sets.append("\"RowVersion\" = \"RowVersion\" + 1");
+        const QByteArray sets = SetClause(film, list, values);
         values.append(qlonglong(film.key));
         PgResult result;
-        Status status =
-            m_connection->Run("UPDATE \"Storage\" SET " + sets.join(", ") + " WHERE \"key\" = $" +
-                                  QByteArray::number(values.size()),
-                              values, result);
+        Status status = m_connection->Run("UPDATE \"Storage\" SET " + sets + " WHERE \"key\" = $" +
+                                              QByteArray::number(values.size()),
+                                          values, result);
         if (!status)
             return status;
         return result.Affected() == 0 ? NoFilm(film.key) : Status::Ok();
@@ -263,21 +268,14 @@ public:
         const std::vector<int> list = ColumnsOf(columns);
         if (Status refused = RefuseNul(film, list); !refused)
             return refused;
-        QByteArrayList sets;
         QVariantList values;
-        for (int c : list)
-        {
-            values.append(ValueOf(film, c));
-            sets.append(PgQuoteName(FilmColumnName(c)) + " = $" +
-                        QByteArray::number(values.size()));
-        }
-        sets.append("\"RowVersion\" = \"RowVersion\" + 1");
+        const QByteArray sets = SetClause(film, list, values);
         values.append(qlonglong(film.key));
         values.append(qlonglong(version));
         PgResult result;
         // One statement: the comparison and the write are one step for the server.
         Status status = m_connection->Run(
-            "UPDATE \"Storage\" SET " + sets.join(", ") + " WHERE \"key\" = $" +
+            "UPDATE \"Storage\" SET " + sets + " WHERE \"key\" = $" +
                 QByteArray::number(values.size() - 1) + " AND \"RowVersion\" = $" +
                 QByteArray::number(values.size()) + " RETURNING \"RowVersion\"",
             values, result);

@@ -400,6 +400,12 @@ Status FilmWriter::Add(Film &film)
 
 Status StoreFilm(Database &database, Film &film, const FilmColumnSet &columns, const FilmFit &fit)
 {
+    return StoreFilm(database, film, columns, fit, nullptr);
+}
+
+Status StoreFilm(Database &database, Film &film, const FilmColumnSet &columns, const FilmFit &fit,
+                 const std::function<Status(int64_t key)> &alongside)
+{
     FilmWriter writer;
     Status status = writer.Open(database, columns);
     if (!status)
@@ -410,7 +416,9 @@ Status StoreFilm(Database &database, Film &film, const FilmColumnSet &columns, c
     SqliteTransaction transaction(*database.Connection());
     if (!(status = transaction.Begin()))
         return status;
-    if (!(status = writer.Add(fitted)))
+    if ((status = writer.Add(fitted)) && alongside)
+        status = alongside(fitted.key);
+    if (!status)
     {
         transaction.Rollback();
         return status;

@@ -123,6 +123,10 @@ private:
 // One new film in a transaction of its own, its texts fitted by `fit`.
 Status StoreFilm(Database &database, Film &film, const FilmColumnSet &columns,
                  const FilmFit &fit = {});
+// As above, with `alongside` run on the new film's key inside the same transaction:
+// when it fails, the film is not stored either.
+Status StoreFilm(Database &database, Film &film, const FilmColumnSet &columns, const FilmFit &fit,
+                 const std::function<Status(int64_t key)> &alongside);
 // Writes `columns` of the film whose key is `film.key`; an Error when there is none.
 Status UpdateFilm(Database &database, const Film &film, const FilmColumnSet &columns);
 // Reads the film with `key`; an Error when there is none.
