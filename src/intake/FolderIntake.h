@@ -34,6 +34,9 @@ struct PartName
 };
 PartName PartOf(const QString &path);
 
+// True when the file name ends in one of the open dialog's video endings.
+bool HasVideoEnding(const QString &fileName);
+
 // The film files found under `paths`: a file named is always tried (its
 // content decides), a folder gives the files with a video ending, in name
 // order. Links to folders are not followed and no folder is walked twice.

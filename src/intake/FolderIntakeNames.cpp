@@ -92,6 +92,11 @@ void AddFolder(const QString &folder, QSet<QString> &seenFolders, QSet<QString> 
 
 } // namespace
 
+bool HasVideoEnding(const QString &fileName)
+{
+    return VideoEndings().contains(QFileInfo(fileName).suffix().toLower());
+}
+
 QString TitleOf(const QString &fileName, QString *year)
 {
     QString title = Simplified(WithoutExtension(QFileInfo(fileName).fileName()));

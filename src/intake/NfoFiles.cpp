@@ -92,17 +92,10 @@ bool ReadSmallFile(const QString &path, qint64 most, QByteArray &bytes, QString 
 
 bool HoldsOneFilm(const QString &folder, const QString &video)
 {
-    static const QSet<QString> endings = [] {
-        QSet<QString> set;
-        const QString filter = FilmFileFilter(QString()).section(u'|', 1, 1);
-        for (const QString &pattern : filter.split(u';', Qt::SkipEmptyParts))
-            set.insert(pattern.mid(2).toLower());
-        return set;
-    }();
     const QString key = FolderIntake::PartOf(video).key;
     for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
     {
-        if (endings.contains(entry.suffix().toLower()) &&
+        if (FolderIntake::HasVideoEnding(entry.fileName()) &&
             FolderIntake::PartOf(entry.absoluteFilePath()).key != key)
             return false;
     }
